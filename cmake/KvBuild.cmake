@@ -1,0 +1,73 @@
+# Shared build settings and helper functions for every folder of the tree.
+
+set(KV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KV_WARNINGS -Wno-missing-field-initializers)
+endif()
+
+if(KV_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(WARNING "KV_FUZZ needs clang; fuzz targets are not built")
+  set(KV_FUZZ OFF)
+endif()
+
+if(KV_SANITIZE)
+  set(_kv_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  if(KV_FUZZ)
+    list(APPEND _kv_san -fsanitize=fuzzer-no-link)
+  endif()
+  add_compile_options(${_kv_san})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(GTest)
+find_package(Threads REQUIRED)
+
+# kv_library(NAME <name> [STATIC|SHARED] SOURCES ... [LIBS ...] [PUBLIC_INCLUDE dir])
+function(kv_library name)
+  cmake_parse_arguments(A "STATIC;SHARED" "" "SOURCES;LIBS" ${ARGN})
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# kv_test(<name> SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+function(kv_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KV_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_TEST=1")
+endfunction()
+
+# kv_fuzzer(<name> SOURCE file LIBS ... [CORPUS dir]): a libFuzzer target that
+# CTest runs briefly over its seed corpus (or from nothing).
+function(kv_fuzzer name)
+  cmake_parse_arguments(A "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  if(NOT KV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCE})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(_args -runs=20000 -max_total_time=20 -rss_limit_mb=2048 -timeout=10)
+  if(A_CORPUS)
+    list(APPEND _args ${A_CORPUS})
+  endif()
+  add_test(NAME fuzz.${name} COMMAND ${name} ${_args})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz ENVIRONMENT "KV_TEST=1")
+endfunction()
+
+include(GoogleTest)
