@@ -71,3 +71,36 @@ function(kv_fuzzer name)
 endfunction()
 
 include(GoogleTest)
+
+# kv_folder(<name> [LIBS ...] [TEST_LIBS ...] [OWNER <target>]):
+# the sources of the current folder (*.cpp) as an object library <name>,
+# its tests (tests/*.cpp) as one test program <name>_tests linked against
+# OWNER (the deliverable that holds the objects) or the object library itself,
+# and every fuzz/*.cpp as a fuzz target <name>_fuzz_<file>.
+function(kv_folder name)
+  cmake_parse_arguments(A "" "OWNER" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} OBJECT ${_src})
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(A_OWNER)
+    set(_owner ${A_OWNER})
+  else()
+    set(_owner ${name})
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(_tests)
+    kv_test(${name}_tests SOURCES ${_tests} LIBS ${_owner} ${A_LIBS} ${A_TEST_LIBS})
+  endif()
+  file(GLOB _fuzz CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(f ${_fuzz})
+    get_filename_component(_n ${f} NAME_WE)
+    set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${_n})
+    if(EXISTS ${_corpus})
+      kv_fuzzer(${name}_fuzz_${_n} SOURCE ${f} LIBS ${_owner} ${A_LIBS} CORPUS ${_corpus})
+    else()
+      kv_fuzzer(${name}_fuzz_${_n} SOURCE ${f} LIBS ${_owner} ${A_LIBS})
+    endif()
+  endforeach()
+endfunction()
