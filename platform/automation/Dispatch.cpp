@@ -1,0 +1,178 @@
+#include "platform/automation/Dispatch.h"
+
+#include "platform/text/Ansi.h"
+
+namespace automation {
+
+const Variant Args::kMissing = Variant::missing();
+
+const Variant& Args::operator[](size_t i) const { return i < count() ? (*v_)[i] : kMissing; }
+
+void Args::set(size_t i, Variant value) {
+  if (i < count()) (*v_)[i] = std::move(value);
+}
+
+const Variant& Args::required(size_t i) const {
+  if (!has(i)) throw Error(kErrArgNotOptional);
+  return (*this)[i];
+}
+
+std::string foldName(std::string_view name) {
+  std::u32string u = text::ToU32(name);
+  for (auto& c : u) {
+    if (c >= 'A' && c <= 'Z') c += 32;
+    else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c += 32;
+  }
+  return text::FromU32(u);
+}
+
+TypeInfo::TypeInfo(std::string className, std::string progId, std::string clsid)
+    : className_(std::move(className)), progId_(std::move(progId)), clsid_(std::move(clsid)) {}
+
+TypeInfo& TypeInfo::add(Member m) {
+  auto it = byId_.find(m.id);
+  if (it != byId_.end()) {
+    // A second entry for one id fills in what the first lacked (a separate put or putRef).
+    Member& old = members_[it->second];
+    if (m.get) old.get = std::move(m.get);
+    if (m.put) old.put = std::move(m.put);
+    if (m.putRef) old.putRef = std::move(m.putRef);
+    return *this;
+  }
+  byName_[foldName(m.name)] = members_.size();
+  byId_[m.id] = members_.size();
+  members_.push_back(std::move(m));
+  return *this;
+}
+
+TypeInfo& TypeInfo::addEvent(int number, std::string name, std::vector<std::string> params) {
+  events_.push_back({number, std::move(name), std::move(params)});
+  return *this;
+}
+
+const Member* TypeInfo::find(DispId id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : &members_[it->second];
+}
+
+const Member* TypeInfo::find(std::string_view name) const {
+  auto it = byName_.find(foldName(name));
+  return it == byName_.end() ? nullptr : &members_[it->second];
+}
+
+const EventInfo* TypeInfo::findEvent(std::string_view name) const {
+  auto f = foldName(name);
+  for (const auto& e : events_)
+    if (foldName(e.name) == f) return &e;
+  return nullptr;
+}
+
+const EventInfo* TypeInfo::findEvent(int number) const {
+  for (const auto& e : events_)
+    if (e.number == number) return &e;
+  return nullptr;
+}
+
+Dispatch::~Dispatch() = default;
+
+Variant Dispatch::Invoke(DispId id, InvokeKind kind, std::vector<Variant>& args) {
+  const Member* m = typeInfo().find(id);
+  if (!m) throw Error(kErrNoSuchMember, typeInfo().className());
+  switch (kind) {
+    case InvokeKind::Method:
+    case InvokeKind::PropertyGet: {
+      if (!m->get) throw Error(m->isMethod ? kErrNoSuchMember : kErrWriteOnly, typeInfo().className());
+      Args a(args);
+      return m->get(*this, a);
+    }
+    case InvokeKind::PropertyPut:
+    case InvokeKind::PropertyPutRef: {
+      auto& setter = (kind == InvokeKind::PropertyPutRef && m->putRef) ? m->putRef : m->put;
+      if (!setter || m->isMethod) throw Error(kErrReadOnly, typeInfo().className());
+      if (args.empty()) throw Error(kErrArgNotOptional, typeInfo().className());
+      // The new value comes last, after any indices.
+      Variant value = args.back();
+      std::vector<Variant> indices(args.begin(), args.end() - 1);
+      Args a(indices);
+      setter(*this, a, value);
+      return {};
+    }
+  }
+  return {};
+}
+
+DispId Dispatch::idOfName(std::string_view name) const {
+  const Member* m = typeInfo().find(name);
+  return m ? m->id : kDispIdUnknown;
+}
+
+namespace {
+DispId RequireId(const Dispatch& d, std::string_view name) {
+  DispId id = d.idOfName(name);
+  if (id == kDispIdUnknown && !d.typeInfo().find(name))
+    throw Error(kErrNoSuchMember, d.typeInfo().className(),
+                standardDescription(kErrNoSuchMember) + ": " + std::string(name));
+  return id;
+}
+}  // namespace
+
+Variant Dispatch::get(std::string_view name, std::vector<Variant> indices) {
+  return Invoke(RequireId(*this, name), InvokeKind::PropertyGet, indices);
+}
+
+void Dispatch::put(std::string_view name, Variant value, std::vector<Variant> indices) {
+  indices.push_back(std::move(value));
+  Invoke(RequireId(*this, name), InvokeKind::PropertyPut, indices);
+}
+
+void Dispatch::putRef(std::string_view name, Variant value) {
+  std::vector<Variant> a{std::move(value)};
+  Invoke(RequireId(*this, name), InvokeKind::PropertyPutRef, a);
+}
+
+Variant Dispatch::call(std::string_view name, std::vector<Variant> args) {
+  return Invoke(RequireId(*this, name), InvokeKind::Method, args);
+}
+
+Variant Dispatch::callRef(std::string_view name, std::vector<Variant>& args) {
+  return Invoke(RequireId(*this, name), InvokeKind::Method, args);
+}
+
+Variant Dispatch::getId(DispId id, std::vector<Variant> indices) {
+  return Invoke(id, InvokeKind::PropertyGet, indices);
+}
+
+void Dispatch::putId(DispId id, Variant value, std::vector<Variant> indices) {
+  indices.push_back(std::move(value));
+  Invoke(id, InvokeKind::PropertyPut, indices);
+}
+
+Variant Dispatch::callId(DispId id, std::vector<Variant> args) { return Invoke(id, InvokeKind::Method, args); }
+
+int Dispatch::advise(EventHandler handler) {
+  int cookie = nextCookie_++;
+  sinks_.emplace_back(cookie, std::move(handler));
+  return cookie;
+}
+
+void Dispatch::unadvise(int cookie) {
+  for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
+    if (it->first == cookie) {
+      sinks_.erase(it);
+      return;
+    }
+  }
+}
+
+std::vector<Variant> Dispatch::raiseEvent(int number, std::vector<Variant> args) {
+  // A handler may disconnect sinks or release the source: work on a copy and
+  // keep the object alive for the duration.
+  auto keep = weak_from_this().lock();
+  auto sinks = sinks_;
+  for (auto& [cookie, handler] : sinks) {
+    if (handler) handler(number, args);
+  }
+  return args;
+}
+
+}  // namespace automation
