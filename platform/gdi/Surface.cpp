@@ -1,0 +1,91 @@
+#include "platform/gdi/Surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gdi {
+
+namespace {
+
+// Row bytes of a surface, or 0 when the size is refused.
+size_t CheckedStride(int width, int height, int bytesPerPixel) {
+  if (width <= 0 || height <= 0 || width > Surface::kMaxSide || height > Surface::kMaxSide) return 0;
+  const size_t stride = (static_cast<size_t>(width) * bytesPerPixel + 3) & ~size_t{3};
+  if (stride * static_cast<size_t>(height) > Surface::kMaxBytes) return 0;
+  return stride;
+}
+
+}  // namespace
+
+Surface::Surface(int width, int height, Format format, bool bottomUp, int stride)
+    : width_(width), height_(height), format_(format), bottomUp_(bottomUp), stride_(stride),
+      bytes_(static_cast<size_t>(stride) * static_cast<size_t>(height), 0) {}
+
+std::shared_ptr<Surface> Surface::Create(int width, int height) {
+  const size_t stride = CheckedStride(width, height, 4);
+  if (stride == 0) return nullptr;
+  return std::shared_ptr<Surface>(new Surface(width, height, Format::Rgb32, false, static_cast<int>(stride)));
+}
+
+std::shared_ptr<Surface> Surface::CreateDib(int width, int height, int bitsPerPixel, bool bottomUp) {
+  if (bitsPerPixel != 24 && bitsPerPixel != 32) return nullptr;
+  const size_t stride = CheckedStride(width, height, bitsPerPixel / 8);
+  if (stride == 0) return nullptr;
+  const Format f = bitsPerPixel == 32 ? Format::Rgb32 : Format::Bgr24;
+  return std::shared_ptr<Surface>(new Surface(width, height, f, bottomUp, static_cast<int>(stride)));
+}
+
+uint32_t Surface::GetRgb(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  uint32_t v;
+  ReadRun(x, y, 1, &v);
+  return v;
+}
+
+void Surface::SetRgb(int x, int y, uint32_t rgb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  WriteRun(x, y, 1, &rgb);
+}
+
+void Surface::ReadRun(int x, int y, int n, uint32_t* out) const {
+  const uint8_t* p = Row(y);
+  if (format_ == Format::Rgb32) {
+    const uint8_t* s = p + static_cast<size_t>(x) * 4;
+    for (int i = 0; i < n; ++i, s += 4) out[i] = s[0] | (s[1] << 8) | (s[2] << 16);
+  } else {
+    const uint8_t* s = p + static_cast<size_t>(x) * 3;
+    for (int i = 0; i < n; ++i, s += 3) out[i] = s[0] | (s[1] << 8) | (s[2] << 16);
+  }
+}
+
+void Surface::WriteRun(int x, int y, int n, const uint32_t* in) {
+  uint8_t* p = Row(y);
+  if (format_ == Format::Rgb32) {
+    uint8_t* d = p + static_cast<size_t>(x) * 4;
+    for (int i = 0; i < n; ++i, d += 4) {
+      d[0] = in[i] & 0xFF;
+      d[1] = (in[i] >> 8) & 0xFF;
+      d[2] = (in[i] >> 16) & 0xFF;
+      d[3] = 0;
+    }
+  } else {
+    uint8_t* d = p + static_cast<size_t>(x) * 3;
+    for (int i = 0; i < n; ++i, d += 3) {
+      d[0] = in[i] & 0xFF;
+      d[1] = (in[i] >> 8) & 0xFF;
+      d[2] = (in[i] >> 16) & 0xFF;
+    }
+  }
+}
+
+win32::COLORREF Surface::GetPixel(int x, int y) const { return ColorRefFromRgb(GetRgb(x, y)); }
+
+void Surface::SetPixel(int x, int y, win32::COLORREF c) { SetRgb(x, y, RgbFromColorRef(c)); }
+
+void Surface::Clear(win32::COLORREF c) {
+  std::vector<uint32_t> row(static_cast<size_t>(width_), RgbFromColorRef(c));
+  for (int y = 0; y < height_; ++y) WriteRun(0, y, width_, row.data());
+  Touch();
+}
+
+}  // namespace gdi
