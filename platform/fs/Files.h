@@ -1,0 +1,45 @@
+// File-system calls on Windows-style paths (see Paths.h); every call maps its
+// path through Resolve and reports failure by its result, never by throwing.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace winfs {
+
+bool FileExists(std::string_view path);    // a file (not a folder)
+bool FolderExists(std::string_view path);
+bool PathExists(std::string_view path);    // a file or a folder
+
+// Length of a file in bytes; empty when it is missing or a folder.
+std::optional<int64_t> FileLen(std::string_view path);
+// Last-modified time of a file or folder; empty when it cannot be read.
+std::optional<std::chrono::system_clock::time_point> FileDateTime(std::string_view path);
+
+bool MkDir(std::string_view path);    // one level; false when it exists or its parent is missing
+bool RmDir(std::string_view path);    // an empty folder
+bool Kill(std::string_view path);     // a file
+bool Rename(std::string_view from, std::string_view to);
+bool FileCopy(std::string_view from, std::string_view to);
+
+// Whole file; empty when it cannot be read or is larger than `limit`.
+std::optional<std::string> ReadFileBytes(std::string_view path,
+                                         size_t limit = std::numeric_limits<size_t>::max());
+// Writes a temporary file beside the target and renames it over the target,
+// so that a reader sees the old or the new content, never a part.
+bool WriteFileBytes(std::string_view path, std::string_view bytes);
+
+struct FolderEntry {
+  std::string name;
+  bool folder = false;
+};
+// Entries of a folder, sorted by name without regard to case; empty when the
+// folder cannot be read.
+std::vector<FolderEntry> ListFolder(std::string_view path);
+
+}  // namespace winfs
