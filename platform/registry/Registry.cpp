@@ -1,0 +1,338 @@
+#include "platform/registry/Registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+#include "platform/registry/Store.h"
+#include "platform/text/Strings.h"
+
+namespace winreg {
+namespace stdfs = std::filesystem;
+namespace {
+
+constexpr size_t kMaxStoreBytes = 64u << 20;
+// A change that found nothing to change: success without a write.
+constexpr LONG kUnchanged = -1;
+
+// Identity of the file's content as last read, to notice other writers.
+struct Stamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const stdfs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size,
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// Holds an exclusive lock on "<store>.lock" while it lives.
+class FileLock {
+ public:
+  explicit FileLock(const stdfs::path& store) {
+    fd_ = ::open((store.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+struct OpenKey {
+  HKEY root = 0;
+  std::vector<std::string> path;
+  uint32_t access = 0;
+};
+
+struct State {
+  stdfs::path setFile;
+  stdfs::path loadedFile;
+  Stamp stamp;
+  RegTree tree;
+  std::map<HKEY, OpenKey> handles;
+  HKEY nextHandle = 0x100;
+
+  // The tree as the file holds it now.
+  RegTree& sync() {
+    stdfs::path file = StoreFile();
+    Stamp now = StampOf(file);
+    if (file == loadedFile && now == stamp) return tree;
+    auto bytes = now.exists ? winfs::ReadFileBytes(file.string(), kMaxStoreBytes) : std::nullopt;
+    tree = bytes ? RegTree::parse(*bytes) : RegTree();
+    loadedFile = file;
+    stamp = now;
+    return tree;
+  }
+
+  // Applies a change under the lock and writes the file when it succeeded.
+  LONG change(const std::function<LONG(RegTree&)>& apply) {
+    stdfs::path file = StoreFile();
+    FileLock lock(file);
+    LONG rc = apply(sync());
+    if (rc == kUnchanged) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!winfs::WriteFileBytes(file.string(), tree.serialize())) {
+      stamp = Stamp{};  // reread what the file really holds next time
+      loadedFile.clear();
+      return ERROR_WRITE_FAULT;
+    }
+    stamp = StampOf(file);
+    return ERROR_SUCCESS;
+  }
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+bool IsRoot(HKEY key) { return RegTree::rootName(key) != nullptr; }
+
+// Splits a sub-key path; empty on a malformed one (leading or doubled "\",
+// a name too long, too deep).
+std::optional<std::vector<std::string>> SplitPath(std::string_view sub) {
+  std::vector<std::string> parts;
+  if (!sub.empty() && sub.back() == '\\') sub.remove_suffix(1);
+  if (sub.empty()) return parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= sub.size(); ++i) {
+    if (i < sub.size() && sub[i] != '\\') continue;
+    std::string_view p = sub.substr(start, i - start);
+    if (p.empty() || static_cast<size_t>(text::Len(p)) > kMaxKeyNameChars) return std::nullopt;
+    parts.emplace_back(p);
+    start = i + 1;
+  }
+  if (parts.size() > kMaxDepth) return std::nullopt;
+  return parts;
+}
+
+// Root and path of a handle, and the rights it was opened with.
+std::optional<OpenKey> Lookup(HKEY key) {
+  if (IsRoot(key)) return OpenKey{key, {}, KEY_ALL_ACCESS};
+  auto& h = S().handles;
+  auto it = h.find(key);
+  if (it == h.end()) return std::nullopt;
+  return it->second;
+}
+
+RegKey* Walk(RegTree& tree, const OpenKey& k) {
+  RegKey* key = tree.root(k.root);
+  for (const auto& p : k.path) {
+    if (!key) break;
+    key = key->child(p);
+  }
+  return key;
+}
+
+// The key of a handle in the current tree, or the error to report.
+LONG Find(HKEY handle, uint32_t need, RegTree& tree, RegKey** out, OpenKey* info = nullptr) {
+  auto k = Lookup(handle);
+  if (!k) return ERROR_INVALID_HANDLE;
+  if ((k->access & need) != need) return ERROR_ACCESS_DENIED;
+  RegKey* key = Walk(tree, *k);
+  if (!key) return ERROR_KEY_DELETED;
+  *out = key;
+  if (info) *info = *k;
+  return ERROR_SUCCESS;
+}
+
+HKEY NewHandle(OpenKey k) {
+  State& s = S();
+  HKEY h = s.nextHandle++;
+  if (s.nextHandle >= 0x80000000u) s.nextHandle = 0x100;
+  s.handles[h] = std::move(k);
+  return h;
+}
+
+LONG CopyOut(const std::string& bytes, uint8_t* data, uint32_t* cbData) {
+  if (!cbData) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  auto size = static_cast<uint32_t>(bytes.size());
+  if (data && *cbData < size) {
+    *cbData = size;
+    return ERROR_MORE_DATA;
+  }
+  if (data && size) std::memcpy(data, bytes.data(), size);
+  *cbData = size;
+  return ERROR_SUCCESS;
+}
+
+LONG NameOut(const std::string& n, std::string* name, uint32_t* cchName) {
+  if (!name || !cchName) return ERROR_INVALID_PARAMETER;
+  auto len = static_cast<uint32_t>(text::Len(n));
+  if (len + 1 > *cchName) return ERROR_MORE_DATA;
+  *name = n;
+  *cchName = len;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+stdfs::path StoreFile() {
+  const State& s = S();
+  if (!s.setFile.empty()) return s.setFile;
+  if (const char* env = std::getenv("KV_REGISTRY_FILE"); env && *env) return env;
+  return winfs::ConfigFolder() / "registry";
+}
+
+void SetStoreFile(stdfs::path file) { S().setFile = std::move(file); }
+
+LONG RegOpenKeyEx(HKEY key, std::string_view subKey, uint32_t, uint32_t samDesired, HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = 0;
+  auto k = Lookup(key);
+  if (!k) return ERROR_INVALID_HANDLE;
+  auto parts = SplitPath(subKey);
+  if (!parts) return ERROR_BAD_PATHNAME;
+  OpenKey opened{k->root, k->path, samDesired};
+  opened.path.insert(opened.path.end(), parts->begin(), parts->end());
+  if (!Walk(S().sync(), opened)) return ERROR_FILE_NOT_FOUND;
+  *result = NewHandle(std::move(opened));
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyEx(HKEY key, std::string_view subKey, uint32_t, std::string_view, uint32_t, uint32_t samDesired,
+                    const void*, HKEY* result, uint32_t* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = 0;
+  auto k = Lookup(key);
+  if (!k) return ERROR_INVALID_HANDLE;
+  auto parts = SplitPath(subKey);
+  if (!parts) return ERROR_BAD_PATHNAME;
+  OpenKey opened{k->root, k->path, samDesired};
+  opened.path.insert(opened.path.end(), parts->begin(), parts->end());
+  if (opened.path.size() > kMaxDepth) return ERROR_BAD_PATHNAME;
+  bool created = false;
+  LONG rc = S().change([&](RegTree& tree) {
+    RegKey* cur = Walk(tree, OpenKey{k->root, k->path, 0});
+    if (!cur) return ERROR_KEY_DELETED;
+    for (const auto& p : *parts) {
+      RegKey* next = cur->child(p);
+      if (!next) {
+        next = &cur->addChild(p);
+        created = true;
+      }
+      cur = next;
+    }
+    return created ? ERROR_SUCCESS : kUnchanged;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = NewHandle(std::move(opened));
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (IsRoot(key)) return ERROR_SUCCESS;
+  return S().handles.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegDeleteKey(HKEY key, std::string_view subKey) {
+  auto k = Lookup(key);
+  if (!k) return ERROR_INVALID_HANDLE;
+  auto parts = SplitPath(subKey);
+  if (!parts) return ERROR_BAD_PATHNAME;
+  OpenKey target{k->root, k->path, 0};
+  target.path.insert(target.path.end(), parts->begin(), parts->end());
+  if (target.path.empty()) return ERROR_ACCESS_DENIED;  // a predefined root
+  return S().change([&](RegTree& tree) {
+    RegKey* victim = Walk(tree, target);
+    if (!victim) return ERROR_FILE_NOT_FOUND;
+    if (victim->childCount() > 0) return ERROR_ACCESS_DENIED;
+    OpenKey parent = target;
+    parent.path.pop_back();
+    Walk(tree, parent)->removeChild(target.path.back());
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegQueryValueEx(HKEY key, std::string_view valueName, uint32_t*, uint32_t* type, uint8_t* data,
+                     uint32_t* cbData) {
+  RegKey* k = nullptr;
+  if (LONG rc = Find(key, KEY_QUERY_VALUE, S().sync(), &k); rc != ERROR_SUCCESS) return rc;
+  const RegValue* v = k->value(valueName);
+  if (!v) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = v->type;
+  return CopyOut(v->data, data, cbData);
+}
+
+LONG RegSetValueEx(HKEY key, std::string_view valueName, uint32_t, uint32_t type, const uint8_t* data,
+                   uint32_t cbData) {
+  if (!data && cbData) return ERROR_INVALID_PARAMETER;
+  if (static_cast<size_t>(text::Len(valueName)) > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
+  std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
+  return S().change([&](RegTree& tree) {
+    RegKey* k = nullptr;
+    if (LONG rc = Find(key, KEY_SET_VALUE, tree, &k); rc != ERROR_SUCCESS) return rc;
+    k->setValue(valueName, type, std::move(bytes));
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteValue(HKEY key, std::string_view valueName) {
+  return S().change([&](RegTree& tree) {
+    RegKey* k = nullptr;
+    if (LONG rc = Find(key, KEY_SET_VALUE, tree, &k); rc != ERROR_SUCCESS) return rc;
+    return k->removeValue(valueName) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+LONG RegEnumKeyEx(HKEY key, uint32_t index, std::string* name, uint32_t* cchName) {
+  RegKey* k = nullptr;
+  if (LONG rc = Find(key, KEY_ENUMERATE_SUB_KEYS, S().sync(), &k); rc != ERROR_SUCCESS) return rc;
+  auto children = k->children();
+  if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
+  return NameOut(children[index]->name(), name, cchName);
+}
+
+LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* cchName, uint32_t*, uint32_t* type,
+                  uint8_t* data, uint32_t* cbData) {
+  RegKey* k = nullptr;
+  if (LONG rc = Find(key, KEY_QUERY_VALUE, S().sync(), &k); rc != ERROR_SUCCESS) return rc;
+  const auto& values = k->values();
+  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+  const RegValue& v = values[index];
+  if (LONG rc = NameOut(v.name, name, cchName); rc != ERROR_SUCCESS) return rc;
+  if (type) *type = v.type;
+  return CopyOut(v.data, data, cbData);
+}
+
+LONG RegQueryInfoKey(HKEY key, uint32_t* subKeys, uint32_t* maxSubKeyLen, uint32_t* values,
+                     uint32_t* maxValueNameLen, uint32_t* maxValueLen) {
+  RegKey* k = nullptr;
+  if (LONG rc = Find(key, KEY_QUERY_VALUE, S().sync(), &k); rc != ERROR_SUCCESS) return rc;
+  uint32_t maxKey = 0, maxName = 0, maxData = 0;
+  for (const RegKey* c : k->children()) maxKey = std::max(maxKey, static_cast<uint32_t>(text::Len(c->name())));
+  for (const RegValue& v : k->values()) {
+    maxName = std::max(maxName, static_cast<uint32_t>(text::Len(v.name)));
+    maxData = std::max(maxData, static_cast<uint32_t>(v.data.size()));
+  }
+  if (subKeys) *subKeys = static_cast<uint32_t>(k->childCount());
+  if (maxSubKeyLen) *maxSubKeyLen = maxKey;
+  if (values) *values = static_cast<uint32_t>(k->values().size());
+  if (maxValueNameLen) *maxValueNameLen = maxName;
+  if (maxValueLen) *maxValueLen = maxData;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace winreg

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/fs/Folders.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/Store.h"
+
+using namespace winreg;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// Every test on a store of its own.
+class Registry : public ::testing::Test {
+ protected:
+  winfs::ScopedUserBase base;
+  void SetUp() override { SetStoreFile({}); }
+
+  HKEY Create(HKEY root, const char* path, uint32_t* disp = nullptr) {
+    HKEY h = 0;
+    EXPECT_EQ(RegCreateKeyEx(root, path, 0, "", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h, disp),
+              ERROR_SUCCESS);
+    return h;
+  }
+  LONG Open(HKEY root, const char* path, HKEY* h, uint32_t sam = KEY_READ) {
+    return RegOpenKeyEx(root, path, 0, sam, h);
+  }
+  void Set(HKEY h, const char* name, uint32_t type, std::string bytes) {
+    ASSERT_EQ(RegSetValueEx(h, name, 0, type, reinterpret_cast<const uint8_t*>(bytes.data()),
+                            static_cast<uint32_t>(bytes.size())),
+              ERROR_SUCCESS);
+  }
+  std::string Get(HKEY h, const char* name, uint32_t* type = nullptr) {
+    uint32_t size = 0;
+    if (RegQueryValueEx(h, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS) return "<none>";
+    std::string out(size, '\0');
+    EXPECT_EQ(RegQueryValueEx(h, name, nullptr, type, reinterpret_cast<uint8_t*>(out.data()), &size),
+              ERROR_SUCCESS);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(Registry, KeysAreCreatedWithTheirParentsAndFoundWithoutRegardToCase) {
+  uint32_t disp = 0;
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR\\3D Zimmerix", &disp);
+  EXPECT_EQ(disp, REG_CREATED_NEW_KEY);
+  RegCloseKey(h);
+  h = Create(HKEY_CURRENT_USER, "SOFTWARE\\kevor\\3d zimmerix\\", &disp);
+  EXPECT_EQ(disp, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(h);
+
+  HKEY o = 0;
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, "software\\Kevor", &o), ERROR_SUCCESS);
+  std::string name;
+  uint32_t cch = 256;
+  EXPECT_EQ(RegEnumKeyEx(o, 0, &name, &cch), ERROR_SUCCESS);
+  EXPECT_EQ(name, "3D Zimmerix");  // the case it was created with
+  EXPECT_EQ(cch, 11u);
+  RegCloseKey(o);
+
+  // Roots are separate trees; malformed paths are refused.
+  EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, "Software\\KEVOR", &o), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(o, 0u);
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, "\\Software", &o), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, "Software\\\\KEVOR", &o), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, std::string(256, 'k').c_str(), &o), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(Open(0x1234567, "x", &o), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, "", &o), ERROR_SUCCESS);  // the root itself
+  RegCloseKey(o);
+  EXPECT_EQ(RegCloseKey(o), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, DeletionRules) {
+  RegCloseKey(Create(HKEY_CLASSES_ROOT, "ZUV\\shell\\open"));
+  EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "ZUV\\shell"), ERROR_ACCESS_DENIED);  // has a sub-key
+  EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "zuv\\SHELL\\Open"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "ZUV\\shell\\open"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, ""), ERROR_ACCESS_DENIED);  // a root stays
+
+  // A handle to a key deleted meanwhile reports it.
+  HKEY h = Create(HKEY_CLASSES_ROOT, "ZUV\\shell\\gone");
+  EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, "ZUV\\shell\\gone"), ERROR_SUCCESS);
+  uint32_t size = 0;
+  EXPECT_EQ(RegQueryValueEx(h, "", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+  RegCloseKey(h);
+
+  h = Create(HKEY_CLASSES_ROOT, "ZUV");
+  Set(h, "A", REG_SZ, std::string("x\0", 2));
+  EXPECT_EQ(RegDeleteValue(h, "a"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValue(h, "a"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(h);
+}
+
+TEST_F(Registry, ValuesKeepTypeAndBytesAndSizeQueriesFollowTheBufferRules) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR\\3D Zimmerix");
+  Set(h, "D3DDevice", REG_DWORD, std::string("\x02\x00\x00\x00", 4));
+  Set(h, "", REG_SZ, std::string("default\0", 8));
+  Set(h, "Bin", REG_BINARY, "");
+  Set(h, "d3ddevice", REG_DWORD, std::string("\x03\x00\x00\x00", 4));  // same value, any case
+
+  uint32_t type = 0;
+  EXPECT_EQ(Get(h, "D3DDEVICE", &type), std::string("\x03\x00\x00\x00", 4));
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(Get(h, "", &type), std::string("default\0", 8));
+  EXPECT_EQ(Get(h, "Bin", &type), "");
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_EQ(Get(h, "missing"), "<none>");
+
+  uint8_t small[3];
+  uint32_t size = sizeof small;
+  EXPECT_EQ(RegQueryValueEx(h, "", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 8u);
+  RegCloseKey(h);
+
+  // Rights of the handle count.
+  HKEY ro = 0;
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, "Software\\KEVOR\\3D Zimmerix", &ro, KEY_QUERY_VALUE), ERROR_SUCCESS);
+  uint8_t one = 1;
+  EXPECT_EQ(RegSetValueEx(ro, "x", 0, REG_BINARY, &one, 1), ERROR_ACCESS_DENIED);
+  std::string name;
+  uint32_t cch = 10;
+  EXPECT_EQ(RegEnumKeyEx(ro, 0, &name, &cch), ERROR_ACCESS_DENIED);
+  RegCloseKey(ro);
+}
+
+TEST_F(Registry, EnumerationAndKeyInfo) {
+  HKEY h = Create(HKEY_LOCAL_MACHINE, "K");
+  Set(h, "zeta", REG_SZ, std::string("1\0", 2));
+  Set(h, "Alpha", REG_BINARY, "abcdef");
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "K\\b"));
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "K\\A"));
+
+  uint32_t subKeys, maxSub, values, maxName, maxData;
+  ASSERT_EQ(RegQueryInfoKey(h, &subKeys, &maxSub, &values, &maxName, &maxData), ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 2u);
+  EXPECT_EQ(maxSub, 1u);
+  EXPECT_EQ(values, 2u);
+  EXPECT_EQ(maxName, 5u);
+  EXPECT_EQ(maxData, 6u);
+
+  std::vector<std::string> names;
+  for (uint32_t i = 0;; ++i) {
+    std::string n;
+    uint32_t cch = maxName + 1;
+    if (RegEnumValue(h, i, &n, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.push_back(n);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"zeta", "Alpha"}));  // order of writing
+  std::string n;
+  uint32_t cch = 5;  // no room for the terminating NUL of "Alpha"
+  EXPECT_EQ(RegEnumValue(h, 1, &n, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+
+  names.clear();
+  for (uint32_t i = 0;; ++i) {
+    std::string k;
+    uint32_t c = 255;
+    if (RegEnumKeyEx(h, i, &k, &c) != ERROR_SUCCESS) break;
+    names.push_back(k);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "b"}));  // order of names
+  RegCloseKey(h);
+}
+
+TEST_F(Registry, StoreIsSharedThroughItsFile) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "Lastpath", REG_SZ, std::string("C:\\\0", 4));
+
+  // What was written is in the file, readable as a fresh tree.
+  std::ifstream in(StoreFile(), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  RegTree tree = RegTree::parse(text);
+  const RegKey* k = tree.root(HKEY_CURRENT_USER)->child("software")->child("KEVOR");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->value("lastpath")->data, std::string("C:\\\0", 4));
+
+  // Another process replaces the file: the next call sees its content.
+  RegTree other;
+  other.root(HKEY_CURRENT_USER)->addChild("Software").addChild("KEVOR").setValue("Lastpath", REG_SZ,
+                                                                                 std::string("D:\\\0", 4));
+  std::ofstream(StoreFile().string() + ".new", std::ios::binary) << other.serialize();
+  stdfs::rename(StoreFile().string() + ".new", StoreFile());
+  EXPECT_EQ(Get(h, "Lastpath"), std::string("D:\\\0", 4));
+  RegCloseKey(h);
+}
+
+TEST(RegistryStore, DamagedFileKeepsWhatItCanRead) {
+  const char* text =
+      "garbage\n"
+      "V\torphan\t1\t00\n"  // before any key
+      "K\tHKEY_CURRENT_USER\\A\n"
+      "V\tgood\t4\t01000000\n"
+      "V\tbadhex\t4\t0G\n"
+      "V\toddhex\t4\t010\n"
+      "V\tbadtype\t-4\t00\n"
+      "V\tbadesc%4\t1\t00\n"
+      "V\ttoo\tmany\tfields\t00\n"
+      "K\tHKEY_NOWHERE\\B\n"
+      "V\tlost\t1\t00\n"
+      "K\tHKEY_CURRENT_USER\\A\\\\C\n"  // an empty name
+      "V\tlost\t1\t00\n"
+      "K\tHKEY_CURRENT_USER\\A%5Cx\n"  // an escaped "\" is no key name
+      "K\tHKEY_LOCAL_MACHINE\\Tab%09Name\r\n"
+      "V\tname%5Cwith%25\t3\t\r\n";
+  RegTree tree = RegTree::parse(text);
+  const RegKey* a = tree.root(HKEY_CURRENT_USER)->child("A");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->values().size(), 1u);
+  EXPECT_EQ(a->values()[0].name, "good");
+  EXPECT_EQ(a->childCount(), 0u);
+  EXPECT_EQ(tree.root(HKEY_CURRENT_USER)->childCount(), 1u);
+  const RegKey* t = tree.root(HKEY_LOCAL_MACHINE)->child("Tab\tName");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->values()[0].name, "name\\with%");
+  EXPECT_EQ(RegTree::parse(tree.serialize()).serialize(), tree.serialize());
+}
+
+TEST(RegistryEnvironment, ExpandsKnownReferencesOnly) {
+  winfs::ScopedUserBase base;
+  ::setenv("KV_REG_TEST", "val", 1);
+  ::unsetenv("WINDIR");
+  ::unsetenv("windir");
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"%KV_REG_TEST%\\x", "val\\x"},
+      {"%kv_reg_test%", "val"},
+      {"%WINDIR%\\x", "C:\\WINDOWS\\x"},
+      {"100%", "100%"},
+      {"%%", "%%"},
+      {"%NOPE_NOT_SET%", "%NOPE_NOT_SET%"},
+      {"%NOPE_NOT_SET%KV_REG_TEST%", "%NOPE_NOT_SETval"},
+      {"a%KV_REG_TEST", "a%KV_REG_TEST"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandEnvironmentStrings(c.in), c.out) << c.in;
+}
