@@ -1,0 +1,114 @@
+#include "controls/project/ObjectFile.h"
+
+#include "controls/project/ChunkChain.h"
+
+namespace kevor {
+
+bool ReadRecord(records::RecordReader& r, ObjectSizeRecord& v) {
+  v.SizeX = r.f32();
+  v.SizeY = r.f32();
+  v.SizeZ = r.f32();
+  r.raw(v.Reserved);
+  return r.ok();
+}
+
+bool ReadRecord(records::RecordReader& r, OutlinePoint& v) {
+  v.X = r.i32();
+  v.Y = r.i32();
+  return r.ok();
+}
+
+bool ReadRecord(records::RecordReader& r, ObjectInfoRecord& v) {
+  v.Value = r.i16();
+  v.Text = r.fixedString(ObjectInfoRecord::kTextSize);
+  r.raw(v.Reserved);
+  return r.ok();
+}
+
+std::vector<OutlineLine> OutlineLines(const std::vector<OutlinePoint>& points) {
+  std::vector<OutlineLine> lines;
+  lines.reserve((points.size() + 1) / 2);
+  for (size_t k = 0; k < points.size(); k += 2) {
+    OutlineLine line{points[k].X, points[k].Y, 0, 0};
+    if (k + 1 < points.size()) {
+      line.X2 = points[k + 1].X;
+      line.Y2 = points[k + 1].Y;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+namespace {
+
+class ObjectBodyReader {
+ public:
+  explicit ObjectBodyReader(std::span<const uint8_t> body) : body_(body) {}
+
+  ObjectContents read() {
+    WalkChain(body_, ChainFormat::CatalogueObject, [this](const ChainChunk& c) { return handle(c.header); });
+    return std::move(contents_);
+  }
+
+ private:
+  bool handle(const ChunkHeader& h) {
+    switch (h.Kind) {
+      case kObjectTextureName: {
+        auto r = ChunkData(body_, h);
+        std::string name = r.fixedString(kObjectTextureNameSize);
+        if (!r.ok()) return false;
+        name_ = std::move(name);
+        return true;
+      }
+      case kObjectTexture: {
+        // A picture with no bytes is no picture.
+        if (h.Count < 1) return true;
+        auto bytes = ChunkBytes(body_, h, static_cast<uint64_t>(h.Count));
+        if (!bytes) return false;
+        contents_.Pictures.push_back({name_, *bytes});
+        return true;
+      }
+      case kObjectMesh:
+      case kObjectMeshAlt: {
+        if (h.Count < 1) return true;
+        auto bytes = ChunkBytes(body_, h, static_cast<uint64_t>(h.Count));
+        if (!bytes) return false;
+        contents_.Meshes.push_back({h.Kind, *bytes, contents_.Pictures.size()});
+        return true;
+      }
+      case kObjectSize: return readOne(h, contents_.Size);
+      case kObjectInfo: return readOne(h, contents_.Info);
+      case kObjectOutline: {
+        if (h.Count < 1) return true;
+        auto r = ChunkData(body_, h);
+        std::vector<OutlinePoint> points;
+        if (!r.elements(points, static_cast<uint64_t>(h.Count), OutlinePoint::kSize,
+                        [](records::RecordReader& rr, OutlinePoint& p) { return ReadRecord(rr, p); }))
+          return false;
+        auto lines = OutlineLines(points);
+        contents_.Lines.insert(contents_.Lines.end(), lines.begin(), lines.end());
+        return true;
+      }
+      default: return true;  // known to the chain, not to the reader: passed over
+    }
+  }
+
+  template <class T>
+  bool readOne(const ChunkHeader& h, std::optional<T>& slot) {
+    auto r = ChunkData(body_, h);
+    T v;
+    if (!ReadRecord(r, v)) return false;
+    slot = std::move(v);
+    return true;
+  }
+
+  std::span<const uint8_t> body_;
+  std::optional<std::string> name_;
+  ObjectContents contents_;
+};
+
+}  // namespace
+
+ObjectContents ReadObjectBody(std::span<const uint8_t> body) { return ObjectBodyReader(body).read(); }
+
+}  // namespace kevor

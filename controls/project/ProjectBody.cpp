@@ -1,0 +1,144 @@
+#include "controls/project/ProjectBody.h"
+
+#include "controls/project/ChunkChain.h"
+
+namespace kevor {
+
+namespace {
+
+// Reads the chunks of one body; each handler returns false when the data of
+// its chunk does not fit, which ends the walk.
+class ProjectBodyReader {
+ public:
+  ProjectBodyReader(std::span<const uint8_t> body, const ProjectReadOptions& options)
+      : body_(body), options_(options) {}
+
+  ProjectContents read() {
+    WalkChain(body_, ChainFormat::Project, [this](const ChainChunk& c) { return handle(c.header); });
+    return std::move(contents_);
+  }
+
+ private:
+  bool handle(const ChunkHeader& h) {
+    switch (h.Kind) {
+      case kChunkPicture: return picture(h);
+      case kChunkMesh: return mesh(h);
+      case kChunkViewpoints: return viewpoints(h);
+      case kChunkFloor: return floor(h);
+      case kChunkRoomSizes: return roomSizes(h);
+      case kChunkRooms: return rooms(h);
+      case kChunkFurnishingSizes: return furnishingSizes(h);
+      case kChunkFurnishing: return furnishing(h);
+      case kChunkMeshOverrides: return meshOverrides(h);
+      default: return false;
+    }
+  }
+
+  bool picture(const ChunkHeader& h) {
+    if (h.Flag == 1) contents_.PanoramaProject = true;
+    if (h.Count < 1) return true;
+    auto bytes = ChunkBytes(body_, h, static_cast<uint64_t>(h.Count));
+    if (!bytes) return false;
+    contents_.Pictures.push_back({h.Tag, h.Mode, *bytes});
+    return true;
+  }
+
+  bool mesh(const ChunkHeader& h) {
+    ProjectMesh m{h.Tag, h.Mode, {}, contents_.Pictures.size()};
+    if (h.Count >= 1) {
+      auto bytes = ChunkBytes(body_, h, static_cast<uint64_t>(h.Count));
+      if (!bytes) return false;
+      m.Bytes = *bytes;
+    }
+    contents_.Meshes.push_back(m);
+    contents_.MeshOverrides.emplace_back();
+    return true;
+  }
+
+  bool viewpoints(const ChunkHeader& h) {
+    if (h.Count < 1) return true;
+    return readTable(h, contents_.CameraPositions);
+  }
+
+  bool floor(const ChunkHeader& h) {
+    if (h.Count < 1) return true;
+    auto r = ChunkData(body_, h);
+    FloorRecord f;
+    if (!ReadRecord(r, f)) return false;
+    contents_.Floors.push_back(std::move(f));
+    return true;
+  }
+
+  bool roomSizes(const ChunkHeader& h) {
+    if (h.Count < 1) return true;
+    std::vector<int32_t> sizes;
+    if (!readCounts(h, sizes)) return false;
+    contents_.RoomSizes = std::move(sizes);
+    contents_.Rooms.clear();
+    return true;
+  }
+
+  bool rooms(const ChunkHeader& h) {
+    if (h.Count < 1 || static_cast<size_t>(h.Count) != contents_.RoomSizes.size()) return true;
+    return readTable(h, contents_.Rooms);
+  }
+
+  bool furnishingSizes(const ChunkHeader& h) {
+    if (h.Count < 1) return true;
+    contents_.FurnishingGroups.clear();
+    if (options_.acceptFurnishing && !options_.acceptFurnishing(h.Count)) {
+      contents_.FurnishingSizes.clear();  // so that no 'k' chunk matches
+      return true;
+    }
+    std::vector<int32_t> sizes;
+    if (!readCounts(h, sizes)) return false;
+    contents_.FurnishingSizes = std::move(sizes);
+    if (h.Tag == kFurnishingCentredTag) contents_.FurnishingCentred = true;
+    return true;
+  }
+
+  bool furnishing(const ChunkHeader& h) {
+    if (h.Count < 1 || static_cast<size_t>(h.Count) != contents_.FurnishingSizes.size()) return true;
+    return readTable(h, contents_.FurnishingGroups);
+  }
+
+  bool meshOverrides(const ChunkHeader& h) {
+    if (h.Count < 1 || contents_.Meshes.empty()) return true;
+    std::vector<MeshOverride> read;
+    if (!readTable(h, read)) return false;
+    // Overrides beyond the meshes read so far have no mesh and are dropped.
+    for (size_t j = 0; j < read.size() && j < contents_.MeshOverrides.size(); ++j)
+      contents_.MeshOverrides[j] = std::move(read[j]);
+    return true;
+  }
+
+  // The chunk's `Count` records; the table is replaced only when all are there.
+  template <class T>
+  bool readTable(const ChunkHeader& h, std::vector<T>& table) {
+    auto r = ChunkData(body_, h);
+    std::vector<T> read;
+    if (!ReadRecords(r, static_cast<uint64_t>(h.Count), read)) return false;
+    table = std::move(read);
+    return true;
+  }
+
+  bool readCounts(const ChunkHeader& h, std::vector<int32_t>& out) {
+    auto r = ChunkData(body_, h);
+    return r.elements(out, static_cast<uint64_t>(h.Count), 4, [](records::RecordReader& rr, int32_t& v) {
+      v = rr.i32();
+      return rr.ok();
+    });
+  }
+
+  std::span<const uint8_t> body_;
+  const ProjectReadOptions& options_;
+  ProjectContents contents_;
+};
+
+}  // namespace
+
+ProjectContents ReadProjectBody(std::span<const uint8_t> body, const ProjectReadOptions& options) {
+  return ProjectBodyReader(body, options).read();
+}
+
+}  // namespace kevor
