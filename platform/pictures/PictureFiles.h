@@ -1,0 +1,30 @@
+// Loading pictures from files or bytes and saving them, as the control
+// framework's LoadPicture and SavePicture do. The format is told by the
+// content, not by the file name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/pictures/Picture.h"
+#include "platform/pictures/Status.h"
+
+namespace pictures {
+
+// Files beyond this size are not read as pictures.
+inline constexpr size_t kMaxPictureFile = size_t{256} << 20;
+
+// An empty path gives the empty picture. On failure the result is null and
+// `status` (when given) says why.
+std::shared_ptr<Picture> LoadPicture(std::string_view path, Status* status = nullptr,
+                                     const DecodeLimits& limits = {});
+std::shared_ptr<Picture> LoadPictureFromBytes(std::span<const uint8_t> bytes, Status* status = nullptr,
+                                              const DecodeLimits& limits = {});
+
+// Writes a bitmap picture as a 24-bit ".BMP" file (replacing the file as a
+// whole). Other kinds of picture give NotABitmap.
+Status SavePicture(const Picture& picture, std::string_view path);
+
+}  // namespace pictures
