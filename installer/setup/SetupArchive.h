@@ -1,0 +1,46 @@
+// Reading a setup archive: the trailer, the compressed directory with the
+// profile it describes, and the members of the data area.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/setup/ArchiveFile.h"
+#include "installer/setup/ArchiveTrailer.h"
+#include "installer/setup/SetupRecords.h"
+
+namespace pkstub {
+
+// Why an archive is refused; the numbers are the levels the user is shown.
+enum class ArchiveError : int {
+  None = 0,
+  Signature = 1,       // no trailer, or not ours
+  DirectorySize = 2,   // directorySize of 99 or less
+  Directory = 3,       // the directory cannot be read or inflated, or is too short
+  ProfileLoad = 4,
+  NoProfile = 5,       // componentCount below 1 after loading
+};
+
+// "Fehler Ebene n: ..." for a level; empty for None.
+std::string ArchiveErrorText(ArchiveError error);
+
+struct SetupArchive {
+  ArchiveError error = ArchiveError::None;
+  ArchiveTrailer trailer;
+  std::vector<uint8_t> packedDirectory;  // as stored: the uninstall manifest is made from it
+  SetupProfile profile;
+};
+
+// Every position and size is checked against the file; the directory is
+// inflated to at most kMaxDirectorySize bytes.
+SetupArchive ReadSetupArchive(const ArchiveFile& file);
+
+// The content of the file an entry describes: the stored member, or the
+// member inflated to exactly `size` bytes. Empty when the member lies
+// outside the file or does not inflate to `size` bytes; no bytes for an
+// entry of size 0.
+std::optional<std::vector<uint8_t>> ReadMember(const ArchiveFile& file, const SetupFileEntry& entry);
+
+}  // namespace pkstub
