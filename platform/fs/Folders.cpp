@@ -109,6 +109,12 @@ stdfs::path DriveRoot(char letter) {
   return UserBase() / std::string(1, static_cast<char>(up + 32));
 }
 
+stdfs::path UsedDriveRoot(char letter) {
+  stdfs::path root = DriveRoot(letter);
+  CreatePrivateFolder(root);  // a drive's root always exists
+  return root;
+}
+
 void SetDriveRoot(char letter, stdfs::path root) {
   char up = static_cast<char>(text::UCaseChar(static_cast<unsigned char>(letter)));
   Current().drives[up] = std::move(root);

@@ -25,6 +25,8 @@ std::filesystem::path ConfigFolder();
 // letter a folder of that name (lower case) in the user base, unless set.
 std::filesystem::path DriveRoot(char letter);
 void SetDriveRoot(char letter, std::filesystem::path root);
+// DriveRoot of a letter that a path uses: the folder is created when missing.
+std::filesystem::path UsedDriveRoot(char letter);
 
 // Windows-style folders, without a trailing backslash. Each is created as a
 // private folder when asked for.

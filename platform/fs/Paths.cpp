@@ -69,7 +69,7 @@ stdfs::path ToLinux(std::string_view winPath) {
   stdfs::path root;
   std::string_view rest = winPath;
   if (winPath.size() >= 2 && IsDriveLetter(winPath[0]) && winPath[1] == ':') {
-    root = DriveRoot(winPath[0]);
+    root = UsedDriveRoot(winPath[0]);
     rest = winPath.substr(2);
   } else if (!winPath.empty() && (winPath[0] == '/' || winPath[0] == '\\')) {
     root = "/";
