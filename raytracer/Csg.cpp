@@ -1,0 +1,198 @@
+// Constructive solid geometry, bounding pre-tests and inside tests.
+#include <cmath>
+
+#include "raytracer/Intersect.h"
+#include "raytracer/SurfaceTextures.h"
+
+namespace kvrender {
+
+namespace {
+
+// Marching nested CSG trees costs the product of the surfaces met at every
+// level; a hostile tree could make one ray take forever. Past this many
+// operand intersections for one top-level CSG object the ray counts as a miss.
+constexpr long kCsgWorkBudget = 1000000;
+
+struct CsgWork {
+  int nesting = 0;
+  long spent = 0;
+};
+thread_local CsgWork g_work;
+
+struct NestingScope {
+  NestingScope() {
+    if (g_work.nesting++ == 0) g_work.spent = 0;
+  }
+  ~NestingScope() { --g_work.nesting; }
+};
+
+double Operand(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+  if (++g_work.spent > kCsgWorkBudget) return 0;
+  return IntersectObject(hit, ray, obj);
+}
+
+// Marches along the ray over X's surfaces until one lies inside (AND) or
+// outside (OR) of Y. Returns the parameter on the CSG ray, or 0.
+double March(RayHit& hit, const RenderRay& ray, const SceneObject& x, const SceneObject& y, bool wantInside) {
+  double sum = 0;
+  RenderRay local = ray;
+  for (;;) {
+    double t = Operand(hit, local, x);
+    if (!(t > RenderEpsilon)) return 0;
+    sum += t;
+    int inside = IsInside(y, hit.point);
+    if ((inside == 1) == wantInside) return sum;
+    local.origin = hit.point;
+  }
+}
+
+}  // namespace
+
+void CopyHit(RayHit& dst, const RayHit& src) {
+  dst.point = src.point;
+  dst.normal = src.normal;
+  dst.texture = src.texture;
+  dst.castsShadow = src.castsShadow;
+}
+
+double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+  const auto& node = std::get<CsgNode>(obj.shape);
+  if (!node.left || !node.right) return 0;
+  NestingScope scope;
+  RayHit hl, hr;
+  if (node.operation == kCsgPlus) {
+    double tl = Operand(hl, ray, *node.left);
+    double tr = Operand(hr, ray, *node.right);
+    double t;
+    if (tl > RenderEpsilon && (tl < tr || tr <= RenderEpsilon)) t = tl;
+    else if (tr > RenderEpsilon) t = tr;
+    else return 0;
+    CopyHit(hit, std::fabs(t - tl) < RenderEpsilon ? hl : hr);
+    return t;
+  }
+  if (node.operation != kCsgAnd && node.operation != kCsgOr) return 0;
+  bool wantInside = node.operation == kCsgAnd;
+  double sl = March(hl, ray, *node.left, *node.right, wantInside);
+  double sr = March(hr, ray, *node.right, *node.left, wantInside);
+  if (g_work.spent > kCsgWorkBudget) return 0;
+  if (sl > 0 && sr > 0) {
+    if (sl < sr) {
+      CopyHit(hit, hl);
+      return sl;
+    }
+    CopyHit(hit, hr);
+    return sr;
+  }
+  if (sl > 0) {
+    CopyHit(hit, hl);
+    return sl;
+  }
+  if (sr > 0) {
+    CopyHit(hit, hr);
+    return sr;
+  }
+  return 0;
+}
+
+int IsInside(const SceneObject& obj, const Vector3D& point) {
+  Vector3D p;
+  ApplyTextureTransform(p, obj.transform, point);
+  const double x = p.x, y = p.y, z = p.z;
+  int in = 0;
+  switch (obj.kind) {
+    case kPlane: {
+      const auto& s = std::get<PlaneShape>(obj.shape);
+      in = VectorDot(s.normal, p) <= s.offset;
+      break;
+    }
+    case kSphere: {
+      const auto& s = std::get<SphereShape>(obj.shape);
+      double dx = x - s.centre.x, dy = y - s.centre.y, dz = z - s.centre.z;
+      in = dx * dx + dy * dy + dz * dz <= s.radius * s.radius;
+      break;
+    }
+    case kEllipsoid: {
+      const auto& s = std::get<EllipsoidShape>(obj.shape);
+      double dx = (x - s.centre.x) / s.radii.x, dy = (y - s.centre.y) / s.radii.y,
+             dz = (z - s.centre.z) / s.radii.z;
+      in = dx * dx + dy * dy + dz * dz <= 1;
+      break;
+    }
+    case kBox: {
+      const auto& s = std::get<BoxShape>(obj.shape);
+      in = s.lo.x <= x && x <= s.hi.x && s.lo.y <= y && y <= s.hi.y && s.lo.z <= z && z <= s.hi.z;
+      break;
+    }
+    case kCylinder: {
+      const auto& s = std::get<CylinderShape>(obj.shape);
+      in = 0 <= z && z <= s.length && x * x + y * y <= s.radius * s.radius;
+      break;
+    }
+    case kCone: {
+      const auto& s = std::get<ConeShape>(obj.shape);
+      double r = s.r1 + (s.r2 - s.r1) * z / s.length;
+      in = 0 <= z && z <= s.length && x * x + y * y <= r * r;
+      break;
+    }
+    case kTorus: {
+      const auto& s = std::get<TorusShape>(obj.shape);
+      double e = std::sqrt(x * x + y * y) - s.major;
+      in = e * e + z * z <= s.minor * s.minor;
+      break;
+    }
+    case kPeak:
+      in = x * x + y * y <= 1 / (z * z);
+      break;
+    case kFlask: {
+      const auto& s = std::get<FlaskShape>(obj.shape);
+      double r = s.radius - s.variation * std::sin(z);
+      in = x * x + y * y <= r * r;
+      break;
+    }
+    case kCsg: {
+      const auto& node = std::get<CsgNode>(obj.shape);
+      if (!node.left || !node.right) break;
+      if (node.operation == kCsgOr || node.operation == kCsgPlus)
+        in = IsInside(*node.left, p) == 1 || IsInside(*node.right, p) == 1;
+      else if (node.operation == kCsgAnd)
+        in = IsInside(*node.left, p) == 1 && IsInside(*node.right, p) == 1;
+      break;
+    }
+    default:  // triangles and discs have no inside
+      break;
+  }
+  return obj.inverted == 1 ? !in : in;
+}
+
+int HitsBoundingVolume(const RenderRay& ray, const SceneObject& obj) {
+  if (obj.boundingKind == kBoundBox) return HitsBoundingBox(ray, obj.boundingBox);
+  if (obj.boundingKind == kBoundSphere) return HitsBoundingSphere(ray, obj.boundingSphere);
+  return 1;
+}
+
+int HitsBoundingBox(const RenderRay& ray, const BoxShape& box) {
+  const double o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+  const double d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+  const double lo[3] = {box.lo.x, box.lo.y, box.lo.z};
+  const double hi[3] = {box.hi.x, box.hi.y, box.hi.z};
+  for (int axis : {2, 1, 0}) {
+    if (d[axis] == 0) continue;
+    int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    for (double k : {lo[axis], hi[axis]}) {
+      double t = (k - o[axis]) / d[axis];
+      if (!(t > RenderEpsilon)) continue;
+      double pu = o[u] + t * d[u], pv = o[v] + t * d[v];
+      if (pu >= lo[u] && pu <= hi[u] && pv >= lo[v] && pv <= hi[v]) return 1;
+    }
+  }
+  return 0;
+}
+
+int HitsBoundingSphere(const RenderRay& ray, const SphereShape& s) {
+  Vector3D w;
+  VectorSubtract(w, ray.origin, s.centre);
+  double dw = VectorDot(ray.direction, w);
+  return dw * dw - VectorDot(ray.direction, ray.direction) * (VectorDot(w, w) - s.radius * s.radius) >= 0;
+}
+
+}  // namespace kvrender

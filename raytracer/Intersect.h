@@ -1,0 +1,61 @@
+// Which object a ray meets first, where, with which normal and surface.
+#pragma once
+
+#include <cstdint>
+
+#include "raytracer/RenderScene.h"
+
+namespace kvrender {
+
+struct RayHit {
+  Vector3D point;
+  Vector3D normal;  // not of unit length
+  const SurfaceTexture* texture = nullptr;
+  int16_t castsShadow = 0;
+  int16_t hasTexCoords = 0;
+  double u = 0, v = 0;
+};
+
+// Position in the object list of the nearest object the ray meets, or -1.
+// Of two objects at the same parameter the earlier in the list wins.
+int FindNearestHit(const RenderScene& scene, RayHit& hit, const RenderRay& ray);
+// The same search without the bounding hierarchy: the reference answer.
+int FindNearestHitLinear(const RenderScene& scene, RayHit& hit, const RenderRay& ray);
+
+// t of the object's nearest hit beyond RenderEpsilon (0 for none), with the
+// hit in the coordinates of the caller's ray.
+double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+
+// Shape routines: the ray is in the shape's own coordinates.
+double IntersectPlane(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectSphere(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectEllipsoid(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectBox(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectTriangle(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectTriangleList(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectDisc(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectCylinder(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectCone(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectTorus(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectPeak(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectFlask(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+
+// One triangle, seen only when the ray runs along its normal: t of the hit
+// or 0. Writes point, normal and texture coordinates only on a hit.
+double IntersectSceneTriangle(RayHit& hit, const RenderRay& ray, const SceneTriangle& tri);
+// Plain search over a triangle chain in order (the reference answer).
+double IntersectTriangleChain(RayHit& hit, const RenderRay& ray, const TriangleListShape& list);
+
+double TorusValue(double t, double r0, double r1, const RenderRay& ray);
+double TorusSlope(double t, double r0, const RenderRay& ray);
+double PeakValue(double t, const RenderRay& ray);
+double PeakSlope(double t, const RenderRay& ray);
+
+int IsInside(const SceneObject& obj, const Vector3D& point);
+int HitsBoundingVolume(const RenderRay& ray, const SceneObject& obj);
+int HitsBoundingBox(const RenderRay& ray, const BoxShape& box);
+int HitsBoundingSphere(const RenderRay& ray, const SphereShape& sphere);
+void CopyHit(RayHit& dst, const RayHit& src);
+
+}  // namespace kvrender

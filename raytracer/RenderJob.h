@@ -1,0 +1,38 @@
+// One rendering job from start to end: read and prepare the scene, open the
+// picture, render, and release everything, reporting each stage.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "raytracer/RenderLoop.h"
+#include "raytracer/RenderScene.h"
+
+namespace kvrender {
+
+struct JobHooks {
+  std::function<void(int32_t stage)> stage;  // stage numbers 1 to 7
+  PixelHook pixel;                           // true stops the job
+};
+
+class RenderJob {
+ public:
+  // Runs one job. `inFile` unset means no scene was ever named; an empty
+  // `outFile` (or unset) switches the output format to none for good.
+  void RenderStart(RenderScene& scene, const std::optional<std::string>& inFile,
+                   const std::optional<std::string>& outFile, const JobHooks& hooks);
+
+ private:
+  void FinishRender(RenderScene& scene);
+
+  RenderLoop loop_;
+  std::FILE* output_ = nullptr;
+  bool sceneRead_ = false;
+  bool rendering_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace kvrender

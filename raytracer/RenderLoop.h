@@ -1,0 +1,60 @@
+// The render loop: rows from the top, pixels from the left, one ray per
+// pixel, quick scan, or adaptive anti-aliasing with shared corner samples;
+// every pixel reported, every finished row handed to the TGA writer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "raytracer/RenderScene.h"
+
+namespace kvrender {
+
+struct PixelSample {
+  Vector3D colour;
+  bool computed = false;
+};
+
+// Returns true to stop the job after this pixel.
+using PixelHook = std::function<bool(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b)>;
+
+class RenderLoop {
+ public:
+  // The corner cache of anti-aliasing: false when it cannot be allocated.
+  bool allocateCornerCache(int32_t width);
+  void releaseCornerCache() { cornerCache_ = {}; }
+  bool cornerCacheAllocated() const { return !cornerCache_.empty(); }
+
+  // 0 when every row was done, 1 when the hook cancelled.
+  int RenderImage(RenderScene& scene, std::FILE* file, const PixelHook& onPixel);
+  int32_t rowsWritten() const { return rowsWritten_; }
+  void resetRows() { rowsWritten_ = 0; }
+
+  void AntiAliasCell(RenderScene& scene, Vector3D& out, const Vector3D& eye, const Vector3D& base,
+                     const Vector3D& dx, const Vector3D& dy, int x0, int x1, int y0, int y1, int levels);
+
+  void WriteOutputHeader(const RenderScene& scene, std::FILE* file, int32_t width, int32_t height);
+  void WriteOutputRow(const RenderScene& scene, std::FILE* file, int32_t width);
+  void FinishOutputFile(const RenderScene& scene, std::FILE* file);
+
+ private:
+  PixelSample& grid(int i, int j) { return grid_[i][j]; }
+  const Vector3D& sample(RenderScene& scene, int x, int y, const Vector3D& eye, const Vector3D& q);
+
+  PixelSample grid_[9][9];
+  std::vector<PixelSample> cornerCache_;  // width x 9
+  std::vector<uint8_t> pixelRow_;         // red, green, blue
+  std::vector<uint8_t> fileRow_;          // blue, green, red
+  int32_t rowsWritten_ = 0;
+};
+
+// A colour channel as an output byte: c x 255 truncated, kept within 0..255.
+uint8_t ChannelByte(double c);
+
+void WriteTgaHeader(std::FILE* file, int32_t width, int32_t height);
+void WriteTgaRow(std::FILE* file, const uint8_t* rgb, int32_t width, std::vector<uint8_t>& buffer);
+void FixTgaHeight(std::FILE* file, int32_t rows);
+
+}  // namespace kvrender

@@ -1,0 +1,17 @@
+#include "raytracer/RenderScene.h"
+
+#include "raytracer/ObjectBvh.h"
+
+namespace kvrender {
+
+RenderScene::RenderScene() { SetDefaults(settings, camera); }
+RenderScene::~RenderScene() = default;
+
+double Random(RenderScene& scene) {
+  // (12345 - 1043968403 * state) mod 2^31, the same as the classic
+  // 1103515245 * state + 12345 in the low 31 bits.
+  scene.randomState = (1103515245u * scene.randomState + 12345u) & 0x7FFFFFFFu;
+  return 1.0 - static_cast<double>(scene.randomState) / 1073741823.0;
+}
+
+}  // namespace kvrender

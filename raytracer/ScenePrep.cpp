@@ -1,0 +1,91 @@
+#include "raytracer/ScenePrep.h"
+
+#include "raytracer/ObjectBvh.h"
+#include "raytracer/ObjectReader.h"
+#include "raytracer/SurfaceTextures.h"
+#include "raytracer/TriangleBvh.h"
+
+namespace kvrender {
+
+void MergeObjectTransforms(SceneObject& obj) {
+  if (auto* node = std::get_if<CsgNode>(&obj.shape)) {
+    if (node->left) MergeObjectTransforms(*node->left);
+    if (node->right) MergeObjectTransforms(*node->right);
+  }
+  MergeTransformSteps(obj.transform);
+  MergeTransformSteps(obj.texture.transform);
+}
+
+void MakeTriangleListBounds(SceneObject& obj) {
+  const auto& list = std::get<TriangleListShape>(obj.shape);
+  BoxShape box;
+  VectorSet(box.lo, 50000, 50000, 50000);
+  VectorSet(box.hi, -50000, -50000, -50000);
+  for (const SceneTriangle& t : list.triangles) {
+    Vector3D c[3];
+    TriangleCorners(t, c);
+    for (const Vector3D& v : c) {
+      if (v.x < box.lo.x) box.lo.x = v.x;
+      if (v.x > box.hi.x) box.hi.x = v.x;
+      if (v.y < box.lo.y) box.lo.y = v.y;
+      if (v.y > box.hi.y) box.hi.y = v.y;
+      if (v.z < box.lo.z) box.lo.z = v.z;
+      if (v.z > box.hi.z) box.hi.z = v.z;
+    }
+  }
+  obj.boundingKind = kBoundBox;
+  obj.boundingBox = box;
+  BoundUnderTransforms(obj, obj.transform);
+}
+
+void MakeAutomaticBounds(RenderScene& scene) {
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    SceneObject& obj = *scene.objects[i];
+    if (obj.kind == kTriangleList && obj.boundingKind == kBoundNone) MakeTriangleListBounds(obj);
+  }
+}
+
+namespace {
+void DropUnused(SceneObject& obj) {
+  if (auto* node = std::get_if<CsgNode>(&obj.shape)) {
+    if (node->left) DropUnused(*node->left);
+    if (node->right) DropUnused(*node->right);
+    return;
+  }
+  if (obj.texture.pattern == kPatNone && obj.texture.hasImage == 0) ClearTransformList(obj.texture.transform);
+}
+}  // namespace
+
+void DropUnusedTextureTransforms(RenderScene& scene) {
+  for (size_t i = 0; i < scene.objects.size(); ++i) DropUnused(*scene.objects[i]);
+}
+
+void BuildAcceleration(RenderScene& scene) {
+  scene.objectBvh.reset();
+  if (!scene.accelerate) return;
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    SceneObject& obj = *scene.objects[i];
+    if (auto* list = std::get_if<TriangleListShape>(&obj.shape)) list->bvh = TriangleBvh::Build(*list);
+  }
+  scene.objectBvh = ObjectBvh::Build(scene);
+}
+
+void PrepareScene(RenderScene& scene) {
+  for (size_t i = 0; i < scene.objects.size(); ++i) MergeObjectTransforms(*scene.objects[i]);
+  for (size_t i = 0; i < scene.images.size(); ++i)
+    if (TextureImage* img = scene.images[i]) MergeTransformSteps(img->transform);
+  MakeAutomaticBounds(scene);
+  DropUnusedTextureTransforms(scene);
+  if (scene.settings.needsNoise && scene.settings.renderMethod != kMethodQuickScan) InitNoiseTable(scene);
+  BuildAcceleration(scene);
+  scene.randomState = 9761532;
+}
+
+void FreeScene(RenderScene& scene) {
+  scene.objectBvh.reset();
+  scene.objects.clear();
+  scene.lights.clear();
+  scene.images.clear();
+}
+
+}  // namespace kvrender

@@ -1,0 +1,292 @@
+#include "raytracer/Shading.h"
+
+#include <cmath>
+#include <vector>
+
+#include "raytracer/ObjectBvh.h"
+#include "raytracer/SurfaceTextures.h"
+
+namespace kvrender {
+
+namespace {
+
+// Transparent surfaces of one object followed along one shadow ray; a
+// degenerate object could otherwise be crossed in steps of RenderEpsilon.
+constexpr int kMaxShadowSurfaces = 1000;
+
+double ChannelSum(const Vector3D& c) { return c.x + c.y + c.z; }
+
+void EmptyColour(const RenderScene& scene, Vector3D& colour) {
+  colour = scene.settings.fogDistance < 1e-7 ? scene.settings.background : scene.settings.fogColor;
+}
+
+// The shadow test of one object; true when it blocks the light entirely.
+bool ShadowThrough(const SceneObject& obj, Vector3D& trans, const RenderRay& ray) {
+  RayHit hit;
+  double t = IntersectObject(hit, ray, obj);
+  if (!(hit.castsShadow == 1 && t > 1e-7 && t < 1)) return false;
+  if (!hit.texture || ChannelSum(hit.texture->filter) <= 1e-7) {
+    VectorSet(trans, 0, 0, 0);
+    return true;
+  }
+  double travelled = t;
+  RenderRay work = ray;
+  for (int surface = 0; surface < kMaxShadowSurfaces; ++surface) {
+    work.origin.x += t * work.direction.x;
+    work.origin.y += t * work.direction.y;
+    work.origin.z += t * work.direction.z;
+    const Vector3D& f = hit.texture->filter;
+    double cosine = VectorDot(hit.normal, work.direction) / (VectorLength(hit.normal) * VectorLength(work.direction));
+    double s = std::sqrt(std::fabs(cosine));
+    trans.x *= f.x * s;
+    trans.y *= f.y * s;
+    trans.z *= f.z * s;
+    t = IntersectObject(hit, work, obj);
+    travelled += t;
+    if (t <= 1e-7 || travelled >= 1) return false;
+    if (!hit.texture || ChannelSum(hit.texture->filter) <= 1e-7) {
+      VectorSet(trans, 0, 0, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int TraceShadowLinear(const RenderScene& scene, Vector3D& trans, const RenderRay& ray) {
+  VectorSet(trans, 1, 1, 1);
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const SceneObject& obj = *scene.objects[i];
+    if (obj.castsShadow != 1) continue;
+    if (ShadowThrough(obj, trans, ray)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray) {
+  if (!scene.accelerate || !scene.objectBvh) return TraceShadowLinear(scene, trans, ray);
+  VectorSet(trans, 1, 1, 1);
+  // Candidates come in list order, so transmissions multiply in the same order.
+  thread_local std::vector<int> candidates;
+  scene.objectBvh->segmentCandidates(ray, 1.0, candidates);
+  for (int i : candidates) {
+    const SceneObject& obj = *scene.objects[static_cast<size_t>(i)];
+    if (obj.castsShadow != 1) continue;
+    if (ShadowThrough(obj, trans, ray)) return i;
+  }
+  return -1;
+}
+
+void ReflectDirection(Vector3D& out, const Vector3D& d, const Vector3D& n) {
+  double f = 2 * VectorDot(d, n) / VectorDot(n, n);
+  out.x = d.x - f * n.x;
+  out.y = d.y - f * n.y;
+  out.z = d.z - f * n.z;
+}
+
+void RefractDirection(Vector3D& out, const Vector3D& d, const Vector3D& n, double ior) {
+  double c = VectorDot(d, n);
+  bool leaving = c > 0;
+  double eta;
+  if (leaving) {
+    eta = 1 / ior;
+  } else {
+    c = -c;
+    eta = ior;
+  }
+  double nn = VectorDot(n, n);
+  Vector3D dn;
+  VectorCross(dn, d, n);
+  double k = VectorDot(d, d) * eta * eta / nn - VectorDot(dn, dn) / (nn * nn);
+  if (k < 0) {
+    ReflectDirection(out, d, n);
+    return;
+  }
+  double m = c / nn - std::sqrt(k);
+  if (leaving) m = -m;
+  out.x = d.x + m * n.x;
+  out.y = d.y + m * n.y;
+  out.z = d.z + m * n.z;
+}
+
+void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf, const Vector3D& p,
+                     const SurfaceTexture& tex, const Vector3D& facing, const Vector3D& mirror,
+                     const SceneLight& light, double h, int16_t n, double jitter) {
+  const Vector3D& c = light.location;
+  Vector3D v, vz, a, b;
+  VectorSubtract(v, p, c);
+  VectorSet(vz, v.x, v.y, v.z + 1);
+  VectorCross(a, vz, v);
+  // Seen straight along z the square has no natural orientation; use x.
+  if (!(VectorLength(a) > 0)) VectorSet(a, 1, 0, 0);
+  VectorNormalize(a, a);
+  VectorScale(a, h, a);
+  VectorCross(b, v, a);
+  if (VectorLength(b) > 0) {
+    VectorNormalize(b, b);
+    VectorScale(b, h, b);
+  }
+  Vector3D corner, stepA, stepB;
+  VectorSet(corner, c.x - a.x - b.x, c.y - a.y - b.y, c.z - a.z - b.z);
+  VectorScale(stepA, 2.0 / n, a);
+  VectorScale(stepB, 2.0 / n, b);
+  Vector3D sum{0, 0, 0};
+  double dsum = 0, ssum = 0;
+  double facingLen = VectorLength(facing), mirrorLen = VectorLength(mirror);
+  for (int i = 0; i <= n; ++i) {
+    for (int k = 0; k <= n; ++k) {
+      double r1 = Random(scene);
+      double r2 = Random(scene);
+      double r3 = Random(scene);
+      Vector3D sample{corner.x + i * stepA.x + k * stepB.x + h * jitter * r1,
+                      corner.y + i * stepA.y + k * stepB.y + h * jitter * r2,
+                      corner.z + i * stepA.z + k * stepB.z + h * jitter * r3};
+      RenderRay ls;
+      RayFromPoints(ls, p, sample);
+      Vector3D t;
+      int blocker = TraceShadow(scene, t, ls);
+      VectorAdd(sum, sum, t);
+      if (blocker != -1) continue;
+      double lsLen = VectorLength(ls.direction);
+      double cd = VectorDot(facing, ls.direction) / (facingLen * lsLen);
+      if (cd > 0) {
+        dsum += tex.diffuse * cd;
+        double cr = VectorDot(mirror, ls.direction) / (mirrorLen * lsLen);
+        if (cr > 0) ssum += tex.phong * std::pow(cr, tex.phongSize);
+      }
+    }
+  }
+  double count = static_cast<double>((n + 1) * (n + 1));
+  VectorSet(trans, sum.x / count, sum.y / count, sum.z / count);
+  df = dsum / count;
+  sf = ssum / count;
+}
+
+int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth) {
+  if (depth <= 0) {
+    VectorSet(colour, 0, 0, 0);
+    return -1;
+  }
+  RayHit hit;
+  int index = FindNearestHit(scene, hit, ray);
+  if (index < 0 || !hit.texture) {
+    EmptyColour(scene, colour);
+    return index;
+  }
+  const Vector3D& p = hit.point;
+  if (std::fabs(p.x + p.y + p.z) > 300000) {
+    EmptyColour(scene, colour);
+    return -1;
+  }
+  const SurfaceTexture& tex = *hit.texture;
+  const Vector3D& d = ray.direction;
+  Vector3D s;
+  EvaluateTexture(scene, s, tex, p, hit.hasTexCoords, hit.u, hit.v);
+  Vector3D facing = hit.normal;
+  if (VectorDot(hit.normal, d) > 0) VectorNegate(facing, hit.normal);
+  Vector3D mirror;
+  ReflectDirection(mirror, d, facing);
+  VectorSet(colour, 0, 0, 0);
+
+  if (!tex.lightDisabled) {
+    double facingLen = VectorLength(facing), mirrorLen = VectorLength(mirror);
+    for (size_t li = 0; li < scene.lights.size(); ++li) {
+      const SceneLight& light = *scene.lights[li];
+      double df = 0, sf = 0;
+      Vector3D trans;
+      if (light.softness > 0) {
+        if (light.global) continue;  // a soft global light has no defined effect
+        SampleAreaLight(scene, trans, df, sf, p, tex, facing, mirror, light, light.size / 2, light.softness,
+                        light.jitter);
+      } else {
+        RenderRay l;
+        RayFromPoints(l, p, light.location);
+        if (light.global) {
+          trans = light.color;
+        } else if (TraceShadow(scene, trans, l) != -1) {
+          continue;
+        }
+        double cd = VectorDot(facing, l.direction);
+        if (!(cd > 0)) continue;
+        double lLen = VectorLength(l.direction);
+        df = tex.diffuse * cd / (facingLen * lLen);
+        double cr = VectorDot(mirror, l.direction) / (mirrorLen * lLen);
+        if (cr > 0) sf = tex.phong * std::pow(cr, tex.phongSize);
+      }
+      colour.x += (s.x * df + sf) * light.color.x * trans.x;
+      colour.y += (s.y * df + sf) * light.color.y * trans.y;
+      colour.z += (s.z * df + sf) * light.color.z * trans.z;
+    }
+    if (ChannelSum(tex.reflect) > 1e-7) {
+      RenderRay r{p, mirror};
+      Vector3D c;
+      TraceRay(scene, c, r, depth - 1);
+      colour.x += c.x * tex.reflect.x;
+      colour.y += c.y * tex.reflect.y;
+      colour.z += c.z * tex.reflect.z;
+    }
+    if (ChannelSum(tex.filter) > 1e-7) {
+      RenderRay r{p, d};
+      if (tex.ior > 1.0000001) RefractDirection(r.direction, d, hit.normal, tex.ior);
+      Vector3D c;
+      TraceRay(scene, c, r, depth - 1);
+      colour.x += c.x * tex.filter.x;
+      colour.y += c.y * tex.filter.y;
+      colour.z += c.z * tex.filter.z;
+    }
+  }
+
+  colour.x += s.x * tex.ambient;
+  colour.y += s.y * tex.ambient;
+  colour.z += s.z * tex.ambient;
+
+  const RenderSettings& set = scene.settings;
+  if (set.fogDistance > 1e-7) {
+    Vector3D w;
+    VectorSubtract(w, ray.origin, p);
+    double f = std::exp(-VectorLength(w) / set.fogDistance);
+    colour.x = (1 - f) * set.fogColor.x + f * colour.x;
+    colour.y = (1 - f) * set.fogColor.y + f * colour.y;
+    colour.z = (1 - f) * set.fogColor.z + f * colour.z;
+  }
+
+  if (!tex.lightDisabled && scene.lights.size() > 0) {
+    double m = 0.9 - (colour.x + colour.y + colour.z) / 3;
+    if (m > 0) {
+      Vector3D v, n;
+      VectorSubtract(v, scene.lights[0]->location, p);
+      VectorNormalize(v, v);
+      VectorNormalize(n, hit.normal);
+      double c = VectorDot(n, v);
+      double k = c * m * 0.3;
+      if (c > 0) k *= 1.6;
+      colour.x -= k;
+      colour.y -= k;
+      colour.z -= k;
+      if (colour.x < 0) colour.x = 0;
+      if (colour.y < 0) colour.y = 0;
+      if (colour.z < 0) colour.z = 0;
+    }
+  }
+  if (colour.x > 1) colour.x = 1;
+  if (colour.y > 1) colour.y = 1;
+  if (colour.z > 1) colour.z = 1;
+  return index;
+}
+
+void QuickScanRay(const RenderScene& scene, Vector3D& colour, const RenderRay& ray) {
+  RayHit hit;
+  if (FindNearestHit(scene, hit, ray) < 0 || !hit.texture) {
+    colour = scene.settings.background;
+    return;
+  }
+  Vector3D facing = hit.normal;
+  if (VectorDot(hit.normal, ray.direction) > 0) VectorNegate(facing, hit.normal);
+  Vector3D back;
+  VectorNegate(back, ray.direction);
+  double f = VectorDot(facing, back) / (VectorLength(facing) * VectorLength(ray.direction));
+  VectorScale(colour, f, hit.texture->mapColor[0]);
+}
+
+}  // namespace kvrender

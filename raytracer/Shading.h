@@ -1,0 +1,23 @@
+// The colour seen along a ray: lights with shadows, soft area lights,
+// highlights, reflection, refraction, ambient light and fog.
+#pragma once
+
+#include <cstdint>
+
+#include "raytracer/Intersect.h"
+
+namespace kvrender {
+
+int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth);
+void QuickScanRay(const RenderScene& scene, Vector3D& colour, const RenderRay& ray);
+void SampleAreaLight(RenderScene& scene, Vector3D& transmission, double& df, double& sf, const Vector3D& point,
+                     const SurfaceTexture& texture, const Vector3D& facing, const Vector3D& mirror,
+                     const SceneLight& light, double halfSize, int16_t n, double jitter);
+// Index of an opaque blocker between the ray's origin and t = 1, or -1 with
+// the light's share that transparent objects let through.
+int TraceShadow(const RenderScene& scene, Vector3D& transmission, const RenderRay& ray);
+int TraceShadowLinear(const RenderScene& scene, Vector3D& transmission, const RenderRay& ray);
+void ReflectDirection(Vector3D& out, const Vector3D& d, const Vector3D& n);
+void RefractDirection(Vector3D& out, const Vector3D& d, const Vector3D& n, double ior);
+
+}  // namespace kvrender

@@ -1,0 +1,25 @@
+// Surface colour of a texture at a point: colour maps, the procedural
+// patterns, value noise and turbulence.
+#pragma once
+
+#include <cstdint>
+
+#include "raytracer/RenderScene.h"
+
+namespace kvrender {
+
+void EvaluateTexture(const RenderScene& scene, Vector3D& out, const SurfaceTexture& t, const Vector3D& point,
+                     int16_t hasTexCoords, double u, double v);
+// Carries a point through a transform list inversely (last step first),
+// with the texture-only steps WHIRL and TWIST.
+void ApplyTextureTransform(Vector3D& out, const TransformList& list, const Vector3D& point);
+// The pattern value of a point in texture space; 0 for NONE.
+double PatternValue(int16_t pattern, const Vector3D& q);
+void Turbulence(Vector3D& out, const Vector3D& point, double amount);
+double Noise(const Vector3D& point);
+void NoiseVector(Vector3D& out, const Vector3D& point);
+// Fills the process-wide noise lattice; draws from the scene's generator.
+void InitNoiseTable(RenderScene& scene);
+uint16_t NoiseLatticeValue(int a, int b, int c);
+
+}  // namespace kvrender

@@ -1,0 +1,82 @@
+#include "raytracer/VectorMath.h"
+
+namespace kvrender {
+
+namespace {
+int StepCount(const TransformList& list) {
+  return list.count < 0 ? 0 : (list.count > kMaxTransformSteps ? kMaxTransformSteps : list.count);
+}
+}  // namespace
+
+// Last step first: the list describes the way from the object into its parent.
+void TransformRayToObject(RenderRay& ray, const TransformList& list) {
+  Vector3D& o = ray.origin;
+  Vector3D& d = ray.direction;
+  for (int i = StepCount(list) - 1; i >= 0; --i) {
+    const TransformStep& s = list.steps[i];
+    switch (s.kind) {
+      case kStepScale: {
+        double fx = 1.0 / s.v.x, fy = 1.0 / s.v.y, fz = 1.0 / s.v.z;
+        o.x = o.x * fx; o.y = o.y * fy; o.z = o.z * fz;
+        d.x = d.x * fx; d.y = d.y * fy; d.z = d.z * fz;
+        break;
+      }
+      case kStepMove:
+        VectorSubtract(o, o, s.v);
+        break;
+      case kStepRotate: {
+        Vector3D r;
+        VectorNegate(r, s.v);
+        RotateVectorReverse(o, r);
+        RotateVectorReverse(d, r);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void TransformHitToParent(Vector3D& point, Vector3D& normal, const TransformList& list) {
+  int n = StepCount(list);
+  for (int i = 0; i < n; ++i) {
+    const TransformStep& s = list.steps[i];
+    switch (s.kind) {
+      case kStepScale:
+        point.x = point.x * s.v.x; point.y = point.y * s.v.y; point.z = point.z * s.v.z;
+        normal.x = normal.x / s.v.x; normal.y = normal.y / s.v.y; normal.z = normal.z / s.v.z;
+        break;
+      case kStepMove:
+        VectorAdd(point, point, s.v);
+        break;
+      case kStepRotate:
+        RotateVector(point, s.v);
+        RotateVector(normal, s.v);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TransformPointForward(Vector3D& p, const TransformList& list) {
+  int n = StepCount(list);
+  for (int i = 0; i < n; ++i) {
+    const TransformStep& s = list.steps[i];
+    switch (s.kind) {
+      case kStepScale:
+        p.x = p.x * s.v.x; p.y = p.y * s.v.y; p.z = p.z * s.v.z;
+        break;
+      case kStepMove:
+        VectorAdd(p, p, s.v);
+        break;
+      case kStepRotate:
+        RotateVector(p, s.v);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace kvrender
