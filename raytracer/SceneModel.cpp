@@ -60,7 +60,10 @@ void SetupCamera(SceneCamera& c) {
   VectorSubtract(d, c.viewpoint, c.location);
   VectorNormalize(c.direction, d);
   double h = std::cos(std::asin(c.direction.z));
-  if (h > 0)
+  // cos(asin(-1)) is not exactly 0, so a camera looking straight up or down
+  // is recognised by its direction having no horizontal part at all.
+  bool vertical = c.direction.x == 0 && c.direction.y == 0;
+  if (h > 0 && !vertical)
     VectorSet(c.right, c.direction.y / h, -c.direction.x / h, 0);
   else
     VectorSet(c.right, 1, 0, 0);
