@@ -50,6 +50,8 @@ class ArchivePacker {
   // Returns the component's index (component number - 1).
   size_t addComponent(std::string name, std::string description, bool selected = true,
                       bool mandatory = false);
+  // Name, description and flags of a component added before.
+  SetupComponent& component(size_t index) { return components_.at(index); }
   // A member of the data area; returns its number (from 1).
   int32_t addMember(std::vector<uint8_t> content, bool compressed = true);
   // An entry whose content is `member` (0: none, e.g. for delete entries);
