@@ -134,8 +134,9 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);  // the brush keeps its own copy
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 
-// Classic colour scheme (3D objects 192/192/192, shadow 128, highlight 255,
-// dark shadow 0, light 223, window white, highlight navy, desktop teal).
+// The classic colour scheme: 3D face and light 192/192/192, shadow
+// 128/128/128, highlight white, dark shadow black, window white, window text
+// black, selection navy, desktop teal, tooltips 255/255/225.
 DWORD GetSysColor(int index);        // 0 for an unknown index
 HBRUSH GetSysColorBrush(int index);  // a stock brush; 0 for an unknown index
 
@@ -215,8 +216,10 @@ LONG FontHeightFromPoints(double points);
 // text colour; opaque mode first fills the text's cells with the background
 // colour. The ROP2 does not apply to text.
 BOOL TextOut(HDC dc, int x, int y, std::string_view text);
+// dx, when given, holds the advance of each character (code point); missing
+// entries fall back to the font's advances.
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, std::string_view text,
-                const int* dx = nullptr);
+                std::span<const int> dx = {});
 BOOL GetTextExtentPoint32(HDC dc, std::string_view text, SIZE* out);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* out);
 // Lines break at CR, LF and CR LF unless DT_SINGLELINE; "&x" underlines x and

@@ -1,0 +1,208 @@
+#include "platform/gdi/Blit.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Painter.h"
+#include "platform/gdi/Raster.h"
+
+namespace gdi {
+
+namespace {
+
+// Source column or row of each destination pixel in [first, first + n): the
+// sample point, and the block [lo, hi) of source pixels that shrinking folds
+// into it. Only the pixels that can be drawn are mapped.
+struct Axis {
+  int64_t first = 0;
+  std::vector<int> sample, lo, hi;
+};
+
+Axis MapAxis(int64_t destLen, int64_t first, int64_t n, int srcStart, int64_t srcLen, bool mirror) {
+  Axis a;
+  a.first = first;
+  a.sample.resize(static_cast<size_t>(n));
+  a.lo.resize(static_cast<size_t>(n));
+  a.hi.resize(static_cast<size_t>(n));
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t i = first + k;
+    const int64_t j = mirror ? destLen - 1 - i : i;
+    const size_t u = static_cast<size_t>(k);
+    a.sample[u] = static_cast<int>(srcStart + (2 * j + 1) * srcLen / (2 * destLen));
+    a.lo[u] = static_cast<int>(srcStart + j * srcLen / destLen);
+    a.hi[u] = std::max(a.lo[u] + 1, static_cast<int>(srcStart + (j + 1) * srcLen / destLen));
+  }
+  return a;
+}
+
+// Source pixels, read from a snapshot when the source is also the target.
+class SourceView {
+ public:
+  SourceView(const Surface* s, const RECT& area, bool snapshot) : s_(s), area_(area) {
+    const int w = area.right - area.left;
+    if (snapshot && w > 0) {
+      copy_.resize(static_cast<size_t>(w) * static_cast<size_t>(area.bottom - area.top));
+      for (int y = area.top; y < area.bottom; ++y) {
+        s->ReadRun(area.left, y, w, copy_.data() + static_cast<size_t>(y - area.top) * w);
+      }
+    }
+  }
+  bool Has(int x, int y) const { return x >= area_.left && x < area_.right && y >= area_.top && y < area_.bottom; }
+  const uint32_t* Row(int y) {
+    const int w = area_.right - area_.left;
+    if (!copy_.empty()) return copy_.data() + static_cast<size_t>(y - area_.top) * w;
+    if (y != cachedRow_) {
+      row_.resize(static_cast<size_t>(w));
+      s_->ReadRun(area_.left, y, w, row_.data());
+      cachedRow_ = y;
+    }
+    return row_.data();
+  }
+  uint32_t Get(int x, int y) { return Row(y)[x - area_.left]; }
+
+ private:
+  const Surface* s_;
+  RECT area_;
+  std::vector<uint32_t> copy_;
+  std::vector<uint32_t> row_;
+  int cachedRow_ = -1;
+};
+
+// A shrinking blit folds each block of source pixels as the stretch mode says.
+uint32_t FoldBlock(SourceView& src, int x0, int x1, int y0, int y1, int mode) {
+  uint32_t acc = mode == BLACKONWHITE ? 0xFFFFFF : 0;
+  uint64_t sum[3] = {0, 0, 0};
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (!src.Has(x, y)) continue;
+      const uint32_t v = src.Get(x, y);
+      if (mode == BLACKONWHITE) acc &= v;
+      else if (mode == WHITEONBLACK) acc |= v;
+      sum[0] += v & 0xFF;
+      sum[1] += (v >> 8) & 0xFF;
+      sum[2] += (v >> 16) & 0xFF;
+      ++n;
+    }
+  }
+  if (mode != HALFTONE || n == 0) return acc;
+  return static_cast<uint32_t>((sum[0] + n / 2) / n) | static_cast<uint32_t>((sum[1] + n / 2) / n) << 8 |
+         static_cast<uint32_t>((sum[2] + n / 2) / n) << 16;
+}
+
+}  // namespace
+
+bool Blit(DeviceContext& dc, const BlitRequest& rq) {
+  Surface* dst = dc.Target();
+  if (!dst) return false;
+  const uint8_t table = Rop3Table(rq.rop);
+  const bool useSrc = Rop3UsesSource(table);
+  const bool usePat = Rop3UsesPattern(table);
+  if (useSrc && !rq.src) return false;
+  const int64_t dw = int64_t{rq.dest.right} - rq.dest.left, dh = int64_t{rq.dest.bottom} - rq.dest.top;
+  if (dw <= 0 || dh <= 0) return true;
+  const POINT o = dc.Origin();
+  const Region clip = dc.EffectiveClip();
+  // Rows and columns outside the clip bounds need no mapping.
+  const RECT bounds = clip.Bounds();
+  const RECT todo = IntersectRects(RECT{rq.dest.left + o.x, rq.dest.top + o.y, rq.dest.right + o.x, rq.dest.bottom + o.y},
+                                   bounds);
+  if (RectIsEmpty(todo)) return true;
+
+  const int64_t sw = int64_t{rq.srcRect.right} - rq.srcRect.left, sh = int64_t{rq.srcRect.bottom} - rq.srcRect.top;
+  Axis ax, ay;
+  std::optional<SourceView> src;
+  bool fold = false;
+  if (useSrc) {
+    if (sw <= 0 || sh <= 0) return true;
+    ax = MapAxis(dw, int64_t{todo.left} - o.x - rq.dest.left, todo.right - todo.left, rq.srcRect.left, sw, rq.mirrorX);
+    ay = MapAxis(dh, int64_t{todo.top} - o.y - rq.dest.top, todo.bottom - todo.top, rq.srcRect.top, sh, rq.mirrorY);
+    const RECT area = IntersectRects(rq.srcRect, RECT{0, 0, rq.src->Width(), rq.src->Height()});
+    if (RectIsEmpty(area)) return true;
+    src.emplace(rq.src, area, rq.src == dst);
+    fold = dc.State().stretchMode != COLORONCOLOR && (sw > dw || sh > dh);
+  }
+  const Ink pattern = usePat ? BrushInk(dc, dc.State().brush.object.get()) : Ink{};
+  const int mode = dc.State().stretchMode;
+
+  std::vector<uint32_t> row;
+  for (int y = todo.top; y < todo.bottom; ++y) {
+    const size_t iy = static_cast<size_t>(y - todo.top);
+    clip.ClipRun(y, todo.left, todo.right, [&](int a, int b) {
+      const int n = b - a;
+      row.resize(static_cast<size_t>(n));
+      dst->ReadRun(a, y, n, row.data());
+      for (int i = 0; i < n; ++i) {
+        const int x = a + i;
+        uint32_t s = 0, p = 0;
+        if (useSrc) {
+          const size_t ix = static_cast<size_t>(x - todo.left);
+          const int sx = ax.sample[ix], sy = ay.sample[iy];
+          if (!src->Has(sx, sy)) continue;
+          const bool block = fold && (ax.hi[ix] - ax.lo[ix] > 1 || ay.hi[iy] - ay.lo[iy] > 1);
+          s = block ? FoldBlock(*src, ax.lo[ix], ax.hi[ix], ay.lo[iy], ay.hi[iy], mode) : src->Get(sx, sy);
+        }
+        if (usePat && !BrushPixel(pattern, x, y, &p)) p = 0;
+        uint32_t& d = row[static_cast<size_t>(i)];
+        d = ApplyRop3(table, p, s, d);
+      }
+      dst->WriteRun(a, y, n, row.data());
+    });
+  }
+  dst->Touch();
+  return true;
+}
+
+namespace {
+
+// A signed logical rectangle as a normalised device one with its mirroring.
+struct DeviceSpan {
+  RECT rect;
+  bool negX, negY;
+};
+
+LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+DeviceSpan SpanToDevice(const DeviceContext& dc, int x, int y, int w, int h) {
+  const POINT a = dc.ToDevice(POINT{x, y});
+  const POINT b = dc.ToDevice(POINT{Clamp32(int64_t{x} + w), Clamp32(int64_t{y} + h)});
+  return DeviceSpan{RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, b.x < a.x,
+                    b.y < a.y};
+}
+
+}  // namespace
+
+BOOL StretchBlt(HDC destHandle, int x, int y, int width, int height, HDC srcHandle, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop) {
+  auto dc = LookupDC(destHandle);
+  if (!dc) return FALSE;
+  const DeviceSpan d = SpanToDevice(*dc, x, y, width, height);
+  BlitRequest rq;
+  rq.dest = d.rect;
+  rq.rop = rop;
+  std::shared_ptr<DeviceContext> sdc;
+  if (Rop3UsesSource(Rop3Table(rop))) {
+    sdc = LookupDC(srcHandle);
+    if (!sdc || !sdc->Target()) return FALSE;
+    const DeviceSpan s = SpanToDevice(*sdc, srcX, srcY, srcWidth, srcHeight);
+    const POINT so = sdc->Origin();
+    rq.src = sdc->Target();
+    rq.srcRect = RECT{s.rect.left + so.x, s.rect.top + so.y, s.rect.right + so.x, s.rect.bottom + so.y};
+    rq.mirrorX = d.negX != s.negX;
+    rq.mirrorY = d.negY != s.negY;
+  }
+  return Blit(*dc, rq) ? TRUE : FALSE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+  return StretchBlt(dest, x, y, width, height, src, srcX, srcY, width, height, rop);
+}
+
+BOOL PatBlt(HDC h, int x, int y, int width, int height, DWORD rop) {
+  if (Rop3UsesSource(Rop3Table(rop))) return FALSE;
+  return StretchBlt(h, x, y, width, height, 0, 0, 0, 0, 0, rop);
+}
+
+}  // namespace gdi

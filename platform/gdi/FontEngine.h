@@ -1,0 +1,64 @@
+// Realised fonts: a face at one pixel size, from FreeType and the Liberation
+// files or, for the test face, generated boxes. Glyphs are cached per size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gdi/GdiTypes.h"
+
+namespace gdi {
+
+struct Glyph {
+  int advance = 0;
+  int left = 0;  // bitmap offset from the pen position
+  int top = 0;   // rows of the bitmap above the baseline
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> coverage;  // width * height, 0 .. 255
+};
+
+class FontInstance {
+ public:
+  // The realised font of a LOGFONT whose height is already in device pixels.
+  static std::shared_ptr<FontInstance> Realize(const LOGFONT& font);
+
+  ~FontInstance();
+  FontInstance(const FontInstance&) = delete;
+  FontInstance& operator=(const FontInstance&) = delete;
+
+  const TEXTMETRIC& Metrics() const { return metrics_; }
+  // Shared so that a glyph stays valid while the cache moves on.
+  std::shared_ptr<const Glyph> GlyphOf(char32_t c);
+  int Advance(char32_t c) { return GlyphOf(c)->advance; }
+  // First row of the underline below the baseline row, and its thickness.
+  int UnderlineOffset() const { return underlineOffset_; }
+  int UnderlineThickness() const { return underlineThickness_; }
+  // Row of the strike-out line above the baseline.
+  int StrikeoutOffset() const { return strikeoutOffset_; }
+  int StrikeoutThickness() const { return underlineThickness_; }
+  bool IsTestFont() const { return face_ == nullptr; }
+
+ private:
+  struct FtFace;
+  FontInstance() = default;
+  void InitTestFont(int cellHeight);
+  bool InitFreeType(const std::string& file, LONG height);
+  Glyph RenderTestGlyph(char32_t c) const;
+  Glyph RenderFtGlyph(char32_t c);
+
+  std::unique_ptr<FtFace> face_;
+  TEXTMETRIC metrics_;
+  int underlineOffset_ = 0;
+  int underlineThickness_ = 1;
+  int strikeoutOffset_ = 0;
+  std::unordered_map<char32_t, std::shared_ptr<const Glyph>> glyphs_;
+};
+
+// The font file a face name maps to (empty for the test face).
+std::string FontFileFor(const LOGFONT& font);
+
+}  // namespace gdi
