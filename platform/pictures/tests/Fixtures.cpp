@@ -289,4 +289,41 @@ std::vector<uint16_t> TextWords(const std::string& ansi) {
   return w;
 }
 
+std::vector<uint16_t> Words(const Bytes& bytes) {
+  std::vector<uint16_t> w;
+  for (size_t i = 0; i < bytes.size(); i += 2)
+    w.push_back(static_cast<uint16_t>(bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0)));
+  return w;
+}
+
+Bytes SampleWmf(const Pixels& dib) {
+  Wmf w(50, 50, 96, 4);
+  w.record(0x0103, {8});            // SETMAPMODE anisotropic
+  w.record(0x020B, {0, 0});         // SETWINDOWORG y, x
+  w.record(0x020C, {50, 50});       // SETWINDOWEXT cy, cx
+  w.record(0x02FC, {0, 0x00FF, 0x0000, 0});  // CREATEBRUSHINDIRECT solid red -> 0
+  w.record(0x012D, {0});
+  w.record(0x02FA, {5, 0, 0, 0, 0});  // CREATEPENINDIRECT null -> 1
+  w.record(0x012D, {1});
+  w.record(0x041B, {20, 20, 5, 5});   // RECTANGLE bottom, right, top, left
+  w.record(0x02FC, {0, 0x0000, 0x00FF, 0});  // blue brush -> 2
+  w.record(0x012D, {2});
+  w.record(0x01F0, {0});              // DELETEOBJECT the red brush, freeing slot 0
+  w.record(0x0324, {3, 30, 5, 45, 5, 45, 20});  // POLYGON
+  std::vector<uint16_t> stretch = {0x0020, 0x00CC, 0, 2, 2, 0, 0, 20, 20, 30, 5};  // rop, usage, src h w y x, dst h w y x
+  for (uint16_t v : Words(Dib(dib, DibSpec{.bits = 8}))) stretch.push_back(v);
+  w.record(0x0F43, stretch);          // STRETCHDIB
+  std::vector<uint16_t> font = {static_cast<uint16_t>(-10), 0, 0, 0, 400, 0, 0, 0, 0};
+  for (uint16_t v : TextWords(std::string("KV Test") + '\0')) font.push_back(v);
+  w.record(0x02FB, font);             // CREATEFONTINDIRECT -> 0
+  w.record(0x012D, {0});
+  w.record(0x0102, {1});              // SETBKMODE transparent
+  w.record(0x0209, {0, 0});           // SETTEXTCOLOR black
+  std::vector<uint16_t> text = {2};
+  for (uint16_t v : TextWords("AB")) text.push_back(v);
+  text.push_back(30), text.push_back(30);  // y, x
+  w.record(0x0521, text);             // TEXTOUT
+  return w.bytes();
+}
+
 }  // namespace fixtures

@@ -79,5 +79,13 @@ class Wmf {
 
 // Text parameter words of TEXTOUT-style records: ANSI bytes, padded to words.
 std::vector<uint16_t> TextWords(const std::string& ansi);
+// A packed DIB as the parameter words of a bitmap record.
+std::vector<uint16_t> Words(const Bytes& bytes);
+
+// A 50 x 50 unit plan at 96 units per inch, drawn in window units 0..50:
+// a red rectangle (5,5)-(20,20) without outline, a blue triangle (30,5)
+// (45,5) (45,20), the 2 x 2 picture `dib` stretched onto (5,30)-(25,50), and
+// the text "AB" in black at (30,30) in the test font, 10 units high.
+Bytes SampleWmf(const Pixels& dib);
 
 }  // namespace fixtures
