@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/win/Paint.h"
+#include "platform/win/System.h"
+#include "platform/win/WinInternal.h"
+
+namespace win {
+
+namespace detail {
+
+namespace {
+
+struct Cache {
+  std::map<HWND, std::shared_ptr<gdi::Surface>> frames;
+  std::shared_ptr<gdi::Surface> screen;
+};
+
+Cache& C() {
+  static Cache c;
+  return c;
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return RECT{};
+  return r;
+}
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Copies w x h pixels from (sx, sy) of src to (dx, dy) of dst; the caller
+// keeps both rectangles inside their surfaces.
+void Copy(const gdi::Surface& src, int sx, int sy, gdi::Surface& dst, int dx, int dy, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  const bool fast = src.PixelFormat() == gdi::Surface::Format::Rgb32 && dst.PixelFormat() == gdi::Surface::Format::Rgb32;
+  std::vector<uint32_t> run;
+  if (!fast) run.resize(static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    if (fast) {
+      std::memcpy(dst.Row(dy + y) + static_cast<size_t>(dx) * 4, src.Row(sy + y) + static_cast<size_t>(sx) * 4,
+                  static_cast<size_t>(w) * 4);
+    } else {
+      src.ReadRun(sx, sy + y, w, run.data());
+      dst.WriteRun(dx, dy + y, w, run.data());
+    }
+  }
+}
+
+// Draws window h, whose window rectangle starts at `origin` of dst, and its
+// visible descendants, nothing outside `clip`.
+void ComposeInto(gdi::Surface& dst, HWND h, POINT origin, RECT clip) {
+  WndObject* w = Find(h);
+  if (!w) return;
+  const RECT wr{origin.x, origin.y, origin.x + w->rect.width(), origin.y + w->rect.height()};
+  const RECT vis = Intersect(Intersect(wr, clip), RECT{0, 0, dst.Width(), dst.Height()});
+  if (Empty(vis)) return;
+  if (w->surface) {
+    const RECT src = Intersect(RECT{vis.left - origin.x, vis.top - origin.y, vis.right - origin.x, vis.bottom - origin.y},
+                               RECT{0, 0, w->surface->Width(), w->surface->Height()});
+    Copy(*w->surface, src.left, src.top, dst, src.left + origin.x, src.top + origin.y, src.width(), src.height());
+  }
+  const RECT c = ClientRectInWindow(*w);
+  const POINT co{origin.x + c.left, origin.y + c.top};
+  const RECT childClip = Intersect(vis, RECT{co.x, co.y, co.x + c.width(), co.y + c.height()});
+  if (Empty(childClip)) return;
+  const auto kids = w->children;
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    WndObject* k = Find(*it);
+    if (!k || !(k->style & WS_VISIBLE)) continue;
+    ComposeInto(dst, *it, POINT{co.x + k->rect.left, co.y + k->rect.top}, childClip);
+  }
+}
+
+uint64_t SubtreeGeneration(HWND h) {
+  WndObject* w = Find(h);
+  if (!w) return 0;
+  uint64_t g = w->surface ? w->surface->Generation() : 0;
+  for (HWND k : w->children)
+    if (WndObject* kw = Find(k); kw && (kw->style & WS_VISIBLE)) g += SubtreeGeneration(k);
+  return g;
+}
+
+std::shared_ptr<gdi::Surface> Sized(std::shared_ptr<gdi::Surface> s, int w, int h) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (s && s->Width() == w && s->Height() == h) return s;
+  return gdi::Surface::Create(w, h);
+}
+
+}  // namespace
+
+std::shared_ptr<gdi::Surface> EnsureSurface(WndObject& w) {
+  const int width = std::max<int>(w.rect.width(), 1);
+  const int height = std::max<int>(w.rect.height(), 1);
+  if (w.surface && w.surface->Width() == width && w.surface->Height() == height) return w.surface;
+  auto fresh = gdi::Surface::Create(width, height);
+  if (!fresh) fresh = gdi::Surface::Create(1, 1);  // a window too large to hold draws nowhere
+  if (!fresh) return w.surface;
+  if (w.surface) {
+    // Keep what was drawn until the window repaints.
+    Copy(*w.surface, 0, 0, *fresh, 0, 0, std::min(width, w.surface->Width()), std::min(height, w.surface->Height()));
+  }
+  w.surface = fresh;
+  return fresh;
+}
+
+void ResizeSurface(WndObject& w) {
+  if (w.surface) EnsureSurface(w);
+}
+
+void ResetCompositor() { C() = Cache{}; }
+
+}  // namespace detail
+
+using namespace detail;
+
+std::shared_ptr<gdi::Surface> GetWindowSurface(HWND hwnd) {
+  WndObject* w = Find(hwnd);
+  if (!w || hwnd == Desktop()) return nullptr;
+  return EnsureSurface(*w);
+}
+
+std::shared_ptr<gdi::Surface> ComposeFrame(HWND topLevel) {
+  WndObject* w = Find(topLevel);
+  if (!w || topLevel == Desktop()) return nullptr;
+  auto& frames = C().frames;
+  for (auto it = frames.begin(); it != frames.end();) {
+    if (!Find(it->first)) it = frames.erase(it);
+    else ++it;
+  }
+  auto& frame = frames[topLevel];
+  frame = Sized(frame, w->rect.width(), w->rect.height());
+  if (!frame) return nullptr;
+  frame->Clear(0);
+  ComposeInto(*frame, topLevel, POINT{0, 0}, RECT{0, 0, frame->Width(), frame->Height()});
+  return frame;
+}
+
+std::shared_ptr<gdi::Surface> ComposeScreen() {
+  auto& screen = C().screen;
+  screen = Sized(screen, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if (!screen) return nullptr;
+  screen->Clear(gdi::GetSysColor(gdi::COLOR_DESKTOP));
+  const auto tops = GetChildWindows(0);
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    WndObject* t = Find(*it);
+    if (!t || !(t->style & WS_VISIBLE)) continue;
+    ComposeInto(*screen, *it, POINT{t->rect.left, t->rect.top}, RECT{0, 0, screen->Width(), screen->Height()});
+  }
+  screen->Touch();
+  return screen;
+}
+
+uint64_t FrameGeneration(HWND topLevel) {
+  return LayoutGeneration() * 0x9E3779B97F4A7C15ull + SubtreeGeneration(topLevel);
+}
+
+}  // namespace win
