@@ -1,0 +1,48 @@
+#include "installer/setup/SystemFolders.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "installer/setup/TextUtilities.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/text/Strings.h"
+
+namespace pkstub {
+
+namespace {
+
+constexpr int64_t kBufferChars = 255;
+
+std::string& InstallerFolderSetting() {
+  static std::string folder;
+  return folder;
+}
+
+std::string AsQueried(const std::string& folder) {
+  if (text::Len(folder) >= kBufferChars) return "";
+  return text::Trim(TrimAtNull(text::Trim(folder)));
+}
+
+}  // namespace
+
+std::string GetAppDataDir() {
+  const char* appData = std::getenv("APPDATA");
+  if (appData && *appData) return appData;
+  return QuerySystemDir();
+}
+
+std::string QuerySystemDir() { return AsQueried(winfs::GetSystemDirectory()); }
+std::string QueryWindowsDir() { return AsQueried(winfs::GetWindowsDirectory()); }
+
+std::string InstallerFolder() {
+  const std::string& set = InstallerFolderSetting();
+  if (!set.empty()) return set;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : winfs::ToWindows(exe.parent_path());
+}
+
+void SetInstallerFolder(std::string winPath) { InstallerFolderSetting() = std::move(winPath); }
+
+}  // namespace pkstub

@@ -1,0 +1,19 @@
+// The platform folders the installer installs into, and its own folder.
+#pragma once
+
+#include <string>
+
+namespace pkstub {
+
+// The environment variable APPDATA; the system folder when it is empty.
+std::string GetAppDataDir();
+// The Windows system folder and the Windows folder, as the platform reports
+// them into a 255-character buffer: empty when they do not fit.
+std::string QuerySystemDir();
+std::string QueryWindowsDir();
+
+// The folder the running installer lies in (Windows-style, no trailing "\").
+std::string InstallerFolder();
+void SetInstallerFolder(std::string winPath);  // empty: back to the real one
+
+}  // namespace pkstub

@@ -1,0 +1,27 @@
+// The uninstall manifest: the archive's compressed directory as stored, its
+// first byte replaced by a random one, for the separate uninstaller.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pkstub {
+
+// The random first byte for a uniform number in [0, 1): 5 to 255, halves to even.
+uint8_t ManifestFirstByte(double unit);
+
+// A uniform number in [0, 1) from a generator seeded from the time of day.
+double TimeSeededRandom();
+
+// ManifestDir + setupID + ".KEY". Empty when the identifier (which comes
+// from the archive) is not a plain file name, so it cannot name a file
+// outside the manifest folder.
+std::optional<std::string> UninstallManifestPath(std::string_view manifestDir, std::string_view setupID);
+
+// Replaces any file at `path`. False when it cannot be written.
+bool WriteUninstallManifest(std::string_view path, std::span<const uint8_t> packedDirectory, double unit);
+
+}  // namespace pkstub

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "installer/setup/RuntimeLibrary.h"
+#include "installer/setup/SystemFolders.h"
+#include "installer/setup/UninstallManifest.h"
+#include "installer/tests/SampleArchive.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+
+namespace {
+
+using namespace pkstub;
+using installer_test::Pattern;
+
+// A private user base and installer folder, and a clean environment, per test.
+class InstallerFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"APPDATA", "TEMP", "TMP"}) {
+      if (const char* s = std::getenv(v)) saved_.emplace_back(v, s);
+      unsetenv(v);
+    }
+    SetInstallerFolder("C:\\SETUP");
+    winfs::MkDir("C:\\SETUP");
+  }
+  void TearDown() override {
+    SetInstallerFolder("");
+    for (const auto& [k, v] : saved_) setenv(k.c_str(), v.c_str(), 1);
+  }
+
+  static std::string Content(std::string_view path) { return winfs::ReadFileBytes(path).value_or("<missing>"); }
+  static void Write(std::string_view path, size_t bytes, char fill) {
+    winfs::WriteFileBytes(path, std::string(bytes, fill));
+  }
+
+  winfs::ScopedUserBase base_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(InstallerFolders, PlatformFoldersAsQueried) {
+  EXPECT_EQ(QuerySystemDir(), "C:\\WINDOWS\\SYSTEM32");
+  EXPECT_EQ(QueryWindowsDir(), "C:\\WINDOWS");
+
+  winfs::SetSystemDirectory("C:\\" + std::string(260, 'S'));  // does not fit the buffer
+  EXPECT_EQ(QuerySystemDir(), "");
+
+  winfs::SetSystemDirectory("C:\\SYS");
+  EXPECT_EQ(GetAppDataDir(), "C:\\SYS");
+  setenv("APPDATA", "C:\\Users\\k\\AppData", 1);
+  EXPECT_EQ(GetAppDataDir(), "C:\\Users\\k\\AppData");
+}
+
+TEST_F(InstallerFolders, RuntimeLibraryIsCopiedOnlyWhenMissingAndCarried) {
+  struct Case {
+    const char* what;
+    std::optional<size_t> installed, carried;
+    char expected;  // fill byte of the system folder's copy afterwards, 0 = none
+  };
+  const Case cases[] = {
+      {"missing, carried", std::nullopt, 1001, 'c'},
+      {"missing, carried copy too small", std::nullopt, 1000, 0},
+      {"missing, not carried", std::nullopt, std::nullopt, 0},
+      {"installed copy too small", 999, 2000, 'c'},
+      {"installed", 1000, 2000, 'i'},
+  };
+  const std::string installed = "C:\\WINDOWS\\SYSTEM32\\" + std::string(RuntimeLibraryName);
+  const std::string carried = "C:\\SETUP\\" + std::string(RuntimeLibraryName);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    winfs::Kill(installed);
+    winfs::Kill(carried);
+    if (c.installed) Write(installed, *c.installed, 'i');
+    if (c.carried) Write(carried, *c.carried, 'c');
+    EnsureRuntimeLibrary();
+    const std::string after = Content(installed);
+    if (c.expected == 0) EXPECT_EQ(after, "<missing>");
+    else EXPECT_EQ(after.front(), c.expected);
+  }
+}
+
+TEST_F(InstallerFolders, ManifestIsThePackedDirectoryWithARandomFirstByte) {
+  const std::pair<double, int> bytes[] = {{0.0, 5}, {0.25, 68}, {0.5, 130}, {0.75, 192}, {0.99999, 255}};
+  for (const auto& [unit, b] : bytes) EXPECT_EQ(ManifestFirstByte(unit), b) << unit;
+  for (int i = 0; i < 100; ++i) EXPECT_GE(ManifestFirstByte(TimeSeededRandom()), 5);
+
+  winfs::MkDir("C:\\Projects");
+  const auto path = UninstallManifestPath("C:\\Projects", "ZMX3D");
+  ASSERT_EQ(path, "C:\\Projects\\ZMX3D.KEY");
+  const auto packed = Pattern(300, 1);
+  Write(*path, 10, 'x');  // replaced
+  ASSERT_TRUE(WriteUninstallManifest(*path, packed, 0.5));
+  std::string expected(packed.begin(), packed.end());
+  expected[0] = static_cast<char>(130);
+  EXPECT_EQ(Content(*path), expected);
+}
+
+TEST_F(InstallerFolders, ManifestNameStaysInsideTheManifestFolder) {
+  for (const char* id : {"", ".", "..", "..\\..\\Windows\\evil", "a/b", "C:evil", "tab\there"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(UninstallManifestPath("C:\\Projects", id));
+  }
+  EXPECT_EQ(UninstallManifestPath("C:\\Projects\\", "Zimmerix 3.0"), "C:\\Projects\\Zimmerix 3.0.KEY");
+}
+
+}  // namespace
