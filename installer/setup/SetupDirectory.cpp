@@ -5,6 +5,7 @@
 
 #include "common/records/RecordReader.h"
 #include "installer/setup/DirectoryChunkHeader.h"
+#include "platform/fs/Files.h"
 
 namespace pkstub {
 
@@ -86,6 +87,13 @@ bool LoadSetupProfile(std::span<const uint8_t> dir, SetupProfile& profile) {
     pos = h.nextPos;
   }
   return true;
+}
+
+bool LoadSetupProfile(std::string_view path, SetupProfile& profile) {
+  if (path.empty()) return false;
+  const auto bytes = winfs::ReadFileBytes(path, kMaxDirectorySize);
+  if (!bytes) return false;
+  return LoadSetupProfile(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), profile);
 }
 
 }  // namespace pkstub

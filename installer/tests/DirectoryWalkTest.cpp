@@ -6,6 +6,8 @@
 #include "installer/packer/ArchivePacker.h"
 #include "installer/setup/SetupDirectory.h"
 #include "installer/tests/SampleArchive.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 
 namespace {
 
@@ -135,10 +137,20 @@ TEST(DirectoryWalk, TruncatedProfileKeepsWhatWasRead) {
   EXPECT_EQ(p.components[0].files[0].name, "zimview.exe");
 }
 
-TEST(DirectoryWalk, TooShortDirectoryIsNotLoaded) {
+TEST(DirectoryWalk, DirectoryFileMustHoldTenBytes) {
+  winfs::ScopedUserBase base;
+  const auto dir = SerializeChunks(SampleChunks());
+  winfs::WriteFileBytes("C:\\dir.tmp", std::string(dir.begin(), dir.end()));
+  winfs::WriteFileBytes("C:\\nine.tmp", std::string(9, '\1'));
+  winfs::WriteFileBytes("C:\\ten.tmp", std::string(10, '\0'));
   SetupProfile p;
-  EXPECT_FALSE(LoadSetupProfile(std::vector<uint8_t>(9, 1), p));
-  EXPECT_TRUE(LoadSetupProfile(std::vector<uint8_t>(10, 0), p));
+  EXPECT_FALSE(LoadSetupProfile("", p));
+  EXPECT_FALSE(LoadSetupProfile("C:\\missing.tmp", p));
+  EXPECT_FALSE(LoadSetupProfile("C:\\nine.tmp", p));
+  EXPECT_TRUE(LoadSetupProfile("C:\\ten.tmp", p));
+  EXPECT_EQ(p.componentCount, 0);
+  EXPECT_TRUE(LoadSetupProfile("c:\\DIR.TMP", p));
+  EXPECT_EQ(p.componentCount, 3);
 }
 
 }  // namespace
