@@ -12,4 +12,11 @@ void SetProjectInflateCap(uint64_t bytes) { projectCap = bytes; }
 uint64_t ObjectInflateCap() { return objectCap; }
 void SetObjectInflateCap(uint64_t bytes) { objectCap = bytes; }
 
+void InflateCapped(automation::Dispatch& zip, const std::string& input, const std::string& output, uint64_t cap) {
+  zip.put("MaxOutputSize", automation::Variant(static_cast<double>(cap)));
+  zip.put("InputFileName", automation::Variant(input));
+  zip.put("OutputFileName", automation::Variant(output));
+  zip.call("Decompress");
+}
+
 }  // namespace kevor

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/automation/Dispatch.h"
 
 namespace kevor {
 
@@ -14,5 +17,11 @@ uint64_t ProjectInflateCap();
 void SetProjectInflateCap(uint64_t bytes);
 uint64_t ObjectInflateCap();
 void SetObjectInflateCap(uint64_t bytes);
+
+// Whole-file inflation through the zlib compression object, by member name:
+// the cap, InputFileName, OutputFileName, then Decompress. As with any use of
+// the object, the outcome shows in the output file alone: an inflation over
+// the cap leaves none.
+void InflateCapped(automation::Dispatch& zip, const std::string& input, const std::string& output, uint64_t cap);
 
 }  // namespace kevor
