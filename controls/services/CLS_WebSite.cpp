@@ -1,0 +1,135 @@
+#include "controls/services/CLS_WebSite.h"
+
+#include "controls/services/Mod_Global.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/fs/Files.h"
+#include "platform/text/Ansi.h"
+#include "platform/text/Strings.h"
+
+namespace kevor {
+namespace {
+
+using automation::Args;
+using automation::Variant;
+
+automation::AutoRegister registration{CLS_WebSite::kProgId, "", [] { return std::make_shared<CLS_WebSite>(); }};
+
+std::string At(const std::vector<std::string>& list, int32_t index) {
+  if (index < 1 || static_cast<size_t>(index) > list.size()) return {};
+  return list[static_cast<size_t>(index) - 1];
+}
+
+void Put(std::vector<std::string>& list, int32_t index, std::string name) {
+  if (index < 1 || static_cast<size_t>(index) > list.size()) return;
+  list[static_cast<size_t>(index) - 1] = std::move(name);
+}
+
+// Stores `name` at `count` + 1, growing the list to exactly the new count.
+void Append(std::vector<std::string>& list, int32_t& count, std::string name) {
+  ++count;
+  list.resize(static_cast<size_t>(count));
+  list.back() = std::move(name);
+}
+
+// The link target of the first anchor: from one character after "=" up to
+// the next double quote or ">", or the end of the line.
+std::optional<std::string> LinkTarget(const std::string& line, const std::string& upper) {
+  int64_t anchor = text::InStr(upper, "<A HREF=");
+  if (anchor == 0) return std::nullopt;
+  std::u32string chars = text::ToU32(line);
+  size_t start = static_cast<size_t>(anchor - 1) + 9;
+  if (start >= chars.size()) return std::string();
+  size_t end = chars.find_first_of(U"\">", start);
+  if (end == std::u32string::npos) end = chars.size();
+  return text::FromU32(chars.substr(start, end - start));
+}
+
+std::string CleanName(std::string name) {
+  std::u32string chars = text::ToU32(name);
+  if (!chars.empty() && chars.front() == U'/') chars.front() = U' ';
+  if (!chars.empty() && chars.back() == U'/') chars.back() = U' ';
+  return Mod_Global::URLToPath(text::Trim(text::FromU32(chars)));
+}
+
+}  // namespace
+
+const automation::TypeInfo& CLS_WebSite::typeInfo() const { return Type(); }
+
+const automation::TypeInfo& CLS_WebSite::Type() {
+  static automation::TypeInfo t = [] {
+    automation::TypeInfo t("CLS_WebSite", kProgId);
+    automation::Members<CLS_WebSite>(t)
+        .prop(0x68030005, "ParentDirectory", [](CLS_WebSite& w, Args&) { return Variant(w.ParentDirectory); },
+              [](CLS_WebSite& w, Args&, const Variant& v) { w.ParentDirectory = v.toString(); })
+        .method(0x60030006, "Clear",
+                [](CLS_WebSite& w, Args&) {
+                  w.Clear();
+                  return Variant();
+                })
+        .method(0x60030007, "ParseFile",
+                [](CLS_WebSite& w, Args& a) {
+                  w.ParseFile(a.required(0).toString(), a.i2(1, 0));
+                  return Variant();
+                })
+        .prop(0x68030004, "URL", [](CLS_WebSite& w, Args&) { return Variant(w.URL); },
+              [](CLS_WebSite& w, Args&, const Variant& v) { w.URL = v.toString(); })
+        .prop(0x68030003, "PictureCount", [](CLS_WebSite& w, Args&) { return Variant(w.PictureCount); },
+              [](CLS_WebSite& w, Args&, const Variant& v) { w.PictureCount = v.toI4(); })
+        .prop(0x68030002, "DirectoryCount", [](CLS_WebSite& w, Args&) { return Variant(w.DirectoryCount); },
+              [](CLS_WebSite& w, Args&, const Variant& v) { w.DirectoryCount = v.toI4(); })
+        .prop(0x68030001, "Pictures",
+              [](CLS_WebSite& w, Args& a) { return Variant(w.Pictures(a.required(0).toI4())); },
+              [](CLS_WebSite& w, Args& a, const Variant& v) { w.Pictures(a.required(0).toI4(), v.toString()); })
+        .prop(0x68030000, "Directories",
+              [](CLS_WebSite& w, Args& a) { return Variant(w.Directories(a.required(0).toI4())); },
+              [](CLS_WebSite& w, Args& a, const Variant& v) { w.Directories(a.required(0).toI4(), v.toString()); });
+    return t;
+  }();
+  return t;
+}
+
+void CLS_WebSite::Clear() {
+  PictureCount = 0;
+  DirectoryCount = 0;
+  pictures_.assign(1, std::string());
+  directories_.assign(1, std::string());
+}
+
+void CLS_WebSite::ParseFile(const std::string& FileName, int16_t OnlyBMP) {
+  Clear();
+  if (auto page = winfs::ReadFileBytes(FileName)) ParseContent(*page, OnlyBMP);
+}
+
+void CLS_WebSite::ParseContent(std::string_view page, int16_t OnlyBMP) {
+  Clear();
+  for (const std::string& raw : text::SplitLines(text::FromAnsi(page))) {
+    if (raw.empty()) continue;
+    ParseLine(text::Trim(raw), OnlyBMP);
+  }
+}
+
+void CLS_WebSite::ParseLine(const std::string& line, int16_t OnlyBMP) {
+  const std::string upper = text::UCase(line);
+  auto has = [&](const char* marker) { return upper.find(marker) != std::string::npos; };
+  const bool folder = has("[DIR]");
+  const bool picture = !folder && ((OnlyBMP == -1 && has("[IMG]") && has(".BMP")) || (OnlyBMP == 0 && has(".THN")));
+  if (!folder && !picture) return;
+
+  auto target = LinkTarget(line, upper);
+  if (!target) return;
+  std::string name = CleanName(*target);
+
+  if (folder && has("PARENT DIRECTORY"))
+    ParentDirectory = std::move(name);
+  else if (folder)
+    Append(directories_, DirectoryCount, std::move(name));
+  else
+    Append(pictures_, PictureCount, std::move(name));
+}
+
+std::string CLS_WebSite::Pictures(int32_t index) const { return At(pictures_, index); }
+void CLS_WebSite::Pictures(int32_t index, std::string name) { Put(pictures_, index, std::move(name)); }
+std::string CLS_WebSite::Directories(int32_t index) const { return At(directories_, index); }
+void CLS_WebSite::Directories(int32_t index, std::string name) { Put(directories_, index, std::move(name)); }
+
+}  // namespace kevor

@@ -1,0 +1,49 @@
+// Reader of a web server's directory index page (saved to a file): lists its
+// sub-folders, its picture files and its parent folder, names decoded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/automation/Dispatch.h"
+
+namespace kevor {
+
+class CLS_WebSite : public automation::Dispatch {
+ public:
+  static constexpr const char* kProgId = "KEVOR_3DZMX.CLS_WebSite";
+
+  CLS_WebSite() { Clear(); }
+
+  const automation::TypeInfo& typeInfo() const override;
+  static const automation::TypeInfo& Type();
+
+  void Clear();
+  // OnlyBMP as the 16-bit boolean it arrives as: -1 lists ".BMP" pictures
+  // marked "[IMG]", 0 lists ".THN" files, any other value lists no pictures.
+  void ParseFile(const std::string& FileName, int16_t OnlyBMP = 0);
+  // The same on the page's bytes (ANSI code page) instead of a file.
+  void ParseContent(std::string_view page, int16_t OnlyBMP = 0);
+
+  // Entries from index 1; any index outside the list reads as "" and is
+  // ignored when written.
+  std::string Pictures(int32_t index) const;
+  void Pictures(int32_t index, std::string name);
+  std::string Directories(int32_t index) const;
+  void Directories(int32_t index, std::string name);
+
+  std::string ParentDirectory;
+  std::string URL;
+  int32_t PictureCount = 0;
+  int32_t DirectoryCount = 0;
+
+ private:
+  void ParseLine(const std::string& line, int16_t OnlyBMP);
+
+  std::vector<std::string> pictures_;     // index 1 is element 0
+  std::vector<std::string> directories_;
+};
+
+}  // namespace kevor

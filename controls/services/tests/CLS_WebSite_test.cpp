@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "controls/services/CLS_WebSite.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/fs/Folders.h"
+
+using automation::Variant;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+class WebSite : public ::testing::Test {
+ protected:
+  winfs::ScopedUserBase base;
+  automation::ObjectRef site = automation::CreateObject("KEVOR_3DZMX.CLS_WebSite");
+
+  // Writes a page and parses it through dispatch, as the catalogue update does.
+  void Parse(const std::string& page, std::vector<Variant> extra = {}) {
+    stdfs::create_directories(base.path() / "c");
+    std::ofstream(base.path() / "c" / "index.htm", std::ios::binary) << page;
+    std::vector<Variant> args{Variant("C:\\index.htm")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    site->callId(0x60030007, args);
+  }
+  int32_t Count(automation::DispId id) { return site->getId(id).toI4(); }
+  std::vector<std::string> List(automation::DispId list, automation::DispId count) {
+    std::vector<std::string> out;
+    for (int32_t i = 1; i <= Count(count); ++i) out.push_back(site->getId(list, {Variant(i)}).toString());
+    return out;
+  }
+  std::vector<std::string> Directories() { return List(0x68030000, 0x68030002); }
+  std::vector<std::string> Pictures() { return List(0x68030001, 0x68030003); }
+};
+
+using Names = std::vector<std::string>;
+
+const char* kPage =
+    "<html><body><pre>\r\n"
+    "<img src=\"/icons/back.gif\" alt=\"[DIR]\"> <a href=\"/tom/\">Parent Directory</a>\r\n"
+    "<img src=\"/icons/folder.gif\" alt=\"[DIR]\"> <a href=\"Betten/\">Betten/</a>   12-Dec-2026 10:00  -\r\n"
+    "   <IMG SRC=\"/icons/folder.gif\" ALT=\"[dir]\"> <A HREF=\"St%FChle%20alt/\">St&uuml;hle alt/</A>   \r\n"
+    "\r\n"
+    "<img src=\"/icons/image2.gif\" alt=\"[IMG]\"> <a href=\"Sch%F6ne%20Bank.thn\">Sch&ouml;ne Bank.thn</a>\r\n"
+    "<img src=\"/icons/image2.gif\" alt=\"[IMG]\"> <a href=\"Bank.bmp\">Bank.bmp</a>\r\n"
+    "<img src=\"/icons/text.gif\" alt=\"[TXT]\"> <a href=\"liesmich.txt\">liesmich.txt</a>\r\n"
+    "</pre></body></html>\r\n";
+
+}  // namespace
+
+TEST_F(WebSite, ListsFoldersPicturesAndParentOfAnIndexPage) {
+  ASSERT_NE(site, nullptr);
+  Parse(kPage);
+  EXPECT_EQ(site->get("ParentDirectory").toString(), "tom");
+  EXPECT_EQ(Directories(), (Names{"Betten", "Stühle alt"}));
+  EXPECT_EQ(Pictures(), (Names{"Schöne Bank.thn"}));
+
+  Parse(kPage, {Variant::boolean(true)});
+  EXPECT_EQ(Pictures(), (Names{"Bank.bmp"}));
+  EXPECT_EQ(Directories(), (Names{"Betten", "Stühle alt"}));
+
+  Parse(kPage, {Variant(int16_t{1})});  // neither true nor false: no pictures at all
+  EXPECT_EQ(Count(0x68030003), 0);
+  EXPECT_EQ(Count(0x68030002), 2);
+
+  // LF or CR line ends give the same result as CR LF.
+  for (const char* end : {"\n", "\r"}) {
+    std::string page = kPage;
+    for (size_t p; (p = page.find("\r\n")) != std::string::npos;) page.replace(p, 2, end);
+    Parse(page);
+    EXPECT_EQ(Directories(), (Names{"Betten", "Stühle alt"}));
+    EXPECT_EQ(Pictures(), (Names{"Schöne Bank.thn"}));
+  }
+}
+
+TEST_F(WebSite, NamesAreTakenFromTheFirstLinkAndDecoded) {
+  Parse(
+      "[DIR] <a href=\"a/b/\">x</a> <a href=\"second/\">\n"
+      "[DIR] <a href=\"http://host/tom/x/\">abs</a>\n"
+      "[DIR] no link here\n"
+      "[DIR] <a href=\"folder.THN\">\n"
+      "<a href=x.THN> unquoted: the character after = is passed over\n"
+      "[IMG] <a href=\"\">empty.thn</a>\n"
+      "[IMG] <a href=\"cut.thn\n"
+      "[IMG] .thn <a href=\n");
+  EXPECT_EQ(Directories(), (Names{"a\\b", "host\\tom\\x", "folder.THN"}));
+  EXPECT_EQ(Pictures(), (Names{".THN", "", "cut.thn", ""}));
+}
+
+TEST_F(WebSite, ParentEntriesAndListBounds) {
+  site->put("ParentDirectory", Variant("kept"));
+  site->put("URL", Variant("http://h/tom/"));
+  Parse("no entries at all\n");
+  EXPECT_EQ(Count(0x68030002), 0);
+  EXPECT_EQ(Count(0x68030003), 0);
+  for (int32_t i : {0, 1, 2, -1})
+    EXPECT_EQ(site->getId(0x68030001, {Variant(i)}).toString(), "") << i;
+  EXPECT_EQ(site->get("ParentDirectory").toString(), "kept");  // no parent entry on this page
+  EXPECT_EQ(site->get("URL").toString(), "http://h/tom/");
+
+  Parse("[DIR] <a href=\"/one/\">Parent Directory</a>\n[DIR] <a href=\"/two/\">PARENT DIRECTORY</a>\n");
+  EXPECT_EQ(site->get("ParentDirectory").toString(), "two");  // the last one wins
+  EXPECT_EQ(Count(0x68030002), 0);
+
+  Parse("[IMG] <a href=\"a.thn\">\n[IMG] <a href=\"b.thn\">\n");
+  site->putId(0x68030003, Variant(int32_t{5}));  // stores the number only
+  EXPECT_EQ(Count(0x68030003), 5);
+  EXPECT_EQ(site->getId(0x68030001, {Variant(int32_t{3})}).toString(), "");
+  site->putId(0x68030001, Variant("renamed.thn"), {Variant(int32_t{2})});
+  site->putId(0x68030001, Variant("ignored"), {Variant(int32_t{3})});
+  EXPECT_EQ(site->getId(0x68030001, {Variant(int32_t{2})}).toString(), "renamed.thn");
+  EXPECT_EQ(site->getId(0x68030001, {Variant(int32_t{3})}).toString(), "");
+
+  site->call("Clear");
+  EXPECT_EQ(Count(0x68030003), 0);
+  EXPECT_EQ(site->getId(0x68030001, {Variant(int32_t{1})}).toString(), "");
+  EXPECT_EQ(site->get("ParentDirectory").toString(), "two");
+
+  site->call("ParseFile", {Variant("C:\\does\\not\\exist.htm")});
+  EXPECT_EQ(Count(0x68030002), 0);
+}
