@@ -45,5 +45,27 @@ int main(int argc, char** argv) {
   Write(root / "gif", "interlaced.gif", Gif(6, 5, idx, {0, 0xFF0000, 0x00FF00, 0x0000FF}, {.transparentIndex = 1, .interlace = true, .left = 1, .top = 1, .screenWidth = 8, .screenHeight = 8}));
   Write(root / "ico", "two.ico", Icon({{Checker(16, 16), 4}, {Checker(32, 32), 32}}));
   Write(root / "ico", "hand.cur", Icon({{Checker(32, 32), 8, 13, 9}}, true));
+  Bytes plan = SampleWmf(Checker(2, 2));
+  Write(root / "wmf", "plan.wmf", plan);
+  Write(root / "wmf_play", "plan.wmf", plan);
+  Bytes shapes = Wmf(40, 40, 96, 3)
+                     .record(0x0103, {8})
+                     .record(0x020C, {20, 20})
+                     .record(0x020E, {40, 40})
+                     .record(0x001E, {})
+                     .record(0x02FA, {0, 3, 0, 0x00FF, 0})
+                     .record(0x012D, {0})
+                     .record(0x0104, {7})
+                     .record(0x0214, {1, 1})
+                     .record(0x0213, {18, 18})
+                     .record(0x0325, {3, 0, 0, 10, 5, 19, 0})
+                     .record(0x0538, {2, 3, 3, 0, 0, 9, 0, 0, 9, 10, 10, 19, 10, 10, 19})
+                     .record(0x0418, {15, 15, 2, 2})
+                     .record(0x0127, {static_cast<uint16_t>(-1)})
+                     .record(0x0416, {10, 10, 0, 0})
+                     .record(0x061D, {0x0062, 0x00FF, 5, 5, 0, 0})
+                     .record(0x0A32, {4, 4, 2, 6, 0, 0, 8, 8, 0x4241, 3, 3})
+                     .bytes();
+  Write(root / "wmf_play", "shapes.wmf", shapes);
   return 0;
 }
