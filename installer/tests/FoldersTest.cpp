@@ -28,6 +28,7 @@ class InstallerFolders : public ::testing::Test {
   }
   void TearDown() override {
     SetInstallerFolder("");
+    unsetenv("APPDATA");
     for (const auto& [k, v] : saved_) setenv(k.c_str(), v.c_str(), 1);
   }
 

@@ -1,0 +1,94 @@
+#include "installer/setup/AccessChecks.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "installer/setup/SystemFolders.h"
+#include "installer/setup/TextUtilities.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/TextFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Clock.h"
+
+namespace pkstub {
+
+namespace {
+
+constexpr const char* kCheckLine = "Installer";
+constexpr const char* kCheckKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer";
+constexpr const char* kCheckValue = "CheckDate";
+
+// "dd.mm.yyyy hh:nn:ss"
+std::string NowText() {
+  win::SYSTEMTIME t;
+  win::GetLocalTime(&t);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%02u.%02u.%04u %02u:%02u:%02u", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute,
+                t.wSecond);
+  return buf;
+}
+
+class Key {
+ public:
+  ~Key() {
+    if (h_) winreg::RegCloseKey(h_);
+  }
+  winreg::HKEY* out() { return &h_; }
+  winreg::HKEY get() const { return h_; }
+
+ private:
+  winreg::HKEY h_ = 0;
+};
+
+bool WriteCheckDate(const std::string& stamp) {
+  Key key;
+  if (winreg::RegCreateKeyEx(winreg::HKEY_LOCAL_MACHINE, kCheckKey, 0, "", winreg::REG_OPTION_NON_VOLATILE,
+                             winreg::KEY_ALL_ACCESS, nullptr, key.out(), nullptr) != winreg::ERROR_SUCCESS)
+    return false;
+  const std::string data = stamp + '\0';
+  return winreg::RegSetValueEx(key.get(), kCheckValue, 0, winreg::REG_SZ,
+                               reinterpret_cast<const uint8_t*>(data.data()),
+                               static_cast<uint32_t>(data.size())) == winreg::ERROR_SUCCESS;
+}
+
+// Reads the value and deletes it; the key stays.
+std::string TakeCheckDate() {
+  Key key;
+  if (winreg::RegOpenKeyEx(winreg::HKEY_LOCAL_MACHINE, kCheckKey, 0, winreg::KEY_ALL_ACCESS, key.out()) !=
+      winreg::ERROR_SUCCESS)
+    return "";
+  uint32_t type = 0, size = 0;
+  std::string value;
+  if (winreg::RegQueryValueEx(key.get(), kCheckValue, nullptr, &type, nullptr, &size) == winreg::ERROR_SUCCESS &&
+      type == winreg::REG_SZ) {
+    value.resize(size);
+    if (winreg::RegQueryValueEx(key.get(), kCheckValue, nullptr, &type, reinterpret_cast<uint8_t*>(value.data()),
+                                &size) != winreg::ERROR_SUCCESS)
+      value.clear();
+    value = TrimAtNull(value.substr(0, size));
+  }
+  winreg::RegDeleteValue(key.get(), kCheckValue);
+  return value;
+}
+
+}  // namespace
+
+bool CanWriteSystemDir() {
+  const std::string path = AddBackslash(QuerySystemDir()) + "$check$.tmp";
+  winfs::Kill(path);
+  winfs::WriteTextLines(path, {kCheckLine});
+  const bool complete = winfs::FileLen(path).value_or(0) >= static_cast<int64_t>(std::string_view(kCheckLine).size());
+  const auto line = complete ? winfs::ReadFirstLine(path) : std::nullopt;
+  winfs::Kill(path);
+  return line && *line == kCheckLine;
+}
+
+bool CanWriteRegistry() {
+  const std::string stamp = NowText();
+  if (!WriteCheckDate(stamp)) return false;
+  const std::string read = TakeCheckDate();
+  return !read.empty() && read == stamp;
+}
+
+}  // namespace pkstub

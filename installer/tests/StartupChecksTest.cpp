@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "installer/setup/AccessChecks.h"
+#include "installer/setup/SystemFolders.h"
+#include "installer/setup/TempFileName.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Clock.h"
+
+namespace {
+
+using namespace pkstub;
+
+// A private user base with its own registry store, a virtual clock at
+// 5 March 2024 14:07:09, the installer in C:\SETUP and no TEMP or TMP.
+class StartupChecks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"TEMP", "TMP"}) {
+      if (const char* s = std::getenv(v)) saved_.emplace_back(v, s);
+      unsetenv(v);
+    }
+    clock_ = win::UseVirtualClock();
+    ASSERT_TRUE(clock_->setLocalTime({2024, 3, 2, 5, 14, 7, 9, 0}));
+    SetInstallerFolder("C:\\SETUP");
+    winfs::MkDir("C:\\SETUP");
+    winreg::SetStoreFile({});
+  }
+  void TearDown() override {
+    winreg::SetStoreFile({});
+    SetInstallerFolder("");
+    win::SetClock(nullptr);
+    unsetenv("TEMP");
+    unsetenv("TMP");
+    for (const auto& [k, v] : saved_) setenv(k.c_str(), v.c_str(), 1);
+  }
+
+  // A regular file where a folder would have to be: nothing below it can be made.
+  static std::string Blocker() {
+    winfs::WriteFileBytes("C:\\BLOCKER", "x");
+    return "C:\\BLOCKER";
+  }
+
+  static std::string FolderOf(const std::string& name) { return name.substr(0, name.rfind('\\')); }
+
+  winfs::ScopedUserBase base_;
+  std::shared_ptr<win::VirtualClock> clock_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(StartupChecks, TempNamesCarryTimeCounterAndExtension) {
+  TempFileCounter = 0;
+  const std::string a = NewTempFileName();
+  const std::string b = NewTempFileName("");
+  EXPECT_EQ(a.substr(a.rfind('\\') + 1), "24030514070900001.TMP");
+  EXPECT_EQ(b.substr(b.rfind('\\') + 1), "24030514070900002.TMP");
+  EXPECT_TRUE(NewTempFileName("dat").ends_with("00003.dat"));
+  EXPECT_TRUE(NewTempFileName(".dat").ends_with("00004.dat"));
+
+  TempFileCounter = 99999;
+  EXPECT_TRUE(NewTempFileName().ends_with("00001.TMP"));
+}
+
+TEST_F(StartupChecks, TempNamesLieInAPrivateFolderOfTheBase) {
+  // TEMP names a missing folder and TMP is unset: the installer's folder.
+  setenv("TEMP", "C:\\NOWHERE", 1);
+  const std::string inSetup = FolderOf(NewTempFileName());
+  EXPECT_EQ(FolderOf(inSetup), "C:\\SETUP");
+
+  winfs::MkDir("C:\\TMP");
+  setenv("TMP", "C:\\TMP", 1);
+  unsetenv("TEMP");
+  const std::string inTmp = FolderOf(NewTempFileName());
+  EXPECT_EQ(FolderOf(inTmp), "C:\\TMP");
+  EXPECT_EQ(FolderOf(NewTempFileName()), inTmp);  // made once
+
+  struct stat st {};
+  ASSERT_EQ(::stat(winfs::Resolve(inTmp).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A base that cannot hold a folder falls back to the private user base.
+  setenv("TMP", Blocker().c_str(), 1);
+  EXPECT_TRUE(winfs::FolderExists(FolderOf(NewTempFileName())));
+}
+
+TEST_F(StartupChecks, TempNameOfAnExistingFileIsFreedFirst) {
+  TempFileCounter = 40;
+  const std::string name = NewTempFileName("x");
+  ASSERT_TRUE(winfs::WriteFileBytes(name, "old"));
+  TempFileCounter = 40;
+  EXPECT_EQ(NewTempFileName("x"), name);
+  EXPECT_FALSE(winfs::FileExists(name));
+}
+
+TEST_F(StartupChecks, SystemFolderWriteTest) {
+  EXPECT_TRUE(CanWriteSystemDir());
+  EXPECT_FALSE(winfs::FileExists(QuerySystemDir() + "\\$check$.tmp"));
+
+  winfs::SetSystemDirectory(Blocker() + "\\SYSTEM32");
+  EXPECT_FALSE(CanWriteSystemDir());
+}
+
+TEST_F(StartupChecks, RegistryWriteTest) {
+  const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer";
+  EXPECT_TRUE(CanWriteRegistry());
+  winreg::HKEY h = 0;
+  ASSERT_EQ(winreg::RegOpenKeyEx(winreg::HKEY_LOCAL_MACHINE, key, 0, winreg::KEY_READ, &h), winreg::ERROR_SUCCESS);
+  uint32_t type = 0, size = 0;
+  EXPECT_EQ(winreg::RegQueryValueEx(h, "CheckDate", nullptr, &type, nullptr, &size), winreg::ERROR_FILE_NOT_FOUND);
+  winreg::RegCloseKey(h);
+
+  // A store that cannot be written.
+  winreg::SetStoreFile(winfs::Resolve(Blocker()) / "registry");
+  EXPECT_FALSE(CanWriteRegistry());
+}
+
+}  // namespace
