@@ -157,20 +157,23 @@ bool Blit(DeviceContext& dc, const BlitRequest& rq) {
 
 namespace {
 
-// A signed logical rectangle as a normalised device one with its mirroring.
-struct DeviceSpan {
-  RECT rect;
-  bool negX, negY;
-};
-
 LONG Clamp32(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
 
 DeviceSpan SpanToDevice(const DeviceContext& dc, int x, int y, int w, int h) {
   const POINT a = dc.ToDevice(POINT{x, y});
   const POINT b = dc.ToDevice(POINT{Clamp32(int64_t{x} + w), Clamp32(int64_t{y} + h)});
-  return DeviceSpan{RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, b.x < a.x,
-                    b.y < a.y};
+  return DeviceSpan{SignedRect(a.x, a.y, b.x, b.y), b.x < a.x, b.y < a.y};
 }
+
+RECT SignedRect(int x0, int y0, int x1, int y1) {
+  // A negative extent reaches back from the start pixel, which it includes.
+  const RECT r{x1 < x0 ? x1 + 1 : x0, y1 < y0 ? y1 + 1 : y0, x1 < x0 ? x0 + 1 : x1, y1 < y0 ? y0 + 1 : y1};
+  return r;
+}
+
+namespace {
 
 }  // namespace
 

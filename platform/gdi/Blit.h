@@ -19,4 +19,16 @@ struct BlitRequest {
 // False when nothing could be drawn for lack of a target or source.
 bool Blit(DeviceContext& dc, const BlitRequest& request);
 
+// The pixels from (x0, y0) towards (x1, y1): [x0, x1) for a positive extent,
+// [x1 + 1, x0 + 1) for a negative one; likewise for y.
+RECT SignedRect(int x0, int y0, int x1, int y1);
+
+// A logical rectangle given by corner and signed extents, in device pixels,
+// with the axes whose device extent is negative.
+struct DeviceSpan {
+  RECT rect;
+  bool negX, negY;
+};
+DeviceSpan SpanToDevice(const DeviceContext& dc, int x, int y, int w, int h);
+
 }  // namespace gdi

@@ -179,22 +179,23 @@ int StretchDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY
   auto pic = DecodeRows(info, bits, PictureHeight(info));
   if (!pic) return 0;
   const int ph = pic->Height();
-  // Bottom-up bits count source rows from the bottom of the picture.
-  const int64_t e1 = info.bmiHeader.biHeight > 0 ? int64_t{ph} - srcY : srcY;
-  const int64_t e2 = info.bmiHeader.biHeight > 0 ? e1 - srcHeight : e1 + srcHeight;
-  const int64_t sx2 = int64_t{srcX} + srcWidth;
-  auto clamp = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, -0x3FFFFFFF, 0x3FFFFFFF)); };
-  const POINT a = dc->ToDevice(POINT{x, y});
-  const POINT b = dc->ToDevice(POINT{clamp(int64_t{x} + width), clamp(int64_t{y} + height)});
+  // Bottom-up bits count source rows upwards from the bottom of the picture:
+  // in picture rows the source starts at ph - 1 - srcY and runs upwards.
+  const bool bottomUp = info.bmiHeader.biHeight > 0;
+  auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -0x3FFFFFFF, 0x3FFFFFFF)); };
+  const int64_t y0 = bottomUp ? int64_t{ph} - srcY : srcY;
+  const int64_t y1 = bottomUp ? y0 - srcHeight : y0 + srcHeight;
+  RECT src = SignedRect(clamp(srcX), clamp(y0), clamp(int64_t{srcX} + srcWidth), clamp(y1));
+  if (bottomUp && srcHeight > 0) src = RECT{src.left, clamp(y1), src.right, clamp(y0)};
+  const DeviceSpan d = SpanToDevice(*dc, x, y, width, height);
   BlitRequest rq;
-  rq.dest = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  rq.dest = d.rect;
   rq.src = pic.get();
-  rq.srcRect = RECT{clamp(std::min<int64_t>(srcX, sx2)), clamp(std::min(e1, e2)), clamp(std::max<int64_t>(srcX, sx2)),
-                    clamp(std::max(e1, e2))};
-  rq.mirrorX = (b.x < a.x) != (srcWidth < 0);
-  rq.mirrorY = (b.y < a.y) != (srcHeight < 0);
+  rq.srcRect = src;
+  rq.mirrorX = d.negX != (srcWidth < 0);
+  rq.mirrorY = d.negY != (srcHeight < 0);
   rq.rop = rop;
-  return Blit(*dc, rq) ? std::abs(srcHeight) : 0;
+  return Blit(*dc, rq) ? static_cast<int>(std::min<int64_t>(std::llabs(srcHeight), INT32_MAX)) : 0;
 }
 
 int SetDIBitsToDevice(HDC h, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan,

@@ -142,8 +142,9 @@ bool FontInstance::InitFreeType(const std::string& file, LONG height) {
   if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0) return false;
   const double scale = em / upem;
   auto& m = metrics_;
-  m.tmAscent = Round(winAscent * scale);
-  m.tmDescent = Round(winDescent * scale);
+  // Rounded up, so that no glyph reaches outside its cell.
+  m.tmAscent = static_cast<int>(std::ceil(winAscent * scale - 1e-6));
+  m.tmDescent = static_cast<int>(std::ceil(winDescent * scale - 1e-6));
   m.tmHeight = m.tmAscent + m.tmDescent;
   m.tmInternalLeading = std::max(0, m.tmHeight - Round(em));
   // The line gap beyond the cell: the font's line spacing minus its cell.

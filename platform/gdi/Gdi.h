@@ -169,8 +169,8 @@ BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 // ----------------------------------------------------------------- blits
 // Source and destination may be the same surface and overlap.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
-// A negative extent on one side only mirrors that axis; the rectangle of a
-// negative extent covers x + width .. x - 1.
+// A negative extent on one side only mirrors that axis; a negative extent
+// covers the pixels x + width + 1 .. x (the start pixel included).
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "platform/gdi/tests/Canvas.h"
+
+namespace gdi {
+namespace {
+
+using testing::Canvas;
+using testing::kBlack;
+using testing::kWhite;
+using testing::Use;
+
+// A distinct colour per pixel, so that every copied pixel can be traced.
+COLORREF Tag(int x, int y) { return RGB(x * 10 + 1, y * 10 + 1, 7); }
+
+void Paint(Canvas& c) {
+  for (int y = 0; y < c.height(); ++y) {
+    for (int x = 0; x < c.width(); ++x) SetPixel(c.dc(), x, y, Tag(x, y));
+  }
+}
+
+TEST(Rop3, FamiliesAndArbitraryCodesFollowTheirTruthTables) {
+  const COLORREF P = RGB(0xF0, 0xCC, 0xAA), S = RGB(0x3C, 0x5A, 0x0F), D = RGB(0xFF, 0x0F, 0x55);
+  struct Case {
+    DWORD rop;
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      {SRCCOPY, S},           {SRCAND, S & D},           {SRCPAINT, S | D},     {SRCINVERT, S ^ D},
+      {SRCERASE, S & ~D},     {NOTSRCCOPY, ~S},          {NOTSRCERASE, ~(S | D)}, {MERGECOPY, P & S},
+      {MERGEPAINT, ~S | D},   {PATCOPY, P},              {PATPAINT, P | ~S | D}, {PATINVERT, P ^ D},
+      {DSTINVERT, ~D},        {BLACKNESS, 0},            {WHITENESS, 0xFFFFFF},
+      {0x00B8074A, P ^ (S & (D ^ P))},                   // only the middle byte counts
+      {0x00E20746, (S & P) | (~S & D)},
+  };
+  Canvas src(1, 1, S);
+  for (const auto& k : cases) {
+    Canvas dst(2, 1, D);
+    Use brush(dst.dc(), CreateSolidBrush(P));
+    EXPECT_TRUE(BitBlt(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, k.rop));
+    EXPECT_EQ(dst.At(0, 0), k.expected & 0xFFFFFF) << std::hex << k.rop;
+    EXPECT_EQ(dst.At(1, 0), D);
+  }
+}
+
+TEST(Rop3, PatBltUsesTheBrushAndRefusesSourceCodes) {
+  Canvas c(3, 1, RGB(0x0F, 0x0F, 0x0F));
+  Use brush(c.dc(), CreateSolidBrush(RGB(0xF0, 0x00, 0xFF)));
+  EXPECT_TRUE(PatBlt(c.dc(), 0, 0, 2, 1, PATINVERT));
+  EXPECT_EQ(c.At(1, 0), RGB(0xFF, 0x0F, 0xF0));
+  EXPECT_EQ(c.At(2, 0), RGB(0x0F, 0x0F, 0x0F));
+  EXPECT_FALSE(PatBlt(c.dc(), 0, 0, 2, 1, SRCCOPY));
+}
+
+TEST(BitBlt, OverlappingSelfCopiesScrollInEveryDirection) {
+  struct Case {
+    int dx, dy;
+  };
+  for (const Case k : {Case{2, 0}, Case{-2, 0}, Case{0, 1}, Case{0, -1}, Case{1, 1}}) {
+    Canvas c(8, 4);
+    Paint(c);
+    // Copy the whole picture shifted by (dx, dy), as a scrolling view does.
+    BitBlt(c.dc(), k.dx, k.dy, 8, 4, c.dc(), 0, 0, SRCCOPY);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const int sx = x - k.dx, sy = y - k.dy;
+        const COLORREF want = sx >= 0 && sx < 8 && sy >= 0 && sy < 4 ? Tag(sx, sy) : Tag(x, y);
+        ASSERT_EQ(c.At(x, y), want) << "shift " << k.dx << "," << k.dy << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(BitBlt, SourceOutsideItsBitmapLeavesTheDestinationAlone) {
+  Canvas src(2, 2, kBlack);
+  Canvas dst(4, 1);
+  BitBlt(dst.dc(), 0, 0, 4, 1, src.dc(), -1, 0, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), kWhite);
+  EXPECT_EQ(dst.At(1, 0), kBlack);
+  EXPECT_EQ(dst.At(2, 0), kBlack);
+  EXPECT_EQ(dst.At(3, 0), kWhite);
+}
+
+TEST(StretchBlt, EnlargesShrinksAndMirrors) {
+  Canvas src(4, 2);
+  Paint(src);
+  {
+    Canvas dst(8, 4);
+    StretchBlt(dst.dc(), 0, 0, 8, 4, src.dc(), 0, 0, 4, 2, SRCCOPY);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(dst.At(x, y), Tag(x / 2, y / 2));
+    }
+  }
+  {
+    Canvas dst(2, 1);
+    SetStretchBltMode(dst.dc(), COLORONCOLOR);
+    StretchBlt(dst.dc(), 0, 0, 2, 1, src.dc(), 0, 0, 4, 2, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), Tag(1, 1));  // the sample in the middle of each block
+    EXPECT_EQ(dst.At(1, 0), Tag(3, 1));
+  }
+  // A negative extent runs back from its start pixel; opposite signs mirror.
+  for (bool mirrorDest : {true, false}) {
+    Canvas dst(4, 1);
+    if (mirrorDest) {
+      StretchBlt(dst.dc(), 3, 0, -4, 1, src.dc(), 0, 0, 4, 1, SRCCOPY);
+    } else {
+      StretchBlt(dst.dc(), 0, 0, 4, 1, src.dc(), 3, 0, -4, 1, SRCCOPY);
+    }
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, 0), Tag(3 - x, 0)) << mirrorDest;
+  }
+  {
+    Canvas dst(4, 1);
+    StretchBlt(dst.dc(), 3, 0, -4, 1, src.dc(), 3, 0, -4, 1, SRCCOPY);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, 0), Tag(x, 0)) << "both negative: no mirror";
+  }
+}
+
+TEST(StretchBlt, ShrinkModesFoldTheDroppedPixels) {
+  Canvas src(2, 1);
+  SetPixel(src.dc(), 0, 0, RGB(0xF0, 0x0F, 100));
+  SetPixel(src.dc(), 1, 0, RGB(0x3C, 0xFF, 200));
+  struct Case {
+    int mode;
+    COLORREF expected;
+  };
+  for (const Case k : {Case{BLACKONWHITE, RGB(0x30, 0x0F, 100 & 200)}, Case{WHITEONBLACK, RGB(0xFC, 0xFF, 100 | 200)},
+                       Case{HALFTONE, RGB(0x96, 0x87, 150)}, Case{COLORONCOLOR, RGB(0x3C, 0xFF, 200)}}) {
+    Canvas dst(1, 1);
+    SetStretchBltMode(dst.dc(), k.mode);
+    StretchBlt(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), k.expected) << "mode " << k.mode;
+  }
+}
+
+TEST(BitBlt, WindowDcsPlaceAndClipOnTheirSurface) {
+  auto surface = Surface::Create(20, 20);
+  surface->Clear(kWhite);
+  // A child window at (5, 6) of its top-level surface, its lower part hidden.
+  HDC dc = CreateDCForSurface(surface, 5, 6, RECT{5, 6, 15, 12});
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{-100, -100, 100, 100};
+  FillRect(dc, &all, red);
+  EXPECT_EQ(surface->GetPixel(5, 6), RGB(255, 0, 0));
+  EXPECT_EQ(surface->GetPixel(14, 11), RGB(255, 0, 0));
+  EXPECT_EQ(surface->GetPixel(15, 11), kWhite);
+  EXPECT_EQ(surface->GetPixel(14, 12), kWhite);
+  EXPECT_EQ(surface->GetPixel(4, 6), kWhite);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 0, 6), CLR_INVALID);
+  // Self-blit through a window DC reads its own origin too.
+  SetPixel(dc, 0, 0, kBlack);
+  BitBlt(dc, 3, 2, 1, 1, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(surface->GetPixel(8, 8), kBlack);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 10, 6}));
+  // A window DC holds no bitmap.
+  HBITMAP bmp = CreateCompatibleBitmap(dc, 2, 2);
+  EXPECT_EQ(SelectObject(dc, bmp), 0u);
+  DeleteObject(bmp);
+  DeleteObject(red);
+  DeleteDC(dc);
+}
+
+}  // namespace
+}  // namespace gdi
