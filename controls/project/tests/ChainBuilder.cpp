@@ -7,7 +7,8 @@
 namespace kevor::testing {
 
 ChainBuilder& ChainBuilder::chunk(uint8_t kind, Bytes data) {
-  return records(kind, static_cast<int32_t>(data.size()), std::move(data));
+  const auto count = static_cast<int32_t>(data.size());
+  return records(kind, count, std::move(data));
 }
 
 ChainBuilder& ChainBuilder::records(uint8_t kind, int32_t count, Bytes data) {

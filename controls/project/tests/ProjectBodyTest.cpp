@@ -248,7 +248,9 @@ TEST(ProjectBody, ABodyCutAnywhereGivesWholeRecordsOrNone) {
     ProjectContents p = ReadProjectBody(std::span(body.data(), cut));
     EXPECT_TRUE(p.CameraPositions.empty() || p.CameraPositions == views) << cut;
     EXPECT_LE(p.Floors.size(), 1u) << cut;
-    if (!p.Floors.empty()) EXPECT_EQ(p.Floors[0].Plan, PlaceableMetafile()) << cut;
+    if (!p.Floors.empty()) {
+      EXPECT_EQ(p.Floors[0].Plan, PlaceableMetafile()) << cut;
+    }
     EXPECT_TRUE(p.FurnishingGroups.empty() || p.FurnishingGroups == groups) << cut;
   }
 }
