@@ -1,0 +1,65 @@
+// An off-screen 24-bit picture in a DIB section selected into its own memory
+// DC: drawn into through hdc, reached directly through the bits address,
+// filled from a picture or a DC, and painted onto any DC, scaled or not, also
+// as a venetian-blind transition.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/automation/Dispatch.h"
+#include "platform/base/WinTypes.h"
+#include "platform/gdi/GdiTypes.h"
+
+namespace kevor {
+
+class cDIBSection : public automation::Dispatch {
+ public:
+  static constexpr const char* kProgId = "KEVOR_3DZMX.cDIBSection";
+  static constexpr win32::DWORD kSrcCopy = 0x00CC0020;
+
+  cDIBSection() = default;
+  ~cDIBSection() override;
+
+  // Makes a section for lHDC that the caller owns; the object keeps only the
+  // size and the bits address.
+  bool CreateDIB(win32::HDC lHDC, int32_t lWidth, int32_t lHeight, win32::HBITMAP& hDib);
+  bool CreateFromPicture(const automation::ObjectRef& picThis);
+  bool Create(int32_t lWidth, int32_t lHeight);
+  int32_t BytesPerScanLine() const;
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  void LoadPictureBlt(win32::HDC lHDC, int32_t lSrcLeft = 0, int32_t lSrcTop = 0, int32_t lSrcWidth = -1,
+                      int32_t lSrcHeight = -1, win32::DWORD eRop = kSrcCopy);
+  void PaintPicture(win32::HDC lHDC, int32_t lDestLeft = 0, int32_t lDestTop = 0, int32_t lDestWidth = -1,
+                    int32_t lDestHeight = -1, int32_t lSrcLeft = 0, int32_t lSrcTop = 0,
+                    win32::DWORD eRop = kSrcCopy);
+  void EffectWhipe(win32::HDC lHDC, int32_t lDestWidth, int32_t lDestHeight, uint8_t Direction = 0);
+  win32::HDC hdc() const { return hdc_; }
+  win32::HBITMAP hDib() const { return hDib_; }
+  // The address of the first pixel byte: 64 bits wide here, where the
+  // original interface had 32.
+  uint64_t DIBSectionBitsPtr() const { return reinterpret_cast<uintptr_t>(bits_); }
+  uint8_t* Bits() const { return static_cast<uint8_t*>(bits_); }
+  void ClearUp();
+
+  // The pause between the blind steps; the message loop is not pumped.
+  // Defaults to the clock's Sleep.
+  void SetPause(std::function<void(win32::DWORD ms)> pause) { pause_ = std::move(pause); }
+
+  const automation::TypeInfo& typeInfo() const override;
+
+ private:
+  void pause(win32::DWORD ms);
+
+  win32::HDC hdc_ = 0;
+  win32::HBITMAP hDib_ = 0;
+  win32::HGDIOBJ hBmpOld_ = 0;
+  void* bits_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  gdi::BITMAPINFO bmi_;
+  std::function<void(win32::DWORD)> pause_;
+};
+
+}  // namespace kevor
