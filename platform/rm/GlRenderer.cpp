@@ -1,0 +1,261 @@
+#include "platform/rm/GlRenderer.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+
+#include "platform/rm/Direct3DRMMaterial.h"
+#include "platform/rm/Direct3DRMMeshBuilder.h"
+
+namespace rm {
+
+namespace {
+
+void UniformMatrix4(int location, const Matrix4& m) {
+  const auto f = m.ToFloatRowMajor();
+  glUniformMatrix4fv(location, 1, GL_FALSE, f.data());
+}
+
+void UniformMatrix3(int location, const Matrix4& m) {
+  float f[9];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) f[r * 3 + c] = static_cast<float>(m(r, c));
+  glUniformMatrix3fv(location, 1, GL_FALSE, f);
+}
+
+void Uniform3(int location, const Vec3& v) {
+  glUniform3f(location, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+}
+
+// Row-vector perspective matrix: (x, y, z) goes to (x sx, y sy, z', z).
+Matrix4 Projection(const RenderView& v, bool reversed) {
+  Matrix4 p;
+  const double n = v.front, f = v.back;
+  p(0, 0) = v.scaleX;
+  p(1, 1) = v.scaleY;
+  p(2, 3) = 1;
+  p(3, 3) = 0;
+  if (reversed) {  // depth n/z: 1 at the front plane, 0 at the back
+    p(2, 2) = n / (n - f);
+    p(3, 2) = n * f / (f - n);
+  } else {
+    p(2, 2) = (f + n) / (f - n);
+    p(3, 2) = -2 * f * n / (f - n);
+  }
+  return p;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(std::unique_ptr<EglContext> context, int width, int height)
+    : context_(std::move(context)), width_(width), height_(height) {}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<EglContext> context, int width, int height) {
+  if (!context || !context->MakeCurrent()) return nullptr;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) return nullptr;
+  std::unique_ptr<GlRenderer> r(new GlRenderer(std::move(context), width, height));
+  r->program_ = std::make_unique<GlProgram>();
+  if (!r->program_->Valid()) return nullptr;
+  r->cache_ = std::make_unique<GlMeshCache>();
+  r->reversedDepth_ = r->context_->ClipControl();
+  if (r->reversedDepth_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+
+  glGenFramebuffers(1, &r->framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, r->framebuffer_);
+  glGenRenderbuffers(1, &r->colorBuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, r->colorBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, r->colorBuffer_);
+  glGenRenderbuffers(1, &r->depthBuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, r->depthBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, r->reversedDepth_ ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24, width,
+                        height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, r->depthBuffer_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return nullptr;
+
+  glGenSamplers(1, &r->sampler_);
+  glSamplerParameteri(r->sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(r->sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  // A fresh framebuffer is black with the depth buffer at its far value.
+  RenderView all;
+  all.width = width;
+  all.height = height;
+  r->Clear(all, D3DRMCLEAR_ALL, 0xFF000000u);
+  return r;
+}
+
+GlRenderer::~GlRenderer() {
+  if (!context_ || !context_->MakeCurrent()) return;
+  cache_.reset();
+  program_.reset();
+  glDeleteSamplers(1, &sampler_);
+  glDeleteRenderbuffers(1, &colorBuffer_);
+  glDeleteRenderbuffers(1, &depthBuffer_);
+  glDeleteFramebuffers(1, &framebuffer_);
+}
+
+void GlRenderer::Bind(const RenderView& area) {
+  context_->MakeCurrent();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  // GL counts rows from the bottom.
+  const int y = height_ - area.y - area.height;
+  glViewport(area.x, y, area.width, area.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(area.x, y, area.width, area.height);
+}
+
+void GlRenderer::Clear(const RenderView& area, uint32_t flags, D3DCOLOR background) {
+  Bind(area);
+  GLbitfield bits = 0;
+  if (flags & D3DRMCLEAR_TARGET) {
+    glClearColor(((background >> 16) & 0xFF) / 255.0f, ((background >> 8) & 0xFF) / 255.0f,
+                 (background & 0xFF) / 255.0f, 1.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & D3DRMCLEAR_ZBUFFER) {
+    glClearDepth(reversedDepth_ ? 0.0 : 1.0);
+    glDepthMask(GL_TRUE);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (bits) glClear(bits);
+}
+
+void GlRenderer::ApplySampler(int32_t quality) {
+  GLint minFilter = GL_NEAREST, magFilter = GL_NEAREST;
+  switch (quality) {
+    case D3DRMTEXTURE_LINEAR: minFilter = GL_LINEAR; magFilter = GL_LINEAR; break;
+    case D3DRMTEXTURE_MIPNEAREST: minFilter = GL_NEAREST_MIPMAP_NEAREST; break;
+    case D3DRMTEXTURE_MIPLINEAR: minFilter = GL_LINEAR_MIPMAP_NEAREST; magFilter = GL_LINEAR; break;
+    case D3DRMTEXTURE_LINEARMIPNEAREST: minFilter = GL_NEAREST_MIPMAP_LINEAR; break;
+    case D3DRMTEXTURE_LINEARMIPLINEAR: minFilter = GL_LINEAR_MIPMAP_LINEAR; magFilter = GL_LINEAR; break;
+    default: break;
+  }
+  glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, minFilter);
+  glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, magFilter);
+  glActiveTexture(GL_TEXTURE0);
+  glBindSampler(0, sampler_);
+}
+
+void GlRenderer::ApplyMaterial(const GpuRange& range) {
+  const GlProgram& p = *program_;
+  if (const auto* m = range.material.get()) {
+    Uniform3(p.emissive, m->Emissive());
+    Uniform3(p.specular, m->Specular());
+    Uniform3(p.ambientRefl, m->Ambient());
+    glUniform1i(p.hasAmbient, m->HasAmbient());
+    glUniform1f(p.power, m->GetPower());
+  } else {
+    Uniform3(p.emissive, {});
+    Uniform3(p.specular, {});
+    glUniform1i(p.hasAmbient, 0);
+    glUniform1f(p.power, 1);
+  }
+  const uint32_t texture = range.texture ? cache_->Texture(range.texture) : 0;
+  glUniform1i(p.textured, texture != 0);
+  if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const SceneContents& scene) {
+  Bind(v);
+  if (!(v.front > 0 && v.back > v.front)) return;
+  const GlProgram& p = *program_;
+  p.Use();
+  UniformMatrix4(p.viewProj, v.view * Projection(v, reversedDepth_));
+  glUniform1i(p.lighting, (o.quality & D3DRMLIGHT_MASK) == D3DRMLIGHT_ON);
+  Uniform3(p.ambientLight, scene.ambient);
+  const int lights = static_cast<int>(std::min<size_t>(scene.directional.size(), GlProgram::kMaxLights));
+  glUniform1i(p.lightCount, lights);
+  if (lights > 0) {
+    float dirs[GlProgram::kMaxLights * 3], colors[GlProgram::kMaxLights * 3];
+    for (int i = 0; i < lights; ++i)
+      for (int a = 0; a < 3; ++a) {
+        dirs[i * 3 + a] = static_cast<float>(scene.directional[i].direction[a]);
+        colors[i * 3 + a] = static_cast<float>(scene.directional[i].color[a]);
+      }
+    glUniform3fv(p.lightDir, lights, dirs);
+    glUniform3fv(p.lightColor, lights, colors);
+  }
+  Uniform3(p.eye, v.eye);
+  glUniform1i(p.texture, 0);
+  ApplySampler(o.textureQuality);
+
+  if (o.depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(reversedDepth_ ? GL_GEQUAL : GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // front faces run clockwise on the screen
+  const uint32_t fill = o.quality & D3DRMFILL_MASK;
+  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DRMFILL_WIREFRAME ? GL_LINE : (fill == D3DRMFILL_POINTS ? GL_POINT : GL_FILL));
+  glDisable(GL_BLEND);
+
+  struct Pending {
+    double depth;
+    size_t mesh;
+    const GpuRange* range;
+  };
+  std::vector<Pending> transparent;
+  std::vector<const GpuMesh*> gpus(scene.meshes.size());
+  const auto placeMesh = [&](size_t i) {
+    UniformMatrix4(p.model, scene.meshes[i].world);
+    UniformMatrix3(p.normalMatrix, scene.meshes[i].world.NormalMatrix().value_or(Matrix4::Scaling({0, 0, 0})));
+    glBindVertexArray(gpus[i]->vao);
+  };
+  for (size_t i = 0; i < scene.meshes.size(); ++i) {
+    gpus[i] = &cache_->Get(scene.meshes[i].mesh);
+    placeMesh(i);
+    for (const GpuRange& r : gpus[i]->opaque) {
+      ApplyMaterial(r);
+      glDrawArrays(GL_TRIANGLES, r.first, r.count);
+    }
+    for (const GpuRange& r : gpus[i]->transparent) {
+      const Vec3 c = v.view.TransformPoint(scene.meshes[i].world.TransformPoint(r.centre));
+      transparent.push_back({c.z, i, &r});
+    }
+  }
+
+  const bool blended = o.renderMode & D3DRMRENDERMODE_BLENDEDTRANSPARENCY;
+  if (o.renderMode & D3DRMRENDERMODE_SORTEDTRANSPARENCY)
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const Pending& a, const Pending& b) { return a.depth > b.depth; });  // far first
+  if (blended) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  }
+  size_t placed = SIZE_MAX;
+  for (const Pending& t : transparent) {
+    if (t.mesh != placed) placeMesh(placed = t.mesh);
+    ApplyMaterial(*t.range);
+    glDrawArrays(GL_TRIANGLES, t.range->first, t.range->count);
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  cache_->Collect();
+}
+
+void GlRenderer::ReadFrame(std::vector<uint32_t>& out) {
+  context_->MakeCurrent();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  const size_t w = static_cast<size_t>(width_), h = static_cast<size_t>(height_);
+  readBuffer_.resize(w * h);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, readBuffer_.data());
+  out.resize(w * h);
+  for (size_t row = 0; row < h; ++row) {
+    const uint32_t* src = readBuffer_.data() + (h - 1 - row) * w;
+    uint32_t* dst = out.data() + row * w;
+    for (size_t x = 0; x < w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+  }
+}
+
+}  // namespace rm

@@ -1,0 +1,64 @@
+// Draws scenes into an off-screen framebuffer of one EGL context: colour plus
+// a depth buffer that keeps its precision from 0.6 to 64000 (32-bit float
+// with depth running from 1 at the front plane to 0 at the back where the
+// driver allows, else 24-bit). Read back top row first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/rm/EglContext.h"
+#include "platform/rm/GlMeshCache.h"
+#include "platform/rm/GlProgram.h"
+#include "platform/rm/RmMath.h"
+#include "platform/rm/SceneWalk.h"
+
+namespace rm {
+
+// The part of the device a viewport covers and how it looks into the scene.
+struct RenderView {
+  int x = 0, y = 0, width = 0, height = 0;  // device pixels, top-left origin
+  Matrix4 view;                             // world to camera coordinates
+  Vec3 eye;                                 // camera position in the world
+  double scaleX = 1, scaleY = 1;            // x_screen = x * scaleX / z, in -1..1
+  double front = 1, back = 100;
+};
+
+struct RenderOptions {
+  uint32_t quality = D3DRMRENDER_GOURAUD;
+  uint32_t renderMode = 0;
+  int32_t textureQuality = D3DRMTEXTURE_NEAREST;
+  bool depthTest = true;
+};
+
+class GlRenderer {
+ public:
+  // nullptr when the context cannot give a framebuffer of this size.
+  static std::unique_ptr<GlRenderer> Create(std::unique_ptr<EglContext> context, int width, int height);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  void Clear(const RenderView& area, uint32_t flags, D3DCOLOR background);
+  void Render(const RenderView& view, const RenderOptions& options, const SceneContents& scene);
+  // The whole framebuffer as 0x00RRGGBB words, top row first.
+  void ReadFrame(std::vector<uint32_t>& out);
+  const EglContext& Context() const { return *context_; }
+
+ private:
+  GlRenderer(std::unique_ptr<EglContext> context, int width, int height);
+  void Bind(const RenderView& area);
+  void ApplyMaterial(const GpuRange& range);
+  void ApplySampler(int32_t textureQuality);
+
+  std::unique_ptr<EglContext> context_;  // first: destroyed last, after the GL objects below
+  std::unique_ptr<GlProgram> program_;
+  std::unique_ptr<GlMeshCache> cache_;
+  int width_, height_;
+  bool reversedDepth_ = false;
+  uint32_t framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0, sampler_ = 0;
+  std::vector<uint32_t> readBuffer_;
+};
+
+}  // namespace rm

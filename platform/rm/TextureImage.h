@@ -1,0 +1,26 @@
+// Pixels of a texture: 0xAARRGGBB words, top row first, any size up to the
+// caps below (no power-of-two assumption).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rm {
+
+struct TextureImage {
+  static constexpr int32_t kMaxSide = 16384;
+  static constexpr uint64_t kMaxPixels = uint64_t{64} << 20;
+
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// A Windows bitmap file: 1, 4, 8 (palettised), 16, 24 and 32 bits per pixel,
+// uncompressed or with bit-field masks, bottom-up or top-down. False for
+// anything else, for truncated data and for sizes beyond the caps; nothing is
+// allocated before the file is known to hold the pixels it claims.
+bool DecodeBmp(std::span<const uint8_t> file, TextureImage& out);
+
+}  // namespace rm

@@ -1,0 +1,28 @@
+// Reading .x mesh files into one mesh: Frame, FrameTransformMatrix, Mesh,
+// MeshNormals, MeshTextureCoords, MeshMaterialList, Material,
+// TextureFilename and MeshVertexColors in the text and binary encodings and
+// their compressed forms. Other objects are passed over.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/rm/MeshGeometry.h"
+
+namespace rm {
+
+inline constexpr uint64_t kMaxXFileBytes = uint64_t{64} << 20;
+
+struct XFileMesh {
+  MeshGeometry geometry;  // every mesh of the file, frame transforms applied
+  std::string name;       // the first mesh's name
+};
+
+// Textures are looked up by their plain names in the ';'-separated
+// searchFolders only; a name with a folder part, or one not found, leaves the
+// faces untextured. D3DRMERR_BADFILE for malformed, truncated or non-finite
+// data.
+HRESULT ReadXFile(std::span<const uint8_t> data, const std::string& searchFolders, XFileMesh& out);
+
+}  // namespace rm

@@ -1,0 +1,66 @@
+// Tokens of .x files in their two encodings. The text lexer reads the
+// keyword syntax; the binary lexer reads 16-bit token codes and hands out the
+// members of integer and float lists one at a time, so that a list's count is
+// only ever checked against the bytes left, never allocated from.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace rm {
+
+struct XToken {
+  enum Kind {
+    End,
+    Error,
+    Name,       // identifier: a template or object name
+    String,     // quoted text
+    Number,     // integer or float
+    Guid,
+    OBrace,
+    CBrace,
+    Separator,  // ',' or ';': carries no meaning for the templates read here
+    Template,   // the word that starts a template declaration
+    Other,      // any other punctuation or type keyword (only inside templates)
+  };
+  Kind kind = End;
+  std::string text;  // Name and String
+  double number = 0;
+};
+
+class XLexer {
+ public:
+  virtual ~XLexer() = default;
+  virtual XToken Next() = 0;
+};
+
+class XTextLexer : public XLexer {
+ public:
+  explicit XTextLexer(std::span<const uint8_t> body) : d_(body) {}
+  XToken Next() override;
+
+ private:
+  void SkipSpaceAndComments();
+  std::span<const uint8_t> d_;
+  size_t pos_ = 0;
+};
+
+class XBinaryLexer : public XLexer {
+ public:
+  XBinaryLexer(std::span<const uint8_t> body, bool doubles) : d_(body), doubles_(doubles) {}
+  XToken Next() override;
+
+ private:
+  bool Have(size_t n) const { return d_.size() - pos_ >= n; }
+  XToken NextListMember();
+  uint32_t U16();
+  uint32_t U32();
+  std::span<const uint8_t> d_;
+  size_t pos_ = 0;
+  bool doubles_;
+  uint32_t listLeft_ = 0;  // members of the current list not yet handed out
+  bool listFloats_ = false;
+};
+
+}  // namespace rm
