@@ -23,7 +23,7 @@ constexpr const char* kCheckValue = "CheckDate";
 std::string NowText() {
   win::SYSTEMTIME t;
   win::GetLocalTime(&t);
-  char buf[24];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%02u.%02u.%04u %02u:%02u:%02u", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute,
                 t.wSecond);
   return buf;

@@ -8,6 +8,7 @@ namespace pkstub {
 namespace {
 // A packed or inflated directory this short cannot hold a profile.
 constexpr int64_t kMinDirectoryBytes = 100;
+constexpr uint64_t kMaxStreamOverhead = 64u << 10;
 }  // namespace
 
 std::string ArchiveErrorText(ArchiveError error) {
@@ -36,7 +37,9 @@ SetupArchive ReadSetupArchive(const ArchiveFile& file) {
     return a;
   }
 
-  auto packed = file.readAt(a.trailer.directoryPos, a.trailer.directorySize);
+  // Stored blocks make a stream a little longer than its content, never more.
+  const bool plausible = static_cast<uint64_t>(a.trailer.directorySize) <= kMaxDirectorySize + kMaxStreamOverhead;
+  auto packed = plausible ? file.readAt(a.trailer.directoryPos, a.trailer.directorySize) : std::nullopt;
   auto directory = packed ? InflateCapped(*packed, kMaxDirectorySize) : std::nullopt;
   if (!directory || static_cast<int64_t>(directory->size()) < kMinDirectoryBytes) {
     a.error = ArchiveError::Directory;

@@ -71,7 +71,7 @@ std::string BaseFolder() {
 std::string TimeStamp() {
   win::SYSTEMTIME t;
   win::GetLocalTime(&t);
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%02u%02u%02u%02u%02u%02u", t.wYear % 100u, t.wMonth, t.wDay, t.wHour,
                 t.wMinute, t.wSecond);
   return buf;
