@@ -62,7 +62,11 @@ function(kv_fuzzer name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(_args -runs=20000 -max_total_time=20 -rss_limit_mb=2048 -timeout=10)
+  # New inputs go into a folder of the build tree; the seeds in the source
+  # tree are only read.
+  set(_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
+  file(MAKE_DIRECTORY ${_work})
+  set(_args -runs=20000 -max_total_time=20 -rss_limit_mb=2048 -timeout=10 ${_work})
   if(A_CORPUS)
     list(APPEND _args ${A_CORPUS})
   endif()
