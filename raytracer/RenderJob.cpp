@@ -16,7 +16,19 @@ void RenderJob::RenderStart(RenderScene& scene, const std::optional<std::string>
   loop_.resetRows();
   stage(1);
   // Every early end falls through to FinishRender, which releases exactly
-  // what the stages before it created.
+  // what the stages before it created; so does an exception from a hook.
+  try {
+    RunStages(scene, inFile, outFile, hooks, stage);
+  } catch (...) {
+    FinishRender(scene);
+    throw;
+  }
+  FinishRender(scene);
+}
+
+void RenderJob::RunStages(RenderScene& scene, const std::optional<std::string>& inFile,
+                          const std::optional<std::string>& outFile, const JobHooks& hooks,
+                          const std::function<void(int32_t)>& stage) {
   do {
     if (!inFile || ReadScene(scene, *inFile) == 0) break;
     sceneRead_ = true;
@@ -41,7 +53,6 @@ void RenderJob::RenderStart(RenderScene& scene, const std::optional<std::string>
     rendering_ = false;
     stage(7);
   } while (false);
-  FinishRender(scene);
 }
 
 void RenderJob::FinishRender(RenderScene& scene) {

@@ -26,6 +26,9 @@ class RenderJob {
                    const std::optional<std::string>& outFile, const JobHooks& hooks);
 
  private:
+  void RunStages(RenderScene& scene, const std::optional<std::string>& inFile,
+                 const std::optional<std::string>& outFile, const JobHooks& hooks,
+                 const std::function<void(int32_t)>& stage);
   void FinishRender(RenderScene& scene);
 
   RenderLoop loop_;

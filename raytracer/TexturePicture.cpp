@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace kvrender {
 namespace {
 
 // Pictures larger than this are refused rather than read into memory.
-constexpr uint64_t kMaxPictureFile = 512ull << 20;
+constexpr uint64_t kMaxPictureFile = 256ull << 20;
 
 uint16_t U16(std::span<const uint8_t> f, size_t at) {
   return static_cast<uint16_t>(f[at] | (f[at + 1] << 8));
@@ -34,6 +35,10 @@ uint64_t BmpRowLength(int bits, uint64_t w) {
 }
 
 bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& out) {
+  // Only plain files: a device or a pipe named by a scene could block or
+  // never end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return false;
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(f, std::fclose);

@@ -1,0 +1,141 @@
+#include "raytracer/CKVRenderCtrl.h"
+
+#include <mutex>
+
+#include "platform/automation/ClassRegistry.h"
+#include "platform/gdi/Gdi.h"
+
+namespace kvrender {
+
+namespace {
+
+using automation::Args;
+using automation::Variant;
+
+// One lock for the pixel drawing of every renderer in the process.
+std::mutex g_pixelLock;
+
+void DrawPixel(win32::HDC dc, int32_t x, int32_t y, win32::COLORREF c) { gdi::SetPixel(dc, x, y, c); }
+
+CKVRenderCtrl::PixelSink& Sink() {
+  static CKVRenderCtrl::PixelSink sink = DrawPixel;
+  return sink;
+}
+
+bool NonZero(const Variant& v) {
+  try {
+    return v.toR8() != 0;
+  } catch (const automation::Error&) {
+    return false;
+  }
+}
+
+automation::TypeInfo BuildType() {
+  automation::TypeInfo t("KVRender", kRenderCtrlProgId, kRenderCtrlClsid);
+  using C = CKVRenderCtrl;
+  automation::Members<C>(t)
+      .prop(kDispInFile, "InFile", [](C& c, Args&) { return Variant(c.InFile()); },
+            [](C& c, Args&, const Variant& v) { c.SetInFile(v.toString()); })
+      .prop(kDispOutFile, "OutFile", [](C& c, Args&) { return Variant(c.OutFile()); },
+            [](C& c, Args&, const Variant& v) { c.SetOutFile(v.toString()); })
+      .prop(kDispAntiAliasingRecursion, "AntiAliasingRecursion",
+            [](C& c, Args&) { return Variant(c.AntiAliasingRecursion()); },
+            [](C& c, Args&, const Variant& v) { c.SetAntiAliasingRecursion(v.toI4()); })
+      .prop(kDispAntiAliasingThreshold, "AntiAliasingThreshold",
+            [](C& c, Args&) { return Variant(c.AntiAliasingThreshold()); },
+            [](C& c, Args&, const Variant& v) { c.SetAntiAliasingThreshold(v.toR8()); })
+      .prop(kDispAntiAliasingJitter, "AntiAliasingJitter", [](C& c, Args&) { return Variant(c.AntiAliasingJitter()); },
+            [](C& c, Args&, const Variant& v) { c.SetAntiAliasingJitter(v.toR8()); })
+      .prop(kDispRecursionDepth, "RecursionDepth", [](C& c, Args&) { return Variant(c.RecursionDepth()); },
+            [](C& c, Args&, const Variant& v) { c.SetRecursionDepth(v.toI4()); })
+      .prop(kDispRenderHDC, "RenderHDC", [](C& c, Args&) { return Variant(c.RenderHDC()); },
+            [](C& c, Args&, const Variant& v) { c.SetRenderHDC(v.toI4()); })
+      .method(kDispRenderStart, "RenderStart",
+              [](C& c, Args&) {
+                c.RenderStart();
+                return Variant();
+              })
+      .event(kEventPercentDone, "PercentDone", {"Percent"})
+      .event(kEventFehlerCode, "FehlerCode", {"nFehler"})
+      .event(kEventPixelDone, "PixelDone", {"X", "Y", "Color", "Cancel"})
+      .event(kEventFehlerEx, "FehlerEx", {"txt"});
+  return t;
+}
+
+}  // namespace
+
+CKVRenderCtrl::CKVRenderCtrl() = default;
+CKVRenderCtrl::~CKVRenderCtrl() = default;
+
+const automation::TypeInfo& CKVRenderCtrl::Type() {
+  static const automation::TypeInfo type = BuildType();
+  return type;
+}
+
+const automation::TypeInfo& CKVRenderCtrl::typeInfo() const { return Type(); }
+
+void CKVRenderCtrl::SetPixelSink(PixelSink sink) { Sink() = sink ? std::move(sink) : PixelSink(DrawPixel); }
+
+void CKVRenderCtrl::SetInFile(const std::string& path) {
+  inFile_ = path;
+  modified_ = true;
+}
+
+void CKVRenderCtrl::SetOutFile(const std::string& path) {
+  outFile_ = path;
+  modified_ = true;
+}
+
+void CKVRenderCtrl::SetAntiAliasingRecursion(int32_t v) {
+  scene_.settings.antiAliasRecursion = v < 0 ? 0 : (v > 4 ? 4 : v);
+  modified_ = true;
+}
+
+void CKVRenderCtrl::SetAntiAliasingThreshold(double v) {
+  scene_.settings.antiAliasThreshold = v < 0 ? 0 : (v > 3 ? 3 : v);
+  modified_ = true;
+}
+
+void CKVRenderCtrl::SetAntiAliasingJitter(double v) {
+  scene_.settings.antiAliasJitter = v < 0 ? 0 : (v > 3 ? 3 : v);
+  modified_ = true;
+}
+
+void CKVRenderCtrl::SetRecursionDepth(int32_t v) {
+  scene_.settings.recursionDepth = v <= 0 ? 1 : (v > 50 ? 50 : v);
+  modified_ = true;
+}
+
+void CKVRenderCtrl::SetRenderHDC(int32_t hdc) {
+  renderHdc_ = static_cast<win32::HDC>(hdc);
+  modified_ = true;
+}
+
+void CKVRenderCtrl::RenderStart() {
+  JobHooks hooks;
+  hooks.stage = [this](int32_t n) { raiseEvent(kEventFehlerCode, {Variant(n)}); };
+  hooks.pixel = [this](int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) { return OnPixelDone(x, y, r, g, b); };
+  job_.RenderStart(scene_, inFile_, outFile_, hooks);
+}
+
+bool CKVRenderCtrl::OnPixelDone(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
+  int32_t color = r + 256 * g + 65536 * b;
+  if (renderHdc_ != 0) {
+    std::lock_guard<std::mutex> lock(g_pixelLock);
+    Sink()(renderHdc_, x, y, static_cast<win32::COLORREF>(color));
+  }
+  std::vector<Variant> args = raiseEvent(kEventPixelDone, {Variant(x), Variant(y), Variant(color), Variant(int32_t{0})});
+  return args.size() > 3 && NonZero(args[3]);
+}
+
+void CKVRenderCtrl::OnDraw(win32::HDC dc, const win32::RECT& bounds) {
+  gdi::FillRect(dc, &bounds, static_cast<win32::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
+  gdi::Ellipse(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+}
+
+namespace {
+const automation::AutoRegister g_register{kRenderCtrlProgId, kRenderCtrlClsid,
+                                          [] { return std::make_shared<CKVRenderCtrl>(); }};
+}  // namespace
+
+}  // namespace kvrender

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/automation/ClassRegistry.h"
+#include "raytracer/CKVRenderCtrl.h"
+#include "raytracer/CKVRenderPropPage.h"
+
+namespace kvrender {
+namespace {
+
+using automation::Variant;
+
+std::shared_ptr<CKVRenderCtrl> Create() {
+  auto obj = automation::ClassRegistry::instance().create(kRenderCtrlProgId);
+  return std::dynamic_pointer_cast<CKVRenderCtrl>(obj);
+}
+
+struct Events {
+  std::vector<int32_t> stages;
+  std::vector<std::array<int32_t, 3>> pixels;
+  int cancelAt = -1;
+};
+
+void Listen(CKVRenderCtrl& c, Events& e) {
+  c.advise([&e](int number, std::vector<Variant>& args) {
+    if (number == kEventFehlerCode) e.stages.push_back(args[0].toI4());
+    if (number == kEventPixelDone) {
+      EXPECT_EQ(args[3].toI4(), 0);
+      e.pixels.push_back({args[0].toI4(), args[1].toI4(), args[2].toI4()});
+      if (static_cast<int>(e.pixels.size()) == e.cancelAt) args[3] = Variant(int16_t{-1});
+    }
+    EXPECT_NE(number, kEventPercentDone);
+    EXPECT_NE(number, kEventFehlerEx);
+  });
+}
+
+const char* kScene =
+    "GLOBALS: PICWIDTH 3 PICHEIGHT 2 :END\nCAMERA: LOCATION 0 -5 0 :END\n"
+    "SPHERE: TEXTURE: COLOR 0.9 0.5 0.1 :END :END\nLIGHT: :END\n";
+
+TEST(RenderControl, RegisteredByProgIdWithItsMembers) {
+  auto c = Create();
+  ASSERT_TRUE(c);
+  const char* names[] = {"InFile", "OutFile", "AntiAliasingRecursion", "AntiAliasingThreshold",
+                         "AntiAliasingJitter", "RecursionDepth", "RenderHDC", "RenderStart"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(c->idOfName(names[i]), i + 1) << names[i];
+  const char* events[] = {"PercentDone", "FehlerCode", "PixelDone", "FehlerEx"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c->typeInfo().findEvent(events[i])->number, i + 1);
+  auto page = std::dynamic_pointer_cast<CKVRenderPropPage>(
+      automation::ClassRegistry::instance().create(kRenderPropPageProgId));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->dialog().caption, "General");
+  EXPECT_TRUE(automation::ClassRegistry::instance().has(kRenderCtrlClsid));
+}
+
+TEST(RenderControl, PropertyClamps) {
+  auto c = Create();
+  EXPECT_EQ(c->getId(kDispInFile).toString(), "");
+  EXPECT_FALSE(c->modified());
+  struct Case {
+    RenderDispId id;
+    Variant in;
+    double out;
+  } cases[] = {
+      {kDispAntiAliasingJitter, Variant(2.5), 2.5},      {kDispAntiAliasingJitter, Variant(7.0), 3},
+      {kDispAntiAliasingThreshold, Variant(-1.0), 0},    {kDispAntiAliasingThreshold, Variant(3.5), 3},
+      {kDispRecursionDepth, Variant(int32_t{0}), 1},     {kDispRecursionDepth, Variant(int32_t{51}), 50},
+      {kDispAntiAliasingRecursion, Variant(int32_t{7}), 4}, {kDispAntiAliasingRecursion, Variant(int32_t{-2}), 0},
+      {kDispRenderHDC, Variant(int32_t{1234}), 1234},
+  };
+  for (const Case& k : cases) {
+    c->putId(k.id, k.in);
+    EXPECT_EQ(c->getId(k.id).toR8(), k.out) << k.id;
+  }
+  EXPECT_TRUE(c->modified());
+  c->put("OutFile", Variant("x.tga"));
+  EXPECT_EQ(c->get("outfile").toString(), "x.tga");
+}
+
+TEST(RenderControl, JobRaisesStagesAndEveryPixel) {
+  test::TempDir dir;
+  auto c = Create();
+  Events e;
+  Listen(*c, e);
+  c->put("InFile", Variant(dir.write("s.rl", kScene)));
+  c->put("OutFile", Variant(dir.file("o.tga")));
+  c->callId(kDispRenderStart);
+  EXPECT_EQ(e.stages, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+  ASSERT_EQ(e.pixels.size(), 6u);
+  EXPECT_EQ(e.pixels[4][0], 1);
+  EXPECT_EQ(e.pixels[4][1], 1);
+  auto bytes = test::ReadBytes(dir.file("o.tga"));
+  ASSERT_EQ(bytes.size(), 18u + 18u);
+  for (size_t i = 0; i < 6; ++i) {
+    int32_t color = e.pixels[i][2];
+    EXPECT_EQ(bytes[18 + 3 * i], (color >> 16) & 0xFF);  // blue
+    EXPECT_EQ(bytes[18 + 3 * i + 2], color & 0xFF);      // red
+  }
+  // Settings from the scene stay for the next job.
+  EXPECT_EQ(c->scene().settings.width, 3);
+}
+
+TEST(RenderControl, CancelInTheFirstEvent) {
+  test::TempDir dir;
+  auto c = Create();
+  Events e;
+  e.cancelAt = 1;
+  Listen(*c, e);
+  c->put("InFile", Variant(dir.write("s.rl", kScene)));
+  c->put("OutFile", Variant(dir.file("o.tga")));
+  c->call("RenderStart");
+  EXPECT_EQ(e.pixels.size(), 1u);
+  EXPECT_EQ(e.stages, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+  auto bytes = test::ReadBytes(dir.file("o.tga"));
+  ASSERT_EQ(bytes.size(), 18u);
+  EXPECT_EQ(bytes[14], 0);
+}
+
+TEST(RenderControl, NoSceneOrNoLightEndsAfterTheFirstStage) {
+  test::TempDir dir;
+  auto c = Create();
+  Events e;
+  Listen(*c, e);
+  c->call("RenderStart");
+  c->put("InFile", Variant(dir.write("s.rl", "SPHERE: :END\n")));
+  c->call("RenderStart");
+  EXPECT_EQ(e.stages, (std::vector<int32_t>{1, 1}));
+  EXPECT_TRUE(e.pixels.empty());
+}
+
+TEST(RenderControl, PixelsAreDrawnOnlyWithADeviceContext) {
+  test::TempDir dir;
+  std::vector<std::array<uint32_t, 4>> drawn;
+  CKVRenderCtrl::SetPixelSink([&](win32::HDC dc, int32_t x, int32_t y, win32::COLORREF c) {
+    drawn.push_back({dc, static_cast<uint32_t>(x), static_cast<uint32_t>(y), c});
+  });
+  auto c = Create();
+  Events e;
+  Listen(*c, e);
+  c->put("InFile", Variant(dir.write("s.rl", kScene)));
+  c->call("RenderStart");  // no OutFile: pixels reported, no picture
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(e.pixels.size(), 6u);
+  c->put("RenderHDC", Variant(int32_t{77}));
+  c->call("RenderStart");
+  ASSERT_EQ(drawn.size(), 6u);
+  EXPECT_EQ(drawn[5][0], 77u);
+  EXPECT_EQ(drawn[5][3], static_cast<uint32_t>(e.pixels[11][2]));
+  CKVRenderCtrl::SetPixelSink(nullptr);
+}
+
+}  // namespace
+}  // namespace kvrender
