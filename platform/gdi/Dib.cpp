@@ -85,22 +85,30 @@ bool Decodable(const BITMAPINFO& info) {
   return h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32);
 }
 
-// Decodes `rows` memory rows of bits into a top-down picture in picture
-// order (the last memory row first for bottom-up bits). nullptr when the
-// bits are too short or the picture too large.
-std::shared_ptr<Surface> DecodeRows(const BITMAPINFO& info, std::span<const uint8_t> bits, int rows) {
+// Decodes picture rows [first, first + count) of bits that hold `rows`
+// memory rows into a top-down picture (the last memory row is the top one
+// for bottom-up bits). nullptr when the bits are shorter than the rows or the
+// picture too large.
+std::shared_ptr<Surface> DecodeRows(const BITMAPINFO& info, std::span<const uint8_t> bits, int rows, int first = 0,
+                                    int count = -1) {
   if (!Decodable(info) || rows <= 0) return nullptr;
+  if (count < 0) count = rows;
+  first = std::clamp(first, 0, rows);
+  count = std::clamp(count, 0, rows - first);
+  if (count == 0) return nullptr;
   const int w = info.bmiHeader.biWidth;
   const size_t stride = DibStride(w, info.bmiHeader.biBitCount);
   if (stride == 0 || bits.size() / stride < static_cast<size_t>(rows)) return nullptr;
-  auto out = Surface::Create(w, rows);
+  auto out = Surface::Create(w, count);
   if (!out) return nullptr;
   const bool bottomUp = info.bmiHeader.biHeight > 0;
   const RowDecoder decoder(info);
   std::vector<uint32_t> row(static_cast<size_t>(w));
-  for (int m = 0; m < rows; ++m) {
+  for (int y = 0; y < count; ++y) {
+    const int py = first + y;
+    const int m = bottomUp ? rows - 1 - py : py;
     decoder.Decode(bits.data() + stride * static_cast<size_t>(m), w, row.data());
-    out->WriteRun(0, bottomUp ? rows - 1 - m : m, w, row.data());
+    out->WriteRun(0, y, w, row.data());
   }
   return out;
 }
@@ -176,9 +184,8 @@ int StretchDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY
                   std::span<const uint8_t> bits, const BITMAPINFO& info, UINT usage, DWORD rop) {
   auto dc = LookupDC(h);
   if (!dc) return 0;
-  auto pic = DecodeRows(info, bits, PictureHeight(info));
-  if (!pic) return 0;
-  const int ph = pic->Height();
+  if (!Decodable(info)) return 0;
+  const int ph = PictureHeight(info);
   // Bottom-up bits count source rows upwards from the bottom of the picture:
   // in picture rows the source starts at ph - 1 - srcY and runs upwards.
   const bool bottomUp = info.bmiHeader.biHeight > 0;
@@ -187,6 +194,12 @@ int StretchDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY
   const int64_t y1 = bottomUp ? y0 - srcHeight : y0 + srcHeight;
   RECT src = SignedRect(clamp(srcX), clamp(y0), clamp(int64_t{srcX} + srcWidth), clamp(y1));
   if (bottomUp && srcHeight > 0) src = RECT{src.left, clamp(y1), src.right, clamp(y0)};
+  // Only the rows the source rectangle covers are decoded.
+  const int first = std::clamp<int>(src.top, 0, ph);
+  auto pic = DecodeRows(info, bits, ph, first, std::clamp<int>(src.bottom, 0, ph) - first);
+  if (!pic) return 0;
+  src.top -= first;
+  src.bottom -= first;
   const DeviceSpan d = SpanToDevice(*dc, x, y, width, height);
   BlitRequest rq;
   rq.dest = d.rect;

@@ -110,11 +110,16 @@ TEST(StretchDIBits, RefusesBitsShorterThanTheHeaderAndBadHeaders) {
   BITMAPINFO rle = d.info;
   rle.bmiHeader.biCompression = BI_RLE8;
   EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, d.bits, rle, DIB_RGB_COLORS, SRCCOPY), 0);
-  // Enough bits for the header, but the picture would pass the memory cap.
-  BITMAPINFO huge = Header(16384, 8200, 1);
-  std::vector<uint8_t> many(size_t{2048} * 8200);
-  EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, many, huge, DIB_RGB_COLORS, SRCCOPY), 0);
   EXPECT_EQ(c.At(0, 0), kWhite);
+  // Enough bits for the header, but the whole picture would pass the memory
+  // cap; a part of it can still be drawn.
+  BITMAPINFO huge = Header(16384, 8200, 1);
+  huge.bmiColors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{0, 0, 0, 0}};
+  std::vector<uint8_t> many(size_t{2048} * 8200);
+  EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 16384, 8200, many, huge, DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(c.At(0, 0), kWhite);
+  EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, many, huge, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(c.At(0, 0), kBlack);
 }
 
 TEST(DeviceIndependentBits, SixteenAndThirtyTwoBitMasksDecode) {
