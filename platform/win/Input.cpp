@@ -22,7 +22,8 @@ struct Click {
 
 struct InputState {
   HWND capture = 0;
-  POINT cursor;
+  POINT cursor;      // as delivered
+  POINT syncCursor;  // as of the input taken from the queue
   uint8_t sync[256] = {};   // bit 7 down, bit 0 toggle
   uint8_t async[256] = {};
   Click last;
@@ -176,7 +177,7 @@ std::optional<MSG> TranslateKey(const InputEvent& e, bool commit) {
   MSG m;
   m.hwnd = target;
   m.time = e.time;
-  m.pt = S().cursor;
+  m.pt = S().syncCursor;
   if (e.kind == InputEvent::Kind::Char) {
     m.message = WM_CHAR;
     m.wParam = static_cast<WPARAM>(e.ch);
@@ -199,6 +200,8 @@ std::optional<MSG> TranslateInput(const InputEvent& e, bool commit) {
 }
 
 void SyncKeyState(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::Move || e.kind == InputEvent::Kind::Button || e.kind == InputEvent::Kind::Wheel)
+    S().syncCursor = e.pt;
   if (e.kind == InputEvent::Kind::Button) ApplyKey(S().sync, ButtonVk(e.button), e.down);
   if (e.kind == InputEvent::Kind::Key) ApplyKey(S().sync, e.vk, e.down);
 }
@@ -214,7 +217,6 @@ void WindowGoing(HWND hwnd, bool deactivate) {
 
 void ResetInput() { S() = InputState{}; }
 
-void SetCursorPosSilently(POINT p) { S().cursor = p; }
 
 }  // namespace detail
 
@@ -245,7 +247,7 @@ HWND GetCapture() {
 
 BOOL GetCursorPos(POINT* out) {
   if (!out) return FALSE;
-  *out = S().cursor;
+  *out = S().syncCursor;
   return TRUE;
 }
 

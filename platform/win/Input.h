@@ -22,6 +22,9 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 
 // ---- cursor position ----
+// Where the pointer was at the latest mouse input taken from the queue (so
+// a handler sees the position of the press it handles even when later input
+// is already queued).
 BOOL GetCursorPos(POINT* out);
 // Moves the pointer; like a real move it queues a mouse move.
 BOOL SetCursorPos(int x, int y);

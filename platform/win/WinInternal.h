@@ -120,7 +120,6 @@ void SyncKeyState(const InputEvent& e);
 // Capture, focus (and activation) leave a subtree that is destroyed, hidden or disabled.
 void WindowGoing(HWND hwnd, bool deactivate = true);
 void ResetInput();
-void SetCursorPosSilently(POINT p);
 
 // ---- focus (Focus.cpp) ----
 void FocusLost(HWND subtreeRoot);  // the focus left a subtree that is going away

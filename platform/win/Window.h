@@ -84,10 +84,9 @@ std::string GetClassName(HWND hwnd);
 // ---- window procedures ----
 // Procedure values are 32-bit numbers, as SetWindowLong(GWL_WNDPROC) needs.
 // A plain function gets the same value every time, so values compare like
-// addresses; each call with a std::function makes a new value. Values stay
-// valid for the life of the process.
+// addresses; each call with any other callable makes a new value. Values
+// stay valid for the life of the process.
 using WNDPROCFN = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-LONG MakeWndProc(WNDPROCFN fn);
 LONG MakeWndProc(WNDPROC fn);
 // Calls the procedure of a value (0 or unknown: DefWindowProc).
 LRESULT CallWindowProc(LONG proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

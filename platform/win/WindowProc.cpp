@@ -82,17 +82,18 @@ LRESULT CallProc(LONG proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 using namespace detail;
 
-LONG MakeWndProc(WNDPROCFN fn) {
+LONG MakeWndProc(WNDPROC fn) {
   if (!fn) return 0;
+  const WNDPROCFN* plain = fn.target<WNDPROCFN>();
+  if (!plain) return Add(std::move(fn));
   auto& t = Procs();
-  auto it = t.byFunction.find(fn);
+  auto it = t.byFunction.find(*plain);
   if (it != t.byFunction.end()) return it->second;
-  const LONG v = Add(fn);
-  t.byFunction[fn] = v;
+  const WNDPROCFN key = *plain;
+  const LONG v = Add(std::move(fn));
+  t.byFunction[key] = v;
   return v;
 }
-
-LONG MakeWndProc(WNDPROC fn) { return fn ? Add(std::move(fn)) : 0; }
 
 LRESULT CallWindowProc(LONG proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return CallProc(proc, hwnd, msg, wParam, lParam);
