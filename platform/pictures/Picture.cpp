@@ -135,7 +135,8 @@ bool Picture::Render(win32::HDC dc, int x, int y, int cx, int cy, int32_t xSrc, 
   } else {  // an upward extent turns the picture upside down
     sy = HimetricToPixels(Height() - ySrc - cySrc);
     sh = HimetricToPixels(cySrc);
-    y += cy;
+    // A negative extent runs back from its first pixel, the bottom row.
+    y += cy - 1;
     cy = -cy;
   }
   return Draw(dc, x, y, cx, cy, sx, sy, sw, sh);

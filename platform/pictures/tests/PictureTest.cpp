@@ -133,8 +133,10 @@ TEST(Picture, BitmapDrawsScaledAndRendersUpright) {
   ASSERT_TRUE(pic->Render(r.dc, 0, 0, 2, 2, 0, pic->Height(), pic->Width(), -pic->Height()));
   EXPECT_EQ(gdi::GetPixel(r.dc, 0, 0), RGB(255, 0, 0));
   EXPECT_EQ(gdi::GetPixel(r.dc, 0, 1), RGB(0, 0, 255));
-  ASSERT_TRUE(pic->Render(r.dc, 0, 0, 2, 2, 0, 0, pic->Width(), pic->Height()));  // upward: upside down
-  EXPECT_EQ(gdi::GetPixel(r.dc, 0, 0), RGB(0, 0, 255));
+  Canvas f(2, 2);
+  ASSERT_TRUE(pic->Render(f.dc, 0, 0, 2, 2, 0, 0, pic->Width(), pic->Height()));  // upward: upside down
+  EXPECT_EQ(gdi::GetPixel(f.dc, 0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(gdi::GetPixel(f.dc, 0, 1), RGB(255, 0, 0));
 }
 
 TEST(Picture, TransparentPartsKeepTheBackground) {
