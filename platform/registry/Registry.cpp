@@ -136,6 +136,18 @@ std::optional<OpenKey> Lookup(HKEY key) {
   return it->second;
 }
 
+// The key that `subKey` names below a handle, with the rights asked for.
+LONG Target(HKEY key, std::string_view subKey, uint32_t samDesired, OpenKey& out) {
+  auto k = Lookup(key);
+  if (!k) return ERROR_INVALID_HANDLE;
+  auto parts = SplitPath(subKey);
+  if (!parts) return ERROR_BAD_PATHNAME;
+  out = OpenKey{k->root, k->path, samDesired};
+  out.path.insert(out.path.end(), parts->begin(), parts->end());
+  if (out.path.size() > kMaxDepth) return ERROR_BAD_PATHNAME;
+  return ERROR_SUCCESS;
+}
+
 RegKey* Walk(RegTree& tree, const OpenKey& k) {
   RegKey* key = tree.root(k.root);
   for (const auto& p : k.path) {
@@ -200,12 +212,8 @@ void SetStoreFile(stdfs::path file) { S().setFile = std::move(file); }
 LONG RegOpenKeyEx(HKEY key, std::string_view subKey, uint32_t, uint32_t samDesired, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = 0;
-  auto k = Lookup(key);
-  if (!k) return ERROR_INVALID_HANDLE;
-  auto parts = SplitPath(subKey);
-  if (!parts) return ERROR_BAD_PATHNAME;
-  OpenKey opened{k->root, k->path, samDesired};
-  opened.path.insert(opened.path.end(), parts->begin(), parts->end());
+  OpenKey opened;
+  if (LONG rc = Target(key, subKey, samDesired, opened); rc != ERROR_SUCCESS) return rc;
   if (!Walk(S().sync(), opened)) return ERROR_FILE_NOT_FOUND;
   *result = NewHandle(std::move(opened));
   return ERROR_SUCCESS;
@@ -215,18 +223,15 @@ LONG RegCreateKeyEx(HKEY key, std::string_view subKey, uint32_t, std::string_vie
                     const void*, HKEY* result, uint32_t* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = 0;
-  auto k = Lookup(key);
-  if (!k) return ERROR_INVALID_HANDLE;
-  auto parts = SplitPath(subKey);
-  if (!parts) return ERROR_BAD_PATHNAME;
-  OpenKey opened{k->root, k->path, samDesired};
-  opened.path.insert(opened.path.end(), parts->begin(), parts->end());
-  if (opened.path.size() > kMaxDepth) return ERROR_BAD_PATHNAME;
+  OpenKey opened;
+  if (LONG rc = Target(key, subKey, samDesired, opened); rc != ERROR_SUCCESS) return rc;
+  OpenKey parent = *Lookup(key);
   bool created = false;
   LONG rc = S().change([&](RegTree& tree) {
-    RegKey* cur = Walk(tree, OpenKey{k->root, k->path, 0});
+    RegKey* cur = Walk(tree, parent);
     if (!cur) return ERROR_KEY_DELETED;
-    for (const auto& p : *parts) {
+    for (size_t i = parent.path.size(); i < opened.path.size(); ++i) {
+      const std::string& p = opened.path[i];
       RegKey* next = cur->child(p);
       if (!next) {
         next = &cur->addChild(p);
@@ -248,12 +253,8 @@ LONG RegCloseKey(HKEY key) {
 }
 
 LONG RegDeleteKey(HKEY key, std::string_view subKey) {
-  auto k = Lookup(key);
-  if (!k) return ERROR_INVALID_HANDLE;
-  auto parts = SplitPath(subKey);
-  if (!parts) return ERROR_BAD_PATHNAME;
-  OpenKey target{k->root, k->path, 0};
-  target.path.insert(target.path.end(), parts->begin(), parts->end());
+  OpenKey target;
+  if (LONG rc = Target(key, subKey, 0, target); rc != ERROR_SUCCESS) return rc;
   if (target.path.empty()) return ERROR_ACCESS_DENIED;  // a predefined root
   return S().change([&](RegTree& tree) {
     RegKey* victim = Walk(tree, target);
