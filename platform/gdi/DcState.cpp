@@ -48,6 +48,15 @@ BOOL SetPointField(HDC h, POINT DcState::*field, POINT value, POINT* old) {
   });
 }
 
+BOOL OffsetPointField(HDC h, POINT DcState::*field, int dx, int dy, POINT* old) {
+  return WithDC(h, FALSE, [&](DeviceContext& dc) {
+    POINT& p = dc.State().*field;
+    if (old) *old = p;
+    p = POINT{p.x + dx, p.y + dy};
+    return TRUE;
+  });
+}
+
 BOOL GetPointField(HDC h, POINT DcState::*field, POINT* out) {
   return WithDC(h, FALSE, [&](DeviceContext& dc) {
     if (!out) return FALSE;
@@ -174,12 +183,7 @@ int GetMapMode(HDC dc) { return GetMode(dc, &DcState::mapMode); }
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) { return SetPointField(dc, &DcState::windowOrg, {x, y}, old); }
 BOOL GetWindowOrgEx(HDC dc, POINT* out) { return GetPointField(dc, &DcState::windowOrg, out); }
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old) {
-  return WithDC(dc, FALSE, [&](DeviceContext& d) {
-    auto& o = d.State().windowOrg;
-    if (old) *old = o;
-    o = POINT{o.x + dx, o.y + dy};
-    return TRUE;
-  });
+  return OffsetPointField(dc, &DcState::windowOrg, dx, dy, old);
 }
 BOOL SetWindowExtEx(HDC dc, int cx, int cy, SIZE* old) { return SetExtent(dc, &DcState::windowExt, {cx, cy}, old); }
 BOOL GetWindowExtEx(HDC dc, SIZE* out) { return GetExtent(dc, &DcState::windowExt, out); }
@@ -191,12 +195,7 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
 }
 BOOL GetViewportOrgEx(HDC dc, POINT* out) { return GetPointField(dc, &DcState::viewportOrg, out); }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
-  return WithDC(dc, FALSE, [&](DeviceContext& d) {
-    auto& o = d.State().viewportOrg;
-    if (old) *old = o;
-    o = POINT{o.x + dx, o.y + dy};
-    return TRUE;
-  });
+  return OffsetPointField(dc, &DcState::viewportOrg, dx, dy, old);
 }
 BOOL SetViewportExtEx(HDC dc, int cx, int cy, SIZE* old) {
   return SetExtent(dc, &DcState::viewportExt, {cx, cy}, old);

@@ -117,25 +117,17 @@ void DeviceContext::FixExtents() {
       break;
     // Fixed metric modes at 96 dots per inch; y grows upwards.
     case MM_LOMETRIC:
-      s.windowExt = SIZE{254, 254};
-      s.viewportExt = SIZE{96, -96};
-      break;
     case MM_HIMETRIC:
-      s.windowExt = SIZE{2540, 2540};
-      s.viewportExt = SIZE{96, -96};
-      break;
     case MM_LOENGLISH:
-      s.windowExt = SIZE{100, 100};
-      s.viewportExt = SIZE{96, -96};
-      break;
     case MM_HIENGLISH:
-      s.windowExt = SIZE{1000, 1000};
+    case MM_TWIPS: {
+      // Logical units per inch of each metric mode, from MM_LOMETRIC on.
+      static constexpr LONG kUnitsPerInch[] = {254, 2540, 100, 1000, 1440};
+      const LONG units = kUnitsPerInch[s.mapMode - MM_LOMETRIC];
+      s.windowExt = SIZE{units, units};
       s.viewportExt = SIZE{96, -96};
       break;
-    case MM_TWIPS:
-      s.windowExt = SIZE{1440, 1440};
-      s.viewportExt = SIZE{96, -96};
-      break;
+    }
     case MM_ISOTROPIC: {
       // Shrink the larger scale so that both axes use the same one.
       if (s.windowExt.cx == 0 || s.windowExt.cy == 0) break;

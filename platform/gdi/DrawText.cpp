@@ -173,7 +173,8 @@ int DrawTextEx(HDC h, std::string_view text, RECT* rect, UINT format, DRAWTEXTPA
   const std::vector<Line> lines = LayOut(chars, mnemonic, single ? format & ~DT_WORDBREAK : format, *font,
                                          r.right - r.left);
   const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
-  const int total = lineHeight * static_cast<int>(lines.size());
+  const int total = static_cast<int>(std::min<int64_t>(int64_t{lineHeight} * static_cast<int64_t>(lines.size()),
+                                                       0x3FFFFFFF));
 
   if (format & DT_CALCRECT) {
     int widest = 0;
@@ -194,8 +195,9 @@ int DrawTextEx(HDC h, std::string_view text, RECT* rect, UINT format, DRAWTEXTPA
   const RunStyle base = DcRunStyle(*dc);
   const RECT reach = painter.Reach(0);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int top = y + lineHeight * static_cast<int>(i);
-    if (top >= reach.bottom) break;
+    const int64_t top64 = y + int64_t{lineHeight} * static_cast<int64_t>(i);
+    if (top64 >= reach.bottom) break;
+    const int top = static_cast<int>(top64);
     if (top + lineHeight <= reach.top) continue;
     const Line& l = lines[i];
     int x = r.left;

@@ -47,11 +47,13 @@ void DrawRun(Painter& painter, FontInstance& font, int x, int top, std::u32strin
   const Ink ink = Ink::Color(style.color);
   if (style.fillBackground) painter.Box(RECT{x, top, x + width, top + tm.tmHeight}, Ink::Color(style.background));
   const RECT reach = painter.Reach(0);
-  int penX = x;
+  int64_t penX = x;
   for (size_t i = 0; i < text.size(); ++i) {
     auto g = font.GlyphOf(text[i]);
     const int advance = i < dx.size() ? dx[i] : g->advance;
-    const int gx = penX + g->left, gy = baseline - g->top;
+    if (penX > 0x3FFFFFFF || penX < -0x3FFFFFFF) break;  // far outside any surface
+    const int px = static_cast<int>(penX);
+    const int gx = px + g->left, gy = baseline - g->top;
     // Glyphs wholly outside the clip cost nothing more.
     if (gx < reach.right && gx + g->width > reach.left && gy < reach.bottom && gy + g->height > reach.top) {
       for (int row = 0; row < g->height; ++row) {
@@ -61,7 +63,7 @@ void DrawRun(Painter& painter, FontInstance& font, int x, int top, std::u32strin
     }
     if (static_cast<int>(i) == style.mnemonic) {
       const int uy = baseline + font.UnderlineOffset();
-      painter.Box(RECT{penX, uy, penX + advance, uy + font.UnderlineThickness()}, ink);
+      painter.Box(RECT{px, uy, px + advance, uy + font.UnderlineThickness()}, ink);
     }
     penX += advance;
     if (dx.empty() && penX - tm.tmMaxCharWidth > reach.right) break;  // the rest is clipped away
