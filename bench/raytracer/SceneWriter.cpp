@@ -1,0 +1,124 @@
+#include "SceneWriter.h"
+
+#include <cstdio>
+
+namespace {
+
+// Fixed notation: the scene language has no exponents.
+std::string N(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.7f", v);
+  std::string s = b;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+std::string Ours(V3 v) { return N(v.x) + " " + N(v.y) + " " + N(v.z); }
+// The peer's frame: x right, y up, z forward.
+std::string Peer(V3 v) { return "<" + N(v.x) + "," + N(v.z) + "," + N(v.y) + ">"; }
+
+}  // namespace
+
+SceneWriter::SceneWriter(int width, int height, int antiAlias) {
+  if (width <= 0) return;  // operand writers for CSG
+  ours_ = "GLOBALS: PICWIDTH " + std::to_string(width) + " PICHEIGHT " + std::to_string(height) +
+          " RECDEPTH 5 ANTIALIASREC " + std::to_string(antiAlias) + " ANTIALIASTHRESHOLD 0.3 :END\n";
+  peer_ = "global_settings { max_trace_level 5 ambient_light rgb <1,1,1> assumed_gamma 1.0 }\n"
+          "background { rgb <0,0,0> }\n";
+}
+
+void SceneWriter::camera(V3 location, V3 viewpoint) {
+  ours_ += "CAMERA: LOCATION " + Ours(location) + " VIEWPOINT " + Ours(viewpoint) + " ASPECT 4 3 5 :END\n";
+  // Our picture plane is 4 wide at distance 5.
+  peer_ += "camera { perspective location " + Peer(location) + " look_at " + Peer(viewpoint) +
+           " right x*4/3 angle 43.60281897 }\n";
+}
+
+void SceneWriter::light(V3 location, V3 colour) {
+  ours_ += "LIGHT: LOCATION " + Ours(location) + " COLOR " + Ours(colour) + " :END\n";
+  peer_ += "light_source { " + Peer(location) + " color rgb <" + N(colour.x) + "," + N(colour.y) + "," +
+           N(colour.z) + "> }\n";
+}
+
+std::string SceneWriter::texture(const Material& m) const {
+  std::string t = "TEXTURE: COLOR " + Ours(m.colour);
+  if (!m.pattern.empty()) t += " PATTERN " + m.pattern;
+  if (m.pattern == "MARBLE") t = "TEXTURE: COLORMAP 2 0 " + Ours(m.colour) + " 1 0.1 0.1 0.1 PATTERN MARBLE";
+  if (m.pattern == "WOOD") t = "TEXTURE: COLORMAP 2 0 " + Ours(m.colour) + " 1 0.3 0.15 0.05 PATTERN WOOD";
+  if (m.reflect > 0) t += " REFLECT " + Ours({m.reflect, m.reflect, m.reflect});
+  if (m.filter > 0) t += " FILTER " + Ours({m.filter, m.filter, m.filter}) + " IOR " + N(m.ior);
+  t += " AMBIENT " + N(m.ambient) + " DIFFUSE " + N(m.diffuse) + " PHONG " + N(m.phong) + " PHONGSIZE " +
+       N(m.phongSize);
+  if (!m.image.empty()) t += "\nIMAGE: BMP " + m.image + "\nMAPTYPE SPHERICAL :END";
+  return t + " :END\n";
+}
+
+std::string SceneWriter::peerTexture(const Material& m) const {
+  std::string c = "rgb <" + N(m.colour.x) + "," + N(m.colour.y) + "," + N(m.colour.z) + ">";
+  std::string pigment;
+  if (!m.image.empty())
+    pigment = "pigment { image_map { bmp \"" + m.image + "\" map_type 1 } }";
+  else if (m.pattern == "CHECKER")
+    pigment = "pigment { checker " + c + ", rgb <0,0,0> }";
+  else if (m.pattern == "MARBLE")
+    pigment = "pigment { marble turbulence 0.5 color_map { [0 " + c + "] [1 rgb <0.1,0.1,0.1>] } }";
+  else if (m.pattern == "WOOD")
+    pigment = "pigment { wood color_map { [0 " + c + "] [1 rgb <0.3,0.15,0.05>] } }";
+  else if (m.pattern == "GRADIENT")
+    pigment = "pigment { gradient y color_map { [0 " + c + "] [1 rgb <0,0,0>] } }";
+  else if (m.filter > 0)
+    pigment = "pigment { rgbf <" + N(m.colour.x) + "," + N(m.colour.y) + "," + N(m.colour.z) + "," + N(m.filter) +
+              "> }";
+  else
+    pigment = "pigment { " + c + " }";
+  std::string finish = " finish { ambient " + N(m.ambient) + " diffuse " + N(m.diffuse) + " phong " + N(m.phong) +
+                       " phong_size " + N(m.phongSize);
+  if (m.reflect > 0) finish += " reflection " + N(m.reflect);
+  finish += " }";
+  std::string interior = m.filter > 0 ? " interior { ior " + N(m.ior) + " }" : "";
+  return " texture { " + pigment + finish + " }" + interior;
+}
+
+void SceneWriter::plane(V3 n, double offset, const Material& m) {
+  ours_ += "PLANE: NORMAL " + Ours(n) + " OFFSET " + N(offset) + " " + texture(m) + ":END\n";
+  peer_ += "plane { " + Peer(n) + ", " + N(offset) + peerTexture(m) + " }\n";
+}
+
+void SceneWriter::sphere(V3 c, double r, const Material& m) {
+  ours_ += "SPHERE: CENTRE " + Ours(c) + " RADIUS " + N(r) + " " + texture(m) + ":END\n";
+  peer_ += "sphere { " + Peer(c) + ", " + N(r) + peerTexture(m) + " }\n";
+}
+
+void SceneWriter::box(V3 lo, V3 hi, const Material& m) {
+  ours_ += "BOX: CORNERS " + Ours(lo) + " " + Ours(hi) + " " + texture(m) + ":END\n";
+  peer_ += "box { " + Peer(lo) + ", " + Peer(hi) + peerTexture(m) + " }\n";
+}
+
+void SceneWriter::cylinder(V3 s, V3 e, double r, const Material& m) {
+  ours_ += "CYLINDER: START " + Ours(s) + " END " + Ours(e) + " RADIUS " + N(r) + " " + texture(m) + ":END\n";
+  peer_ += "cylinder { " + Peer(s) + ", " + Peer(e) + ", " + N(r) + peerTexture(m) + " }\n";
+}
+
+void SceneWriter::csg(const std::string& op, const SceneWriter& a, const SceneWriter& b, const Material& m) {
+  std::string peerOp = op == "OR" ? "union" : op == "AND" ? "intersection" : "difference";
+  ours_ += "CSG: " + a.ours_ + op + " " + b.ours_ + ":END\n";
+  peer_ += peerOp + " { " + a.peer_ + b.peer_ + peerTexture(m) + " }\n";
+  (void)m;
+}
+
+void SceneWriter::beginMesh() {
+  meshOurs_ = "TRIANGLELIST:\n";
+  meshPeer_ = "mesh {\n";
+}
+
+void SceneWriter::triangle(V3 a, V3 b, V3 c) {
+  meshOurs_ += "CORNERS " + Ours(a) + " " + Ours(b) + " " + Ours(c) + "\n";
+  meshPeer_ += "triangle { " + Peer(a) + ", " + Peer(b) + ", " + Peer(c) + " }\n";
+}
+
+void SceneWriter::endMesh(const Material& m) {
+  ours_ += meshOurs_ + texture(m) + ":END\n";
+  peer_ += meshPeer_ + peerTexture(m) + " }\n";
+  meshOurs_.clear();
+  meshPeer_.clear();
+}

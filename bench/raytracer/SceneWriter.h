@@ -1,0 +1,46 @@
+// Writes one scene twice: in the renderer's scene language and in the
+// peer's, with the peer's axes swapped (its y is up, ours is z).
+#pragma once
+
+#include <string>
+
+struct V3 {
+  double x = 0, y = 0, z = 0;
+};
+
+struct Material {
+  V3 colour{1, 1, 1};
+  double reflect = 0;
+  double filter = 0;
+  double ior = 1;
+  std::string pattern;        // "", "CHECKER", "MARBLE", "WOOD", "GRADIENT"
+  std::string image;          // BMP file, spherical mapping
+  double ambient = 0.2, diffuse = 0.8, phong = 0.3, phongSize = 10;
+};
+
+class SceneWriter {
+ public:
+  SceneWriter(int width, int height, int antiAlias);
+  void camera(V3 location, V3 viewpoint);
+  void light(V3 location, V3 colour);
+  void plane(V3 normal, double offset, const Material& m);
+  void sphere(V3 centre, double radius, const Material& m);
+  void box(V3 lo, V3 hi, const Material& m);
+  void cylinder(V3 start, V3 end, double radius, const Material& m);
+  // A CSG of two solids written by the other calls into `a` and `b`.
+  void csg(const std::string& op, const SceneWriter& a, const SceneWriter& b, const Material& m);
+  void beginMesh();
+  void triangle(V3 a, V3 b, V3 c);
+  void endMesh(const Material& m);
+
+  const std::string& ours() const { return ours_; }
+  const std::string& peer() const { return peer_; }
+  std::string oursFile() const { return ours_ + "END\n"; }
+  std::string peerFile() const { return peer_; }
+
+ private:
+  std::string texture(const Material& m) const;
+  std::string peerTexture(const Material& m) const;
+  std::string ours_, peer_;
+  std::string meshOurs_, meshPeer_;
+};

@@ -1,0 +1,272 @@
+// Renders a set of scenes with our renderer and with the peer ray tracer
+// (one worker thread, the same size, adaptive anti-aliasing of the same
+// depth and threshold) and prints both times per scene and the largest
+// ratio ours / peer.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SceneWriter.h"
+#include "raytracer/RenderJob.h"
+
+namespace {
+
+struct Options {
+  int width = 480;
+  int height = 360;
+  int antiAlias = 2;
+  int repeat = 1;
+  std::string only;
+  bool keep = false;
+};
+
+struct BenchScene {
+  std::string name;
+  std::function<void(SceneWriter&, const std::string& dir)> build;
+};
+
+Material Colour(double r, double g, double b) {
+  Material m;
+  m.colour = {r, g, b};
+  return m;
+}
+
+void SpheresAndPlanes(SceneWriter& w, const std::string&) {
+  w.camera({0, -12, 4}, {0, 0, 1});
+  w.light({10, -10, 12}, {1, 1, 1});
+  w.light({-8, -6, 10}, {0.5, 0.5, 0.5});
+  Material floor = Colour(1, 1, 1);
+  floor.pattern = "CHECKER";
+  w.plane({0, 0, 1}, 0, floor);
+  w.plane({0, -1, 0}, -12, Colour(0.3, 0.4, 0.8));
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 3; ++j) {
+      Material m = Colour(0.2 + 0.15 * i, 0.9 - 0.2 * j, 0.3 + 0.1 * j);
+      m.reflect = (i + j) % 2 ? 0.5 : 0.1;
+      w.sphere({-6 + 3.0 * i, 3.0 * j, 1}, 1, m);
+    }
+}
+
+void CsgSolids(SceneWriter& w, const std::string&) {
+  w.camera({2, -10, 6}, {0, 0, 1});
+  w.light({8, -10, 12}, {1, 1, 1});
+  w.plane({0, 0, 1}, 0, Colour(0.7, 0.7, 0.6));
+  for (int i = 0; i < 3; ++i) {
+    double x = -4 + 4.0 * i;
+    SceneWriter a(0, 0, 0), b(0, 0, 0);
+    a.box({x - 1.2, -1.2, 0}, {x + 1.2, 1.2, 2.4}, Colour(0.9, 0.3, 0.2));
+    b.sphere({x, 0, 1.2}, 1.5, Colour(0.2, 0.9, 0.3));
+    w.csg(i == 0 ? "MINUS" : i == 1 ? "AND" : "OR", a, b, Colour(1, 1, 1));
+  }
+  for (int i = 0; i < 2; ++i) {
+    SceneWriter a(0, 0, 0), b(0, 0, 0);
+    double x = -2 + 4.0 * i;
+    a.cylinder({x, 3, 0}, {x, 3, 3}, 0.8, Colour(0.3, 0.3, 0.9));
+    b.cylinder({x - 1.5, 3, 1.5}, {x + 1.5, 3, 1.5}, 0.5, Colour(0.9, 0.9, 0.2));
+    w.csg(i == 0 ? "OR" : "MINUS", a, b, Colour(1, 1, 1));
+  }
+}
+
+void Refractive(SceneWriter& w, const std::string&) {
+  w.camera({0, -10, 4}, {0, 0, 1});
+  w.light({6, -8, 10}, {1, 1, 1});
+  Material floor = Colour(1, 1, 0.9);
+  floor.pattern = "CHECKER";
+  w.plane({0, 0, 1}, 0, floor);
+  w.plane({0, -1, 0}, -8, Colour(0.5, 0.6, 0.9));
+  Material glass = Colour(0.9, 0.95, 1);
+  glass.filter = 0.85;
+  glass.ior = 1.5;
+  glass.ambient = 0;
+  glass.diffuse = 0.1;
+  glass.phong = 0.8;
+  glass.phongSize = 80;
+  w.sphere({-1.5, 0, 1.5}, 1.5, glass);
+  w.sphere({2, 1, 1}, 1, glass);
+  w.box({-0.5, 3, 0}, {1.5, 5, 3}, Colour(0.9, 0.2, 0.2));
+}
+
+void WriteBmp(const std::string& path) {
+  const int n = 64;
+  std::vector<unsigned char> b(54 + n * n * 3, 0);
+  auto put = [&](int at, unsigned v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<unsigned>(b.size()));
+  put(10, 54);
+  put(14, 40);
+  put(18, n);
+  put(22, n);
+  b[26] = 1;
+  b[28] = 24;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      unsigned char* p = &b[54 + (y * n + x) * 3];
+      bool dark = ((x / 8) + (y / 8)) % 2;
+      p[0] = static_cast<unsigned char>(dark ? 40 : 200);
+      p[1] = static_cast<unsigned char>(x * 4);
+      p[2] = static_cast<unsigned char>(y * 4);
+    }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+}
+
+void Textured(SceneWriter& w, const std::string& dir) {
+  std::string bmp = dir + "/texture.bmp";
+  WriteBmp(bmp);
+  w.camera({0, -11, 5}, {0, 0, 1});
+  w.light({8, -10, 12}, {1, 1, 1});
+  Material floor = Colour(0.9, 0.9, 0.9);
+  floor.pattern = "CHECKER";
+  w.plane({0, 0, 1}, 0, floor);
+  Material marble = Colour(0.95, 0.9, 0.85);
+  marble.pattern = "MARBLE";
+  w.sphere({-3, 0, 1.5}, 1.5, marble);
+  Material wood = Colour(0.8, 0.5, 0.2);
+  wood.pattern = "WOOD";
+  w.box({-0.8, -1, 0}, {1.2, 1, 2}, wood);
+  Material pic = Colour(1, 1, 1);
+  pic.image = bmp;
+  w.sphere({3.2, 0, 1.5}, 1.5, pic);
+  Material grad = Colour(0.2, 0.6, 1);
+  grad.pattern = "GRADIENT";
+  w.sphere({0, 4, 2}, 2, grad);
+}
+
+// A house as the render hand-off writes it: triangle lists grouped by
+// material, finely tessellated.
+void Triangles(SceneWriter& w, const std::string&) {
+  w.camera({14, -22, 12}, {0, 0, 2});
+  w.light({20, -30, 40}, {1, 1, 1});
+  w.light({-20, -10, 30}, {0.4, 0.4, 0.4});
+  // Corners ordered so that the stored normal points away from the viewer
+  // outside: the side the renderer shows.
+  auto quad = [&](V3 o, V3 u, V3 v, int nu, int nv) {
+    for (int i = 0; i < nu; ++i)
+      for (int j = 0; j < nv; ++j) {
+        auto p = [&](double a, double b) {
+          return V3{o.x + u.x * a / nu + v.x * b / nv, o.y + u.y * a / nu + v.y * b / nv,
+                    o.z + u.z * a / nu + v.z * b / nv};
+        };
+        w.triangle(p(i, j), p(i, j + 1), p(i + 1, j));
+        w.triangle(p(i + 1, j), p(i, j + 1), p(i + 1, j + 1));
+      }
+  };
+  w.beginMesh();  // ground with gentle waves, seen from above
+  const int g = 160;
+  for (int i = 0; i < g; ++i)
+    for (int j = 0; j < g; ++j) {
+      auto p = [&](int a, int b) {
+        double x = -40 + 80.0 * a / g, y = -40 + 80.0 * b / g;
+        return V3{x, y, 0.15 * std::sin(x * 0.7) * std::cos(y * 0.5) - 0.2};
+      };
+      w.triangle(p(i, j), p(i, j + 1), p(i + 1, j));
+      w.triangle(p(i + 1, j), p(i, j + 1), p(i + 1, j + 1));
+    }
+  w.endMesh(Colour(0.3, 0.6, 0.25));
+  w.beginMesh();  // four walls, 8 x 6 x 4
+  quad({-4, -3, 0}, {8, 0, 0}, {0, 0, 4}, 64, 32);
+  quad({4, -3, 0}, {0, 6, 0}, {0, 0, 4}, 48, 32);
+  quad({4, 3, 0}, {-8, 0, 0}, {0, 0, 4}, 64, 32);
+  quad({-4, 3, 0}, {0, -6, 0}, {0, 0, 4}, 48, 32);
+  w.endMesh(Colour(0.9, 0.85, 0.7));
+  w.beginMesh();  // the roof's two slopes
+  quad({-4.5, -3.5, 4}, {9, 0, 0}, {0, 3.5, 2.5}, 72, 40);
+  quad({4.5, 3.5, 4}, {-9, 0, 0}, {0, -3.5, 2.5}, 72, 40);
+  w.endMesh(Colour(0.7, 0.2, 0.15));
+  for (int k = 0; k < 3; ++k) {  // round bushes in front of the house
+    w.beginMesh();
+    const int nu = 48, nv = 32;
+    V3 c{-5.0 + 5 * k, -6, 1};
+    auto s = [&](int a, int b) {
+      double th = 2 * M_PI * a / nu, ph = M_PI * b / nv;
+      return V3{c.x + std::cos(th) * std::sin(ph), c.y + std::sin(th) * std::sin(ph), c.z + std::cos(ph)};
+    };
+    for (int a = 0; a < nu; ++a)
+      for (int b = 0; b < nv; ++b) {
+        w.triangle(s(a, b), s(a + 1, b), s(a, b + 1));
+        w.triangle(s(a + 1, b), s(a + 1, b + 1), s(a, b + 1));
+      }
+    w.endMesh(Colour(0.1, 0.5 + 0.1 * k, 0.1));
+  }
+}
+
+double Seconds(const std::function<void()>& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+    if (a == "--width") o.width = std::atoi(next().c_str());
+    else if (a == "--height") o.height = std::atoi(next().c_str());
+    else if (a == "--aa") o.antiAlias = std::atoi(next().c_str());
+    else if (a == "--repeat") o.repeat = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--scene") o.only = next();
+    else if (a == "--keep") o.keep = true;
+    else {
+      std::fprintf(stderr, "usage: %s [--width N] [--height N] [--aa 0-4] [--repeat N] [--scene NAME] [--keep]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  char tmpl[] = "/tmp/kvrender-bench-XXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  const std::vector<BenchScene> scenes = {{"spheres_planes", SpheresAndPlanes},
+                                          {"csg", CsgSolids},
+                                          {"refraction", Refractive},
+                                          {"textures", Textured},
+                                          {"triangles_100k", Triangles}};
+  double worst = 0;
+  bool peerFailed = false;
+  std::printf("%-16s %10s %10s %8s\n", "scene", "ours [s]", "peer [s]", "ratio");
+  for (const BenchScene& s : scenes) {
+    if (!o.only.empty() && o.only != s.name) continue;
+    SceneWriter w(o.width, o.height, o.antiAlias);
+    s.build(w, dir);
+    std::string ours = dir + "/" + s.name + ".rl", peer = dir + "/" + s.name + ".pov";
+    std::ofstream(ours) << w.oursFile();
+    std::ofstream(peer) << w.peerFile();
+
+    double oursBest = 1e30, peerBest = 1e30;
+    for (int r = 0; r < o.repeat; ++r) {
+      kvrender::RenderScene scene;
+      kvrender::RenderJob job;
+      oursBest = std::min(oursBest, Seconds([&] {
+        job.RenderStart(scene, ours, dir + "/" + s.name + "_ours.tga", {});
+      }));
+      // +A0.3 with method 2 and depth +R: adaptive, recursive, like ours.
+      std::string cmd = "povray +I" + peer + " +O" + dir + "/" + s.name + "_peer.tga +FT +W" +
+                        std::to_string(o.width) + " +H" + std::to_string(o.height) + " +WT1 -D -V -GA" +
+                        (o.antiAlias > 0 ? " +A0.3 +AM2 +R" + std::to_string(o.antiAlias) : " -A") +
+                        " > " + dir + "/" + s.name + "_peer.log 2>&1";
+      int rc = 0;
+      peerBest = std::min(peerBest, Seconds([&] { rc = std::system(cmd.c_str()); }));
+      if (rc != 0) peerFailed = true;
+    }
+    double ratio = oursBest / peerBest;
+    worst = std::max(worst, ratio);
+    std::printf("%-16s %10.3f %10.3f %8.3f\n", s.name.c_str(), oursBest, peerBest, ratio);
+    std::fflush(stdout);
+  }
+  if (peerFailed) std::printf("warning: the peer failed on a scene; see the logs in %s\n", dir.c_str());
+  std::printf("ratio: %.3f\n", worst);
+  if (!o.keep && !peerFailed) std::filesystem::remove_all(dir);
+  else std::printf("files kept in %s\n", dir.c_str());
+  return 0;
+}
