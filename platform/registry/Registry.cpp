@@ -281,7 +281,7 @@ LONG RegSetValueEx(HKEY key, std::string_view valueName, uint32_t, uint32_t type
                    uint32_t cbData) {
   if (!data && cbData) return ERROR_INVALID_PARAMETER;
   if (static_cast<size_t>(text::Len(valueName)) > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
-  std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
+  std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), cbData) : std::string();
   return S().change([&](RegTree& tree) {
     RegKey* k = nullptr;
     if (LONG rc = Find(key, KEY_SET_VALUE, tree, &k); rc != ERROR_SUCCESS) return rc;
