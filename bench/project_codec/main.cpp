@@ -30,14 +30,14 @@ void AppendChunk(records::RecordWriter& w, uint8_t kind, int32_t count, const By
   h.Tag = tag;
   h.DataPos = static_cast<int32_t>(w.nextPosition() + kevor::ChunkHeader::kSize);
   h.NextPos = static_cast<int32_t>(h.DataPos + data.size());
-  kevor::WriteRecord(w, h);
+  records::WriteRecord(w, h);
   w.bytes(data);
 }
 
 template <class T>
 Bytes Encode(const std::vector<T>& values) {
   records::RecordWriter w;
-  kevor::WriteRecords(w, values);
+  records::WriteRecords(w, values);
   return w.take();
 }
 
@@ -78,7 +78,7 @@ Bytes MakeModelPart(std::mt19937& rng) {
     floor.Plan = Picture(rng, 40 * 1024);
     floor.FloorBox = {0, 3.0f * f, 0, 20, 3.0f * f + 3, 15};
     records::RecordWriter fw;
-    kevor::WriteRecord(fw, floor);
+    records::WriteRecord(fw, floor);
     AppendChunk(w, kevor::kChunkFloor, static_cast<int32_t>(floor.Plan.size()), fw.take());
   }
   std::vector<kevor::RoomRecord> rooms(40);

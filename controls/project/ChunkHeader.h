@@ -5,8 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/records/RecordReader.h"
-#include "common/records/RecordWriter.h"
+#include "common/records/RecordFields.h"
 
 namespace kevor {
 
@@ -21,11 +20,19 @@ struct ChunkHeader {
   int32_t Mode = 0;
   int32_t Flag = 0;
 
+  template <class Io, class Self>
+  static void Fields(Io& io, Self& v) {
+    io(v.Kind, v.DataPos, v.Count, v.NextPos, v.Tag, v.Mode, v.Flag);
+  }
   bool operator==(const ChunkHeader&) const = default;
 };
 
-bool ReadRecord(records::RecordReader& r, ChunkHeader& h);
-void WriteRecord(records::RecordWriter& w, const ChunkHeader& h);
-std::array<uint8_t, ChunkHeader::kSize> EncodeChunkHeader(const ChunkHeader& h);
+inline std::array<uint8_t, ChunkHeader::kSize> EncodeChunkHeader(const ChunkHeader& h) {
+  records::RecordWriter w;
+  WriteRecord(w, h);
+  std::array<uint8_t, ChunkHeader::kSize> out{};
+  std::copy(w.data().begin(), w.data().end(), out.begin());
+  return out;
+}
 
 }  // namespace kevor

@@ -4,27 +4,6 @@
 
 namespace kevor {
 
-bool ReadRecord(records::RecordReader& r, ObjectSizeRecord& v) {
-  v.SizeX = r.f32();
-  v.SizeY = r.f32();
-  v.SizeZ = r.f32();
-  r.raw(v.Reserved);
-  return r.ok();
-}
-
-bool ReadRecord(records::RecordReader& r, OutlinePoint& v) {
-  v.X = r.i32();
-  v.Y = r.i32();
-  return r.ok();
-}
-
-bool ReadRecord(records::RecordReader& r, ObjectInfoRecord& v) {
-  v.Value = r.i16();
-  v.Text = r.fixedString(ObjectInfoRecord::kTextSize);
-  r.raw(v.Reserved);
-  return r.ok();
-}
-
 std::vector<OutlineLine> OutlineLines(const std::vector<OutlinePoint>& points) {
   std::vector<OutlineLine> lines;
   lines.reserve((points.size() + 1) / 2);
@@ -82,9 +61,7 @@ class ObjectBodyReader {
         if (h.Count < 1) return true;
         auto r = ChunkData(body_, h);
         std::vector<OutlinePoint> points;
-        if (!r.elements(points, static_cast<uint64_t>(h.Count), OutlinePoint::kSize,
-                        [](records::RecordReader& rr, OutlinePoint& p) { return ReadRecord(rr, p); }))
-          return false;
+        if (!records::ReadRecords(r, static_cast<uint64_t>(h.Count), points)) return false;
         auto lines = OutlineLines(points);
         contents_.Lines.insert(contents_.Lines.end(), lines.begin(), lines.end());
         return true;

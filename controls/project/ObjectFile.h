@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/records/RecordReader.h"
+#include "common/records/RecordFields.h"
 
 namespace kevor {
 
@@ -24,24 +24,36 @@ inline constexpr uint8_t kObjectInfo = 14;
 inline constexpr uint64_t kObjectTextureNameSize = 64;
 
 struct ObjectSizeRecord {
-  static constexpr uint64_t kSize = 20;
   float SizeX = 0, SizeY = 0, SizeZ = 0;  // hundredths of a scene unit
   std::array<uint8_t, 8> Reserved{};
+
+  template <class Io, class Self>
+  static void Fields(Io& io, Self& v) {
+    io(v.SizeX, v.SizeY, v.SizeZ, v.Reserved);
+  }
   bool operator==(const ObjectSizeRecord&) const = default;
 };
 
 struct OutlinePoint {
-  static constexpr uint64_t kSize = 8;
   int32_t X = 0, Y = 0;
+
+  template <class Io, class Self>
+  static void Fields(Io& io, Self& v) {
+    io(v.X, v.Y);
+  }
   bool operator==(const OutlinePoint&) const = default;
 };
 
 struct ObjectInfoRecord {
-  static constexpr uint64_t kSize = 510;
   static constexpr uint64_t kTextSize = 500;
   int16_t Value = 0;
   std::string Text;  // all 500 bytes, padding included
   std::array<uint8_t, 8> Reserved{};
+
+  template <class Io, class Self>
+  static void Fields(Io& io, Self& v) {
+    io(v.Value, records::FixedText{v.Text, kTextSize}, v.Reserved);
+  }
   bool operator==(const ObjectInfoRecord&) const = default;
 };
 
@@ -71,10 +83,6 @@ struct ObjectContents {
   std::optional<ObjectInfoRecord> Info;  // the last kind-14 chunk
   std::vector<OutlineLine> Lines;        // of all kind-13 chunks in chain order
 };
-
-bool ReadRecord(records::RecordReader& r, ObjectSizeRecord& v);
-bool ReadRecord(records::RecordReader& r, OutlinePoint& v);
-bool ReadRecord(records::RecordReader& r, ObjectInfoRecord& v);
 
 // Outline points 1 and 2 make the first line, 3 and 4 the second, and so on;
 // with an odd count the last line ends at (0, 0).

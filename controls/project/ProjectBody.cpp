@@ -117,7 +117,7 @@ class ProjectBodyReader {
   bool readTable(const ChunkHeader& h, std::vector<T>& table) {
     auto r = ChunkData(body_, h);
     std::vector<T> read;
-    if (!ReadRecords(r, static_cast<uint64_t>(h.Count), read)) return false;
+    if (!records::ReadRecords(r, static_cast<uint64_t>(h.Count), read)) return false;
     table = std::move(read);
     return true;
   }

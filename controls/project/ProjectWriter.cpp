@@ -59,9 +59,9 @@ std::vector<uint8_t> WriteProjectBody(std::span<const uint8_t> loadedBody,
   AppendChunk(w, h, kChunkFurnishingSizes, groupCount, [&](records::RecordWriter& out) {
     for (const auto& g : groups) out.i32(g.InstanceCount);
   });
-  AppendChunk(w, h, kChunkFurnishing, groupCount, [&](records::RecordWriter& out) { WriteRecords(out, groups); });
+  AppendChunk(w, h, kChunkFurnishing, groupCount, [&](records::RecordWriter& out) { records::WriteRecords(out, groups); });
   AppendChunk(w, h, kChunkMeshOverrides, static_cast<int32_t>(overrides.size()),
-              [&](records::RecordWriter& out) { WriteRecords(out, overrides); });
+              [&](records::RecordWriter& out) { records::WriteRecords(out, overrides); });
   return w.take();
 }
 

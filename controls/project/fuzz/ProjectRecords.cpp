@@ -14,14 +14,14 @@ template <class T>
 void Check(std::span<const uint8_t> data) {
   records::RecordReader r(data);
   T value;
-  if (!kevor::ReadRecord(r, value)) return;
+  if (!records::ReadRecord(r, value)) return;
   records::RecordWriter first;
-  kevor::WriteRecord(first, value);
+  records::WriteRecord(first, value);
   records::RecordReader again(first.data());
   T back;
-  if (!kevor::ReadRecord(again, back) || again.remaining() != 0) __builtin_trap();
+  if (!records::ReadRecord(again, back) || again.remaining() != 0) __builtin_trap();
   records::RecordWriter second;
-  kevor::WriteRecord(second, back);
+  records::WriteRecord(second, back);
   if (second.data() != first.data()) __builtin_trap();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/project/ChunkChain.h"
+#include "controls/project/ObjectFile.h"
 #include "controls/project/ProjectBody.h"
 #include "controls/project/ProjectWriter.h"
 #include "controls/project/tests/ChainBuilder.h"
@@ -147,7 +148,6 @@ void ExpectStableBytes(const T& value) {
   records::RecordWriter second;
   WriteRecord(second, back);
   EXPECT_EQ(second.data(), first.data());
-  EXPECT_GE(first.size(), T::kMinSize);
 }
 
 template <size_t N>
@@ -171,6 +171,23 @@ TEST(ProjectLayout, EveryRecordKeepsItsFieldsAndReservedBytes) {
                                     Pattern<20>(7)});
   ExpectStableBytes(MeshOverride{1, static_cast<int32_t>(0xFF8040C0), "C:\\DB\\TEXTURES\\HOLZ.BMP",
                                  {"x", "y"}, Pattern<20>(8)});
+}
+
+TEST(ProjectLayout, SmallestRecordSizes) {
+  // Sums of the field widths with empty strings and arrays; a field left out
+  // of a record's description shows here.
+  using records::MinSize;
+  EXPECT_EQ(MinSize<ChunkHeader>(), ChunkHeader::kSize);
+  EXPECT_EQ(MinSize<CameraPositionRecord>(), 16u + 8 + 2 + 28);
+  EXPECT_EQ(MinSize<FloorRecord>(), 8u + 2 + 10 + 4 + 24 + 12 + 40);
+  EXPECT_EQ(MinSize<RoomPoint>(), 12u);
+  EXPECT_EQ(MinSize<RoomRecord>(), 2u + 8 + 13 + 4 + 10 + 40);
+  EXPECT_EQ(MinSize<FurnishingInstance>(), 24u + 4 + 8 + 2 + 18);
+  EXPECT_EQ(MinSize<FurnishingGroup>(), 2u + 4 + 2 + 2 + 4 + 4 + 1 + 10 + 20);
+  EXPECT_EQ(MinSize<MeshOverride>(), 1u + 4 + 2 + 4 + 20);
+  EXPECT_EQ(MinSize<ObjectSizeRecord>(), 20u);
+  EXPECT_EQ(MinSize<OutlinePoint>(), 8u);
+  EXPECT_EQ(MinSize<ObjectInfoRecord>(), 510u);
 }
 
 }  // namespace
