@@ -9,6 +9,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/Picture.h"
+#include "platform/pictures/tests/Canvas.h"
 #include "platform/win/Clock.h"
 
 namespace kevor {
@@ -18,34 +19,22 @@ using automation::Variant;
 using win32::COLORREF;
 using win32::RGB;
 
-// A memory DC on a black bitmap of its own.
-struct Target {
-  Target(int w, int h) : dc(gdi::CreateCompatibleDC(0)), bmp(gdi::CreateCompatibleBitmap(dc, w, h)) {
-    old = gdi::SelectObject(dc, bmp);
-  }
-  ~Target() {
-    gdi::SelectObject(dc, old);
-    gdi::DeleteObject(bmp);
-    gdi::DeleteDC(dc);
-  }
-  COLORREF at(int x, int y) const { return gdi::GetPixel(dc, x, y); }
-  win32::HDC dc;
-  win32::HBITMAP bmp;
-  win32::HGDIOBJ old;
+// Destinations start black.
+struct Target : fixtures::Canvas {
+  Target(int w, int h) : fixtures::Canvas(w, h, RGB(0, 0, 0)) {}
 };
 
 // Row y of the picture in one colour that names the row.
 COLORREF RowColour(int y) { return RGB(static_cast<uint8_t>(y), 100, 200); }
 
-void FillRows(win32::HDC dc, int width, int height) {
-  for (int y = 0; y < height; ++y) {
-    win32::RECT r{0, y, width, y + 1};
+void FillRows(cDIBSection& d) {
+  for (int y = 0; y < d.Height(); ++y) {
+    win32::RECT r{0, y, d.Width(), y + 1};
     win32::HBRUSH b = gdi::CreateSolidBrush(RowColour(y));
-    gdi::FillRect(dc, &r, b);
+    gdi::FillRect(d.hdc(), &r, b);
     gdi::DeleteObject(b);
   }
 }
-void FillRows(cDIBSection& d) { FillRows(d.hdc(), d.Width(), d.Height()); }
 
 TEST(cDIBSection, BytesPerScanLinePadsToFourBytes) {
   cDIBSection d;
@@ -94,12 +83,12 @@ TEST(cDIBSection, PaintPictureCopiesUnscaledOrStretchesTheWhole) {
   ASSERT_TRUE(d.Create(4, 8));
   FillRows(d);
   Target t(10, 10);
-  d.PaintPicture(t.dc);  // all defaults: unscaled at (0, 0)
+  d.PaintPicture(t.dc());  // all defaults: unscaled at (0, 0)
   for (int y = 0; y < 8; ++y) EXPECT_EQ(t.at(1, y), RowColour(y));
   EXPECT_EQ(t.at(4, 0), RGB(0, 0, 0));
 
   Target u(10, 10);
-  d.PaintPicture(u.dc, 5, 1, 4, 4, 2, 2);  // half height: the whole picture, source offset unused
+  d.PaintPicture(u.dc(), 5, 1, 4, 4, 2, 2);  // half height: the whole picture, source offset unused
   for (int y = 0; y < 4; ++y) {
     COLORREF c = u.at(6, 1 + y);
     EXPECT_TRUE(c == RowColour(2 * y) || c == RowColour(2 * y + 1)) << y;
@@ -107,7 +96,7 @@ TEST(cDIBSection, PaintPictureCopiesUnscaledOrStretchesTheWhole) {
   EXPECT_EQ(u.at(6, 5), RGB(0, 0, 0));
 
   Target v(10, 10);
-  d.PaintPicture(v.dc, 0, 0, -1, -1, 0, 3);  // unscaled with a source offset
+  d.PaintPicture(v.dc(), 0, 0, -1, -1, 0, 3);  // unscaled with a source offset
   EXPECT_EQ(v.at(0, 0), RowColour(3));
 }
 
@@ -129,7 +118,7 @@ TEST(cDIBSection, EffectWhipeDrawsBlindLinesInStepOrder) {
       }
       stepRows.push_back(changed);
     });
-    d.EffectWhipe(t.dc, 2, 300, direction);
+    d.EffectWhipe(t.dc(), 2, 300, direction);
     ASSERT_EQ(stepRows.size(), 51u);
     EXPECT_EQ(pauses.front(), direction == 0 ? 15u : 10u);
     // Rows y = k, k + 50, ... up to Height - 49 = 101.
@@ -148,10 +137,10 @@ TEST(cDIBSection, EffectWhipePausesOnTheClock) {
   ASSERT_TRUE(d.Create(2, 60));
   Target t(2, 60);
   auto start = clock->now();
-  d.EffectWhipe(t.dc, 2, 60, 0);
+  d.EffectWhipe(t.dc(), 2, 60, 0);
   EXPECT_EQ(clock->now() - start, std::chrono::milliseconds(51 * 15));
   start = clock->now();
-  d.EffectWhipe(t.dc, 2, 60, 7);
+  d.EffectWhipe(t.dc(), 2, 60, 7);
   EXPECT_EQ(clock->now() - start, std::chrono::milliseconds(51 * 10));
   win::SetClock(nullptr);
 }

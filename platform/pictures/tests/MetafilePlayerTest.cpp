@@ -1,6 +1,7 @@
 // Replaying metafiles through the drawing layer, checked by pixels.
 #include <gtest/gtest.h>
 
+#include "Canvas.h"
 #include "Fixtures.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/MetafilePlayer.h"
@@ -16,27 +17,7 @@ using win32::RGB;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// A memory DC on a white bitmap.
-class Canvas {
- public:
-  Canvas(int w, int h) : dc_(gdi::CreateCompatibleDC(0)), bmp_(gdi::CreateCompatibleBitmap(dc_, w, h)) {
-    old_ = gdi::SelectObject(dc_, bmp_);
-    win32::RECT r{0, 0, w, h};
-    gdi::FillRect(dc_, &r, static_cast<win32::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
-  }
-  ~Canvas() {
-    gdi::SelectObject(dc_, old_);
-    gdi::DeleteObject(bmp_);
-    gdi::DeleteDC(dc_);
-  }
-  win32::HDC dc() const { return dc_; }
-  COLORREF at(int x, int y) const { return gdi::GetPixel(dc_, x, y); }
-
- private:
-  win32::HDC dc_;
-  win32::HBITMAP bmp_;
-  win32::HGDIOBJ old_;
-};
+using fixtures::Canvas;
 
 const fixtures::Pixels kQuad = fixtures::Quad(0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Canvas.h"
 #include "Fixtures.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/PictureFiles.h"
@@ -31,21 +32,9 @@ class PictureFilesTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// A memory DC on a grey bitmap.
-struct Canvas {
-  Canvas(int w, int h) : dc(gdi::CreateCompatibleDC(0)), bmp(gdi::CreateCompatibleBitmap(dc, w, h)) {
-    old = gdi::SelectObject(dc, bmp);
-    win32::RECT r{0, 0, w, h};
-    gdi::FillRect(dc, &r, static_cast<win32::HBRUSH>(gdi::GetStockObject(gdi::GRAY_BRUSH)));
-  }
-  ~Canvas() {
-    gdi::SelectObject(dc, old);
-    gdi::DeleteObject(bmp);
-    gdi::DeleteDC(dc);
-  }
-  win32::HDC dc;
-  win32::HBITMAP bmp;
-  win32::HGDIOBJ old;
+// Pictures are drawn over grey.
+struct Canvas : fixtures::Canvas {
+  Canvas(int w, int h) : fixtures::Canvas(w, h, RGB(128, 128, 128)) {}
 };
 
 fixtures::Pixels Solid(int w, int h, uint32_t argb) { return {w, h, std::vector<uint32_t>(size_t(w) * h, argb)}; }
@@ -125,28 +114,28 @@ TEST_F(PictureFilesTest, SavedBitmapLoadsBackAndOtherKindsAreRefused) {
 TEST(Picture, BitmapDrawsScaledAndRendersUpright) {
   auto pic = LoadPictureFromBytes(fixtures::Bmp(fixtures::Quad(0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF), {.bits = 24}));
   Canvas c(8, 8);
-  ASSERT_TRUE(pic->Draw(c.dc, 0, 0, 8, 8));
-  EXPECT_EQ(gdi::GetPixel(c.dc, 1, 1), RGB(255, 0, 0));
-  EXPECT_EQ(gdi::GetPixel(c.dc, 6, 1), RGB(0, 255, 0));
-  EXPECT_EQ(gdi::GetPixel(c.dc, 1, 6), RGB(0, 0, 255));
+  ASSERT_TRUE(pic->Draw(c.dc(), 0, 0, 8, 8));
+  EXPECT_EQ(c.at(1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(c.at(6, 1), RGB(0, 255, 0));
+  EXPECT_EQ(c.at(1, 6), RGB(0, 0, 255));
   Canvas r(2, 2);
-  ASSERT_TRUE(pic->Render(r.dc, 0, 0, 2, 2, 0, pic->Height(), pic->Width(), -pic->Height()));
-  EXPECT_EQ(gdi::GetPixel(r.dc, 0, 0), RGB(255, 0, 0));
-  EXPECT_EQ(gdi::GetPixel(r.dc, 0, 1), RGB(0, 0, 255));
+  ASSERT_TRUE(pic->Render(r.dc(), 0, 0, 2, 2, 0, pic->Height(), pic->Width(), -pic->Height()));
+  EXPECT_EQ(r.at(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(r.at(0, 1), RGB(0, 0, 255));
   Canvas f(2, 2);
-  ASSERT_TRUE(pic->Render(f.dc, 0, 0, 2, 2, 0, 0, pic->Width(), pic->Height()));  // upward: upside down
-  EXPECT_EQ(gdi::GetPixel(f.dc, 0, 0), RGB(0, 0, 255));
-  EXPECT_EQ(gdi::GetPixel(f.dc, 0, 1), RGB(255, 0, 0));
+  ASSERT_TRUE(pic->Render(f.dc(), 0, 0, 2, 2, 0, 0, pic->Width(), pic->Height()));  // upward: upside down
+  EXPECT_EQ(f.at(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(f.at(0, 1), RGB(255, 0, 0));
 }
 
 TEST(Picture, TransparentPartsKeepTheBackground) {
   std::vector<uint8_t> idx = {0, 1, 1, 0};
   auto gif = LoadPictureFromBytes(fixtures::Gif(2, 2, idx, {0xFFFFFF, 0xFF0000}, {.transparentIndex = 0}));
   Canvas c(2, 2);
-  win32::COLORREF grey = gdi::GetPixel(c.dc, 0, 0);
-  gif->Draw(c.dc, 0, 0, 2, 2);
-  EXPECT_EQ(gdi::GetPixel(c.dc, 0, 0), grey);
-  EXPECT_EQ(gdi::GetPixel(c.dc, 1, 0), RGB(255, 0, 0));
+  win32::COLORREF grey = c.at(0, 0);
+  gif->Draw(c.dc(), 0, 0, 2, 2);
+  EXPECT_EQ(c.at(0, 0), grey);
+  EXPECT_EQ(c.at(1, 0), RGB(255, 0, 0));
 
   fixtures::Pixels small = Solid(16, 16, 0xFF0000FF), big = Solid(32, 32, 0xFF00FF00);
   small.argb[0] = 0;
@@ -154,9 +143,9 @@ TEST(Picture, TransparentPartsKeepTheBackground) {
   ASSERT_EQ(ico->Type(), PICTYPE_ICON);
   EXPECT_EQ(ico->PixelWidth(), 32);  // the standard size
   Canvas i(16, 16);
-  ASSERT_TRUE(DrawIconEx(i.dc, 0, 0, ico->Handle(), 16, 16));  // picks the 16 x 16 image
-  EXPECT_EQ(gdi::GetPixel(i.dc, 0, 0), grey);
-  EXPECT_EQ(gdi::GetPixel(i.dc, 5, 5), RGB(0, 0, 255));
+  ASSERT_TRUE(DrawIconEx(i.dc(), 0, 0, ico->Handle(), 16, 16));  // picks the 16 x 16 image
+  EXPECT_EQ(i.at(0, 0), grey);
+  EXPECT_EQ(i.at(5, 5), RGB(0, 0, 255));
 }
 
 TEST(Picture, HandlesDieWithThePicture) {
@@ -171,7 +160,7 @@ TEST(Picture, HandlesDieWithThePicture) {
   EXPECT_FALSE(GetMetafile(mf));
   EXPECT_FALSE(GetIconSet(icon));
   Canvas c(4, 4);
-  EXPECT_FALSE(PlayMetaFile(c.dc, mf));
+  EXPECT_FALSE(PlayMetaFile(c.dc(), mf));
 }
 
 }  // namespace
