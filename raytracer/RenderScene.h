@@ -24,6 +24,8 @@ struct RenderScene {
   SceneList<SceneLight> lights{100, 100};
   SceneList<TextureImage> images{10000, 10000};
   uint32_t randomState = 0;
+  // Rays traced for the current camera sample (see TraceRay).
+  int64_t raysThisSample = 0;
 
   // Bounding hierarchies over the objects and inside triangle lists. They
   // only skip work: the nearest hit, its tie rule and every pixel stay the

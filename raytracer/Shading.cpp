@@ -13,6 +13,10 @@ namespace {
 // Transparent surfaces of one object followed along one shadow ray; a
 // degenerate object could otherwise be crossed in steps of RenderEpsilon.
 constexpr int kMaxShadowSurfaces = 1000;
+// Surfaces that both reflect and transmit double the rays at every level,
+// so a deep recursion could take forever on one pixel. A full binary tree
+// of 16 levels stays within this; past it further rays count as exhausted.
+constexpr int64_t kMaxRaysPerSample = int64_t{1} << 17;
 
 double ChannelSum(const Vector3D& c) { return c.x + c.y + c.z; }
 
@@ -164,7 +168,8 @@ void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf
 }
 
 int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth) {
-  if (depth <= 0) {
+  if (depth >= scene.settings.recursionDepth) scene.raysThisSample = 0;  // a camera ray
+  if (depth <= 0 || ++scene.raysThisSample > kMaxRaysPerSample) {
     VectorSet(colour, 0, 0, 0);
     return -1;
   }

@@ -273,3 +273,25 @@ TEST(Shading, RefractionAndTotalReflection) {
 
 }  // namespace
 }  // namespace kvrender
+
+namespace kvrender {
+namespace {
+
+TEST(Shading, BranchingRecursionIsBounded) {
+  // Inside a box whose walls both reflect and transmit, every level doubles
+  // the rays; depth 50 would never finish without the per-sample budget.
+  RenderScene scene;
+  ASSERT_EQ(test::ReadText(scene,
+                           "GLOBALS: RECDEPTH 50 :END\n"
+                           "BOX: CORNERS -1 -1 -1 1 1 1 TEXTURE: REFLECT 0.5 0.5 0.5 FILTER 0.5 0.5 0.5 :END :END\n"
+                           "BOX: CORNERS -2 -2 -2 2 2 2 TEXTURE: REFLECT 0.5 0.5 0.5 FILTER 0.5 0.5 0.5 :END :END\n"
+                           "LIGHT: :END\n"),
+            1);
+  PrepareScene(scene);
+  Vector3D c;
+  TraceRay(scene, c, {{0.1, 0.2, 0}, {1, 0.3, 0.2}}, 50);
+  EXPECT_LT(scene.raysThisSample, int64_t{1} << 18);
+}
+
+}  // namespace
+}  // namespace kvrender
