@@ -1,0 +1,39 @@
+// Presentation backends: what shows the top-level windows of the window
+// system and feeds input into it. The headless backend shows nothing (tests
+// and runs without a display); the SDL backend opens one real window per
+// visible top-level window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/gdi/Surface.h"
+#include "platform/win/Display.h"
+
+namespace present {
+
+using namespace win32;
+
+class Backend : public win::Display {
+ public:
+  // The pixels the backend shows for a top-level window now: for the SDL
+  // backend what was last uploaded to the real window, for the headless one
+  // the composed frame. Null for a window that is not shown.
+  virtual std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) = 0;
+  virtual const char* name() const = 0;
+};
+
+enum class BackendKind { Auto, Headless, Sdl };
+
+// A display is present when $DISPLAY or $WAYLAND_DISPLAY is set; tests
+// ($KV_TEST set) count as having none.
+bool DisplayAvailable();
+
+// Creates the backend and installs it as the window system's display. Auto
+// takes SDL when a display is available, else headless; an SDL backend that
+// cannot start falls back to headless (error says why, when given).
+std::shared_ptr<Backend> StartBackend(BackendKind kind = BackendKind::Auto, std::string* error = nullptr);
+// Uninstalls and closes the current backend.
+void StopBackend();
+
+}  // namespace present

@@ -1,0 +1,298 @@
+#include "platform/present/SdlBackend.h"
+
+#include <SDL2/SDL.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/present/SdlKeys.h"
+#include "platform/text/Ansi.h"
+#include "platform/win/Cursor.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Styles.h"
+#include "platform/win/System.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowPos.h"
+
+namespace present {
+
+namespace {
+
+// Presenting more often than a display refreshes only costs time.
+constexpr int64_t kMinPresentIntervalUs = 16000;
+// While descriptors are waited on too, SDL is looked at in slices this long.
+constexpr int kSliceMs = 10;
+
+int64_t RealMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+win::MouseButton ButtonOf(uint8_t b) {
+  switch (b) {
+    case SDL_BUTTON_RIGHT: return win::MouseButton::Right;
+    case SDL_BUTTON_MIDDLE: return win::MouseButton::Middle;
+    default: return win::MouseButton::Left;
+  }
+}
+
+SDL_SystemCursor SystemCursorOf(int idc) {
+  switch (idc) {
+    case win::IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
+    case win::IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
+    case win::IDC_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case win::IDC_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case win::IDC_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case win::IDC_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case win::IDC_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case win::IDC_SIZEALL: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case win::IDC_NO: return SDL_SYSTEM_CURSOR_NO;
+    case win::IDC_HAND: return SDL_SYSTEM_CURSOR_HAND;
+    case win::IDC_APPSTARTING: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+int ControlCharOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
+    case SDLK_BACKSPACE: return '\b';
+    case SDLK_TAB: return '\t';
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  std::shared_ptr<SdlBackend> b(new SdlBackend());
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) win::SetScreenSize(bounds.w, bounds.h);
+  SDL_StartTextInput();
+  // Existing top-level windows appear at once.
+  for (HWND top : win::GetChildWindows(0)) b->sync(top);
+  return b;
+}
+
+SdlBackend::~SdlBackend() {
+  for (auto& [top, s] : shown_)
+    if (s.window) SDL_DestroyWindow(s.window);
+  for (auto& [h, c] : cursors_) SDL_FreeCursor(c);
+  SDL_StopTextInput();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+HWND SdlBackend::topOf(uint32_t sdlWindowId) const {
+  SDL_Window* w = SDL_GetWindowFromID(sdlWindowId);
+  for (const auto& [top, s] : shown_)
+    if (s.window && s.window == w) return top;
+  return 0;
+}
+
+void SdlBackend::drop(HWND top) {
+  auto it = shown_.find(top);
+  if (it == shown_.end()) return;
+  if (it->second.window) SDL_DestroyWindow(it->second.window);
+  shown_.erase(it);
+}
+
+void SdlBackend::sync(HWND top) {
+  if (!win::IsWindow(top)) {
+    drop(top);
+    return;
+  }
+  RECT r;
+  win::GetWindowRect(top, &r);
+  const bool visible = win::IsWindowVisible(top) && r.width() > 0 && r.height() > 0;
+  auto it = shown_.find(top);
+  if (it == shown_.end()) {
+    if (!visible) return;
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    const auto ex = static_cast<DWORD>(win::GetWindowLong(top, win::GWL_EXSTYLE));
+    if (ex & win::WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (ex & win::WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    Shown s;
+    s.title = win::GetWindowText(top);
+    s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.width(), r.height(), flags);
+    if (!s.window) return;
+    s.rect = r;
+    s.visible = true;
+    shown_[top] = s;
+    return;
+  }
+  Shown& s = it->second;
+  if (!visible) {
+    if (s.visible) SDL_HideWindow(s.window);
+    s.visible = false;
+    return;
+  }
+  if (!s.visible) {
+    SDL_ShowWindow(s.window);
+    s.visible = true;
+    s.generation = 0;
+  }
+  if (r.left != s.rect.left || r.top != s.rect.top) SDL_SetWindowPosition(s.window, r.left, r.top);
+  if (r.width() != s.rect.width() || r.height() != s.rect.height()) {
+    SDL_SetWindowSize(s.window, r.width(), r.height());
+    s.generation = 0;
+  }
+  s.rect = r;
+  const std::string title = win::GetWindowText(top);
+  if (title != s.title) {
+    SDL_SetWindowTitle(s.window, title.c_str());
+    s.title = title;
+  }
+}
+
+void SdlBackend::windowChanged(HWND topLevel) { sync(topLevel); }
+
+void SdlBackend::upload(HWND top, Shown& s) {
+  const uint64_t gen = win::FrameGeneration(top);
+  if (s.generation == gen && s.generation != 0) return;
+  auto frame = win::ComposeFrame(top);
+  SDL_Surface* target = SDL_GetWindowSurface(s.window);
+  if (!frame || !target) return;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->Bits(), frame->Width(), frame->Height(), 32,
+                                                        frame->Stride(), SDL_PIXELFORMAT_RGB888);
+  if (!src) return;
+  SDL_BlitSurface(src, nullptr, target, nullptr);
+  SDL_FreeSurface(src);
+  SDL_UpdateWindowSurface(s.window);
+  s.generation = gen;
+}
+
+void SdlBackend::flush() {
+  for (auto& [top, s] : shown_)
+    if (s.visible && s.window) upload(top, s);
+  lastPresentUs_ = RealMicros();
+}
+
+void SdlBackend::present() {
+  const int64_t now = RealMicros();
+  if (now - lastPresentUs_ < kMinPresentIntervalUs) return;
+  flush();
+}
+
+std::shared_ptr<gdi::Surface> SdlBackend::shownPixels(HWND topLevel) {
+  auto it = shown_.find(topLevel);
+  if (it == shown_.end() || !it->second.visible) return nullptr;
+  SDL_Surface* target = SDL_GetWindowSurface(it->second.window);
+  if (!target) return nullptr;
+  auto out = gdi::Surface::Create(target->w, target->h);
+  if (!out) return nullptr;
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(out->Bits(), out->Width(), out->Height(), 32, out->Stride(),
+                                                        SDL_PIXELFORMAT_RGB888);
+  if (!dst) return nullptr;
+  SDL_BlitSurface(target, nullptr, dst, nullptr);
+  SDL_FreeSurface(dst);
+  return out;
+}
+
+void SdlBackend::pollInput() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_MOUSEMOTION: {
+        const HWND top = topOf(e.motion.windowID);
+        if (!top) break;
+        RECT r;
+        win::GetWindowRect(top, &r);
+        win::InjectMouseMove(POINT{r.left + e.motion.x, r.top + e.motion.y});
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const HWND top = topOf(e.button.windowID);
+        if (!top) break;
+        RECT r;
+        win::GetWindowRect(top, &r);
+        win::InjectMouseButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
+                               POINT{r.left + e.button.x, r.top + e.button.y});
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        POINT p;
+        win::GetCursorPos(&p);
+        win::InjectMouseWheel(e.wheel.y * 120, p);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const int vk = VirtualKeyOf(e.key.keysym.sym);
+        if (vk) win::InjectKey(vk, e.type == SDL_KEYDOWN);
+        // Text input does not report the control characters.
+        if (e.type == SDL_KEYDOWN)
+          if (int c = ControlCharOf(e.key.keysym.sym)) win::InjectChar(static_cast<char32_t>(c));
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (char32_t c : text::ToU32(e.text.text)) win::InjectChar(c);
+        break;
+      case SDL_WINDOWEVENT: {
+        const HWND top = topOf(e.window.windowID);
+        if (!top) break;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) win::PostMessage(top, win::WM_CLOSE, 0, 0);
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) shown_[top].generation = 0;
+        break;
+      }
+      case SDL_QUIT:
+        win::PostQuitMessage(0);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlBackend::waitInput(win::Duration timeout, std::span<pollfd> fds) {
+  const int64_t totalMs = std::max<int64_t>(0, (timeout.count() + 999) / 1000);
+  if (fds.empty()) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(totalMs, 1 << 30)));
+    return;
+  }
+  const int64_t end = RealMicros() + totalMs * 1000;
+  for (;;) {
+    if (poll(fds.data(), fds.size(), 0) > 0) return;
+    const int64_t left = (end - RealMicros()) / 1000;
+    if (left <= 0) return;
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(left, kSliceMs)))) return;
+  }
+}
+
+void SdlBackend::cursorChanged(HCURSOR cursor) {
+  if (!cursor) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  SDL_ShowCursor(SDL_ENABLE);
+  auto it = cursors_.find(cursor);
+  if (it == cursors_.end()) {
+    SDL_Cursor* c = nullptr;
+    if (const win::CursorImage* img = win::GetCursorImage(cursor)) {
+      std::vector<uint32_t> pixels = img->argb;
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), img->width, img->height, 32, img->width * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+      if (s) {
+        c = SDL_CreateColorCursor(s, img->hotSpot.x, img->hotSpot.y);
+        SDL_FreeSurface(s);
+      }
+    } else {
+      c = SDL_CreateSystemCursor(SystemCursorOf(win::GetStockCursorId(cursor)));
+    }
+    if (!c) return;
+    it = cursors_.emplace(cursor, c).first;
+  }
+  SDL_SetCursor(it->second);
+}
+
+void SdlBackend::warpPointer(POINT screen) { SDL_WarpMouseGlobal(screen.x, screen.y); }
+
+}  // namespace present

@@ -1,0 +1,56 @@
+// The SDL backend: every visible top-level window becomes a borderless SDL
+// window at the same screen position, showing the window's composed frame
+// (uploaded when it changed, at most about 60 times a second); mouse,
+// keyboard and text input from SDL are fed into the window system.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/present/Backend.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace present {
+
+class SdlBackend final : public Backend {
+ public:
+  // Null when SDL's video system cannot start (error says why).
+  static std::shared_ptr<SdlBackend> Create(std::string* error = nullptr);
+  ~SdlBackend() override;
+
+  bool interactive() const override { return true; }
+  void pollInput() override;
+  void waitInput(win::Duration timeout, std::span<pollfd> fds) override;
+  void windowChanged(HWND topLevel) override;
+  void present() override;
+  void cursorChanged(HCURSOR cursor) override;
+  void warpPointer(POINT screen) override;
+  std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) override;
+  const char* name() const override { return "sdl"; }
+
+  // Uploads every changed window now, ignoring the rate limit.
+  void flush();
+
+ private:
+  struct Shown {
+    SDL_Window* window = nullptr;
+    uint64_t generation = 0;
+    RECT rect;
+    std::string title;
+    bool visible = false;
+  };
+  SdlBackend() = default;
+  void upload(HWND top, Shown& s);
+  void sync(HWND top);
+  HWND topOf(uint32_t sdlWindowId) const;
+  void drop(HWND top);
+
+  std::map<HWND, Shown> shown_;
+  std::map<HCURSOR, SDL_Cursor*> cursors_;
+  int64_t lastPresentUs_ = 0;
+};
+
+}  // namespace present

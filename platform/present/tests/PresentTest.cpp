@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/present/Backend.h"
+#include "platform/present/Headless.h"
+#include "platform/present/Screenshot.h"
+#include "platform/present/SdlBackend.h"
+#include "platform/win/WindowSystem.h"
+
+namespace {
+
+using namespace win;
+
+struct Got {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::vector<Got>& Log() {
+  static std::vector<Got> l;
+  return l;
+}
+
+std::vector<Got> Of(UINT msg) {
+  std::vector<Got> out;
+  for (const auto& g : Log())
+    if (g.msg == msg) out.push_back(g);
+  return out;
+}
+
+// Windows of this class paint themselves in the colour kept in their user data.
+void RegisterPainter() {
+  WNDCLASS wc;
+  wc.lpszClassName = "Painter";
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    Log().push_back(Got{h, m, w, l});
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      const HDC dc = BeginPaint(h, &ps);
+      RECT all;
+      GetClientRect(h, &all);
+      const HBRUSH b = gdi::CreateSolidBrush(static_cast<COLORREF>(GetWindowLong(h, GWL_USERDATA)));
+      gdi::FillRect(dc, &all, b);
+      gdi::DeleteObject(b);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+  };
+  RegisterClass(wc);
+}
+
+HWND Painted(HWND parent, int x, int y, int w, int h, COLORREF c) {
+  const DWORD style = (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
+  const HWND hwnd = CreateWindowEx(0, "Painter", "painted", style, x, y, w, h, parent);
+  SetWindowLong(hwnd, GWL_USERDATA, static_cast<LONG>(c));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return hwnd;
+}
+
+class PresentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowSystem(true);
+    SetUnexpectedModalHandler([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
+    Log().clear();
+    RegisterPainter();
+  }
+  void TearDown() override {
+    present::StopBackend();
+    ResetWindowSystem(true);
+  }
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(PresentTest, DisplayCountsOnlyOutsideTests) {
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  {
+    ScopedEnv x("DISPLAY", ":7");
+    ScopedEnv test("KV_TEST", nullptr);
+    EXPECT_TRUE(present::DisplayAvailable());
+    ScopedEnv inTest("KV_TEST", "1");
+    EXPECT_FALSE(present::DisplayAvailable());
+  }
+  ScopedEnv x("DISPLAY", nullptr);
+  ScopedEnv test("KV_TEST", nullptr);
+  EXPECT_FALSE(present::DisplayAvailable());
+  auto b = present::StartBackend();
+  EXPECT_STREQ(b->name(), "headless");
+  EXPECT_EQ(GetDisplay(), b.get());
+  EXPECT_TRUE(ModalAnswersScripted());
+}
+
+TEST_F(PresentTest, HeadlessHelpersDeliverInputAndReadPixelsAtClientPoints) {
+  present::StartBackend(present::BackendKind::Headless);
+  const HWND frame = Painted(0, 100, 50, 200, 100, RGB(10, 20, 30));
+  const HWND inner = Painted(frame, 20, 10, 50, 40, RGB(200, 0, 0));
+  SetFocus(inner);
+  DoEvents();
+  Log().clear();
+  present::Click(inner, 5, 6);
+  present::TypeText("äb");
+  present::PressKey(VK_RETURN);
+  DoEvents();
+  ASSERT_EQ(Of(WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(Of(WM_LBUTTONDOWN)[0].hwnd, inner);
+  EXPECT_EQ(Of(WM_LBUTTONDOWN)[0].lParam, MAKELPARAM(5, 6));
+  ASSERT_EQ(Of(WM_CHAR).size(), 2u);
+  EXPECT_EQ(Of(WM_CHAR)[0].wParam, 0xE4u);
+  EXPECT_EQ(Of(WM_KEYDOWN).size(), 1u);
+
+  EXPECT_EQ(present::PixelAt(inner, 0, 0), RGB(200, 0, 0));
+  EXPECT_EQ(present::PixelAt(frame, 0, 0), RGB(10, 20, 30));
+  EXPECT_EQ(present::PixelAt(frame, 25, 15), RGB(200, 0, 0));
+  EXPECT_EQ(present::PixelAt(inner, 50, 0), 0xFFFFFFFFu) << "outside the client area";
+}
+
+TEST_F(PresentTest, BmpFilesAreBottomUpBlueGreenRedWithPaddedRows) {
+  auto s = gdi::Surface::Create(3, 2);
+  s->SetPixel(0, 0, RGB(1, 2, 3));
+  s->SetPixel(2, 1, RGB(250, 251, 252));
+  const std::string path = ::testing::TempDir() + "/shot.bmp";
+  ASSERT_TRUE(present::SaveBmp(*s, path));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(b.size(), 54u + 2 * 12);
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[28], 24);
+  // Row 1 (the bottom row) comes first: its third pixel at bytes 6..8.
+  EXPECT_EQ(b[54 + 6], 252);
+  EXPECT_EQ(b[54 + 8], 250);
+  // Row 0 follows after 12 bytes (9 of pixels, 3 of padding).
+  EXPECT_EQ(b[66], 3);
+  EXPECT_EQ(b[68], 1);
+  EXPECT_FALSE(present::SaveBmp(*s, "/nonexistent-dir/x.bmp"));
+}
+
+// The SDL backend runs on SDL's off-screen driver when no display is around,
+// so its window handling and input translation are tested everywhere.
+class SdlTest : public PresentTest {
+ protected:
+  void SetUp() override {
+    PresentTest::SetUp();
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    backend_ = present::SdlBackend::Create(&error);
+    if (!backend_) GTEST_SKIP() << "SDL video unavailable: " << error;
+    SetDisplay(backend_);
+  }
+  void TearDown() override {
+    SetDisplay(nullptr);
+    ResetWindowSystem(true);
+    backend_.reset();
+    PresentTest::TearDown();
+  }
+  static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+  static uint32_t IdOf(SDL_Window* w) { return SDL_GetWindowID(w); }
+  std::shared_ptr<present::SdlBackend> backend_;
+};
+
+TEST_F(SdlTest, VisibleTopLevelWindowsAreShownWithTheirComposedPixels) {
+  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  Painted(frame, 10, 10, 20, 20, RGB(0, 255, 0));
+  DoEvents();
+  backend_->flush();
+  auto shown = backend_->shownPixels(frame);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Width(), 120);
+  EXPECT_EQ(shown->GetPixel(5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(shown->GetPixel(15, 15), RGB(0, 255, 0));
+
+  // Repainting shows the new picture after the next upload.
+  SetWindowLong(frame, GWL_USERDATA, static_cast<LONG>(RGB(255, 0, 0)));
+  InvalidateRect(frame, nullptr, TRUE);
+  DoEvents();
+  backend_->flush();
+  EXPECT_EQ(backend_->shownPixels(frame)->GetPixel(5, 5), RGB(255, 0, 0));
+
+  ShowWindow(frame, SW_HIDE);
+  EXPECT_EQ(backend_->shownPixels(frame), nullptr);
+  ShowWindow(frame, SW_SHOW);
+  DoEvents();
+  backend_->flush();
+  EXPECT_NE(backend_->shownPixels(frame), nullptr);
+  DestroyWindow(frame);
+  EXPECT_EQ(backend_->shownPixels(frame), nullptr);
+}
+
+TEST_F(SdlTest, SdlInputArrivesAsWindowMessages) {
+  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  const HWND inner = Painted(frame, 10, 10, 50, 50, RGB(0, 255, 0));
+  SetFocus(inner);
+  DoEvents();
+  SDL_Window* sw = SDL_GetWindowFromID(1);
+  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
+  ASSERT_NE(sw, nullptr);
+  Log().clear();
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = IdOf(sw);
+  e.button.button = SDL_BUTTON_RIGHT;
+  e.button.state = SDL_PRESSED;
+  e.button.x = 15;
+  e.button.y = 17;
+  Push(e);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  t.text.windowID = IdOf(sw);
+  SDL_strlcpy(t.text.text, "\xC3\xBC", sizeof t.text.text);  // ü
+  Push(t);
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.windowID = IdOf(sw);
+  k.key.keysym.sym = SDLK_RETURN;
+  Push(k);
+  DoEvents();
+
+  ASSERT_EQ(Of(WM_RBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(Of(WM_RBUTTONDOWN)[0].hwnd, inner);
+  EXPECT_EQ(Of(WM_RBUTTONDOWN)[0].lParam, MAKELPARAM(5, 7));
+  ASSERT_EQ(Of(WM_KEYDOWN).size(), 1u);
+  EXPECT_EQ(Of(WM_KEYDOWN)[0].wParam, static_cast<WPARAM>(VK_RETURN));
+  std::vector<WPARAM> chars;
+  for (const auto& g : Of(WM_CHAR)) chars.push_back(g.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{0xFC, '\r'}));
+  EXPECT_FALSE(ModalAnswersScripted()) << "a person answers on a real display";
+}
+
+}  // namespace
