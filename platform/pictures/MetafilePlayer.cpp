@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -39,7 +40,9 @@ class Params {
 class Player {
  public:
   Player(HDC dc, const Metafile& mf, const DecodeLimits& limits)
-      : dc_(dc), limits_(limits), objects_(mf.objectCount()) {}
+      : dc_(dc), limits_(limits), objects_(mf.objectCount()) {
+    for (uint16_t i = 0; i < mf.objectCount(); ++i) free_.insert(free_.end(), i);
+  }
 
   bool play(const Metafile& mf) {
     baseDepth_ = gdi::SaveDC(dc_);
@@ -62,13 +65,12 @@ class Player {
 
   // New objects take the lowest free slot; without one they are dropped.
   void add(HGDIOBJ handle) {
-    for (Slot& s : objects_) {
-      if (!s.used) {
-        s = {true, handle};
-        return;
-      }
+    if (free_.empty()) {
+      if (handle) gdi::DeleteObject(handle);
+      return;
     }
-    if (handle) gdi::DeleteObject(handle);
+    objects_[*free_.begin()] = {true, handle};
+    free_.erase(free_.begin());
   }
   Slot* slot(uint16_t index) { return index < objects_.size() && objects_[index].used ? &objects_[index] : nullptr; }
 
@@ -91,6 +93,7 @@ class Player {
   int baseDepth_ = 0;
   int ownSaves_ = 0;
   std::vector<Slot> objects_;
+  std::set<uint16_t> free_;  // a table may have 65535 slots: no linear search per record
 };
 
 void Player::record(uint16_t fn, const Params& p) {
@@ -219,6 +222,7 @@ void Player::record(uint16_t fn, const Params& p) {
         if (Slot* s = slot(p.u(0))) {
           if (s->handle) gdi::DeleteObject(s->handle);
           *s = Slot{};
+          free_.insert(p.u(0));
         }
       }
       break;

@@ -99,6 +99,22 @@ TEST(MetafilePlayer, BitmapRecordsCountSourceRowsFromTheBottom) {
   EXPECT_EQ(c.at(7, 7), RGB(255, 255, 0));
 }
 
+TEST(MetafilePlayer, NewObjectsTakeTheLowestFreeSlot) {
+  fixtures::Wmf w(10, 10, 96, 3);
+  w.record(META_CREATEBRUSHINDIRECT, {0, 0x00FF, 0, 0});  // red -> 0
+  w.record(META_CREATEBRUSHINDIRECT, {0, 0, 0x00FF, 0});  // blue -> 1
+  w.record(META_DELETEOBJECT, {0});
+  w.record(META_CREATEBRUSHINDIRECT, {0, 0xFF00, 0, 0});  // green -> 0 again
+  w.record(META_SELECTOBJECT, {0});
+  w.record(META_RECTANGLE, {5, 5, 0, 0});
+  w.record(META_SELECTOBJECT, {1});
+  w.record(META_RECTANGLE, {10, 10, 5, 5});
+  Canvas c(10, 10);
+  ASSERT_TRUE(LoadPictureFromBytes(w.bytes())->Draw(c.dc(), 0, 0, 10, 10));
+  EXPECT_EQ(c.at(2, 2), RGB(0, 255, 0));
+  EXPECT_EQ(c.at(7, 7), RGB(0, 0, 255));
+}
+
 TEST(MetafilePlayer, HostileRecordsAreSkippedAndTheDcRestored) {
   fixtures::Wmf w(20, 20, 96, 1);  // one object slot
   w.record(META_SAVEDC, {});
