@@ -15,7 +15,11 @@ std::string N(double v) {
 }
 std::string Ours(V3 v) { return N(v.x) + " " + N(v.y) + " " + N(v.z); }
 // The peer's frame: x right, y up, z forward.
-std::string Peer(V3 v) { return "<" + N(v.x) + "," + N(v.z) + "," + N(v.y) + ">"; }
+std::string Peer(V3 v) {
+  std::string s(1, '<');
+  s.append(N(v.x)).append(",").append(N(v.z)).append(",").append(N(v.y)).append(">");
+  return s;
+}
 
 }  // namespace
 

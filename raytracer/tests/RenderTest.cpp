@@ -193,7 +193,9 @@ TEST(Acceleration, ManyObjectsFindTheSameNearestHits) {
     int ib = FindNearestHit(scene, b, ray);
     ASSERT_EQ(ia, ib) << i;
     hits += ia >= 0;
-    if (ia >= 0) EXPECT_EQ(a.point.x, b.point.x);
+    if (ia >= 0) {
+      EXPECT_EQ(a.point.x, b.point.x);
+    }
     Vector3D ta, tb;
     RenderRay shadow{ray.origin, {ray.direction.x * 10, ray.direction.y * 10, ray.direction.z * 10}};
     EXPECT_EQ(TraceShadowLinear(scene, ta, shadow), TraceShadow(scene, tb, shadow));
