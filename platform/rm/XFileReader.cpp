@@ -268,6 +268,7 @@ HRESULT ReadXFile(std::span<const uint8_t> data, const std::string& searchFolder
   if (!XParser(*lexer).Parse(top)) return D3DRMERR_BADFILE;
   XFileMesh result;
   if (!MeshReader(searchFolders, result).Read(top)) return D3DRMERR_BADFILE;
+  if (result.geometry.vertices.empty() && result.geometry.faces.empty()) return D3DRMERR_NOTFOUND;
   out = std::move(result);
   return D3DRM_OK;
 }

@@ -22,7 +22,7 @@ struct XFileMesh {
 // Textures are looked up by their plain names in the ';'-separated
 // searchFolders only; a name with a folder part, or one not found, leaves the
 // faces untextured. D3DRMERR_BADFILE for malformed, truncated or non-finite
-// data.
+// data; D3DRMERR_NOTFOUND when the file holds no mesh.
 HRESULT ReadXFile(std::span<const uint8_t> data, const std::string& searchFolders, XFileMesh& out);
 
 }  // namespace rm

@@ -65,6 +65,7 @@ bool InflateXBlocks(std::span<const uint8_t> in, size_t maxBytes, std::vector<ui
       return false;
     pos += packed;
   }
+  if (body.size() + 16 < total) return false;  // shorter than announced: cut off
   out = std::move(body);
   return true;
 }

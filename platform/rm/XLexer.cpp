@@ -54,8 +54,9 @@ XToken XTextLexer::Next() {
     }
     default: break;
   }
-  const bool numberStart = IsDigit(c) || ((c == '-' || c == '+' || c == '.') && pos_ + 1 < d_.size() &&
-                                          (IsDigit(d_[pos_ + 1]) || d_[pos_ + 1] == '.'));
+  const uint8_t next = pos_ + 1 < d_.size() ? d_[pos_ + 1] : 0;
+  const bool numberStart = IsDigit(c) || (c == '.' && IsDigit(next)) ||
+                           ((c == '-' || c == '+') && (IsDigit(next) || next == '.'));
   if (numberStart) {
     size_t start = pos_;
     if (d_[start] == '+') ++start;

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "platform/rm/DeviceCatalog.h"
+#include "platform/rm/Direct3DRM.h"
+#include "platform/rm/Direct3DRMDevice.h"
+#include "platform/rm/DirectDraw.h"
+#include "platform/rm/EglContext.h"
+
+using namespace rm;
+
+namespace {
+
+struct Seen {
+  std::string name;
+  D3DDEVICEDESC hardware, emulation;
+};
+
+std::vector<Seen> Enumerate(int stopAfter = 100) {
+  std::shared_ptr<DirectDraw> ddraw;
+  EXPECT_EQ(DirectDrawCreate(nullptr, ddraw), DD_OK);
+  std::shared_ptr<Direct3D> d3d;
+  ddraw->QueryDirect3D(d3d);
+  std::vector<Seen> seen;
+  d3d->EnumDevices([&](const GUID&, const std::string&, const std::string& name, const D3DDEVICEDESC& hw,
+                       const D3DDEVICEDESC& hel) {
+    seen.push_back({name, hw, hel});
+    return int(seen.size()) < stopAfter ? D3DENUMRET_OK : D3DENUMRET_CANCEL;
+  });
+  return seen;
+}
+
+// Injected device lists: a "hardware" device that opens the software
+// rasteriser and counts how often it is opened.
+class InjectedDevices : public ::testing::Test {
+ protected:
+  void TearDown() override { DeviceCatalog::Restore(); }
+  void Inject(bool withHal, bool withRgb) {
+    std::vector<DeviceCandidate> list;
+    if (withHal)
+      list.push_back({DeviceCatalog::kHalGuid, "Direct3D HAL", "test hardware", true, [this] {
+                        ++halOpened;
+                        return DeviceCatalog::OpenSoftware();
+                      }});
+    if (withRgb)
+      list.push_back({DeviceCatalog::kRgbGuid, "RGB Emulation", "test software", false, [this] {
+                        ++rgbOpened;
+                        return DeviceCatalog::OpenSoftware();
+                      }});
+    DeviceCatalog::Inject(std::move(list));
+  }
+  HRESULT Create(const GUID* guid, std::shared_ptr<Direct3DRMDevice>& device) {
+    std::shared_ptr<Direct3DRM> d3drm;
+    Direct3DRMCreate(d3drm);
+    std::shared_ptr<DirectDrawClipper> clipper;
+    DirectDrawCreateClipper(0, clipper);
+    clipper->SetHWnd(0, 7);
+    return d3drm->CreateDeviceFromClipper(clipper, guid, 64, 48, device);
+  }
+  int halOpened = 0, rgbOpened = 0;
+};
+
+TEST_F(InjectedDevices, EnumerationReportsBothKindsAndStopsWhenAsked) {
+  Inject(true, true);
+  auto seen = Enumerate();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].name.find("HAL"), std::string::npos);
+  EXPECT_EQ(seen[0].hardware.dcmColorModel, D3DCOLOR_RGB);
+  EXPECT_EQ(seen[0].emulation.dcmColorModel, D3DCOLOR_NONE);
+  EXPECT_NE(seen[1].name.find("RGB"), std::string::npos);
+  EXPECT_EQ(seen[1].hardware.dcmColorModel, D3DCOLOR_NONE);
+  EXPECT_TRUE(seen[1].emulation.dwDeviceRenderBitDepth & DDBD_32);
+  EXPECT_TRUE(seen[1].emulation.dwDeviceRenderBitDepth & DDBD_16);
+  EXPECT_EQ(Enumerate(1).size(), 1u);
+}
+
+TEST_F(InjectedDevices, IdentifierChoosesTheDevice) {
+  if (!EglContext::OpenSoftware()) GTEST_SKIP() << "no OpenGL context on the software rasteriser";
+  Inject(true, true);
+  std::shared_ptr<Direct3DRMDevice> device;
+  ASSERT_EQ(Create(&DeviceCatalog::kRgbGuid, device), D3DRM_OK);
+  EXPECT_EQ(device->GetDeviceName(), "RGB Emulation");
+  ASSERT_EQ(Create(&DeviceCatalog::kHalGuid, device), D3DRM_OK);
+  EXPECT_EQ(device->GetDeviceName(), "Direct3D HAL");
+  const GUID zero{};
+  ASSERT_EQ(Create(&zero, device), D3DRM_OK);  // all zero: the hardware device
+  EXPECT_EQ(halOpened, 2);
+  EXPECT_EQ(rgbOpened, 1);
+  EXPECT_EQ(device->GetWidth(), 64u);
+  EXPECT_EQ(device->GetHeight(), 48u);
+
+  Inject(false, true);
+  ASSERT_EQ(Create(nullptr, device), D3DRM_OK);  // no hardware: the software device
+  EXPECT_EQ(device->GetDeviceName(), "RGB Emulation");
+  EXPECT_EQ(Create(&DeviceCatalog::kHalGuid, device), D3DRMERR_BADDEVICE);
+}
+
+TEST_F(InjectedDevices, DeviceThatCannotOpenFailsWithAStatus) {
+  DeviceCatalog::Inject({{DeviceCatalog::kHalGuid, "Direct3D HAL", "broken", true, [] {
+                            return std::unique_ptr<EglContext>();
+                          }}});
+  std::shared_ptr<Direct3DRMDevice> device;
+  EXPECT_EQ(Create(nullptr, device), D3DRMERR_BADDEVICE);
+  EXPECT_EQ(device, nullptr);
+}
+
+TEST(RealDevices, SoftwareDeviceIsAlwaysListed) {
+  const auto seen = Enumerate();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_NE(seen.back().name.find("RGB"), std::string::npos);
+  for (const auto& s : seen) EXPECT_FALSE(s.name.find("HAL") != std::string::npos && s.name.find("RGB") != std::string::npos);
+}
+
+TEST(DeviceCreation, RefusesMissingWindowAndBadSizes) {
+  std::shared_ptr<Direct3DRM> d3drm;
+  Direct3DRMCreate(d3drm);
+  std::shared_ptr<DirectDrawClipper> clipper;
+  DirectDrawCreateClipper(0, clipper);
+  std::shared_ptr<Direct3DRMDevice> device;
+  EXPECT_EQ(d3drm->CreateDeviceFromClipper(clipper, nullptr, 10, 10, device), D3DRMERR_BADOBJECT);  // no window
+  clipper->SetHWnd(0, 5);
+  for (auto [w, h] : {std::pair{0, 10}, {10, -1}, {Direct3DRM::kMaxDeviceSide + 1, 10}})
+    EXPECT_EQ(d3drm->CreateDeviceFromClipper(clipper, nullptr, w, h, device), D3DRMERR_BADVALUE);
+  const GUID unknown{1, 2, 3, {}};
+  EXPECT_EQ(d3drm->CreateDeviceFromClipper(clipper, &unknown, 10, 10, device), D3DRMERR_BADDEVICE);
+}
+
+}  // namespace

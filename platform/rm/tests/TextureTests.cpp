@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/rm/Direct3DRM.h"
+#include "platform/rm/Direct3DRMTexture.h"
+#include "platform/rm/TextureImage.h"
+#include "RmFixtures.h"
+
+using namespace rm;
+using namespace rmtest;
+
+namespace {
+
+TEST(BmpDecoding, TwentyFourBitAnyWidthBottomUp) {
+  // Width 3 leaves row padding; the first row in the file is the bottom one.
+  const auto bytes = Bmp24(3, 2, [](int x, int y) { return uint32_t(y == 0 ? 0xFF0000 : 0x0000FF) + x; });
+  TextureImage img;
+  ASSERT_TRUE(DecodeBmp(bytes, img));
+  ASSERT_EQ(img.width, 3);
+  ASSERT_EQ(img.height, 2);
+  EXPECT_EQ(img.pixels[0], 0xFFFF0000u);
+  EXPECT_EQ(img.pixels[2], 0xFFFF0002u);
+  EXPECT_EQ(img.pixels[3], 0xFF0000FFu);
+}
+
+TEST(BmpDecoding, EightBitPalettisedAndTopDown) {
+  auto bytes = Bmp8(2, 2, {0x00FF00, 0x123456}, {1, 0, 0, 1});
+  TextureImage img;
+  ASSERT_TRUE(DecodeBmp(bytes, img));
+  EXPECT_EQ(img.pixels[0], 0xFF123456u);
+  EXPECT_EQ(img.pixels[1], 0xFF00FF00u);
+  // The same rows stored top-down (negative height) give the picture flipped.
+  const int32_t negative = -2;
+  std::memcpy(&bytes[22], &negative, 4);
+  ASSERT_TRUE(DecodeBmp(bytes, img));
+  EXPECT_EQ(img.pixels[0], 0xFF00FF00u);
+}
+
+TEST(BmpDecoding, HostileHeadersFailWithoutAllocating) {
+  const auto good = SolidBmp24(4, 4, 0x808080);
+  const auto patched = [&](size_t at, uint32_t value) {
+    auto b = good;
+    std::memcpy(&b[at], &value, 4);
+    return b;
+  };
+  const std::vector<std::vector<uint8_t>> bad = {
+      {},
+      std::vector<uint8_t>(good.begin(), good.begin() + 30),  // cut in the header
+      std::vector<uint8_t>(good.begin(), good.end() - 1),     // cut in the pixels
+      patched(18, 0x7FFFFFFF),                                // absurd width
+      patched(22, 0x80000000),                                // height INT_MIN
+      patched(10, 0xFFFFFFF0),                                // pixels beyond the end
+      patched(14, 20),                                        // unknown header size
+      patched(30, 1),                                         // run-length compression
+      patched(28, 7),                                         // 7 bits per pixel
+  };
+  for (size_t i = 0; i < bad.size(); ++i) {
+    TextureImage img;
+    EXPECT_FALSE(DecodeBmp(bad[i], img)) << "case " << i;
+  }
+}
+
+TEST(LoadTexture, NameIsThePathGivenAndLookupToleratesCase) {
+  TempDir dir;
+  dir.Write("Wood.BMP", SolidBmp24(5, 3, 0x112233));
+  std::shared_ptr<Direct3DRM> d3drm;
+  Direct3DRMCreate(d3drm);
+  std::shared_ptr<Direct3DRMTexture> texture;
+  const std::string given = dir.Path().string() + "\\wood.bmp";
+  ASSERT_EQ(d3drm->LoadTexture(given, texture), D3DRM_OK);
+  EXPECT_EQ(texture->GetName(), given);
+  EXPECT_EQ(texture->Width(), 5);  // not a power of two, kept as it is
+  EXPECT_EQ(texture->Height(), 3);
+  EXPECT_EQ(d3drm->LoadTexture(dir.Path().string() + "/none.bmp", texture), D3DRMERR_FILENOTFOUND);
+  dir.Write("broken.bmp", {'B', 'M', 1, 2, 3});
+  EXPECT_EQ(d3drm->LoadTexture((dir.Path() / "broken.bmp").string(), texture), D3DRMERR_BADFILE);
+}
+
+}  // namespace

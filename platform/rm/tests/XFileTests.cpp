@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "platform/rm/Direct3DRM.h"
+#include "platform/rm/Direct3DRMFace.h"
+#include "platform/rm/Direct3DRMMaterial.h"
+#include "platform/rm/Direct3DRMMeshBuilder.h"
+#include "platform/rm/Direct3DRMTexture.h"
+#include "RmFixtures.h"
+#include "XWriter.h"
+
+using namespace rm;
+using namespace rmtest;
+
+namespace {
+
+const XEncoding kAllEncodings[] = {XEncoding::Text, XEncoding::Binary, XEncoding::TextCompressed,
+                                   XEncoding::BinaryCompressed};
+
+std::string EncodingName(XEncoding e) {
+  switch (e) {
+    case XEncoding::Text: return "text";
+    case XEncoding::Binary: return "binary";
+    case XEncoding::TextCompressed: return "text, compressed";
+    default: return "binary, compressed";
+  }
+}
+
+// Two quads of a wall: one red and untextured, one textured with "wood.bmp",
+// with normals, texture coordinates and a named material referenced from the list.
+std::vector<XNode> WallFile() {
+  XNode mesh = Mesh("Wall", {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 2, 1, 0, 2, 0, 0}, {{0, 1, 2, 3}, {3, 2, 4, 5}});
+  mesh.items.push_back(MeshNormals({0, 0, -1}, {{0, 0, 0, 0}, {0, 0, 0, 0}}));
+  mesh.items.push_back(TextureCoords({0, 1, 0, 0, 1, 0, 1, 1, 2, 0, 2, 1}));
+  mesh.items.push_back(MaterialList(2, {0, 1}, {XRef{"Red"}, Material("Wood", 1, 1, 1, 0.5f, "wood.bmp")}));
+  return {Material("Red", 1, 0, 0, 1), mesh};
+}
+
+class XFileTest : public ::testing::TestWithParam<XEncoding> {
+ protected:
+  void SetUp() override {
+    Direct3DRMCreate(d3drm);
+    d3drm->SetSearchPath(dir.Path().string());
+    dir.Write("WOOD.BMP", SolidBmp24(4, 4, 0x8B4513));
+  }
+  std::shared_ptr<Direct3DRMMeshBuilder> Load(const std::vector<XNode>& file, HRESULT* hr = nullptr) {
+    std::shared_ptr<Direct3DRMMeshBuilder> mb;
+    d3drm->CreateMeshBuilder(mb);
+    const auto path = dir.Write("model.x", WriteX(file, GetParam()));
+    const HRESULT result = mb->Load(path.string());
+    if (hr)
+      *hr = result;
+    else
+      EXPECT_EQ(result, D3DRM_OK);
+    return mb;
+  }
+  std::shared_ptr<Direct3DRM> d3drm;
+  TempDir dir;
+};
+
+TEST_P(XFileTest, MeshRoundTrip) {
+  auto mb = Load(WallFile());
+  EXPECT_EQ(mb->GetName(), "Wall");
+  ASSERT_EQ(mb->GetVertexCount(), 6u);
+  ASSERT_EQ(mb->GetFaceCount(), 2u);
+  std::shared_ptr<Direct3DRMFace> red, wood;
+  mb->GetFace(0, red);
+  mb->GetFace(1, wood);
+  EXPECT_EQ(red->GetColor(), 0xFFFF0000u);
+  EXPECT_EQ(wood->GetColor() >> 24, 0x80u);  // alpha 0.5: a transparent face
+  std::shared_ptr<Direct3DRMTexture> texture;
+  red->GetTexture(texture);
+  EXPECT_EQ(texture, nullptr);
+  wood->GetTexture(texture);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetName(), "wood.bmp");  // as the file names it, found without regard to case
+  EXPECT_EQ(texture->Width(), 4);
+  std::shared_ptr<Direct3DRMMaterial> material;
+  wood->GetMaterial(material);
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->GetPower(), 5);
+
+  D3DVECTOR pos, normal;
+  wood->GetVertex(2, pos, normal);
+  EXPECT_EQ(pos, (D3DVECTOR{2, 1, 0}));
+  EXPECT_EQ(normal, (D3DVECTOR{0, 0, -1}));
+  D3DVALUE u, v;
+  wood->GetTextureCoordinates(2, u, v);
+  EXPECT_EQ(u, 2);
+  EXPECT_EQ(v, 0);
+}
+
+// Frames nest and their matrices are applied to the meshes inside them.
+TEST_P(XFileTest, FramesAreBakedIntoOneMesh) {
+  const std::vector<float> moveX10 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  const std::vector<float> scale2 = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  XNode tri = Mesh("Tri", {0, 0, 0, 0, 1, 0, 1, 0, 0}, {{0, 1, 2}});
+  auto file = std::vector<XNode>{Frame("Outer", moveX10, {Frame("Inner", scale2, {tri}), tri})};
+  auto mb = Load(file);
+  ASSERT_EQ(mb->GetFaceCount(), 2u);
+  D3DRMBOX box;
+  ASSERT_EQ(mb->GetBox(box), D3DRM_OK);
+  EXPECT_EQ(box.min.x, 10);
+  EXPECT_EQ(box.max.x, 12);  // inner: scaled by 2, then moved by 10
+  EXPECT_EQ(box.max.y, 2);
+}
+
+// A mesh large enough for several compressed blocks, whose history runs across them.
+TEST_P(XFileTest, LargeMeshSurvivesEveryEncoding) {
+  std::vector<float> xyz;
+  std::vector<std::vector<uint32_t>> faces;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    xyz.insert(xyz.end(), {float(i) * 0.25f, float(i % 7), -float(i) / 3});
+    if (i >= 2) faces.push_back({i - 2, i - 1, i});
+  }
+  auto mb = Load({Mesh("Strip", xyz, faces)});
+  ASSERT_EQ(mb->GetVertexCount(), 3000u);
+  EXPECT_EQ(mb->GetFaceCount(), 2998u);
+  D3DVECTOR v;
+  mb->GetVertex(2999, v);
+  EXPECT_EQ(v.x, 2999 * 0.25f);
+  EXPECT_FLOAT_EQ(v.z, -2999.0f / 3);
+}
+
+// Texture names resolve only as plain names inside the search folder.
+TEST_P(XFileTest, TextureNamesStayInsideTheSearchFolder) {
+  TempDir outside;
+  outside.Write("secret.bmp", SolidBmp24(2, 2, 0xFFFFFF));
+  const std::string escape = "../" + outside.Path().filename().string() + "/secret.bmp";
+  for (const std::string& name : {escape, outside.Path().string() + "/secret.bmp", std::string("sub\\wood.bmp"),
+                                  std::string("missing.bmp")}) {
+    XNode mesh = Mesh("M", {0, 0, 0, 0, 1, 0, 1, 0, 0}, {{0, 1, 2}});
+    mesh.items.push_back(MaterialList(1, {0}, {Material("T", 1, 1, 1, 1, name)}));
+    auto mb = Load({mesh});
+    std::shared_ptr<Direct3DRMFace> face;
+    ASSERT_EQ(mb->GetFace(0, face), D3DRM_OK);
+    std::shared_ptr<Direct3DRMTexture> texture;
+    face->GetTexture(texture);
+    EXPECT_EQ(texture, nullptr) << name;
+  }
+}
+
+// Counts larger than the data, indices outside the mesh, non-finite
+// positions and cut files load as a failure and leave the builder as it was.
+TEST_P(XFileTest, BadContentFailsAndKeepsTheBuilder) {
+  const std::vector<std::vector<XNode>> bad = {
+      {XNode{"Mesh", "M", {XInts{{1000}}, XFloats{{0, 0, 0}}, XInts{{0}}}}},
+      {Mesh("M", {0, 0, 0, 0, 1, 0, 1, 0, 0}, {{0, 1, 7}})},
+      {Mesh("M", {0, 0, 0, 0, 1, 0, 1, 0, NAN}, {{0, 1, 2}})},
+      {XNode{"Mesh", "M", {XInts{{1}}, XFloats{{0, 0, 0}}, XInts{{1, 4000000000u}}}}},
+      {Frame("F", {1, 0, 0}, {})},
+  };
+  for (size_t i = 0; i < bad.size(); ++i) {
+    std::shared_ptr<Direct3DRMMeshBuilder> mb;
+    d3drm->CreateMeshBuilder(mb);
+    mb->AddVertex(1, 2, 3);
+    const auto path = dir.Write("bad.x", WriteX(bad[i], GetParam()));
+    EXPECT_EQ(mb->Load(path.string()), D3DRMERR_BADFILE) << "case " << i;
+    EXPECT_EQ(mb->GetVertexCount(), 1u);
+  }
+  const auto good = WriteX(WallFile(), GetParam());
+  for (size_t cut : {size_t(10), size_t(20), good.size() / 2, good.size() - 2}) {
+    std::shared_ptr<Direct3DRMMeshBuilder> mb;
+    d3drm->CreateMeshBuilder(mb);
+    const auto path = dir.Write("cut.x", std::vector<uint8_t>(good.begin(), good.begin() + long(cut)));
+    EXPECT_EQ(mb->Load(path.string()), D3DRMERR_BADFILE) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, XFileTest, ::testing::ValuesIn(kAllEncodings),
+                         [](const auto& info) {
+                           std::string n = EncodingName(info.param);
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+TEST(XFileHeader, UnknownFormatsAndMissingFilesFail) {
+  std::shared_ptr<Direct3DRM> d3drm;
+  Direct3DRMCreate(d3drm);
+  std::shared_ptr<Direct3DRMMeshBuilder> mb;
+  d3drm->CreateMeshBuilder(mb);
+  EXPECT_EQ(mb->Load("/nonexistent/model.x"), D3DRMERR_FILENOTFOUND);
+  for (const std::string header : {"xof 0303abcd0032", "xof 0303txt 0016", "xyz 0303txt 0032", "xof"}) {
+    const std::string text = header + " Mesh { 0;; 0;; }";
+    EXPECT_EQ(mb->LoadFromMemory({reinterpret_cast<const uint8_t*>(text.data()), text.size()}), D3DRMERR_BADFILE)
+        << header;
+  }
+}
+
+}  // namespace
