@@ -92,76 +92,90 @@ bool Report(Input& in, size_t justRead, const FileCodecOptions& options) {
   return options.progress(percent);
 }
 
+// What every run holds: the input, the output to be committed, the buffers.
+struct Job {
+  Input in;
+  PendingOutput out;
+  std::vector<unsigned char> inBuf = std::vector<unsigned char>(kChunk);
+  std::vector<unsigned char> outBuf = std::vector<unsigned char>(kChunk);
+
+  FileCodecResult open(const std::string& input, const std::string& output) {
+    if (!OpenInput(input, in)) return FileCodecResult::InputUnreadable;
+    if (!out.open(output)) return FileCodecResult::OutputUnwritable;
+    return FileCodecResult::Ok;
+  }
+  // Reads the next piece of input; false on a read error.
+  bool read(size_t& n) {
+    n = std::fread(inBuf.data(), 1, inBuf.size(), in.file.get());
+    return !std::ferror(in.file.get());
+  }
+  FileCodecResult commit() { return out.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable; }
+};
+
 }  // namespace
 
 FileCodecResult DeflateFile(const std::string& input, const std::string& output,
                             const FileCodecOptions& options) {
-  Input in;
-  if (!OpenInput(input, in)) return FileCodecResult::InputUnreadable;
-  PendingOutput out;
-  if (!out.open(output)) return FileCodecResult::OutputUnwritable;
+  Job job;
+  if (auto opened = job.open(input, output); opened != FileCodecResult::Ok) return opened;
 
   int level = options.level >= 0 && options.level <= 9 ? options.level : Z_DEFAULT_COMPRESSION;
   z_stream zs{};
   if (deflateInit(&zs, level) != Z_OK) return FileCodecResult::OutputUnwritable;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, deflateEnd);
 
-  std::vector<unsigned char> inBuf(kChunk), outBuf(kChunk);
   int flush = Z_NO_FLUSH;
   do {
-    size_t n = std::fread(inBuf.data(), 1, inBuf.size(), in.file.get());
-    if (std::ferror(in.file.get())) return FileCodecResult::InputUnreadable;
-    flush = std::feof(in.file.get()) ? Z_FINISH : Z_NO_FLUSH;
-    zs.next_in = inBuf.data();
+    size_t n = 0;
+    if (!job.read(n)) return FileCodecResult::InputUnreadable;
+    flush = std::feof(job.in.file.get()) ? Z_FINISH : Z_NO_FLUSH;
+    zs.next_in = job.inBuf.data();
     zs.avail_in = static_cast<uInt>(n);
     do {
-      zs.next_out = outBuf.data();
-      zs.avail_out = static_cast<uInt>(outBuf.size());
+      zs.next_out = job.outBuf.data();
+      zs.avail_out = static_cast<uInt>(job.outBuf.size());
       deflate(&zs, flush);
-      if (!out.write(outBuf.data(), outBuf.size() - zs.avail_out)) return FileCodecResult::OutputUnwritable;
+      if (!job.out.write(job.outBuf.data(), job.outBuf.size() - zs.avail_out)) return FileCodecResult::OutputUnwritable;
     } while (zs.avail_out == 0);
-    if (!Report(in, n, options)) return FileCodecResult::Aborted;
+    if (!Report(job.in, n, options)) return FileCodecResult::Aborted;
   } while (flush != Z_FINISH);
 
-  return out.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
+  return job.commit();
 }
 
 FileCodecResult InflateFile(const std::string& input, const std::string& output,
                             const FileCodecOptions& options) {
-  Input in;
-  if (!OpenInput(input, in)) return FileCodecResult::InputUnreadable;
-  PendingOutput out;
-  if (!out.open(output)) return FileCodecResult::OutputUnwritable;
+  Job job;
+  if (auto opened = job.open(input, output); opened != FileCodecResult::Ok) return opened;
 
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return FileCodecResult::DataError;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
 
-  std::vector<unsigned char> inBuf(kChunk), outBuf(kChunk);
   uint64_t produced = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    size_t n = std::fread(inBuf.data(), 1, inBuf.size(), in.file.get());
-    if (std::ferror(in.file.get())) return FileCodecResult::InputUnreadable;
+    size_t n = 0;
+    if (!job.read(n)) return FileCodecResult::InputUnreadable;
     if (n == 0) return FileCodecResult::DataError;  // the stream ends early
-    zs.next_in = inBuf.data();
+    zs.next_in = job.inBuf.data();
     zs.avail_in = static_cast<uInt>(n);
     do {
-      zs.next_out = outBuf.data();
-      zs.avail_out = static_cast<uInt>(outBuf.size());
+      zs.next_out = job.outBuf.data();
+      zs.avail_out = static_cast<uInt>(job.outBuf.size());
       rc = inflate(&zs, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return FileCodecResult::DataError;
-      size_t got = outBuf.size() - zs.avail_out;
+      size_t got = job.outBuf.size() - zs.avail_out;
       if (got > options.maxOutputBytes - produced) return FileCodecResult::OverCap;
       produced += got;
-      if (!out.write(outBuf.data(), got)) return FileCodecResult::OutputUnwritable;
+      if (!job.out.write(job.outBuf.data(), got)) return FileCodecResult::OutputUnwritable;
     } while (zs.avail_out == 0 && rc != Z_STREAM_END);
     // Bytes behind the end of the stream are not part of it and are ignored.
-    if (!Report(in, n, options)) return FileCodecResult::Aborted;
+    if (!Report(job.in, n, options)) return FileCodecResult::Aborted;
   }
-  if (options.progress && in.lastPercent != 100 && !options.progress(100)) return FileCodecResult::Aborted;
+  if (options.progress && job.in.lastPercent != 100 && !options.progress(100)) return FileCodecResult::Aborted;
 
-  return out.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
+  return job.commit();
 }
 
 }  // namespace zlibocx
