@@ -1,0 +1,89 @@
+// gallery: shows the controls built so far in a real window.
+//   gallery [--backend=auto|sdl|headless] [--screenshot FILE] [--frames N]
+// With --screenshot it runs N passes of the loop (default 30, about half a
+// second), writes the window as the backend shows it to FILE (BMP) and exits.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/present/Backend.h"
+#include "platform/present/Screenshot.h"
+#include "platform/present/SdlBackend.h"
+#include "platform/win/WindowSystem.h"
+#include "tools/gallery/Gallery.h"
+
+namespace {
+
+using win32::HWND;
+
+struct Options {
+  present::BackendKind backend = present::BackendKind::Auto;
+  std::string screenshot;
+  int frames = 30;
+};
+
+bool Parse(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--backend=sdl") o->backend = present::BackendKind::Sdl;
+    else if (a == "--backend=headless") o->backend = present::BackendKind::Headless;
+    else if (a == "--backend=auto") o->backend = present::BackendKind::Auto;
+    else if (a == "--screenshot" && i + 1 < argc) o->screenshot = argv[++i];
+    else if (a == "--frames" && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || n < 1 || n > 100000) return false;
+      o->frames = static_cast<int>(n);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int Screenshot(present::Backend& backend, HWND frame, const Options& o) {
+  for (int i = 0; i < o.frames && win::IsWindow(frame); ++i) {
+    win::DoEvents();
+    win::WaitForWork(win::Now() + std::chrono::milliseconds(16));
+  }
+  if (!win::IsWindow(frame)) {
+    std::fprintf(stderr, "gallery: the window closed before the screenshot\n");
+    return 1;
+  }
+  win::DoEvents();
+  if (auto* sdl = dynamic_cast<present::SdlBackend*>(&backend)) sdl->flush();
+  const auto pixels = backend.shownPixels(frame);
+  if (!pixels || !present::SaveBmp(*pixels, o.screenshot)) {
+    std::fprintf(stderr, "gallery: cannot write %s\n", o.screenshot.c_str());
+    return 1;
+  }
+  std::printf("gallery: %s backend, %dx%d written to %s\n", backend.name(), pixels->Width(), pixels->Height(),
+              o.screenshot.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!Parse(argc, argv, &o)) {
+    std::fprintf(stderr, "usage: gallery [--backend=auto|sdl|headless] [--screenshot FILE] [--frames N]\n");
+    return 2;
+  }
+  std::string error;
+  auto backend = present::StartBackend(o.backend, &error);
+  if (o.backend == present::BackendKind::Sdl && std::string(backend->name()) != "sdl") {
+    std::fprintf(stderr, "gallery: no display: %s\n", error.c_str());
+    return 1;
+  }
+  if (!o.screenshot.empty()) win::SetModalResponder(nullptr);
+  const win32::HWND frame = gallery::CreateGalleryWindow();
+  if (!frame) {
+    std::fprintf(stderr, "gallery: cannot create the window\n");
+    return 1;
+  }
+  const int rc = o.screenshot.empty() ? win::RunMessageLoop() : Screenshot(*backend, frame, o);
+  if (win::IsWindow(frame)) win::DestroyWindow(frame);
+  present::StopBackend();
+  return rc;
+}
