@@ -19,6 +19,11 @@ if(KV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Libraries register their classes when they load, and hosts often create
+# objects by ProgID without naming a symbol of the library: keep every linked
+# library, even where the toolchain drops unreferenced ones by default.
+add_link_options(LINKER:--no-as-needed)
+
 find_package(GTest)
 find_package(Threads REQUIRED)
 
