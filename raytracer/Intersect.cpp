@@ -7,21 +7,6 @@
 
 namespace kvrender {
 
-namespace {
-
-void PointAt(Vector3D& p, const RenderRay& r, double t) {
-  p.x = r.origin.x + t * r.direction.x;
-  p.y = r.origin.y + t * r.direction.y;
-  p.z = r.origin.z + t * r.direction.z;
-}
-
-void SetSurface(RayHit& hit, const SceneObject& obj) {
-  hit.texture = &obj.texture;
-  hit.castsShadow = obj.castsShadow;
-}
-
-}  // namespace
-
 double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
   hit.hasTexCoords = 0;
   if (!HitsBoundingVolume(ray, obj)) return 0;
@@ -229,11 +214,7 @@ double IntersectTriangleChain(RayHit& hit, const RenderRay& ray, const TriangleL
     double t = IntersectSceneTriangle(scratch, ray, tri);
     if (t > RenderEpsilon && (best < RenderEpsilon || t < best)) {
       best = t;
-      hit.point = scratch.point;
-      hit.normal = scratch.normal;
-      hit.hasTexCoords = scratch.hasTexCoords;
-      hit.u = scratch.u;
-      hit.v = scratch.v;
+      CopyTriangleHit(hit, scratch);
     }
   }
   return best;

@@ -16,6 +16,27 @@ struct RayHit {
   double u = 0, v = 0;
 };
 
+inline void PointAt(Vector3D& p, const RenderRay& r, double t) {
+  p.x = r.origin.x + t * r.direction.x;
+  p.y = r.origin.y + t * r.direction.y;
+  p.z = r.origin.z + t * r.direction.z;
+}
+
+// The surface of a hit: the object's texture and shadow flag.
+inline void SetSurface(RayHit& hit, const SceneObject& obj) {
+  hit.texture = &obj.texture;
+  hit.castsShadow = obj.castsShadow;
+}
+
+// What a triangle writes into a hit: point, normal, texture coordinates.
+inline void CopyTriangleHit(RayHit& dst, const RayHit& src) {
+  dst.point = src.point;
+  dst.normal = src.normal;
+  dst.hasTexCoords = src.hasTexCoords;
+  dst.u = src.u;
+  dst.v = src.v;
+}
+
 // Position in the object list of the nearest object the ray meets, or -1.
 // Of two objects at the same parameter the earlier in the list wins.
 int FindNearestHit(const RenderScene& scene, RayHit& hit, const RenderRay& ray);

@@ -18,17 +18,6 @@ constexpr int kRegulaFalsiEvaluations = 10;
 // rays so steep that this would take longer stop after this many pieces.
 constexpr int kMaxFlaskPieces = 4096;
 
-void PointAt(Vector3D& p, const RenderRay& r, double t) {
-  p.x = r.origin.x + t * r.direction.x;
-  p.y = r.origin.y + t * r.direction.y;
-  p.z = r.origin.z + t * r.direction.z;
-}
-
-void SetSurface(RayHit& hit, const SceneObject& obj) {
-  hit.texture = &obj.texture;
-  hit.castsShadow = obj.castsShadow;
-}
-
 double RegulaFalsi(double a, double fa, double b, double fb, double r0, double r1, const RenderRay& ray) {
   for (int evaluations = 0;;) {
     double tn = b - (a - b) * fb / (fa - fb);

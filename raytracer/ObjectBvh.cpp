@@ -112,51 +112,18 @@ Aabb ObjectHitBounds(const SceneObject& obj) {
 }
 
 std::unique_ptr<ObjectBvh> ObjectBvh::Build(const RenderScene& scene) {
-  auto bvh = std::unique_ptr<ObjectBvh>(new ObjectBvh());
   size_t n = scene.objects.size();
   if (n > static_cast<size_t>(INT32_MAX)) return nullptr;
+  auto bvh = std::make_unique<ObjectBvh>();
   std::vector<Aabb> boxes(n);
+  std::vector<int32_t> items;
   for (size_t i = 0; i < n; ++i) {
     boxes[i] = ObjectHitBounds(*scene.objects[i]);
-    if (boxes[i].finite()) bvh->order_.push_back(static_cast<int32_t>(i));
+    if (boxes[i].finite()) items.push_back(static_cast<int32_t>(i));
     else bvh->unbounded_.push_back(static_cast<int32_t>(i));
   }
-  if (!bvh->order_.empty()) bvh->build(boxes, 0, static_cast<int32_t>(bvh->order_.size()));
+  bvh->tree_.build(boxes, std::move(items), kLeafSize);
   return bvh;
-}
-
-int32_t ObjectBvh::build(const std::vector<Aabb>& boxes, int32_t begin, int32_t end) {
-  int32_t index = static_cast<int32_t>(nodes_.size());
-  nodes_.emplace_back();
-  Aabb box, centres;
-  for (int32_t i = begin; i < end; ++i) {
-    const Aabb& b = boxes[static_cast<size_t>(order_[static_cast<size_t>(i)])];
-    box.add(b);
-    centres.add(Vector3D{b.centre(0), b.centre(1), b.centre(2)});
-  }
-  nodes_[static_cast<size_t>(index)].box = box;
-  if (end - begin <= kLeafSize) {
-    nodes_[static_cast<size_t>(index)].first = begin;
-    nodes_[static_cast<size_t>(index)].count = end - begin;
-    return index;
-  }
-  int axis = 0;
-  double extent = -1;
-  for (int a = 0; a < 3; ++a) {
-    double e = centres.hi[a] - centres.lo[a];
-    if (e > extent) {
-      extent = e;
-      axis = a;
-    }
-  }
-  int32_t mid = begin + (end - begin) / 2;
-  std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end, [&](int32_t l, int32_t r) {
-    return boxes[static_cast<size_t>(l)].centre(axis) < boxes[static_cast<size_t>(r)].centre(axis);
-  });
-  build(boxes, begin, mid);
-  int32_t right = build(boxes, mid, end);
-  nodes_[static_cast<size_t>(index)].first = right;
-  return index;
 }
 
 int ObjectBvh::nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay& ray) const {
@@ -173,58 +140,14 @@ int ObjectBvh::nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay
     }
   };
   for (int32_t i : unbounded_) consider(i);
-  if (nodes_.empty()) return bestIndex;
-  const double inf = std::numeric_limits<double>::infinity();
-  int32_t stack[128];
-  int sp = 0;
-  stack[sp++] = 0;
-  while (sp > 0) {
-    const Node& node = nodes_[static_cast<size_t>(stack[--sp])];
-    double entry;
-    if (!SlabTest(node.box, ray, 0, bestIndex < 0 ? inf : best, entry)) continue;
-    if (node.count > 0) {
-      for (int32_t k = 0; k < node.count; ++k) consider(order_[static_cast<size_t>(node.first + k)]);
-      continue;
-    }
-    int32_t left = static_cast<int32_t>(&node - nodes_.data()) + 1, right = node.first;
-    double el, er;
-    bool hl = SlabTest(nodes_[static_cast<size_t>(left)].box, ray, 0, inf, el);
-    bool hr = SlabTest(nodes_[static_cast<size_t>(right)].box, ray, 0, inf, er);
-    if (hl && hr) {
-      if (el <= er) {
-        stack[sp++] = right;
-        stack[sp++] = left;
-      } else {
-        stack[sp++] = left;
-        stack[sp++] = right;
-      }
-    } else if (hl) {
-      stack[sp++] = left;
-    } else if (hr) {
-      stack[sp++] = right;
-    }
-  }
+  tree_.traverse(
+      ray, [&] { return bestIndex < 0 ? std::numeric_limits<double>::infinity() : best; }, consider);
   return bestIndex;
 }
 
 void ObjectBvh::segmentCandidates(const RenderRay& ray, double tmax, std::vector<int>& out) const {
   out.assign(unbounded_.begin(), unbounded_.end());
-  if (!nodes_.empty()) {
-    int32_t stack[128];
-    int sp = 0;
-    stack[sp++] = 0;
-    while (sp > 0) {
-      const Node& node = nodes_[static_cast<size_t>(stack[--sp])];
-      double entry;
-      if (!SlabTest(node.box, ray, 0, tmax, entry)) continue;
-      if (node.count > 0) {
-        for (int32_t k = 0; k < node.count; ++k) out.push_back(order_[static_cast<size_t>(node.first + k)]);
-        continue;
-      }
-      stack[sp++] = node.first;
-      stack[sp++] = static_cast<int32_t>(&node - nodes_.data()) + 1;
-    }
-  }
+  tree_.traverse(ray, [tmax] { return tmax; }, [&out](int32_t i) { out.push_back(i); });
   std::sort(out.begin(), out.end());
 }
 

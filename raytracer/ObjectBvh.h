@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "raytracer/Aabb.h"
+#include "raytracer/BoundingHierarchy.h"
 #include "raytracer/Intersect.h"
 
 namespace kvrender {
@@ -24,15 +24,7 @@ class ObjectBvh {
   void segmentCandidates(const RenderRay& ray, double tmax, std::vector<int>& out) const;
 
  private:
-  struct Node {
-    Aabb box;
-    int32_t first = 0;
-    int32_t count = 0;
-  };
-  int32_t build(const std::vector<Aabb>& boxes, int32_t begin, int32_t end);
-
-  std::vector<Node> nodes_;
-  std::vector<int32_t> order_;
+  BoundingHierarchy tree_;
   std::vector<int32_t> unbounded_;
 };
 

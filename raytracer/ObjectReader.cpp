@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 
 #include "raytracer/SceneReader.h"
 
@@ -23,46 +25,29 @@ bool Fail() {
   return false;
 }
 
-bool ReadPlane(SceneFile& f, std::string& tok, PlaneShape& s) {
+// Reads parameter words until an object keyword, which is left in `tok`.
+bool ReadParameters(SceneFile& f, std::string& tok, std::initializer_list<WordReader> params) {
   for (;;) {
     if (!Next(f, tok)) return false;
     if (IsObjectKeyword(tok)) return true;
-    if (tok == "NORMAL") {
-      if (!ReadVector(f, s.normal, -kRange, kRange)) return Fail();
-    } else if (tok == "OFFSET") {
-      if (!ReadDouble(f, s.offset, -kRange, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
+    const WordReader* w = FindWord(params, tok);
+    if (!w || !w->read()) return Fail();
   }
+}
+
+bool ReadPlane(SceneFile& f, std::string& tok, PlaneShape& s) {
+  return ReadParameters(f, tok, {{"NORMAL", [&] { return ReadVector(f, s.normal, -kRange, kRange); }},
+                                 {"OFFSET", [&] { return ReadDouble(f, s.offset, -kRange, kRange); }}});
 }
 
 bool ReadSphere(SceneFile& f, std::string& tok, SphereShape& s) {
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) return true;
-    if (tok == "CENTRE") {
-      if (!ReadVector(f, s.centre, -kRange, kRange)) return Fail();
-    } else if (tok == "RADIUS") {
-      if (!ReadDouble(f, s.radius, -kRange, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
-  }
+  return ReadParameters(f, tok, {{"CENTRE", [&] { return ReadVector(f, s.centre, -kRange, kRange); }},
+                                 {"RADIUS", [&] { return ReadDouble(f, s.radius, -kRange, kRange); }}});
 }
 
 bool ReadEllipsoid(SceneFile& f, std::string& tok, EllipsoidShape& s) {
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) return true;
-    if (tok == "CENTRE") {
-      if (!ReadVector(f, s.centre, -kRange, kRange)) return Fail();
-    } else if (tok == "RADIUS") {
-      if (!ReadVector(f, s.radii, -kRange, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
-  }
+  return ReadParameters(f, tok, {{"CENTRE", [&] { return ReadVector(f, s.centre, -kRange, kRange); }},
+                                 {"RADIUS", [&] { return ReadVector(f, s.radii, -kRange, kRange); }}});
 }
 
 void SetBoxCorners(BoxShape& s, const Vector3D& a, const Vector3D& b) {
@@ -71,17 +56,13 @@ void SetBoxCorners(BoxShape& s, const Vector3D& a, const Vector3D& b) {
 }
 
 bool ReadBox(SceneFile& f, std::string& tok, BoxShape& s) {
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) return true;
-    if (tok == "CORNERS") {
-      Vector3D a{0, 0, 0}, b{1, 1, 1};
-      if (!ReadVector(f, a, -kRange, kRange) || !ReadVector(f, b, -kRange, kRange)) return Fail();
-      SetBoxCorners(s, a, b);
-    } else {
-      return Fail();
-    }
-  }
+  return ReadParameters(f, tok, {{"CORNERS", [&] {
+                                    Vector3D a{0, 0, 0}, b{1, 1, 1};
+                                    if (!ReadVector(f, a, -kRange, kRange) || !ReadVector(f, b, -kRange, kRange))
+                                      return false;
+                                    SetBoxCorners(s, a, b);
+                                    return true;
+                                  }}});
 }
 
 // CORNERS and an optional TEXCOORD right after them. On return `tok` holds
@@ -126,22 +107,12 @@ bool ReadTriangleList(SceneFile& f, std::string& tok, TriangleListShape& s) {
 }
 
 bool ReadDisc(SceneFile& f, std::string& tok, DiscShape& s) {
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) {
-      s.k = VectorDot(s.normal, s.centre);
-      return true;
-    }
-    if (tok == "NORMAL") {
-      if (!ReadVector(f, s.normal, -kRange, kRange)) return Fail();
-    } else if (tok == "CENTRE") {
-      if (!ReadVector(f, s.centre, -kRange, kRange)) return Fail();
-    } else if (tok == "RADIUS") {
-      if (!ReadDouble(f, s.radius, 0, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
-  }
+  if (!ReadParameters(f, tok, {{"NORMAL", [&] { return ReadVector(f, s.normal, -kRange, kRange); }},
+                               {"CENTRE", [&] { return ReadVector(f, s.centre, -kRange, kRange); }},
+                               {"RADIUS", [&] { return ReadDouble(f, s.radius, 0, kRange); }}}))
+    return false;
+  s.k = VectorDot(s.normal, s.centre);
+  return true;
 }
 
 // Turns the canonical axis (0, 0, 0)-(0, 0, length) along END - START and
@@ -167,108 +138,63 @@ double PlaceAxis(const Vector3D& start, const Vector3D& end, TransformList& work
   return length;
 }
 
+// HEIGHT h stands for START 0 0 0 END 0 0 h.
+bool ReadHeight(SceneFile& f, Vector3D& start, Vector3D& end) {
+  double h = 1;
+  if (!ReadDouble(f, h, 0, kRange)) return false;
+  VectorSet(start, 0, 0, 0);
+  VectorSet(end, 0, 0, h);
+  return true;
+}
+
+// A word that must follow another at once, then its number.
+bool ReadNamedNumber(SceneFile& f, std::string& tok, const char* word, double& target) {
+  return ReadToken(f, tok) && tok == word && ReadDouble(f, target, 0, kRange);
+}
+
 bool ReadCylinder(SceneFile& f, std::string& tok, CylinderShape& s, TransformList& working) {
   Vector3D start{0, 0, 0}, end{0, 0, 1};
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) {
-      s.length = PlaceAxis(start, end, working);
-      return true;
-    }
-    if (tok == "HEIGHT") {
-      double h = 1;
-      if (!ReadDouble(f, h, 0, kRange)) return Fail();
-      VectorSet(start, 0, 0, 0);
-      VectorSet(end, 0, 0, h);
-    } else if (tok == "RADIUS") {
-      if (!ReadDouble(f, s.radius, 0, kRange)) return Fail();
-    } else if (tok == "START") {
-      if (!ReadVector(f, start, -kRange, kRange)) return Fail();
-    } else if (tok == "END") {
-      if (!ReadVector(f, end, -kRange, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
-  }
+  if (!ReadParameters(f, tok, {{"HEIGHT", [&] { return ReadHeight(f, start, end); }},
+                               {"RADIUS", [&] { return ReadDouble(f, s.radius, 0, kRange); }},
+                               {"START", [&] { return ReadVector(f, start, -kRange, kRange); }},
+                               {"END", [&] { return ReadVector(f, end, -kRange, kRange); }}}))
+    return false;
+  s.length = PlaceAxis(start, end, working);
+  return true;
 }
 
 bool ReadCone(SceneFile& f, std::string& tok, ConeShape& s, TransformList& working) {
   Vector3D start{0, 0, 0}, end{0, 0, 1};
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) {
-      s.length = PlaceAxis(start, end, working);
-      return true;
-    }
-    if (tok == "HEIGHT") {
-      double h = 1;
-      if (!ReadDouble(f, h, 0, kRange)) return Fail();
-      VectorSet(start, 0, 0, 0);
-      VectorSet(end, 0, 0, h);
-    } else if (tok == "R1") {
-      if (!ReadDouble(f, s.r1, 0, kRange)) return Fail();
-    } else if (tok == "R2") {
-      if (!ReadDouble(f, s.r2, 0, kRange)) return Fail();
-    } else if (tok == "RADIUS") {
-      if (!Next(f, tok)) return false;
-      if (tok != "START" || !ReadDouble(f, s.r1, 0, kRange)) return Fail();
-      if (!Next(f, tok)) return false;
-      if (tok != "END" || !ReadDouble(f, s.r2, 0, kRange)) return Fail();
-    } else if (tok == "START") {
-      if (!ReadVector(f, start, -kRange, kRange)) return Fail();
-    } else if (tok == "END") {
-      if (!ReadVector(f, end, -kRange, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
-  }
+  if (!ReadParameters(f, tok,
+                      {{"HEIGHT", [&] { return ReadHeight(f, start, end); }},
+                       {"R1", [&] { return ReadDouble(f, s.r1, 0, kRange); }},
+                       {"R2", [&] { return ReadDouble(f, s.r2, 0, kRange); }},
+                       {"RADIUS",
+                        [&] { return ReadNamedNumber(f, tok, "START", s.r1) && ReadNamedNumber(f, tok, "END", s.r2); }},
+                       {"START", [&] { return ReadVector(f, start, -kRange, kRange); }},
+                       {"END", [&] { return ReadVector(f, end, -kRange, kRange); }}}))
+    return false;
+  s.length = PlaceAxis(start, end, working);
+  return true;
 }
 
 bool ReadTorus(SceneFile& f, std::string& tok, TorusShape& s) {
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) return true;
-    if (tok == "R0") {
-      if (!ReadDouble(f, s.major, -kRange, kRange)) return Fail();
-    } else if (tok == "R1") {
-      if (!ReadDouble(f, s.minor, -kRange, kRange)) return Fail();
-    } else if (tok == "RADIUS") {
-      if (!Next(f, tok)) return false;
-      if (tok != "MAJOR" || !ReadDouble(f, s.major, 0, kRange)) return Fail();
-      if (!Next(f, tok)) return false;
-      if (tok != "MINOR" || !ReadDouble(f, s.minor, 0, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
-  }
+  return ReadParameters(
+      f, tok,
+      {{"R0", [&] { return ReadDouble(f, s.major, -kRange, kRange); }},
+       {"R1", [&] { return ReadDouble(f, s.minor, -kRange, kRange); }},
+       {"RADIUS",
+        [&] { return ReadNamedNumber(f, tok, "MAJOR", s.major) && ReadNamedNumber(f, tok, "MINOR", s.minor); }}});
 }
 
 bool ReadPeak(SceneFile& f, std::string& tok, PeakShape& s) {
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) return true;
-    if (tok == "DUMMY") {
-      if (!ReadDouble(f, s.dummy, -kRange, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
-  }
+  return ReadParameters(f, tok, {{"DUMMY", [&] { return ReadDouble(f, s.dummy, -kRange, kRange); }}});
 }
 
 bool ReadFlask(SceneFile& f, std::string& tok, FlaskShape& s) {
-  for (;;) {
-    if (!Next(f, tok)) return false;
-    if (IsObjectKeyword(tok)) return true;
-    if (tok == "HEIGHT") {
-      if (!ReadDouble(f, s.height, -kRange, kRange)) return Fail();
-    } else if (tok == "RADIUS") {
-      if (!ReadDouble(f, s.radius, -kRange, kRange)) return Fail();
-    } else if (tok == "VARIATION") {
-      if (!ReadDouble(f, s.variation, -kRange, kRange)) return Fail();
-    } else {
-      return Fail();
-    }
-  }
+  return ReadParameters(f, tok, {{"HEIGHT", [&] { return ReadDouble(f, s.height, -kRange, kRange); }},
+                                 {"RADIUS", [&] { return ReadDouble(f, s.radius, -kRange, kRange); }},
+                                 {"VARIATION", [&] { return ReadDouble(f, s.variation, -kRange, kRange); }}});
 }
 
 int16_t SolidKind(const std::string& tok) {

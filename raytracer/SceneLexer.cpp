@@ -218,54 +218,63 @@ bool ReadNumberToken(SceneFile& f, double& value) {
   return ParseSum(text, value);
 }
 
+namespace {
+// Values outside the range are reported, never refused.
+double Clamp(double v, double low, double high) {
+  if (v < low) {
+    ReportError();
+    return low;
+  }
+  if (v > high) {
+    ReportError();
+    return high;
+  }
+  return v;
+}
+}  // namespace
+
 bool ReadDouble(SceneFile& f, double& target, double low, double high) {
   double v;
   if (!ReadNumberToken(f, v)) return false;
-  if (v < low) {
-    v = low;
-    ReportError();
-  } else if (v > high) {
-    v = high;
-    ReportError();
-  }
-  target = v;
+  target = Clamp(v, low, high);
   return true;
 }
 
 namespace {
-bool ReadFlooredClamped(SceneFile& f, double& out, double low, double high) {
+// Integers take the floor first, then the clamp, then the target's width.
+template <class T>
+bool ReadWhole(SceneFile& f, T& target, double low, double high) {
   double v;
   if (!ReadNumberToken(f, v)) return false;
-  v = std::floor(v);
-  if (v < low) {
-    v = low;
-    ReportError();
-  } else if (v > high) {
-    v = high;
-    ReportError();
-  }
-  out = v;
+  target = static_cast<T>(Clamp(std::floor(v), low, high));
   return true;
 }
 }  // namespace
 
-bool ReadInt(SceneFile& f, int32_t& target, double low, double high) {
-  double v;
-  if (!ReadFlooredClamped(f, v, low, high)) return false;
-  target = static_cast<int32_t>(v);
-  return true;
-}
+bool ReadInt(SceneFile& f, int32_t& target, double low, double high) { return ReadWhole(f, target, low, high); }
 
-bool ReadShort(SceneFile& f, int16_t& target, double low, double high) {
-  double v;
-  if (!ReadFlooredClamped(f, v, low, high)) return false;
-  target = static_cast<int16_t>(v);
-  return true;
-}
+bool ReadShort(SceneFile& f, int16_t& target, double low, double high) { return ReadWhole(f, target, low, high); }
 
 bool ReadVector(SceneFile& f, Vector3D& target, double low, double high) {
   return ReadDouble(f, target.x, low, high) && ReadDouble(f, target.y, low, high) &&
          ReadDouble(f, target.z, low, high);
+}
+
+const WordReader* FindWord(std::initializer_list<WordReader> words, std::string_view token) {
+  for (const WordReader& w : words)
+    if (token == w.word) return &w;
+  return nullptr;
+}
+
+bool ReadBlockWords(SceneFile& f, std::string& tok, std::initializer_list<WordReader> words) {
+  for (;;) {
+    if (tok == ":END") return true;
+    const WordReader* w = FindWord(words, tok);
+    if (!w || !w->read() || !ReadToken(f, tok)) {
+      ReportError();
+      return false;
+    }
+  }
 }
 
 int LookupKeyword(std::string_view token) {

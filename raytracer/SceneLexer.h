@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,17 @@ bool ReadDouble(SceneFile& f, double& target, double low, double high);
 bool ReadInt(SceneFile& f, int32_t& target, double low, double high);
 bool ReadShort(SceneFile& f, int16_t& target, double low, double high);
 bool ReadVector(SceneFile& f, Vector3D& target, double low, double high);
+
+// One word of a block and how its values are read.
+struct WordReader {
+  const char* word;
+  std::function<bool()> read;
+};
+// The reader of `token` in the table, or null.
+const WordReader* FindWord(std::initializer_list<WordReader> words, std::string_view token);
+// Applies words from `tok` on until :END; false (reported) on a word not in
+// the table, a failed value or the end of the file.
+bool ReadBlockWords(SceneFile& f, std::string& tok, std::initializer_list<WordReader> words);
 
 int LookupKeyword(std::string_view token);
 bool IsObjectKeyword(std::string_view token);

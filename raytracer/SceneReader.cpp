@@ -42,67 +42,56 @@ ReaderDefaults& ProcessReaderDefaults() {
 }
 
 bool ReadTransform(SceneFile& f, std::string& tok, TransformList& list) {
+  // A step is written into the first free slot and counts only when it
+  // changes something.
+  auto add = [&](int16_t kind, const Vector3D& v, bool counts) {
+    list.steps[list.count] = {kind, v};
+    if (counts) ++list.count;
+    return true;
+  };
+  auto scale = [&] {
+    Vector3D v;
+    if (!ReadVector(f, v, -kRange, kRange)) return false;
+    bool identity = v.x == 1 && v.y == 1 && v.z == 1;
+    for (double* c : {&v.x, &v.y, &v.z})
+      if (!identity && *c == 0) {
+        *c = 1;
+        ReportError();
+      }
+    return add(kStepScale, v, !identity);
+  };
+  auto move = [&] {
+    Vector3D v;
+    return ReadVector(f, v, -kRange, kRange) && add(kStepMove, v, !(v.x == 0 && v.y == 0 && v.z == 0));
+  };
+  auto rotate = [&] {
+    constexpr double kDeg = 0.017453292524800566;
+    Vector3D v;
+    return ReadVector(f, v, -kRange, kRange) &&
+           add(kStepRotate, {v.x * kDeg, v.y * kDeg, v.z * kDeg}, !(v.x == 0 && v.y == 0 && v.z == 0));
+  };
+  auto whirl = [&] {
+    double a = 0, b = 0;
+    return ReadDouble(f, a, -kRange, kRange) && ReadDouble(f, b, -kRange, kRange) &&
+           add(kStepWhirl, {a, b, 0}, !(a == 0 && b == 0));
+  };
+  auto twist = [&] {
+    double t = 0;
+    return ReadDouble(f, t, -kRange, kRange) && add(kStepTwist, {t != 0 ? 6.283185307179586 / t : 0, 0, 0}, t != 0);
+  };
+  const std::initializer_list<WordReader> words = {{"SCALE", scale},  {"MOVE", move},   {"ROTATE", rotate},
+                                                   {"WHIRL", whirl},  {"TWIST", twist},
+                                                   {"NONE", [&] { return ClearTransformList(list), true; }}};
   if (!ReadToken(f, tok)) return true;
   for (;;) {
-    if (list.count >= kMaxTransformSteps) {
-      ReportError();
-      return false;
-    }
-    TransformStep& slot = list.steps[list.count];
+    // A full list fails the block whatever comes, its :END included.
+    if (list.count >= kMaxTransformSteps) break;
     if (tok == ":END") return true;
-    if (tok == "SCALE") {
-      Vector3D v;
-      if (!ReadVector(f, v, -kRange, kRange)) return false;
-      if (!(v.x == 1 && v.y == 1 && v.z == 1)) {
-        double* c[3] = {&v.x, &v.y, &v.z};
-        for (double* p : c)
-          if (*p == 0) {
-            *p = 1;
-            ReportError();
-          }
-        slot = {kStepScale, v};
-        ++list.count;
-      }
-    } else if (tok == "MOVE") {
-      Vector3D v;
-      if (!ReadVector(f, v, -kRange, kRange)) return false;
-      if (!(v.x == 0 && v.y == 0 && v.z == 0)) {
-        slot = {kStepMove, v};
-        ++list.count;
-      }
-    } else if (tok == "ROTATE") {
-      Vector3D v;
-      if (!ReadVector(f, v, -kRange, kRange)) return false;
-      if (!(v.x == 0 && v.y == 0 && v.z == 0)) {
-        constexpr double kDeg = 0.017453292524800566;
-        slot = {kStepRotate, {v.x * kDeg, v.y * kDeg, v.z * kDeg}};
-        ++list.count;
-      }
-    } else if (tok == "WHIRL") {
-      double a = 0, b = 0;
-      if (!ReadDouble(f, a, -kRange, kRange) || !ReadDouble(f, b, -kRange, kRange)) return false;
-      if (!(a == 0 && b == 0)) {
-        slot = {kStepWhirl, {a, b, 0}};
-        ++list.count;
-      }
-    } else if (tok == "TWIST") {
-      double t = 0;
-      if (!ReadDouble(f, t, -kRange, kRange)) return false;
-      if (t != 0) {
-        slot = {kStepTwist, {6.283185307179586 / t, 0, 0}};
-        ++list.count;
-      }
-    } else if (tok == "NONE") {
-      ClearTransformList(list);
-    } else {
-      ReportError();
-      return false;
-    }
-    if (!ReadToken(f, tok)) {
-      ReportError();
-      return false;
-    }
+    const WordReader* w = FindWord(words, tok);
+    if (!w || !w->read() || !ReadToken(f, tok)) break;
   }
+  ReportError();
+  return false;
 }
 
 bool ReadImage(SceneFile& f, std::string& tok, RenderScene& scene, int32_t& index) {
@@ -163,168 +152,120 @@ bool ReadImage(SceneFile& f, std::string& tok, RenderScene& scene, int32_t& inde
 
 bool ReadTexture(SceneFile& f, std::string& tok, RenderScene& scene, SurfaceTexture& t) {
   if (!ReadToken(f, tok)) return true;
-  for (;;) {
-    if (tok == ":END") return true;
-    if (tok == "COLOR") {
-      Vector3D c;
-      if (!ReadVector(f, c, 0, 1)) return false;
-      t.mapCount = 1;
-      t.mapPosition[0] = 0;
-      t.mapColor[0] = c;
-      t.mapPosition[1] = 1;
-      VectorSet(t.mapColor[1], 0, 0, 0);
-    } else if (tok == "COLORMAP") {
-      int16_t n = 1;
-      if (!ReadShort(f, n, 1, kColorMapSize)) return false;
-      for (int i = 0; i < n; ++i) {
-        if (!ReadDouble(f, t.mapPosition[i], 0, 1)) return false;
-        if (!ReadVector(f, t.mapColor[i], 0, 1)) return false;
-      }
-      t.mapCount = static_cast<int16_t>(n - 1);
-    } else if (tok == "PATTERN") {
-      if (!ReadToken(f, tok)) return false;
-      int code = PatternCodeOf(tok);
-      if (code < 0) {
-        ReportError();
-        return false;
-      }
-      t.pattern = static_cast<int16_t>(code);
-      if (code == kPatMarble || code == kPatSoftMarble || code == kPatBlurb) scene.settings.needsNoise = 1;
-    } else if (tok == "TURBULENCE") {
-      if (!ReadDouble(f, t.turbulence, 0, 50000)) return false;
-      scene.settings.needsNoise = 1;
-    } else if (tok == "REFLECT") {
-      if (!ReadVector(f, t.reflect, 0, 1)) return false;
-    } else if (tok == "FILTER") {
-      if (!ReadVector(f, t.filter, 0, 1)) return false;
-    } else if (tok == "IOR") {
-      if (!ReadDouble(f, t.ior, 1, 3)) return false;
-    } else if (tok == "AMBIENT") {
-      if (!ReadDouble(f, t.ambient, 0, 1)) return false;
-    } else if (tok == "DIFFUSE") {
-      if (!ReadDouble(f, t.diffuse, 0, 1)) return false;
-    } else if (tok == "PHONG") {
-      if (!ReadDouble(f, t.phong, 0, 1)) return false;
-    } else if (tok == "PHONGSIZE") {
-      if (!ReadDouble(f, t.phongSize, 0, 500)) return false;
-    } else if (tok == "IMAGE:") {
-      int32_t index = 0;
-      if (ReadImage(f, tok, scene, index)) {
-        t.hasImage = 1;
-        t.imageIndex = index;
-      } else {
-        t.hasImage = 0;
-        t.imageIndex = 0;
-      }
-    } else if (tok == "DEFAULT") {
-      SetDefaultTexture(t);
-    } else if (tok == "TRANSFORM:") {
-      if (!ReadTransform(f, tok, t.transform)) return false;
-    } else if (tok == "LIGHTDISABLED") {
-      t.lightDisabled = 1;
-    } else {
-      ReportError();
-      return false;
-    }
-    if (!ReadToken(f, tok)) {
-      ReportError();
-      return false;
-    }
-  }
+  auto colour = [&] {
+    Vector3D c;
+    if (!ReadVector(f, c, 0, 1)) return false;
+    t.mapCount = 1;
+    t.mapPosition[0] = 0;
+    t.mapColor[0] = c;
+    t.mapPosition[1] = 1;
+    VectorSet(t.mapColor[1], 0, 0, 0);
+    return true;
+  };
+  auto colourMap = [&] {
+    int16_t n = 1;
+    if (!ReadShort(f, n, 1, kColorMapSize)) return false;
+    for (int i = 0; i < n; ++i)
+      if (!ReadDouble(f, t.mapPosition[i], 0, 1) || !ReadVector(f, t.mapColor[i], 0, 1)) return false;
+    t.mapCount = static_cast<int16_t>(n - 1);
+    return true;
+  };
+  auto pattern = [&] {
+    if (!ReadToken(f, tok)) return false;
+    int code = PatternCodeOf(tok);
+    if (code < 0) return false;
+    t.pattern = static_cast<int16_t>(code);
+    if (code == kPatMarble || code == kPatSoftMarble || code == kPatBlurb) scene.settings.needsNoise = 1;
+    return true;
+  };
+  // A failing image block leaves the texture without a picture and goes on.
+  auto image = [&] {
+    int32_t index = 0;
+    bool loaded = ReadImage(f, tok, scene, index);
+    t.hasImage = loaded ? 1 : 0;
+    t.imageIndex = loaded ? index : 0;
+    return true;
+  };
+  return ReadBlockWords(
+      f, tok,
+      {{"COLOR", colour},
+       {"COLORMAP", colourMap},
+       {"PATTERN", pattern},
+       {"TURBULENCE", [&] { return ReadDouble(f, t.turbulence, 0, 50000) && (scene.settings.needsNoise = 1); }},
+       {"REFLECT", [&] { return ReadVector(f, t.reflect, 0, 1); }},
+       {"FILTER", [&] { return ReadVector(f, t.filter, 0, 1); }},
+       {"IOR", [&] { return ReadDouble(f, t.ior, 1, 3); }},
+       {"AMBIENT", [&] { return ReadDouble(f, t.ambient, 0, 1); }},
+       {"DIFFUSE", [&] { return ReadDouble(f, t.diffuse, 0, 1); }},
+       {"PHONG", [&] { return ReadDouble(f, t.phong, 0, 1); }},
+       {"PHONGSIZE", [&] { return ReadDouble(f, t.phongSize, 0, 500); }},
+       {"IMAGE:", image},
+       {"DEFAULT", [&] { return SetDefaultTexture(t), true; }},
+       {"TRANSFORM:", [&] { return ReadTransform(f, tok, t.transform); }},
+       {"LIGHTDISABLED", [&] { return (t.lightDisabled = 1) != 0; }}});
 }
 
 bool ReadLight(SceneFile& f, std::string& tok, RenderScene& scene) {
   auto light = std::make_unique<SceneLight>();
-  if (!ReadToken(f, tok)) {
-    scene.lights.append(std::move(light));
-    return true;
-  }
-  for (;;) {
-    if (tok == ":END") {
-      scene.lights.append(std::move(light));
-      return true;
-    }
-    bool ok;
-    if (tok == "LOCATION") ok = ReadVector(f, light->location, -kRange, kRange);
-    else if (tok == "COLOR") ok = ReadVector(f, light->color, -kRange, kRange);
-    else if (tok == "GLOBAL") {
-      ok = ReadVector(f, light->color, -kRange, kRange);
-      light->global = 1;
-    } else if (tok == "SIZE") ok = ReadDouble(f, light->size, 0, 100);
-    else if (tok == "SOFTNESS") ok = ReadShort(f, light->softness, 0, 25);
-    else if (tok == "JITTER") ok = ReadDouble(f, light->jitter, 0, 1);
-    else ok = false;
-    if (!ok || !ReadToken(f, tok)) {
-      ReportError();
-      return false;
-    }
-  }
+  SceneLight& l = *light;
+  if (ReadToken(f, tok) &&
+      !ReadBlockWords(f, tok,
+                      {{"LOCATION", [&] { return ReadVector(f, l.location, -kRange, kRange); }},
+                       {"COLOR", [&] { return ReadVector(f, l.color, -kRange, kRange); }},
+                       {"GLOBAL", [&] { return (l.global = 1) && ReadVector(f, l.color, -kRange, kRange); }},
+                       {"SIZE", [&] { return ReadDouble(f, l.size, 0, 100); }},
+                       {"SOFTNESS", [&] { return ReadShort(f, l.softness, 0, 25); }},
+                       {"JITTER", [&] { return ReadDouble(f, l.jitter, 0, 1); }}}))
+    return false;
+  scene.lights.append(std::move(light));
+  return true;
 }
 
 bool ReadCamera(SceneFile& f, std::string& tok, RenderScene& scene) {
   SceneCamera& c = scene.camera;
-  if (!ReadToken(f, tok)) {
-    SetupCamera(c);
-    return true;
-  }
-  for (;;) {
-    if (tok == ":END") {
-      SetupCamera(c);
-      return true;
-    }
-    bool ok;
-    if (tok == "LOCATION") ok = ReadVector(f, c.location, -kRange, kRange);
-    else if (tok == "VIEWPOINT") ok = ReadVector(f, c.viewpoint, -kRange, kRange);
-    else if (tok == "ASPECT") ok = ReadVector(f, c.aspect, 0, kRange);
-    else ok = false;
-    if (!ok || !ReadToken(f, tok)) {
-      ReportError();
-      return false;
-    }
-  }
+  if (ReadToken(f, tok) &&
+      !ReadBlockWords(f, tok,
+                      {{"LOCATION", [&] { return ReadVector(f, c.location, -kRange, kRange); }},
+                       {"VIEWPOINT", [&] { return ReadVector(f, c.viewpoint, -kRange, kRange); }},
+                       {"ASPECT", [&] { return ReadVector(f, c.aspect, 0, kRange); }}}))
+    return false;
+  SetupCamera(c);
+  return true;
 }
 
 bool ReadGlobals(SceneFile& f, std::string& tok, RenderScene& scene) {
   RenderSettings& s = scene.settings;
   if (!ReadToken(f, tok)) return true;
-  for (;;) {
-    if (tok == ":END") return true;
-    bool ok = true;
-    if (tok == "BACKGROUNDCOLOR") ok = ReadVector(f, s.background, 0, 1);
-    else if (tok == "FOGCOLOR") ok = ReadVector(f, s.fogColor, 0, 1);
-    else if (tok == "FOGDISTANCE") ok = ReadDouble(f, s.fogDistance, 0, kRange);
-    else if (tok == "RECDEPTH") ok = ReadInt(f, s.recursionDepth, 1, 50);
-    else if (tok == "PICWIDTH") ok = ReadInt(f, s.width, 1, 5000);
-    else if (tok == "PICHEIGHT") ok = ReadInt(f, s.height, 1, 5000);
-    else if (tok == "ANTIALIASREC") ok = ReadInt(f, s.antiAliasRecursion, 0, 4);
-    else if (tok == "ANTIALIASTHRESHOLD") ok = ReadDouble(f, s.antiAliasThreshold, 0, 3);
-    else if (tok == "ANTIALIASJITTER") ok = ReadDouble(f, s.antiAliasJitter, 0, 1);
-    else if (tok == "FORMAT") {
-      ok = ReadToken(f, tok);
-      if (ok) {
-        if (tok == "NONE") s.outputFormat = kFormatNone;
-        else {
-          if (tok != "TGA") ReportError();
-          s.outputFormat = kFormatTga;
-        }
-      }
-    } else if (tok == "RENDERMETHOD") {
-      ok = ReadToken(f, tok);
-      if (ok) {
-        if (tok == "QUICKSCAN" || tok == "QUICK") s.renderMethod = kMethodQuickScan;
-        else {
-          if (tok != "TRACE") ReportError();
-          s.renderMethod = kMethodTrace;
-        }
-      }
-    } else if (tok == "QUICKSCAN") s.renderMethod = kMethodQuickScan;
-    else if (tok == "TRACE") s.renderMethod = kMethodTrace;
-    else ok = false;
-    if (!ok || !ReadToken(f, tok)) {
-      ReportError();
-      return false;
-    }
-  }
+  // FORMAT and RENDERMETHOD read their value word; an unknown one is
+  // reported and gives the default.
+  auto format = [&] {
+    if (!ReadToken(f, tok)) return false;
+    if (tok != "TGA" && tok != "NONE") ReportError();
+    s.outputFormat = tok == "NONE" ? kFormatNone : kFormatTga;
+    return true;
+  };
+  auto method = [&] {
+    if (!ReadToken(f, tok)) return false;
+    bool quick = tok == "QUICKSCAN" || tok == "QUICK";
+    if (!quick && tok != "TRACE") ReportError();
+    s.renderMethod = quick ? kMethodQuickScan : kMethodTrace;
+    return true;
+  };
+  return ReadBlockWords(
+      f, tok,
+      {{"BACKGROUNDCOLOR", [&] { return ReadVector(f, s.background, 0, 1); }},
+       {"FOGCOLOR", [&] { return ReadVector(f, s.fogColor, 0, 1); }},
+       {"FOGDISTANCE", [&] { return ReadDouble(f, s.fogDistance, 0, kRange); }},
+       {"RECDEPTH", [&] { return ReadInt(f, s.recursionDepth, 1, 50); }},
+       {"PICWIDTH", [&] { return ReadInt(f, s.width, 1, 5000); }},
+       {"PICHEIGHT", [&] { return ReadInt(f, s.height, 1, 5000); }},
+       {"ANTIALIASREC", [&] { return ReadInt(f, s.antiAliasRecursion, 0, 4); }},
+       {"ANTIALIASTHRESHOLD", [&] { return ReadDouble(f, s.antiAliasThreshold, 0, 3); }},
+       {"ANTIALIASJITTER", [&] { return ReadDouble(f, s.antiAliasJitter, 0, 1); }},
+       {"FORMAT", format},
+       {"RENDERMETHOD", method},
+       {"QUICKSCAN", [&] { return (s.renderMethod = kMethodQuickScan) != 0; }},
+       {"TRACE", [&] { return (s.renderMethod = kMethodTrace) != 0; }}});
 }
 
 int ReadSceneFrom(RenderScene& scene, SceneFile& f) {

@@ -37,46 +37,42 @@ void TransformRayToObject(RenderRay& ray, const TransformList& list) {
   }
 }
 
+namespace {
+// One step of the way from the object into its parent, for a point.
+void StepPointForward(Vector3D& p, const TransformStep& s) {
+  switch (s.kind) {
+    case kStepScale:
+      p.x = p.x * s.v.x; p.y = p.y * s.v.y; p.z = p.z * s.v.z;
+      break;
+    case kStepMove:
+      VectorAdd(p, p, s.v);
+      break;
+    case kStepRotate:
+      RotateVector(p, s.v);
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
+// Normals divide where points multiply, so they stay perpendicular.
 void TransformHitToParent(Vector3D& point, Vector3D& normal, const TransformList& list) {
   int n = StepCount(list);
   for (int i = 0; i < n; ++i) {
     const TransformStep& s = list.steps[i];
-    switch (s.kind) {
-      case kStepScale:
-        point.x = point.x * s.v.x; point.y = point.y * s.v.y; point.z = point.z * s.v.z;
-        normal.x = normal.x / s.v.x; normal.y = normal.y / s.v.y; normal.z = normal.z / s.v.z;
-        break;
-      case kStepMove:
-        VectorAdd(point, point, s.v);
-        break;
-      case kStepRotate:
-        RotateVector(point, s.v);
-        RotateVector(normal, s.v);
-        break;
-      default:
-        break;
+    StepPointForward(point, s);
+    if (s.kind == kStepScale) {
+      normal.x = normal.x / s.v.x; normal.y = normal.y / s.v.y; normal.z = normal.z / s.v.z;
+    } else if (s.kind == kStepRotate) {
+      RotateVector(normal, s.v);
     }
   }
 }
 
 void TransformPointForward(Vector3D& p, const TransformList& list) {
   int n = StepCount(list);
-  for (int i = 0; i < n; ++i) {
-    const TransformStep& s = list.steps[i];
-    switch (s.kind) {
-      case kStepScale:
-        p.x = p.x * s.v.x; p.y = p.y * s.v.y; p.z = p.z * s.v.z;
-        break;
-      case kStepMove:
-        VectorAdd(p, p, s.v);
-        break;
-      case kStepRotate:
-        RotateVector(p, s.v);
-        break;
-      default:
-        break;
-    }
-  }
+  for (int i = 0; i < n; ++i) StepPointForward(p, list.steps[i]);
 }
 
 }  // namespace kvrender
