@@ -25,6 +25,8 @@ std::shared_ptr<Picture> Decode(std::span<const uint8_t> bytes, const DecodeLimi
   } else if (Metafile::LooksPlaceable(bytes)) {
     Metafile mf;
     s = Metafile::Parse(bytes, mf);
+    // Hosts size windows and bitmaps to the natural size: it obeys the caps too.
+    if (s == Status::Ok && !limits.allows(mf.widthPixels(), mf.heightPixels())) s = Status::TooLarge;
     return s == Status::Ok ? Picture::FromMetafile(std::move(mf)) : nullptr;
   } else if (LooksLikeIcon(bytes)) {
     IconSet icon;

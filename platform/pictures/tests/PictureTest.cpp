@@ -92,6 +92,9 @@ TEST_F(PictureFilesTest, FailuresGiveNoPictureAndAStatus) {
   bmp.resize(bmp.size() - 20);
   EXPECT_FALSE(LoadPicture(write("cut.bmp", bmp), &s));
   EXPECT_EQ(s, Status::Truncated);
+  // 30000 units at one unit per inch would be 2.88 million pixels wide.
+  EXPECT_FALSE(LoadPictureFromBytes(fixtures::Wmf(30000, 10, 1).bytes(), &s));
+  EXPECT_EQ(s, Status::TooLarge);
 }
 
 TEST_F(PictureFilesTest, SavedBitmapLoadsBackAndOtherKindsAreRefused) {
