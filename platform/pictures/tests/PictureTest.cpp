@@ -8,6 +8,7 @@
 #include "Canvas.h"
 #include "Fixtures.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/pictures/PictureCursor.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/pictures/PictureHandles.h"
 
@@ -149,6 +150,21 @@ TEST(Picture, TransparentPartsKeepTheBackground) {
   ASSERT_TRUE(DrawIconEx(i.dc(), 0, 0, ico->Handle(), 16, 16));  // picks the 16 x 16 image
   EXPECT_EQ(i.at(0, 0), grey);
   EXPECT_EQ(i.at(5, 5), RGB(0, 0, 255));
+}
+
+TEST(Picture, IconsAndCursorsMakePointers) {
+  auto cur = LoadPictureFromBytes(fixtures::Icon({{Solid(32, 32, 0xFF000000), 4, 13, 9}}, true));
+  auto pointer = CursorImageFromPicture(*cur);
+  ASSERT_TRUE(pointer);
+  EXPECT_EQ(pointer->hotSpot, (win32::POINT{13, 9}));
+  EXPECT_EQ(pointer->argb.size(), 32u * 32);
+  EXPECT_NE(win::CreateCursorFromImage(*pointer), 0u);
+
+  auto ico = LoadPictureFromBytes(fixtures::Icon({{Solid(16, 16, 0xFF000000), 4}, {Solid(32, 32, 0xFF000000), 4}}));
+  EXPECT_EQ(CursorImageFromPicture(*ico)->hotSpot, (win32::POINT{16, 16}));
+  EXPECT_EQ(CursorImageFromPicture(*ico, 16)->width, 16);
+  EXPECT_FALSE(CursorImageFromPicture(*LoadPictureFromBytes(fixtures::Bmp(Solid(2, 2, 0), {.bits = 24}))));
+  EXPECT_FALSE(CursorImageFromPicture(*Picture::Empty()));
 }
 
 TEST(Picture, HandlesDieWithThePicture) {
