@@ -77,6 +77,18 @@ TEST(RenderJob, CancelKeepsTheFinishedRows) {
   }
 }
 
+TEST(RenderJob, WidestPictureFillsTheRowBuffers) {
+  TempDir dir;
+  RenderScene scene;
+  auto r = RunJob(scene, dir.write("s.rl", Scene("PICWIDTH 5000 PICHEIGHT 1")), dir.file("o.tga"));
+  EXPECT_EQ(r.pixels.size(), 5000u);
+  auto bytes = ReadBytes(dir.file("o.tga"));
+  ASSERT_EQ(bytes.size(), 18u + 5000u * 3);
+  EXPECT_EQ(bytes[12], 5000 & 0xFF);
+  EXPECT_EQ(bytes[13], 5000 >> 8);
+  EXPECT_EQ(bytes[18 + 3 * 4999 + 2], r.pixels[4999][2]);
+}
+
 TEST(RenderJob, EarlyEndsStopTheStageNumbers) {
   TempDir dir;
   RenderScene scene;
