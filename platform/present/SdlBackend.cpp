@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/present/SdlKeys.h"
+#include "platform/present/SdlX11.h"
 #include "platform/text/Ansi.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
@@ -74,6 +75,8 @@ std::shared_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
     return nullptr;
   }
   std::shared_ptr<SdlBackend> b(new SdlBackend());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) win::SetScreenSize(bounds.w, bounds.h);
   SDL_StartTextInput();
@@ -173,11 +176,15 @@ void SdlBackend::flush() {
   for (auto& [top, s] : shown_)
     if (s.visible && s.window) upload(top, s);
   lastPresentUs_ = RealMicros();
+  pending_ = false;
 }
 
 void SdlBackend::present() {
   const int64_t now = RealMicros();
-  if (now - lastPresentUs_ < kMinPresentIntervalUs) return;
+  if (now - lastPresentUs_ < kMinPresentIntervalUs) {
+    pending_ = true;  // the next wait ends in time to show it
+    return;
+  }
   flush();
 }
 
@@ -196,29 +203,46 @@ std::shared_ptr<gdi::Surface> SdlBackend::shownPixels(HWND topLevel) {
   return out;
 }
 
+POINT SdlBackend::screenPoint(HWND top, int x, int y) {
+  // While a window is being moved its position on the server lags behind
+  // ours, so window-relative points drift; the X server's own screen point
+  // of the event, when it came along, is exact.
+  if (rootValid_) {
+    rootValid_ = false;
+    return root_;
+  }
+  RECT r;
+  win::GetWindowRect(top, &r);
+  return POINT{r.left + x, r.top + y};
+}
+
 void SdlBackend::pollInput() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
+      case SDL_SYSWMEVENT: {
+        int x = 0, y = 0;
+        if (X11RootPoint(e, &x, &y)) {
+          root_ = POINT{x, y};
+          rootValid_ = true;
+        }
+        break;
+      }
       case SDL_MOUSEMOTION: {
         const HWND top = topOf(e.motion.windowID);
-        if (!top) break;
-        RECT r;
-        win::GetWindowRect(top, &r);
-        win::InjectMouseMove(POINT{r.left + e.motion.x, r.top + e.motion.y});
+        if (top) win::InjectMouseMove(screenPoint(top, e.motion.x, e.motion.y));
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const HWND top = topOf(e.button.windowID);
-        if (!top) break;
-        RECT r;
-        win::GetWindowRect(top, &r);
-        win::InjectMouseButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
-                               POINT{r.left + e.button.x, r.top + e.button.y});
+        if (top)
+          win::InjectMouseButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
+                                 screenPoint(top, e.button.x, e.button.y));
         break;
       }
       case SDL_MOUSEWHEEL: {
+        rootValid_ = false;
         POINT p;
         win::GetCursorPos(&p);
         win::InjectMouseWheel(e.wheel.y * 120, p);
@@ -253,7 +277,11 @@ void SdlBackend::pollInput() {
 }
 
 void SdlBackend::waitInput(win::Duration timeout, std::span<pollfd> fds) {
-  const int64_t totalMs = std::max<int64_t>(0, (timeout.count() + 999) / 1000);
+  int64_t totalMs = std::max<int64_t>(0, (timeout.count() + 999) / 1000);
+  if (pending_) {
+    const int64_t dueMs = (lastPresentUs_ + kMinPresentIntervalUs - RealMicros() + 999) / 1000;
+    totalMs = std::clamp<int64_t>(dueMs, 0, totalMs);
+  }
   if (fds.empty()) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(totalMs, 1 << 30)));
     return;

@@ -46,11 +46,15 @@ class SdlBackend final : public Backend {
   void upload(HWND top, Shown& s);
   void sync(HWND top);
   HWND topOf(uint32_t sdlWindowId) const;
+  POINT screenPoint(HWND top, int x, int y);
   void drop(HWND top);
 
   std::map<HWND, Shown> shown_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;
   int64_t lastPresentUs_ = 0;
+  POINT root_;  // screen point of the X11 event that comes with the next mouse event
+  bool rootValid_ = false;
+  bool pending_ = false;  // a present was skipped by the rate limit
 };
 
 }  // namespace present
