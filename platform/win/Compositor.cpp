@@ -25,12 +25,12 @@ Cache& C() {
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.right <= r.left || r.bottom <= r.top) return RECT{};
+  RECT r;
+  gdi::IntersectRect(&r, &a, &b);
   return r;
 }
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool Empty(const RECT& r) { return gdi::IsRectEmpty(&r); }
 
 // Copies w x h pixels from (sx, sy) of src to (dx, dy) of dst; the caller
 // keeps both rectangles inside their surfaces.

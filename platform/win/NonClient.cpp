@@ -12,7 +12,7 @@ namespace detail {
 
 namespace {
 
-bool Holds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Holds(const RECT& r, POINT p) { return gdi::PtInRect(&r, p); }
 
 bool HasCaption(const WndObject& w) { return (w.style & WS_CAPTION) == WS_CAPTION; }
 

@@ -13,17 +13,17 @@ namespace detail {
 namespace {
 
 RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.right <= r.left || r.bottom <= r.top) return RECT{};
+  RECT r;
+  gdi::IntersectRect(&r, &a, &b);
   return r;
 }
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool Empty(const RECT& r) { return gdi::IsRectEmpty(&r); }
 
 RECT Union(const RECT& a, const RECT& b) {
-  if (Empty(a)) return b;
-  if (Empty(b)) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  RECT r;
+  gdi::UnionRect(&r, &a, &b);
+  return r;
 }
 
 RECT ClientSize(const WndObject& w) {

@@ -83,6 +83,8 @@ void FrameChanged(HWND hwnd, SIZE oldClient);
 
 // ---- classes and procedures ----
 std::shared_ptr<ClassRecord> FindClass(std::string_view name);
+// Class and property names compare without regard to (ASCII) case.
+std::string FoldName(std::string_view name);
 void ResetClasses();
 LRESULT CallProc(LONG proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

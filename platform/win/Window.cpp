@@ -43,10 +43,7 @@ HWND NewHandle() {
   return t.next;
 }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-}
+bool SameName(std::string_view a, std::string_view b) { return FoldName(a) == FoldName(b); }
 
 void Unlink(WndObject& w) {
   if (WndObject* p = Find(w.parent)) {

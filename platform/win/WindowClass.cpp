@@ -6,14 +6,14 @@ namespace win {
 
 namespace detail {
 
-namespace {
-
 std::string FoldName(std::string_view name) {
   std::string s(name);
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
+
+namespace {
 
 std::map<std::string, std::shared_ptr<ClassRecord>>& Classes() {
   static std::map<std::string, std::shared_ptr<ClassRecord>> classes;

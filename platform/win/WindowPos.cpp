@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Paint.h"
 #include "platform/win/System.h"
@@ -222,7 +223,7 @@ BOOL BringWindowToTop(HWND hwnd) {
 
 namespace {
 
-bool RectHolds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool RectHolds(const RECT& r, POINT p) { return gdi::PtInRect(&r, p); }
 
 HWND DeepestChild(HWND hwnd, POINT screen) {
   WndObject* w = Find(hwnd);

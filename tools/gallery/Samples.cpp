@@ -29,43 +29,64 @@ HWND Child(const char* cls, WNDPROC proc, HWND parent, const RECT& r, DWORD extr
   return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | extraStyle, r.left, r.top, r.width(), r.height(), parent);
 }
 
-HFONT Font(const char* face, double points, bool bold = false) {
-  return gdi::CreateFont(gdi::FontHeightFromPoints(points), 0, 0, 0, bold ? gdi::FW_BOLD : gdi::FW_NORMAL, 0, 0, 0, 0,
-                         0, 0, 0, 0, face);
-}
+// A font selected into a DC for the life of the object.
+class ScopedFont {
+ public:
+  ScopedFont(HDC dc, const char* face, double points, bool bold = false)
+      : dc_(dc),
+        font_(gdi::CreateFont(gdi::FontHeightFromPoints(points), 0, 0, 0, bold ? gdi::FW_BOLD : gdi::FW_NORMAL, 0, 0,
+                              0, 0, 0, 0, 0, 0, face)),
+        old_(gdi::SelectObject(dc, font_)) {
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  }
+  ~ScopedFont() {
+    gdi::SelectObject(dc_, old_);
+    gdi::DeleteObject(font_);
+  }
+  ScopedFont(const ScopedFont&) = delete;
+  ScopedFont& operator=(const ScopedFont&) = delete;
+
+ private:
+  HDC dc_;
+  HFONT font_;
+  HGDIOBJ old_;
+};
 
 void Line(HDC dc, int y, const char* face, double points, bool bold, const std::string& text) {
-  const HFONT f = Font(face, points, bold);
-  const HGDIOBJ old = gdi::SelectObject(dc, f);
+  ScopedFont f(dc, face, points, bold);
   gdi::TextOut(dc, 6, y, text);
-  gdi::SelectObject(dc, old);
-  gdi::DeleteObject(f);
 }
 
-LRESULT TextProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+// Answers WM_PAINT with `paint`.
+LRESULT PaintWith(HWND h, void (*paint)(HWND, HDC)) {
   PAINTSTRUCT ps;
   const HDC dc = BeginPaint(h, &ps);
-  gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  paint(h, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+// A window procedure that only paints.
+WNDPROC Painter(void (*paint)(HWND, HDC)) {
+  return [paint](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    return m == WM_PAINT ? PaintWith(h, paint) : DefWindowProc(h, m, w, l);
+  };
+}
+
+void PaintText(HWND, HDC dc) {
   Line(dc, 4, "Arial", 8.25, false, "Arial 8.25: Üy Üg äöüß");
   Line(dc, 20, "Arial", 9, true, "Arial 9 bold: Farben");
   Line(dc, 38, "Times New Roman", 10, false, "Times New Roman 10");
   Line(dc, 56, "Courier New", 8, false, "Courier New 8: 0123456789");
   RECT para{6, 74, 214, 120};
-  const HFONT f = Font("MS Sans Serif", 8);
-  const HGDIOBJ old = gdi::SelectObject(dc, f);
-  gdi::DrawText(dc, "Word-wrapped text in MS Sans Serif: &Mnemonic underlined, lines broken at the edge.", &para,
-                gdi::DT_WORDBREAK);
-  gdi::SelectObject(dc, old);
-  gdi::DeleteObject(f);
-  EndPaint(h, &ps);
-  return 0;
+  {
+    ScopedFont f(dc, "MS Sans Serif", 8);
+    gdi::DrawText(dc, "Word-wrapped text in MS Sans Serif: &Mnemonic underlined, lines broken at the edge.", &para,
+                  gdi::DT_WORDBREAK);
+  }
 }
 
-LRESULT EdgeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
-  PAINTSTRUCT ps;
-  const HDC dc = BeginPaint(h, &ps);
+void PaintEdges(HWND h, HDC dc) {
   RECT all;
   GetClientRect(h, &all);
   gdi::FillRect(dc, &all, gdi::GetSysColorBrush(gdi::COLOR_BTNFACE));
@@ -75,14 +96,9 @@ LRESULT EdgeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     RECT r{8 + (i % 3) * 60, 10 + (i / 3) * 50, 8 + (i % 3) * 60 + 50, 10 + (i / 3) * 50 + 40};
     gdi::DrawEdge(dc, &r, edges[i], gdi::BF_RECT | (i == 1 ? gdi::BF_SOFT : 0));
   }
-  EndPaint(h, &ps);
-  return 0;
 }
 
-LRESULT ColourProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
-  PAINTSTRUCT ps;
-  const HDC dc = BeginPaint(h, &ps);
+void PaintColours(HWND, HDC dc) {
   const int colours[] = {gdi::COLOR_BTNFACE,  gdi::COLOR_BTNSHADOW, gdi::COLOR_BTNHIGHLIGHT, gdi::COLOR_3DDKSHADOW,
                          gdi::COLOR_HIGHLIGHT, gdi::COLOR_DESKTOP,  gdi::COLOR_INFOBK,       gdi::COLOR_ACTIVECAPTION};
   for (int i = 0; i < 8; ++i) {
@@ -90,8 +106,6 @@ LRESULT ColourProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     gdi::FillRect(dc, &r, gdi::GetSysColorBrush(colours[i]));
     gdi::FrameRect(dc, &r, static_cast<HBRUSH>(gdi::GetStockObject(gdi::BLACK_BRUSH)));
   }
-  EndPaint(h, &ps);
-  return 0;
 }
 
 // A push button in the manner of the hover buttons: it holds the capture
@@ -111,6 +125,21 @@ bool Inside(HWND h, LPARAM l) {
   GetClientRect(h, &r);
   const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
   return x >= 0 && y >= 0 && x < r.right && y < r.bottom;
+}
+
+void PaintButton(HWND h, HDC dc) {
+  const ButtonState& s = StateOf(h);
+  RECT r;
+  GetClientRect(h, &r);
+  gdi::FillRect(dc, &r, gdi::GetSysColorBrush(gdi::COLOR_BTNFACE));
+  RECT e = r;
+  if (s.down && s.pressed) gdi::DrawEdge(dc, &e, gdi::BDR_SUNKENINNER, gdi::BF_RECT | gdi::BF_SOFT);
+  else if (s.down || s.hover) gdi::DrawEdge(dc, &e, gdi::BDR_RAISEDINNER, gdi::BF_RECT);
+  else gdi::FrameRect(dc, &e, static_cast<HBRUSH>(gdi::GetStockObject(gdi::BLACK_BRUSH)));
+  if (s.down && s.pressed) gdi::OffsetRect(&r, 1, 1);
+  ScopedFont f(dc, "Arial", 8.25);
+  const std::string caption = s.clicks ? "Clicked " + std::to_string(s.clicks) + "x" : GetWindowText(h);
+  gdi::DrawText(dc, caption, &r, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER);
 }
 
 LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -149,30 +178,21 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, TRUE);
       }
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      const HDC dc = BeginPaint(h, &ps);
-      RECT r;
-      GetClientRect(h, &r);
-      gdi::FillRect(dc, &r, gdi::GetSysColorBrush(gdi::COLOR_BTNFACE));
-      RECT e = r;
-      if (s.down && s.pressed) gdi::DrawEdge(dc, &e, gdi::BDR_SUNKENINNER, gdi::BF_RECT | gdi::BF_SOFT);
-      else if (s.down || s.hover) gdi::DrawEdge(dc, &e, gdi::BDR_RAISEDINNER, gdi::BF_RECT);
-      else gdi::FrameRect(dc, &e, static_cast<HBRUSH>(gdi::GetStockObject(gdi::BLACK_BRUSH)));
-      if (s.down && s.pressed) gdi::OffsetRect(&r, 1, 1);
-      const HFONT f = Font("Arial", 8.25);
-      const HGDIOBJ old = gdi::SelectObject(dc, f);
-      gdi::SetBkMode(dc, gdi::TRANSPARENT);
-      const std::string caption = s.clicks ? "Clicked " + std::to_string(s.clicks) + "x" : GetWindowText(h);
-      gdi::DrawText(dc, caption, &r, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER);
-      gdi::SelectObject(dc, old);
-      gdi::DeleteObject(f);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintWith(h, PaintButton);
     default:
       return DefWindowProc(h, m, w, l);
   }
+}
+
+void PaintProbe(HWND h, HDC dc) {
+  RECT r;
+  GetClientRect(h, &r);
+  gdi::FillRect(dc, &r, gdi::GetSysColorBrush(gdi::COLOR_INFOBK));
+  gdi::InflateRect(&r, -4, -4);
+  ScopedFont f(dc, "Arial", 8);
+  const std::string t = GetWindowText(h);
+  gdi::DrawText(dc, t.empty() ? "Move, double-click, right-click here" : t, &r, gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
 }
 
 // Reports the pointer, counts double clicks and offers a pop-up menu.
@@ -200,32 +220,17 @@ LRESULT ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       DestroyMenu(menu);
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      const HDC dc = BeginPaint(h, &ps);
-      RECT r;
-      GetClientRect(h, &r);
-      gdi::FillRect(dc, &r, gdi::GetSysColorBrush(gdi::COLOR_INFOBK));
-      gdi::InflateRect(&r, -4, -4);
-      const HFONT f = Font("Arial", 8);
-      const HGDIOBJ old = gdi::SelectObject(dc, f);
-      gdi::SetBkMode(dc, gdi::TRANSPARENT);
-      const std::string t = GetWindowText(h);
-      gdi::DrawText(dc, t.empty() ? "Move, double-click, right-click here" : t, &r, gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
-      gdi::SelectObject(dc, old);
-      gdi::DeleteObject(f);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintWith(h, PaintProbe);
     default:
       return DefWindowProc(h, m, w, l);
   }
 }
 
-const GalleryRegistration kText{Sample{"Text", 220, 124, [](HWND p, const RECT& r) { Child("GalleryText", TextProc, p, r); }}};
-const GalleryRegistration kEdges{Sample{"Edges", 190, 104, [](HWND p, const RECT& r) { Child("GalleryEdges", EdgeProc, p, r); }}};
+const GalleryRegistration kText{Sample{"Text", 220, 124, [](HWND p, const RECT& r) { Child("GalleryText", Painter(PaintText), p, r); }}};
+const GalleryRegistration kEdges{Sample{"Edges", 190, 104, [](HWND p, const RECT& r) { Child("GalleryEdges", Painter(PaintEdges), p, r); }}};
 const GalleryRegistration kColours{
-    Sample{"System colours", 150, 80, [](HWND p, const RECT& r) { Child("GalleryColours", ColourProc, p, r); }}};
+    Sample{"System colours", 150, 80, [](HWND p, const RECT& r) { Child("GalleryColours", Painter(PaintColours), p, r); }}};
 const GalleryRegistration kButtons{Sample{"Buttons", 220, 44, [](HWND p, const RECT& r) {
                                             const RECT a{r.left + 6, r.top + 7, r.left + 106, r.top + 32};
                                             const RECT b{r.left + 114, r.top + 7, r.left + 214, r.top + 32};
