@@ -44,7 +44,54 @@ HDC SurfaceDC(WndObject& w, POINT origin, RECT clip) {
   return gdi::CreateDCForSurface(surface, origin.x, origin.y, clip);
 }
 
+bool HasOwnDC(const WndObject& w) { return w.cls && (w.cls->wc.style & CS_OWNDC); }
+
+// Carries what a user of an own DC set up in it over to its successor.
+void CopyDCState(HDC from, HDC to) {
+  for (UINT type : {gdi::OBJ_FONT, gdi::OBJ_PEN, gdi::OBJ_BRUSH})
+    if (HGDIOBJ o = gdi::GetCurrentObject(from, type)) gdi::SelectObject(to, o);
+  gdi::SetTextColor(to, gdi::GetTextColor(from));
+  gdi::SetBkColor(to, gdi::GetBkColor(from));
+  gdi::SetBkMode(to, gdi::GetBkMode(from));
+  gdi::SetROP2(to, gdi::GetROP2(from));
+  gdi::SetTextAlign(to, gdi::GetTextAlign(from));
+  gdi::SetStretchBltMode(to, gdi::GetStretchBltMode(from));
+  gdi::SetPolyFillMode(to, gdi::GetPolyFillMode(from));
+  gdi::SetMapMode(to, gdi::GetMapMode(from));
+  POINT p;
+  SIZE z;
+  if (gdi::GetWindowExtEx(from, &z)) gdi::SetWindowExtEx(to, z.cx, z.cy, nullptr);
+  if (gdi::GetViewportExtEx(from, &z)) gdi::SetViewportExtEx(to, z.cx, z.cy, nullptr);
+  if (gdi::GetWindowOrgEx(from, &p)) gdi::SetWindowOrgEx(to, p.x, p.y, nullptr);
+  if (gdi::GetViewportOrgEx(from, &p)) gdi::SetViewportOrgEx(to, p.x, p.y, nullptr);
+}
+
+// The window's own DC, made anew (with the old one's state) when the window's
+// surface or client area changed since it was made.
+HDC OwnDC(WndObject& w) {
+  auto surface = EnsureSurface(w);
+  if (!surface) return 0;
+  const RECT c = ClientRectInWindow(w);
+  if (w.ownDC && w.ownDCSurface == surface && w.ownDCClient == c) return w.ownDC;
+  const HDC dc = gdi::CreateDCForSurface(surface, c.left, c.top, c);
+  if (!dc) return w.ownDC;
+  if (w.ownDC) {
+    CopyDCState(w.ownDC, dc);
+    gdi::DeleteDC(w.ownDC);
+  }
+  w.ownDC = dc;
+  w.ownDCSurface = surface;
+  w.ownDCClient = c;
+  return dc;
+}
+
 }  // namespace
+
+void DropOwnDC(WndObject& w) {
+  if (w.ownDC) gdi::DeleteDC(w.ownDC);
+  w.ownDC = 0;
+  w.ownDCSurface.reset();
+}
 
 void InvalidateWhole(HWND hwnd, bool erase, bool frame) {
   WndObject* w = Find(hwnd);
@@ -174,15 +221,16 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
   const RECT c = ClientRectInWindow(*keep);
   const RECT clip{c.left + area.left, c.top + area.top, c.left + area.right, c.top + area.bottom};
-  ps->hdc = SurfaceDC(*keep, POINT{c.left, c.top}, clip);
+  // An own DC is handed out whole: its clip cannot be narrowed for a while.
+  ps->hdc = HasOwnDC(*keep) ? OwnDC(*keep) : SurfaceDC(*keep, POINT{c.left, c.top}, clip);
   ps->rcPaint = area;
   ps->fErase = FALSE;
   if (erase && ps->hdc) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, static_cast<WPARAM>(ps->hdc), 0) ? FALSE : TRUE;
   return ps->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
-  if (ps && ps->hdc) gdi::DeleteDC(ps->hdc);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
   return TRUE;
 }
 
@@ -194,6 +242,7 @@ HDC GetDC(HWND hwnd) {
   }
   WndObject* w = Find(hwnd);
   if (!w) return 0;
+  if (HasOwnDC(*w)) return OwnDC(*w);
   const RECT c = ClientRectInWindow(*w);
   return SurfaceDC(*w, POINT{c.left, c.top}, c);
 }
@@ -205,6 +254,11 @@ HDC GetWindowDC(HWND hwnd) {
   return SurfaceDC(*w, POINT{}, RECT{0, 0, w->rect.width(), w->rect.height()});
 }
 
-int ReleaseDC(HWND, HDC dc) { return dc && gdi::DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND hwnd, HDC dc) {
+  if (!dc) return 0;
+  // Own DCs live as long as their window; releasing them does nothing.
+  if (WndObject* w = Find(hwnd); w && w->ownDC == dc) return 1;
+  return gdi::DeleteDC(dc) ? 1 : 0;
+}
 
 }  // namespace win

@@ -38,7 +38,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // A DC on the client area (GetDC) or the whole window (GetWindowDC). Each call
 // makes a new DC that ReleaseDC frees; it draws on the surface the window had
-// when it was taken. GetDC of the desktop window draws on, and reads from,
+// when it was taken. A window of a CS_OWNDC class has one DC for GetDC and
+// BeginPaint that keeps what is selected and set in it (ReleaseDC leaves it
+// alone); when the window's size or frame changes, the next GetDC returns a
+// new handle that carries over the selected objects, colours, modes and
+// mapping. GetDC of the desktop window draws on, and reads from,
 // a picture of the whole screen composed at that moment.
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);

@@ -43,7 +43,7 @@ inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 inline constexpr UINT CS_VREDRAW = 0x0001;
 inline constexpr UINT CS_HREDRAW = 0x0002;
 inline constexpr UINT CS_DBLCLKS = 0x0008;  // only such classes receive double-click messages
-inline constexpr UINT CS_OWNDC = 0x0020;    // one device context for the window's whole life
+inline constexpr UINT CS_OWNDC = 0x0020;    // one device context that keeps its state (see GetDC)
 inline constexpr UINT CS_SAVEBITS = 0x0800;
 
 // ---- GetWindowLong / SetWindowLong ----

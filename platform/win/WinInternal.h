@@ -42,6 +42,10 @@ struct WndObject {
   bool frameDirty = false;
   RECT update;
   std::shared_ptr<gdi::Surface> surface;  // window rectangle size, made on first use
+  // The one DC of a CS_OWNDC window, with what it was made for.
+  HDC ownDC = 0;
+  std::shared_ptr<gdi::Surface> ownDCSurface;
+  RECT ownDCClient;
   std::optional<CREATESTRUCT> creating;
   bool destroying = false;
 };
@@ -133,6 +137,8 @@ void InvalidateWhole(HWND hwnd, bool erase, bool frame);
 void InvalidateFrame(HWND hwnd);
 bool NeedsPaint(const WndObject& w);
 void ResizeSurface(WndObject& w);
+// Frees the window's own DC (destruction, reset).
+void DropOwnDC(WndObject& w);
 std::shared_ptr<gdi::Surface> EnsureSurface(WndObject& w);
 void ResetCompositor();
 

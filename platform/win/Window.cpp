@@ -285,6 +285,7 @@ BOOL DestroyWindow(HWND hwnd) {
     KillWindowTimers(h);
     DropWindowMessages(h);
     if (w->cls) --w->cls->windows;
+    DropOwnDC(*w);
     w->props.clear();
     w->children.clear();
     T().windows.erase(h);

@@ -197,6 +197,37 @@ TEST_F(PaintTest, CaptionWindowHasItsFrameAndCloseBox) {
   EXPECT_FALSE(IsWindow(w));
 }
 
+TEST_F(PaintTest, OwnDCKeepsItsStateAcrossCallsAndResizes) {
+  WNDCLASS wc;
+  wc.lpszClassName = "Own";
+  wc.style = CS_OWNDC;
+  RegisterClass(wc);
+  const HWND w = CreateWindowEx(0, "Own", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, 0);
+  const HDC dc = GetDC(w);
+  const HFONT font = gdi::CreateFont(-13, 0, 0, 0, gdi::FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  gdi::SelectObject(dc, font);
+  gdi::SetTextColor(dc, kBlue);
+  gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  EXPECT_EQ(ReleaseDC(w, dc), 1);
+  EXPECT_EQ(GetDC(w), dc) << "the same DC, state and all";
+  PAINTSTRUCT ps;
+  InvalidateRect(w, nullptr, FALSE);
+  EXPECT_EQ(BeginPaint(w, &ps), dc);
+  EndPaint(w, &ps);
+  EXPECT_EQ(gdi::GetTextColor(dc), kBlue);
+
+  MoveWindow(w, 0, 0, 80, 60, TRUE);
+  const HDC after = GetDC(w);
+  EXPECT_EQ(gdi::GetTextColor(after), kBlue);
+  EXPECT_EQ(gdi::GetBkMode(after), gdi::TRANSPARENT);
+  EXPECT_EQ(gdi::GetCurrentObject(after, gdi::OBJ_FONT), font);
+  RECT all{0, 0, 80, 60};
+  gdi::FillRect(after, &all, static_cast<HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
+  EXPECT_EQ(GetWindowSurface(w)->GetPixel(79, 59), RGB(255, 255, 255)) << "draws on the resized surface";
+  DestroyWindow(w);
+  gdi::DeleteObject(font);
+}
+
 TEST_F(PaintTest, HiddenWindowsAreNotPaintedUntilShown) {
   const HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 50, 50, 0);
   InvalidateRect(w, nullptr, TRUE);
