@@ -230,6 +230,11 @@ Wake WaitForWork(TimePoint deadline) {
   return clock.now() >= deadline ? Wake::Deadline : Wake::Work;
 }
 
+Wake PumpOnce(TimePoint deadline) {
+  if (DoEvents()) return Wake::Work;
+  return WaitForWork(deadline);
+}
+
 int RunMessageLoop() {
   while (!QuitRequested()) {
     if (DoEvents()) continue;

@@ -67,6 +67,12 @@ enum class Wake {
 // wait, see SetFdGrace), so loops make progress without sleeping.
 Wake WaitForWork(TimePoint deadline = kForever);
 
+// One pass of a pumping wait: DoEvents and, when that ran nothing, a wait
+// for work or the deadline. Code that polls a condition while keeping the
+// windows alive loops on this rather than on DoEvents alone, which would
+// spin (and never let a virtual clock move). Work when DoEvents ran something.
+Wake PumpOnce(TimePoint deadline = kForever);
+
 // Pumps until done() is true (checked before each pass) or a quit is
 // requested or the loop is abandoned. `hwnd` names the window that the loop
 // is modal for (0 for none); in headless runs the modal responder is told

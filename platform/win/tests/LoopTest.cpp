@@ -84,6 +84,20 @@ TEST_F(LoopTest, WaitForWorkMovesVirtualTimeOnlyToTheNextTimerOrDeadline) {
   EXPECT_EQ(GetTickCount(), 55u) << "a queued message needs no waiting";
 }
 
+TEST_F(LoopTest, PollingLoopOnPumpOnceLetsTimersRun) {
+  int ticks = 0;
+  SetTimer(0, 0, 25, [&](HWND, UINT, UINT, DWORD) { ++ticks; });
+  int passes = 0;
+  while (ticks < 3 && passes < 100) {
+    PumpOnce();
+    ++passes;
+  }
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(GetTickCount(), 75u);
+  KillTimer(0, 1);
+  EXPECT_EQ(PumpOnce(TimePoint{std::chrono::milliseconds(80)}), Wake::Deadline);
+}
+
 TEST_F(LoopTest, WaitSourcesWakeTheLoopAndRunFromDoEvents) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
