@@ -1,0 +1,28 @@
+// Number rules of the drawn widgets: reals become whole pixels or values by
+// taking the nearest integer with halves to even.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "platform/text/Numbers.h"
+
+namespace kevor::widgets {
+
+// [v]: nearest, halves to even; NaN gives 0 and out-of-range values clamp,
+// for pixel positions where an absurd size must not stop the drawing.
+inline int32_t Nearest(double v) {
+  if (std::isnan(v)) return 0;
+  const double r = text::RoundHalfEven(v);
+  if (r >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (r <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(r);
+}
+
+// [v] for values that are stored: empty when it does not fit, so the step
+// that needs it is skipped.
+inline std::optional<int32_t> NearestChecked(double v) { return text::CheckedToI4(v); }
+
+}  // namespace kevor::widgets
