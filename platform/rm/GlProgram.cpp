@@ -3,13 +3,17 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <string>
+
 namespace rm {
 
 namespace {
 
 // Matrices arrive row-major from row-vector maths, which GLSL reads as their
 // transposes: M^T * p is the row-vector p * M.
-constexpr const char* kVertexShader = R"(#version 330 core
+// Zero vectors stay zero when scaled by inversesqrt of a clamped length, so
+// a zero normal gets no diffuse light, without a branch.
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -17,11 +21,9 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-uniform bool uLighting;
 uniform vec3 uAmbientLight;
-uniform int uLightCount;
-uniform vec3 uLightDir[8];
-uniform vec3 uLightColor[8];
+uniform vec3 uLightDir[LIGHTS + 1];
+uniform vec3 uLightColor[LIGHTS + 1];
 uniform vec3 uEye;
 uniform vec3 uEmissive;
 uniform vec3 uSpecular;
@@ -30,36 +32,30 @@ uniform bool uHasAmbient;
 uniform float uPower;
 out vec4 vColor;
 out vec2 vUv;
+vec3 Unit(vec3 v) { return v * inversesqrt(max(dot(v, v), 1e-30)); }
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   gl_Position = uViewProj * world;
   vUv = aUv;
-  if (!uLighting) {
-    vColor = aColor;
-    return;
-  }
-  vec3 n = uNormalMatrix * aNormal;
-  float len = length(n);
-  n = len > 1e-20 ? n / len : vec3(0.0);
-  vec3 toEye = uEye - world.xyz;
-  float eyeLen = length(toEye);
-  vec3 v = eyeLen > 1e-20 ? toEye / eyeLen : vec3(0.0);
+#if LIT
+  vec3 n = Unit(uNormalMatrix * aNormal);
+  vec3 v = Unit(uEye - world.xyz);
   vec3 diffuse = vec3(0.0);
   vec3 highlight = vec3(0.0);
-  for (int i = 0; i < uLightCount; ++i) {
+  for (int i = 0; i < LIGHTS; ++i) {
     vec3 l = -uLightDir[i];
     float ndl = dot(n, l);
     if (ndl > 0.0) {
       diffuse += ndl * uLightColor[i];
-      vec3 h = l + v;
-      float hl = length(h);
-      float ndh = hl > 1e-20 ? max(dot(n, h / hl), 0.0) : 0.0;
-      highlight += pow(ndh, max(uPower, 1e-6)) * uLightColor[i];
+      highlight += pow(max(dot(n, Unit(l + v)), 0.0), max(uPower, 1e-6)) * uLightColor[i];
     }
   }
   vec3 ambientRefl = uHasAmbient ? uAmbientRefl : aColor.rgb;
   vec3 c = uEmissive + ambientRefl * uAmbientLight + aColor.rgb * diffuse + uSpecular * highlight;
   vColor = vec4(clamp(c, 0.0, 1.0), aColor.a);
+#else
+  vColor = aColor;
+#endif
 }
 )";
 
@@ -74,9 +70,10 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
+GLuint Compile(GLenum kind, const std::string& source) {
   const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -89,8 +86,10 @@ GLuint Compile(GLenum kind, const char* source) {
 
 }  // namespace
 
-GlProgram::GlProgram() {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+GlProgram::GlProgram(bool lit, int lights) {
+  const GLuint vs = Compile(GL_VERTEX_SHADER, "#version 330 core\n#define LIT " + std::to_string(lit) +
+                                                  "\n#define LIGHTS " + std::to_string(lights) + "\n" +
+                                                  kVertexShader);
   const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
   if (vs && fs) {
     const GLuint p = glCreateProgram();
@@ -111,9 +110,7 @@ GlProgram::GlProgram() {
   model = at("uModel");
   viewProj = at("uViewProj");
   normalMatrix = at("uNormalMatrix");
-  lighting = at("uLighting");
   ambientLight = at("uAmbientLight");
-  lightCount = at("uLightCount");
   lightDir = at("uLightDir");
   lightColor = at("uLightColor");
   eye = at("uEye");

@@ -1,5 +1,9 @@
-// The one shader program of the renderer: Gouraud lighting per vertex with
-// the material equation of Direct3DRMMaterial, then the texture per pixel.
+// The shader program of the renderer: Gouraud lighting per vertex with the
+// material equation of Direct3DRMMaterial, then the texture per pixel. One
+// program per number of directional lights, so that the light loop has a
+// fixed length (the software rasteriser shades vertices on the calling
+// thread, where a loop of variable length costs a third of the frame), and
+// one without lighting.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +13,7 @@ namespace rm {
 class GlProgram {
  public:
   // Compiles and links in the current context; Valid() tells whether it worked.
-  GlProgram();
+  GlProgram(bool lit, int lights);
   ~GlProgram();
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
@@ -19,7 +23,7 @@ class GlProgram {
 
   // Uniform locations.
   int model = -1, viewProj = -1, normalMatrix = -1;
-  int lighting = -1, ambientLight = -1, lightCount = -1, lightDir = -1, lightColor = -1, eye = -1;
+  int ambientLight = -1, lightDir = -1, lightColor = -1, eye = -1;
   int emissive = -1, specular = -1, ambientRefl = -1, hasAmbient = -1, power = -1;
   int textured = -1, texture = -1;
 

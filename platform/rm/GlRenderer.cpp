@@ -28,12 +28,13 @@ void Uniform3(int location, const Vec3& v) {
   glUniform3f(location, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
 }
 
-// Row-vector perspective matrix: (x, y, z) goes to (x sx, y sy, z', z).
+// Row-vector perspective matrix: (x, y, z) goes to (x sx, -y sy, z', z), the
+// picture upside down in GL's rows.
 Matrix4 Projection(const RenderView& v, bool reversed) {
   Matrix4 p;
   const double n = v.front, f = v.back;
   p(0, 0) = v.scaleX;
-  p(1, 1) = v.scaleY;
+  p(1, 1) = -v.scaleY;
   p(2, 3) = 1;
   p(3, 3) = 0;
   if (reversed) {  // depth n/z: 1 at the front plane, 0 at the back
@@ -57,8 +58,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<EglContext> conte
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
   if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) return nullptr;
   std::unique_ptr<GlRenderer> r(new GlRenderer(std::move(context), width, height));
-  r->program_ = std::make_unique<GlProgram>();
-  if (!r->program_->Valid()) return nullptr;
+  if (!r->Program(true, 1)) return nullptr;
   r->cache_ = std::make_unique<GlMeshCache>();
   r->reversedDepth_ = r->context_->ClipControl();
   if (r->reversedDepth_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
@@ -90,7 +90,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<EglContext> conte
 GlRenderer::~GlRenderer() {
   if (!context_ || !context_->MakeCurrent()) return;
   cache_.reset();
-  program_.reset();
+  for (auto& p : programs_) p.reset();
   glDeleteSamplers(1, &sampler_);
   glDeleteRenderbuffers(1, &colorBuffer_);
   glDeleteRenderbuffers(1, &depthBuffer_);
@@ -100,11 +100,16 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::Bind(const RenderView& area) {
   context_->MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  // GL counts rows from the bottom.
-  const int y = height_ - area.y - area.height;
-  glViewport(area.x, y, area.width, area.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(area.x, y, area.width, area.height);
+  // Rows run top-down here too: the picture is drawn upside down.
+  glViewport(area.x, area.y, area.width, area.height);
+  // The scissor only keeps a clear inside a partial viewport; the rasteriser
+  // is quicker without it.
+  if (area.x == 0 && area.y == 0 && area.width == width_ && area.height == height_) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x, area.y, area.width, area.height);
+  }
 }
 
 void GlRenderer::Clear(const RenderView& area, uint32_t flags, D3DCOLOR background) {
@@ -112,7 +117,7 @@ void GlRenderer::Clear(const RenderView& area, uint32_t flags, D3DCOLOR backgrou
   GLbitfield bits = 0;
   if (flags & D3DRMCLEAR_TARGET) {
     glClearColor(((background >> 16) & 0xFF) / 255.0f, ((background >> 8) & 0xFF) / 255.0f,
-                 (background & 0xFF) / 255.0f, 1.0f);
+                 (background & 0xFF) / 255.0f, 0.0f);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bits |= GL_COLOR_BUFFER_BIT;
   }
@@ -140,8 +145,13 @@ void GlRenderer::ApplySampler(int32_t quality) {
   glBindSampler(0, sampler_);
 }
 
-void GlRenderer::ApplyMaterial(const GpuRange& range) {
-  const GlProgram& p = *program_;
+const GlProgram* GlRenderer::Program(bool lit, int lights) {
+  auto& p = programs_[lit ? lights : GlProgram::kMaxLights + 1];
+  if (!p) p = std::make_unique<GlProgram>(lit, lights);
+  return p->Valid() ? p.get() : nullptr;
+}
+
+void GlRenderer::ApplyMaterial(const GlProgram& p, const GpuRange& range) {
   if (const auto* m = range.material.get()) {
     Uniform3(p.emissive, m->Emissive());
     Uniform3(p.specular, m->Specular());
@@ -162,13 +172,14 @@ void GlRenderer::ApplyMaterial(const GpuRange& range) {
 void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const SceneContents& scene) {
   Bind(v);
   if (!(v.front > 0 && v.back > v.front)) return;
-  const GlProgram& p = *program_;
+  const bool lit = (o.quality & D3DRMLIGHT_MASK) == D3DRMLIGHT_ON;
+  const int lights = lit ? static_cast<int>(std::min<size_t>(scene.directional.size(), GlProgram::kMaxLights)) : 0;
+  const GlProgram* program = Program(lit, lights);
+  if (!program) return;
+  const GlProgram& p = *program;
   p.Use();
   UniformMatrix4(p.viewProj, v.view * Projection(v, reversedDepth_));
-  glUniform1i(p.lighting, (o.quality & D3DRMLIGHT_MASK) == D3DRMLIGHT_ON);
   Uniform3(p.ambientLight, scene.ambient);
-  const int lights = static_cast<int>(std::min<size_t>(scene.directional.size(), GlProgram::kMaxLights));
-  glUniform1i(p.lightCount, lights);
   if (lights > 0) {
     float dirs[GlProgram::kMaxLights * 3], colors[GlProgram::kMaxLights * 3];
     for (int i = 0; i < lights; ++i)
@@ -192,7 +203,8 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // front faces run clockwise on the screen
+  glFrontFace(GL_CCW);  // clockwise on the screen, drawn upside down
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // alpha stays 0 from the clear
   const uint32_t fill = o.quality & D3DRMFILL_MASK;
   glPolygonMode(GL_FRONT_AND_BACK, fill == D3DRMFILL_WIREFRAME ? GL_LINE : (fill == D3DRMFILL_POINTS ? GL_POINT : GL_FILL));
   glDisable(GL_BLEND);
@@ -213,7 +225,7 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
     gpus[i] = &cache_->Get(scene.meshes[i].mesh);
     placeMesh(i);
     for (const GpuRange& r : gpus[i]->opaque) {
-      ApplyMaterial(r);
+      ApplyMaterial(p, r);
       glDrawArrays(GL_TRIANGLES, r.first, r.count);
     }
     for (const GpuRange& r : gpus[i]->transparent) {
@@ -234,7 +246,7 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
   size_t placed = SIZE_MAX;
   for (const Pending& t : transparent) {
     if (t.mesh != placed) placeMesh(placed = t.mesh);
-    ApplyMaterial(*t.range);
+    ApplyMaterial(p, *t.range);
     glDrawArrays(GL_TRIANGLES, t.range->first, t.range->count);
   }
   glDisable(GL_BLEND);
@@ -246,16 +258,9 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
 void GlRenderer::ReadFrame(std::vector<uint32_t>& out) {
   context_->MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  const size_t w = static_cast<size_t>(width_), h = static_cast<size_t>(height_);
-  readBuffer_.resize(w * h);
+  out.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, readBuffer_.data());
-  out.resize(w * h);
-  for (size_t row = 0; row < h; ++row) {
-    const uint32_t* src = readBuffer_.data() + (h - 1 - row) * w;
-    uint32_t* dst = out.data() + row * w;
-    for (size_t x = 0; x < w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
-  }
+  glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
 }
 
 }  // namespace rm

@@ -1,7 +1,9 @@
 // Draws scenes into an off-screen framebuffer of one EGL context: colour plus
 // a depth buffer that keeps its precision from 0.6 to 64000 (32-bit float
 // with depth running from 1 at the front plane to 0 at the back where the
-// driver allows, else 24-bit). Read back top row first.
+// driver allows, else 24-bit). The picture is drawn upside down in GL's
+// bottom-up rows and with alpha left at 0, so that reading it back gives the
+// top-down 0x00RRGGBB frame without another pass.
 #pragma once
 
 #include <cstdint>
@@ -49,16 +51,16 @@ class GlRenderer {
  private:
   GlRenderer(std::unique_ptr<EglContext> context, int width, int height);
   void Bind(const RenderView& area);
-  void ApplyMaterial(const GpuRange& range);
+  void ApplyMaterial(const GlProgram& program, const GpuRange& range);
+  const GlProgram* Program(bool lit, int lights);
   void ApplySampler(int32_t textureQuality);
 
   std::unique_ptr<EglContext> context_;  // first: destroyed last, after the GL objects below
-  std::unique_ptr<GlProgram> program_;
+  std::unique_ptr<GlProgram> programs_[GlProgram::kMaxLights + 2];  // lit by 0..8 lights, unlit
   std::unique_ptr<GlMeshCache> cache_;
   int width_, height_;
   bool reversedDepth_ = false;
   uint32_t framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0, sampler_ = 0;
-  std::vector<uint32_t> readBuffer_;
 };
 
 }  // namespace rm
