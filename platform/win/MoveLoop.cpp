@@ -15,10 +15,9 @@ bool LeftDown() { return (GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
 void Follow(HWND hwnd, const RECT& startRect, POINT start, POINT now) {
   WndObject* w = Find(hwnd);
   if (!w) return;
-  const LONG x = startRect.left + (now.x - start.x);
-  const LONG y = startRect.top + (now.y - start.y);
-  if (x != w->rect.left || y != w->rect.top)
-    SetWindowPos(hwnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT to = SaneRect(int64_t{startRect.left} + now.x - start.x, int64_t{startRect.top} + now.y - start.y, 0, 0);
+  if (to.left != w->rect.left || to.top != w->rect.top)
+    SetWindowPos(hwnd, 0, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace

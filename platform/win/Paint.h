@@ -53,7 +53,8 @@ std::shared_ptr<gdi::Surface> GetWindowSurface(HWND hwnd);
 // The picture of a top-level window as shown: its surface with every visible
 // descendant drawn over it in z-order, each clipped to its parents' client
 // areas, as the surfaces hold them now (pending paints are not run). The
-// surface is reused between calls for the same window.
+// surface is reused between calls for the same window. Null for a window too
+// large to picture (a window that large draws on a 1 x 1 stand-in).
 std::shared_ptr<gdi::Surface> ComposeFrame(HWND topLevel);
 // The whole screen: the desktop colour with every visible top-level window
 // composed over it, bottom to top.

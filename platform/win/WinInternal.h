@@ -78,6 +78,9 @@ RECT FrameInsets(DWORD style, DWORD exStyle);
 RECT ClientRectInWindow(const WndObject& w);  // client area in window coordinates
 POINT WindowScreenOrigin(const WndObject& w);
 POINT ClientScreenOrigin(const WndObject& w);
+// A window rectangle from a position and size, kept in a range where no sum
+// of coordinates can overflow (sizes from stored settings may be anything).
+RECT SaneRect(int64_t x, int64_t y, int64_t width, int64_t height);
 // Applies a new window rectangle: surfaces, WM_MOVE / WM_SIZE, invalidation.
 void ApplyRect(HWND hwnd, const RECT& r, bool repaint);
 // Moves hwnd within its siblings (insertAfter as SetWindowPos takes it).

@@ -189,8 +189,6 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
     width = 640;
     height = 480;
   }
-  width = std::max(width, 0);
-  height = std::max(height, 0);
 
   auto w = std::make_shared<WndObject>();
   w->hwnd = NewHandle();
@@ -202,7 +200,7 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
   w->text = std::string(windowName);
   w->parent = child ? parent : Desktop();
   w->owner = child ? 0 : TopLevelOf(parent);
-  w->rect = RECT{x, y, x + width, y + height};
+  w->rect = SaneRect(x, y, width, height);
   T().windows[w->hwnd] = w;
   ++cls->windows;
 

@@ -11,6 +11,13 @@ namespace win {
 
 namespace detail {
 
+RECT SaneRect(int64_t x, int64_t y, int64_t width, int64_t height) {
+  constexpr int64_t kLimit = 1 << 20;
+  const auto clamp = [](int64_t v, int64_t lo, int64_t hi) { return static_cast<LONG>(std::clamp(v, lo, hi)); };
+  const LONG l = clamp(x, -kLimit, kLimit), t = clamp(y, -kLimit, kLimit);
+  return RECT{l, t, l + clamp(width, 0, kLimit), t + clamp(height, 0, kLimit)};
+}
+
 RECT FrameInsets(DWORD style, DWORD exStyle) {
   int b = 0;
   if (style & WS_THICKFRAME) b = GetSystemMetrics(SM_CXFRAME);
@@ -187,15 +194,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!(flags & SWP_NOACTIVATE) && IsTopLevel(*keep) && (keep->style & WS_VISIBLE)) SetActiveWindow(hwnd);
   }
   if (!Find(hwnd)) return FALSE;
-  RECT r = keep->rect;
-  if (!(flags & SWP_NOMOVE)) {
-    const LONG w = r.width(), h = r.height();
-    r = RECT{x, y, x + w, y + h};
-  }
-  if (!(flags & SWP_NOSIZE)) {
-    r.right = r.left + std::max(cx, 0);
-    r.bottom = r.top + std::max(cy, 0);
-  }
+  const RECT& old = keep->rect;
+  const RECT r = SaneRect((flags & SWP_NOMOVE) ? old.left : x, (flags & SWP_NOMOVE) ? old.top : y,
+                          (flags & SWP_NOSIZE) ? old.width() : cx, (flags & SWP_NOSIZE) ? old.height() : cy);
   ApplyRect(hwnd, r, !(flags & SWP_NOREDRAW));
   if (!Find(hwnd)) return FALSE;
   if (flags & SWP_FRAMECHANGED) {

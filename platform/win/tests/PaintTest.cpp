@@ -228,6 +228,21 @@ TEST_F(PaintTest, OwnDCKeepsItsStateAcrossCallsAndResizes) {
   gdi::DeleteObject(font);
 }
 
+TEST_F(PaintTest, AbsurdSizesAndPositionsAreHeldInRange) {
+  const HWND frame = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 2147483600, -2147483600, 2147483647,
+                                    2147483647, 0);
+  ASSERT_TRUE(IsWindow(frame));
+  const HWND kid = child(frame, 2147483647, 2147483647, 100, 100);
+  MoveWindow(kid, -2147483647, 5, 2147483647, -5, TRUE);
+  RECT r;
+  GetWindowRect(kid, &r);
+  EXPECT_LE(r.left, r.right);
+  EXPECT_EQ(r.height(), 0);
+  DoEvents();  // painting what can be held; nothing overflows
+  EXPECT_NE(GetWindowSurface(frame), nullptr) << "a stand-in surface that draws nowhere";
+  EXPECT_EQ(ComposeFrame(frame), nullptr) << "too large to picture";
+}
+
 TEST_F(PaintTest, HiddenWindowsAreNotPaintedUntilShown) {
   const HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 50, 50, 0);
   InvalidateRect(w, nullptr, TRUE);
