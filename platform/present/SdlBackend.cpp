@@ -129,9 +129,11 @@ void SdlBackend::sync(HWND top) {
     s.rect = r;
     s.visible = true;
     shown_[top] = s;
+    raised_ = top;  // a new window opens above the others
     return;
   }
   Shown& s = it->second;
+  raiseIfFront(top, s);
   if (!visible) {
     if (s.visible) SDL_HideWindow(s.window);
     s.visible = false;
@@ -152,6 +154,20 @@ void SdlBackend::sync(HWND top) {
   if (title != s.title) {
     SDL_SetWindowTitle(s.window, title.c_str());
     s.title = title;
+  }
+}
+
+// The real windows follow our z-order at its front: the window that came to
+// the front here is raised there.
+void SdlBackend::raiseIfFront(HWND top, Shown& s) {
+  if (raised_ == top || !win::IsWindowVisible(top)) return;
+  for (HWND h : win::GetChildWindows(0)) {
+    if (!win::IsWindowVisible(h)) continue;
+    if (h == top) {
+      SDL_RaiseWindow(s.window);
+      raised_ = top;
+    }
+    return;
   }
 }
 

@@ -48,6 +48,7 @@ class SdlBackend final : public Backend {
   HWND topOf(uint32_t sdlWindowId) const;
   POINT screenPoint(HWND top, int x, int y);
   void drop(HWND top);
+  void raiseIfFront(HWND top, Shown& s);
 
   std::map<HWND, Shown> shown_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;
@@ -55,6 +56,7 @@ class SdlBackend final : public Backend {
   POINT root_;  // screen point of the X11 event that comes with the next mouse event
   bool rootValid_ = false;
   bool pending_ = false;  // a present was skipped by the rate limit
+  HWND raised_ = 0;       // the window last brought to the front
 };
 
 }  // namespace present
