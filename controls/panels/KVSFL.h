@@ -1,0 +1,202 @@
+// The owner-drawn list of the tool panels: text rows with their own colour,
+// face, picture, indent, row colour, check box and payloads, an optional
+// header and row-number column, a scrolled list style and a one-row style.
+// The panels drive it late-bound through the member table; the C++ members
+// below carry the same names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/panels/KVSFLScrollBar.h"
+#include "controls/panels/KVSFLSurface.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/PropertyBag.h"
+
+namespace kevor {
+
+struct KVSFLPaint;
+
+// One row: the eleven attributes that the item arrays hold in step.
+struct KVSFLItem {
+  std::string ItemText;
+  automation::Variant ItemData;
+  automation::Variant ItemDataEx;
+  std::array<int32_t, 5> ItemDataLE{};
+  int32_t ItemColor = 0;
+  bool ItemBold = false;
+  automation::ObjectRef ItemPicture;
+  int16_t ItemIndent = 0;
+  int32_t ItemRowColor = 0;
+  int16_t ItemCheckBox = 0;
+  int16_t ItemChecked = 0;
+};
+
+class KVSFL : public automation::Dispatch {
+ public:
+  // The framework's refusal of a value that a property cannot take.
+  static constexpr int32_t kErrInvalidPropertyValue = 380;
+
+  enum EventNumber {
+    evClick = 1,
+    evDblClick,
+    evMouseDown,
+    evMouseMove,
+    evMouseUp,
+    evKeyDown,
+    evKeyUp,
+    evKeyPress,
+    evOnTextChange,
+  };
+
+  // Creation: the state every instance starts from.
+  KVSFL();
+  ~KVSFL() override;
+
+  const automation::TypeInfo& typeInfo() const override;
+  static const automation::TypeInfo& Type();
+  // ListStyle takes its argument by reference even when written as a property.
+  automation::Variant Invoke(automation::DispId id, automation::InvokeKind kind,
+                             std::vector<automation::Variant>& args) override;
+
+  // ---- host lifecycle ----
+  void InitProperties();
+  void ReadProperties(const automation::PropertyBag& bag);
+  void WriteProperties(automation::PropertyBag& bag) const;
+
+  // ---- items ----
+  void AddItem(std::string clText, automation::Variant clData = automation::Variant::missing(),
+               int32_t clColor = 0, bool clBold = false, bool clNoRedraw = false,
+               automation::ObjectRef clPicture = {}, int16_t clIndent = 0, int32_t clRowColor = 0,
+               uint8_t clCheckBox = 0, uint8_t clChecked = 0,
+               automation::Variant clData2 = automation::Variant::missing());
+  void RemoveItem(int32_t clIndex);
+  void SwapItem(int32_t Item1, int32_t Item2);
+  void Clear();
+  void Refresh() { DrawList(); }
+  int32_t ListCount() const { return LastIndex + 1; }
+  int32_t SelCount() const;
+  void AddUserPic(automation::ObjectRef nPic);
+
+  std::string GetItemText(int32_t nIndex) const;
+  void SetItemText(int32_t nIndex, std::string nText);
+  automation::Variant GetItemData(int32_t nIndex) const;
+  void SetItemData(int32_t nIndex, automation::Variant nData);
+  automation::Variant GetItemDataEx(int32_t nIndex) const;
+  void SetItemDataEx(int32_t nIndex, automation::Variant nData);
+  // False (and nothing copied) for an invalid index.
+  bool GetItemDataLE(int32_t nIndex, std::array<int32_t, 5>& v) const;
+  void SetItemDataLE(int32_t nIndex, const std::array<int32_t, 5>& v);
+  int32_t GetItemColor(int32_t nIndex) const;
+  void SetItemColor(int32_t nIndex, int32_t nColor);
+  bool GetItemBold(int32_t nIndex) const;
+  void SetItemBold(int32_t nIndex, bool nBold);
+  automation::ObjectRef GetItemPicture(int32_t nIndex) const;
+  void SetItemPicture(int32_t nIndex, automation::ObjectRef nPicture);
+  int32_t GetItemIndent(int32_t nIndex) const;
+  void SetItemIndent(int32_t nIndex, int32_t nPixels);
+  int32_t GetItemRowColor(int32_t nIndex) const;
+  void SetItemRowColor(int32_t nIndex, int32_t nColor);
+  uint8_t GetItemSelected(int32_t nIndex) const;
+  void SetItemSelected(int32_t nIndex, uint8_t nSelected);
+
+  // ---- selection and settings ----
+  void SetListIndex(int32_t clListIndex);
+  void SetBalkenfarbe(int32_t c);
+  void SetBalkentextfarbe(int32_t c);
+  void SetRandfarbeVorn(int32_t c);
+  void SetRandfarbeHinten(int32_t c);
+  int32_t Hintergrundfarbe() const { return static_cast<int32_t>(UserControl.BackColor()); }
+  void SetHintergrundfarbe(int32_t c);  // raises error 380 for an invalid colour
+  int32_t HeaderColor() const { return Picture2BackColor; }
+  void SetHeaderColor(int32_t c);
+  void SetHeaderEnabled(bool v);
+  void SetHeaderText(std::string v);
+  void SetNumerierung(bool v);
+  void SetHorizontalScroll(bool v);
+  void SetBildinhalt(int32_t nMode);
+  void SetSchriftart(int32_t clFont);
+  // Returns the clamped style the caller's variable receives.
+  int32_t SetListStyle(int32_t clStyle);
+  void SetBorderStyle(int32_t clBorderStyle);
+  int32_t ScrollValue() const { return VS.Value(); }
+  void SetScrollValue(int32_t nValue);
+  void SetEnabled(bool v);
+  void SetMousePointer(int32_t v);
+  void SetMouseIcon(automation::ObjectRef v);
+
+  // ---- input from the control surface (pixels from the top-left corner) ----
+  void MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+  void DblClick();
+  void KeyDown(int16_t KeyCode, int16_t Shift);
+  void KeyUp(int16_t KeyCode, int16_t Shift);
+  void KeyPress(int16_t KeyAscii);
+
+  // ---- painting and layout ----
+  void DrawList();
+  void UserControl_Resize();
+
+  // ---- state (names as the panels and the painting know them) ----
+  std::vector<KVSFLItem> Items;  // LastIndex + 1 rows
+  int32_t ListIndex = -1;
+  int32_t NewIndex = -1;
+  int32_t LastIndex = -1;
+  std::vector<automation::ObjectRef> UserPictures;  // picture n is element n - 1
+  int32_t UserPictureCount = 0;
+  int32_t SavedHeight = 0;
+
+  int32_t Balkenfarbe = 0x800000;
+  int32_t Balkentextfarbe = 0xFFFFFF;
+  int32_t RandfarbeVorn = 0xFFFFFF;
+  int32_t RandfarbeHinten = 0x808080;
+  int32_t Schriftart = 0;
+  int32_t ListStyle = 0;
+  int32_t BorderStyle = 0;
+  int16_t Bildinhalt = 18;
+  bool Numerierung = false;
+  bool HeaderEnabled = false;
+  bool HorizontalScroll = false;
+  bool TreeStyle = false;
+  bool CloseTable = false;
+  bool ShowLogo = false;
+  std::string HeaderText;
+  float FontScale = 0;
+  int32_t TextLeft = 0;
+
+  // Child controls and the surface.
+  KVSFLSurface UserControl;
+  KVSFLScrollBar VS, HS, HS2;
+  int32_t Picture2BackColor = static_cast<int32_t>(0x8000000Fu);
+
+ private:
+  void PropertyChanged(std::string_view name);
+  // Raises an event; returns the arguments as the handlers left them.
+  std::vector<automation::Variant> Raise(int number, std::vector<automation::Variant> args = {});
+  bool ValidIndex(int32_t i) const { return i >= 0 && i <= LastIndex; }
+  void SetScrollRanges();
+  void NotifySelection();
+  void ApplyFont(int32_t choice);
+  void ApplyWindowBorder();
+  void ToggleCheck(int32_t r);
+  int32_t ParentOf(int32_t r) const;
+  void VS_Change();
+  void HS_Change();
+  void HS2_Change();
+
+  // Painting steps.
+  void DrawRow(KVSFLPaint& p, int32_t i, int y);
+  void DrawCheckBox(int cx, int cy, bool checked);
+  void DrawRowText(const KVSFLPaint& p, int32_t i, int x, int ty, int tx, int y);
+  void DrawPictureMarks(const KVSFLPaint& p, const std::string& text, int y);
+  void DrawRule(const KVSFLPaint& p, const std::string& text, int ty, int tx, bool twice);
+  void DrawColumns(const KVSFLPaint& p, const std::string& stored, const std::string& text, int ty, int tx);
+  void DrawHeaderMarks(const KVSFLPaint& p);
+};
+
+}  // namespace kevor

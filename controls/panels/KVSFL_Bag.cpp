@@ -1,0 +1,90 @@
+// The settings kept in the host's property bag. Reading goes key by key and
+// leaves a setting as it was when its value cannot be read or applied.
+#include <cstdlib>
+#include <limits>
+
+#include "controls/panels/KVSFL.h"
+
+namespace kevor {
+
+using automation::Variant;
+
+namespace {
+
+template <class Apply>
+void Read(const automation::PropertyBag& bag, std::string_view key, const Variant& def, Apply apply) {
+  try {
+    apply(bag.ReadProperty(key, def));
+  } catch (const automation::Error&) {
+  }
+}
+
+Variant Long(uint32_t v) { return Variant(static_cast<int32_t>(v)); }
+
+}  // namespace
+
+void KVSFL::ReadProperties(const automation::PropertyBag& bag) {
+  Read(bag, "BackColor", Long(0xFFFFFF),
+       [&](const Variant& v) { UserControl.SetBackColor(static_cast<uint32_t>(v.toI4())); });
+  Read(bag, "HeaderColor", Long(0x8000000F), [&](const Variant& v) {
+    const int32_t c = v.toI4();
+    if (KVSFLSurface::Resolve(static_cast<uint32_t>(c))) Picture2BackColor = c;
+  });
+  Read(bag, "BorderStyle", Long(0), [&](const Variant& v) {
+    const int32_t b = v.toI4();
+    if (b != std::numeric_limits<int32_t>::min()) BorderStyle = std::abs(b);
+  });
+  Read(bag, "Enabled", Variant::boolean(true), [&](const Variant& v) { UserControl.SetEnabled(v.toBool()); });
+  Read(bag, "HScroll", Long(0), [&](const Variant& v) { HorizontalScroll = v.toBool(); });
+  Read(bag, "Balkenfarbe", Long(0x800000), [&](const Variant& v) { Balkenfarbe = v.toI4(); });
+  Read(bag, "Randfarbe1", Long(0xFFFFFF), [&](const Variant& v) { RandfarbeVorn = v.toI4(); });
+  Read(bag, "Randfarbe2", Long(0x808080), [&](const Variant& v) { RandfarbeHinten = v.toI4(); });
+  Read(bag, "HText", Long(0xFFFFFF), [&](const Variant& v) { Balkentextfarbe = v.toI4(); });
+  Read(bag, "MouseIcon", Variant::nothing(), [&](const Variant& v) { SetMouseIcon(v.toObject()); });
+  Read(bag, "MousePointer", Long(0), [&](const Variant& v) { UserControl.SetMousePointer(v.toI2()); });
+  // Only the two styles exist; a stored form cannot bring a third.
+  Read(bag, "ListStyle", Long(0), [&](const Variant& v) {
+    const int32_t s = v.toI4();
+    if (s == 0 || s == 1) ListStyle = s;
+  });
+  Read(bag, "Schrift", Long(0), [&](const Variant& v) {
+    Schriftart = v.toI4();
+    ApplyFont(Schriftart);
+  });
+  ApplyWindowBorder();
+  Read(bag, "Bildstil", Long(18), [&](const Variant& v) { Bildinhalt = v.toI2(); });
+  Read(bag, "Enum", Long(0), [&](const Variant& v) { Numerierung = v.toBool(); });
+  Read(bag, "HeaderEnabled", Long(0), [&](const Variant& v) { HeaderEnabled = v.toBool(); });
+  Read(bag, "TreeStyle", Long(0), [&](const Variant& v) { TreeStyle = v.toBool(); });
+  Read(bag, "HeaderText", Variant(""), [&](const Variant& v) { HeaderText = v.toString(); });
+  HS2.Visible = HorizontalScroll;
+  UserControl_Resize();
+}
+
+void KVSFL::WriteProperties(automation::PropertyBag& bag) const {
+  auto write = [&](std::string_view key, const Variant& value, const Variant& def) {
+    bag.WriteProperty(key, value, def);
+  };
+  write("BackColor", Long(UserControl.BackColor()), Long(0xFFFFFF));
+  write("HeaderColor", Variant(Picture2BackColor), Long(0x8000000F));
+  write("BorderStyle", Variant(BorderStyle), Long(0));
+  write("Enabled", Variant::boolean(UserControl.Enabled()), Variant::boolean(true));
+  write("ForeColor", Long(UserControl.ForeColor()), Long(0x80000012));
+  write("MouseIcon", Variant(UserControl.MouseIcon()), Variant::nothing());
+  write("MousePointer", Variant(UserControl.MousePointer()), Variant(int16_t{0}));
+  write("ListStyle", Variant(ListStyle), Long(0));
+  write("Balkenfarbe", Variant(Balkenfarbe), Long(0x800000));
+  write("HText", Variant(Balkentextfarbe), Long(0xFFFFFF));
+  write("Randfarbe1", Variant(RandfarbeVorn), Long(0xFFFFFF));
+  write("Randfarbe2", Variant(RandfarbeHinten), Long(0x808080));
+  write("Schrift", Variant(Schriftart), Long(0));
+  // Written against 0 but read against 18: a height of 0 comes back as 18.
+  write("Bildstil", Variant(Bildinhalt), Variant(int16_t{0}));
+  write("Enum", Variant::boolean(Numerierung), Long(0));
+  write("HeaderEnabled", Variant::boolean(HeaderEnabled), Long(0));
+  write("HeaderText", Variant(HeaderText), Variant(""));
+  write("HScroll", Variant::boolean(HorizontalScroll), Long(0));
+  write("TreeStyle", Variant::boolean(TreeStyle), Long(0));
+}
+
+}  // namespace kevor

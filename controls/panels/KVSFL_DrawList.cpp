@@ -1,0 +1,250 @@
+// Painting: the whole control is drawn into the persistent image after every
+// change, in one fixed order, and shown at once. Resize placement of the
+// scroll bars and their change handling live here too.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "controls/panels/KVSFL.h"
+#include "controls/panels/KVSFLPaint.h"
+#include "platform/text/Numbers.h"
+#include "platform/text/Strings.h"
+
+namespace kevor {
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kLightGrey = 0xC0C0C0;
+constexpr uint32_t kDarkGrey = 0x808080;
+
+// Digit pattern of the row numbers by item count.
+std::string NumberPattern(int32_t count) {
+  if (count <= 9) return "0";
+  if (count <= 99) return "00";
+  if (count <= 999) return "000";
+  if (count <= 9999) return "0000";
+  return "00000";
+}
+
+std::string Padded(int32_t number, size_t digits) {
+  std::string s = std::to_string(number);
+  if (s.size() < digits) s.insert(0, digits - s.size(), '0');
+  return s;
+}
+
+// The numbering colour: the header colour, darkened by 20 in each component
+// when a header text is shown. A system colour is resolved first.
+uint32_t NumberingColour(int32_t headerColor, bool darken) {
+  if (!darken) return static_cast<uint32_t>(headerColor);
+  const auto rgb = KVSFLSurface::Resolve(static_cast<uint32_t>(headerColor));
+  if (!rgb) return static_cast<uint32_t>(headerColor);
+  const int64_t k = int64_t{*rgb} - 0x141414;
+  return k < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(k);  // no colour: the fill is skipped
+}
+
+}  // namespace
+
+int KVSFLPaint::Round(double v) { return text::CheckedToI4(v).value_or(0); }
+
+void KVSFL::DrawList() {
+  if (Bildinhalt == 0) Bildinhalt = 18;
+  KVSFLPaint p;
+  p.W = KVSFLPaint::Round(UserControl.ScaleWidth());
+  p.H = KVSFLPaint::Round(UserControl.ScaleHeight());
+  p.R = Bildinhalt;
+  p.oneRow = ListStyle == 1;
+
+  // Scroll-bar visibility.
+  if (p.oneRow) {
+    VS.Visible = false;
+    const int fit = (HeaderEnabled ? p.H - p.R : p.H) / p.R;
+    HS.Visible = LastIndex >= fit;
+  } else {
+    HS.Visible = false;
+    const int fit = (HS2.Visible ? p.H - HS2.Height : p.H) / p.R;
+    VS.Visible = LastIndex + 1 >= fit;
+  }
+
+  UserControl.Cls();
+  p.y0 = 1 + (p.oneRow ? 1 : 0) + (HeaderEnabled ? p.R : 0);
+
+  if (LastIndex >= 0) {
+    if (p.oneRow) {
+      p.first = p.last = HS.Value();
+    } else {
+      p.first = VS.Value();
+      p.last = VS.Max();
+    }
+
+    const int hs2 = HS2.Visible ? HS2.Value() : 0;
+    if (Numerierung) {
+      p.pattern = NumberPattern(LastIndex + 1);
+      p.N = KVSFLPaint::Round(UserControl.TextWidth(p.pattern) + 12);
+      p.K = NumberingColour(Picture2BackColor, !HeaderText.empty());
+      UserControl.Line(0, 0, p.N, p.H, p.K, KVSFLBox::Filled);
+    }
+    TextLeft = p.N - hs2;
+
+    int y = p.y0;
+    for (int32_t i = p.first; i <= p.last; ++i) {
+      if (ValidIndex(i)) DrawRow(p, i, y);
+      y += p.R;
+      if (y > p.H) break;
+    }
+  }
+
+  UserControl.SetFontBold(false);
+  UserControl.SetFontItalic(false);
+
+  if (!HeaderText.empty()) {
+    // An empty list measures no text start; its header is written at x 2.
+    p.hx = p.measured ? p.M - 2 : 2;
+    if (HeaderEnabled) {
+      UserControl.Line(0, 0, p.W, p.R, static_cast<uint32_t>(Picture2BackColor), KVSFLBox::Filled);
+      UserControl.Line(0, p.R, p.W, p.R, kBlack);
+      UserControl.CurrentX = p.hx;
+      UserControl.CurrentY = 1;
+      UserControl.Print(text::Replace(HeaderText, "|", " "));
+    }
+    if (p.N > 0) UserControl.Line(p.N, p.R, p.N, p.H, kBlack);
+    if (HeaderText.find('|') != std::string::npos) DrawHeaderMarks(p);
+  }
+
+  if (BorderStyle == 1) {
+    UserControl.Line(0, 0, p.W - 1, p.H - 1, kBlack, KVSFLBox::Outline);
+  } else if (BorderStyle == 2) {
+    UserControl.Line(0, 0, p.W - 1, p.H - 1, static_cast<uint32_t>(RandfarbeVorn), KVSFLBox::Outline);
+    UserControl.Line(0, 0, p.W - 1, 0, static_cast<uint32_t>(RandfarbeHinten));
+    UserControl.Line(0, 0, 0, p.H - 1, static_cast<uint32_t>(RandfarbeHinten));
+  }
+
+  UserControl.Refresh();
+  HS2.Move(p.N + 1, p.H - 16, VS.Visible ? p.W - p.N - 17 : p.W - p.N - 1, 16);
+}
+
+void KVSFL::DrawRow(KVSFLPaint& p, int32_t i, int y) {
+  const KVSFLItem& item = Items[static_cast<size_t>(i)];
+  const bool selected = !p.oneRow && i == ListIndex;
+  int offset = item.ItemIndent + 2;
+
+  if (item.ItemRowColor != 0)
+    UserControl.Line(TextLeft + offset, y, p.W - 2, y + p.R - 1, static_cast<uint32_t>(item.ItemRowColor),
+                     KVSFLBox::Filled);
+  if (selected)
+    UserControl.Line(TextLeft + offset, y, p.W - 2, y + p.R - 1, static_cast<uint32_t>(Balkenfarbe),
+                     KVSFLBox::Filled);
+
+  // Fixedsys has no bold face worth the name: bold items are set in italics.
+  if (Schriftart == 3)
+    UserControl.SetFontItalic(item.ItemBold);
+  else
+    UserControl.SetFontBold(item.ItemBold);
+
+  int x = TextLeft + offset;
+  int ty = y + 1;
+  if (item.ItemCheckBox == 1) {
+    DrawCheckBox(x, ty, item.ItemChecked >= 1);
+    offset += 16;
+    if (item.ItemPicture && p.R != 18) offset += p.R + 2;
+    x = TextLeft + offset;
+    ty = y + 1;
+  }
+
+  const uint32_t foreColor = UserControl.ForeColor();
+  UserControl.SetForeColor(static_cast<uint32_t>(selected ? Balkentextfarbe : item.ItemColor));
+  const int tx = std::max(x, TextLeft + 4);
+  p.M = p.measured ? std::max(p.M, tx) : tx;
+  p.measured = true;
+  DrawRowText(p, i, x, ty, tx, y);
+  UserControl.SetForeColor(foreColor);
+
+  if (p.R != 18) UserControl.PaintPicture(item.ItemPicture, TextLeft + offset - p.R - 2, y, p.R, p.R);
+
+  if (Numerierung) {
+    UserControl.Line(0, y, p.N, y + p.R, p.K, KVSFLBox::Filled);
+    UserControl.SetFontBold(false);
+    UserControl.SetFontItalic(false);
+    UserControl.CurrentX = 6;
+    UserControl.CurrentY = y + 2;
+    UserControl.Print(Padded(i + 1, p.pattern.size()));
+  }
+
+  if (item.ItemIndent >= 30 && p.R <= 31) {
+    const int lx = TextLeft + offset - 27;
+    const int mid = y + p.R / 2;
+    UserControl.Line(lx, y, lx, i < p.last ? y + p.R : mid, kDarkGrey);
+    UserControl.Line(lx, mid, lx + 8, mid, kDarkGrey);
+  }
+}
+
+void KVSFL::DrawCheckBox(int cx, int cy, bool checked) {
+  if (!TreeStyle) {
+    UserControl.Line(cx, cy, cx + 12, cy + 12, kWhite, KVSFLBox::Filled);
+    UserControl.Line(cx, cy, cx + 12, cy, kBlack);
+    UserControl.Line(cx, cy, cx, cy + 12, kBlack);
+    UserControl.Line(cx + 1, cy + 1, cx + 11, cy + 11, kLightGrey, KVSFLBox::Outline);
+    UserControl.Line(cx + 1, cy + 1, cx + 11, cy + 1, kDarkGrey);
+    UserControl.Line(cx + 1, cy + 1, cx + 1, cy + 11, kDarkGrey);
+    if (checked) {
+      UserControl.SetDrawWidth(2);
+      UserControl.Line(cx + 4, cy + 6, cx + 7, cy + 9, kBlack);
+      UserControl.Line(cx + 6, cy + 9, cx + 9, cy + 4, kBlack);
+      UserControl.SetDrawWidth(1);
+    }
+  } else {
+    // An expander: minus while unchecked, plus while checked.
+    UserControl.Line(cx + 1, cy + 1, cx + 13, cy + 13, kWhite, KVSFLBox::Filled);
+    UserControl.Line(cx + 1, cy + 1, cx + 13, cy + 13, kBlack, KVSFLBox::Outline);
+    UserControl.Line(cx + 4, cy + 7, cx + 11, cy + 7, kBlack);
+    if (checked) UserControl.Line(cx + 7, cy + 4, cx + 7, cy + 11, kBlack);
+  }
+}
+
+// ------------------------------------------------------------ resize, scroll
+
+void KVSFL::UserControl_Resize() {
+  if (ListStyle == 1) {
+    const int rowPixels = Bildinhalt + (BorderStyle == 3 ? 8 : 4);
+    UserControl.SetHeight(rowPixels * KVSFLSurface::kTwipsPerPixel);
+    const int W = KVSFLPaint::Round(UserControl.ScaleWidth());
+    const int H = KVSFLPaint::Round(UserControl.ScaleHeight());
+    const int w = HS.Width;
+    if (BorderStyle == 1)
+      HS.Move(W - w, 1, w, H - 1);
+    else if (BorderStyle == 2)
+      HS.Move(W - w - 1, 1, w, H - 2);
+    else
+      HS.Move(W - w, 0, w, H);
+    VS.Left = W + 50;
+  } else {
+    const int W = KVSFLPaint::Round(UserControl.ScaleWidth());
+    const int H = KVSFLPaint::Round(UserControl.ScaleHeight());
+    if (BorderStyle == 1 || BorderStyle == 2)
+      VS.Move(W - 17, 1, 16, H - 2);
+    else
+      VS.Move(W - 16, 0, 16, H);
+    HS.Left = W + 50;
+    HS.Visible = false;
+    if (const auto max = text::CheckedToI2(4.0 * W)) HS2.SetMax(*max);
+  }
+  DrawList();
+}
+
+void KVSFL::VS_Change() {
+  if (VS.Visible && VS.Enabled) DrawList();
+}
+
+void KVSFL::HS2_Change() {
+  if (HS2.Visible && HS2.Enabled) DrawList();
+}
+
+void KVSFL::HS_Change() {
+  if (!HS.Visible || !HS.Enabled) return;
+  ListIndex = HS.Value();
+  NotifySelection();
+  DrawList();
+}
+
+}  // namespace kevor

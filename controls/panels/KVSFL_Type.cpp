@@ -1,0 +1,158 @@
+// The list's automation interface: the dispatch identifiers by which the
+// panels bind late, and the nine events.
+#include "controls/panels/KVSFL.h"
+
+namespace kevor {
+
+using automation::Args;
+using automation::Variant;
+
+namespace {
+
+constexpr automation::DispId kListStyle = 0x68030006;
+
+Variant None() { return Variant(); }
+Variant Bool(bool b) { return Variant::boolean(b); }
+automation::ObjectRef Object(const Args& a, size_t i) { return a.has(i) ? a[i].toObject() : nullptr; }
+uint8_t Byte(const Args& a, size_t i) { return a.has(i) ? a[i].toUI1() : 0; }
+
+// Per-item accessor pair: the index comes first.
+int32_t Index(const Args& a) { return a.required(0).toI4(); }
+
+}  // namespace
+
+const automation::TypeInfo& KVSFL::typeInfo() const { return Type(); }
+
+const automation::TypeInfo& KVSFL::Type() {
+  static const automation::TypeInfo t = [] {
+    automation::TypeInfo t("KVSFL");
+    using L = KVSFL;
+    automation::Members<L>(t)
+        // ---- items
+        .method(0x6003003E, "AddItem",
+                [](L& c, Args& a) {
+                  c.AddItem(a.required(0).toString(), a[1], a.i4(2), a.boolean(3), a.boolean(4), Object(a, 5),
+                            a.i2(6), a.i4(7), Byte(a, 8), Byte(a, 9), a[10]);
+                  return None();
+                })
+        .method(0x6003003F, "RemoveItem", [](L& c, Args& a) { return c.RemoveItem(a.required(0).toI4()), None(); })
+        .method(0x60030035, "SwapItem",
+                [](L& c, Args& a) { return c.SwapItem(a.required(0).toI4(), a.required(1).toI4()), None(); })
+        .method(0x60030032, "Clear", [](L& c, Args&) { return c.Clear(), None(); })
+        .method(0x60030034, "Refresh", [](L& c, Args&) { return c.Refresh(), None(); })
+        .method(0x60030040, "ListCount", [](L& c, Args&) { return Variant(c.ListCount()); })
+        .prop(0x68030000, "NewIndex", [](L& c, Args&) { return Variant(c.NewIndex); })
+        .prop(0x68030001, "ListIndex", [](L& c, Args&) { return Variant(c.ListIndex); },
+              [](L& c, Args&, const Variant& v) { c.SetListIndex(v.toI4()); })
+        .method(0x60030025, "SelCount", [](L& c, Args&) { return Variant(c.SelCount()); })
+        .method(0x6003001A, "AddUserPic", [](L& c, Args& a) { return c.AddUserPic(a.required(0).toObject()), None(); })
+        // ---- per item
+        .method(0x60030030, "GetItemText", [](L& c, Args& a) { return Variant(c.GetItemText(Index(a))); })
+        .method(0x6003002F, "SetItemText",
+                [](L& c, Args& a) { return c.SetItemText(Index(a), a.required(1).toString()), None(); })
+        .method(0x6003001C, "GetItemData", [](L& c, Args& a) { return c.GetItemData(Index(a)); })
+        .method(0x60030026, "SetItemData", [](L& c, Args& a) { return c.SetItemData(Index(a), a.required(1)), None(); })
+        .method(0x6003001D, "GetItemDataEx", [](L& c, Args& a) { return c.GetItemDataEx(Index(a)); })
+        .method(0x60030027, "SetItemDataEx",
+                [](L& c, Args& a) { return c.SetItemDataEx(Index(a), a.required(1)), None(); })
+        .method(0x6003001E, "GetItemDataLE",
+                [](L& c, Args& a) {
+                  std::array<int32_t, 5> v{};
+                  if (c.GetItemDataLE(Index(a), v))
+                    for (size_t k = 0; k < v.size(); ++k) a.set(k + 1, Variant(v[k]));
+                  return None();
+                })
+        .method(0x60030028, "SetItemDataLE",
+                [](L& c, Args& a) {
+                  return c.SetItemDataLE(Index(a), {a.i4(1), a.i4(2), a.i4(3), a.i4(4), a.i4(5)}), None();
+                })
+        .method(0x60030022, "GetItemColor", [](L& c, Args& a) { return Variant(c.GetItemColor(Index(a))); })
+        .method(0x6003002C, "SetItemColor",
+                [](L& c, Args& a) { return c.SetItemColor(Index(a), a.required(1).toI4()), None(); })
+        .method(0x60030023, "GetItemBold", [](L& c, Args& a) { return Bool(c.GetItemBold(Index(a))); })
+        .method(0x6003002D, "SetItemBold",
+                [](L& c, Args& a) { return c.SetItemBold(Index(a), a.required(1).toBool()), None(); })
+        .method(0x60030024, "GetItemPicture", [](L& c, Args& a) { return Variant(c.GetItemPicture(Index(a))); })
+        .method(0x6003002E, "SetItemPicture",
+                [](L& c, Args& a) { return c.SetItemPicture(Index(a), a.required(1).toObject()), None(); })
+        .method(0x60030021, "GetItemIndent", [](L& c, Args& a) { return Variant(c.GetItemIndent(Index(a))); })
+        .method(0x6003002A, "SetItemIndent",
+                [](L& c, Args& a) { return c.SetItemIndent(Index(a), a.required(1).toI4()), None(); })
+        .method(0x6003001F, "GetItemRowColor", [](L& c, Args& a) { return Variant(c.GetItemRowColor(Index(a))); })
+        .method(0x6003002B, "SetItemRowColor",
+                [](L& c, Args& a) { return c.SetItemRowColor(Index(a), a.required(1).toI4()), None(); })
+        .method(0x60030020, "GetItemSelected", [](L& c, Args& a) { return Variant(c.GetItemSelected(Index(a))); })
+        .method(0x60030029, "SetItemSelected",
+                [](L& c, Args& a) { return c.SetItemSelected(Index(a), a.required(1).toUI1()), None(); })
+        // ---- settings
+        .prop(0x68030016, "Balkenfarbe", [](L& c, Args&) { return Variant(c.Balkenfarbe); },
+              [](L& c, Args&, const Variant& v) { c.SetBalkenfarbe(v.toI4()); })
+        .prop(0x68030009, "Balkentextfarbe", [](L& c, Args&) { return Variant(c.Balkentextfarbe); },
+              [](L& c, Args&, const Variant& v) { c.SetBalkentextfarbe(v.toI4()); })
+        .prop(0x6803000B, "Randfarbe\u00A0vorn", [](L& c, Args&) { return Variant(c.RandfarbeVorn); },
+              [](L& c, Args&, const Variant& v) { c.SetRandfarbeVorn(v.toI4()); })
+        .prop(0x6803000C, "Randfarbe\u00A0hinten", [](L& c, Args&) { return Variant(c.RandfarbeHinten); },
+              [](L& c, Args&, const Variant& v) { c.SetRandfarbeHinten(v.toI4()); })
+        .prop(0x68030008, "Hintergrundfarbe", [](L& c, Args&) { return Variant(c.Hintergrundfarbe()); },
+              [](L& c, Args&, const Variant& v) { c.SetHintergrundfarbe(v.toI4()); })
+        .prop(0x68030014, "HeaderColor", [](L& c, Args&) { return Variant(c.HeaderColor()); },
+              [](L& c, Args&, const Variant& v) { c.SetHeaderColor(v.toI4()); })
+        .prop(0x68030013, "HeaderEnabled", [](L& c, Args&) { return Bool(c.HeaderEnabled); },
+              [](L& c, Args&, const Variant& v) { c.SetHeaderEnabled(v.toBool()); })
+        .prop(0x68030012, "HeaderText", [](L& c, Args&) { return Variant(c.HeaderText); },
+              [](L& c, Args&, const Variant& v) { c.SetHeaderText(v.toString()); })
+        .prop(0x68030010, "Numerierung", [](L& c, Args&) { return Bool(c.Numerierung); },
+              [](L& c, Args&, const Variant& v) { c.SetNumerierung(v.toBool()); })
+        .prop(0x68030011, "HorizontalScroll", [](L& c, Args&) { return Bool(c.HorizontalScroll); },
+              [](L& c, Args&, const Variant& v) { c.SetHorizontalScroll(v.toBool()); })
+        .prop(0x6803000F, "Bildinhalt", [](L& c, Args&) { return Variant(int32_t{c.Bildinhalt}); },
+              [](L& c, Args&, const Variant& v) { c.SetBildinhalt(v.toI4()); })
+        .prop(0x68030017, "TreeStyle", [](L& c, Args&) { return Bool(c.TreeStyle); },
+              [](L& c, Args&, const Variant& v) { c.TreeStyle = v.toBool(); })
+        .prop(0x68030019, "CloseTable", [](L& c, Args&) { return Bool(c.CloseTable); },
+              [](L& c, Args&, const Variant& v) { c.CloseTable = v.toBool(); })
+        .prop(0x68030015, "FontScale", nullptr, [](L& c, Args&, const Variant& v) { c.FontScale = v.toR4(); })
+        .prop(0x68030018, "ShowLogo", nullptr, [](L& c, Args&, const Variant& v) { c.ShowLogo = v.toBool(); })
+        .prop(0x6803000D, "Info\u00A0\u00FCber", [](L&, Args&) { return Variant(std::string()); },
+              [](L&, Args&, const Variant& v) { (void)v.toString(); })
+        .prop(0x6803000A, "Schriftart", [](L& c, Args&) { return Variant(c.Schriftart); },
+              [](L& c, Args&, const Variant& v) { c.SetSchriftart(v.toI4()); })
+        .prop(kListStyle, "ListStyle", [](L& c, Args&) { return Variant(c.ListStyle); },
+              [](L& c, Args&, const Variant& v) { c.SetListStyle(v.toI4()); })
+        .prop(0x68030007, "BorderStyle", [](L& c, Args&) { return Variant(c.BorderStyle); },
+              [](L& c, Args&, const Variant& v) { c.SetBorderStyle(v.toI4()); })
+        .prop(0x6803000E, "ScrollValue", [](L& c, Args&) { return Variant(c.ScrollValue()); },
+              [](L& c, Args&, const Variant& v) { c.SetScrollValue(v.toI4()); })
+        // ---- members of the surface
+        .prop(0x68030005, "Enabled", [](L& c, Args&) { return Bool(c.UserControl.Enabled()); },
+              [](L& c, Args&, const Variant& v) { c.SetEnabled(v.toBool()); })
+        .prop(0x68030004, "hWnd", [](L& c, Args&) { return Variant(static_cast<int32_t>(c.UserControl.hWnd())); })
+        .propRef(0x68030003, "MouseIcon", [](L& c, Args&) { return Variant(c.UserControl.MouseIcon()); },
+                 [](L& c, Args&, const Variant& v) { c.SetMouseIcon(v.toObject()); })
+        .prop(0x68030002, "MousePointer", [](L& c, Args&) { return Variant(int32_t{c.UserControl.MousePointer()}); },
+              [](L& c, Args&, const Variant& v) { c.SetMousePointer(v.toI4()); })
+        // ---- events
+        .event(evClick, "Click")
+        .event(evDblClick, "DblClick")
+        .event(evMouseDown, "MouseDown", {"Button", "Shift", "X", "Y"})
+        .event(evMouseMove, "MouseMove", {"Button", "Shift", "X", "Y"})
+        .event(evMouseUp, "MouseUp", {"Button", "Shift", "X", "Y"})
+        .event(evKeyDown, "KeyDown", {"KeyCode", "Shift"})
+        .event(evKeyUp, "KeyUp", {"KeyCode", "Shift"})
+        .event(evKeyPress, "KeyPress", {"KeyAscii"})
+        .event(evOnTextChange, "OnTextChange", {"nText", "nItemData", "nTextColor", "nTextBold", "nPicture"});
+    return t;
+  }();
+  return t;
+}
+
+Variant KVSFL::Invoke(automation::DispId id, automation::InvokeKind kind, std::vector<Variant>& args) {
+  // The caller's variable receives the clamped style.
+  if (id == kListStyle && kind == automation::InvokeKind::PropertyPut && !args.empty()) {
+    args.back() = Variant(SetListStyle(args.back().toI4()));
+    return {};
+  }
+  return Dispatch::Invoke(id, kind, args);
+}
+
+}  // namespace kevor
