@@ -36,6 +36,25 @@ double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj
   return t;
 }
 
+bool BlocksSegment(const SceneObject& obj, const RenderRay& ray) {
+  if (obj.kind == kTriangleList) {
+    if (!HitsBoundingVolume(ray, obj)) return false;
+    RenderRay local = ray;
+    TransformRayToObject(local, obj.transform);
+    const auto& list = std::get<TriangleListShape>(obj.shape);
+    if (list.bvh) return list.bvh->anyHitBelow(local, 1.0, list);
+    RayHit scratch;
+    for (const SceneTriangle& tri : list.triangles) {
+      double t = IntersectSceneTriangle(scratch, local, tri);
+      if (t > RenderEpsilon && t < 1) return true;
+    }
+    return false;
+  }
+  RayHit hit;
+  double t = IntersectObject(hit, ray, obj);
+  return t > RenderEpsilon && t < 1;
+}
+
 int FindNearestHitLinear(const RenderScene& scene, RayHit& hit, const RenderRay& ray) {
   double best = -1;
   int index = -1;

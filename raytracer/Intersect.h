@@ -47,6 +47,11 @@ int FindNearestHitLinear(const RenderScene& scene, RayHit& hit, const RenderRay&
 // hit in the coordinates of the caller's ray.
 double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 
+// Whether the object's nearest hit lies strictly between RenderEpsilon and
+// t = 1; for triangle lists found by any hit in that range, without the
+// search for the nearest.
+bool BlocksSegment(const SceneObject& obj, const RenderRay& ray);
+
 // Shape routines: the ray is in the shape's own coordinates.
 double IntersectPlane(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectSphere(RayHit& hit, const RenderRay& ray, const SceneObject& obj);

@@ -145,10 +145,17 @@ int ObjectBvh::nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay
   return bestIndex;
 }
 
-void ObjectBvh::segmentCandidates(const RenderRay& ray, double tmax, std::vector<int>& out) const {
-  out.assign(unbounded_.begin(), unbounded_.end());
-  tree_.traverse(ray, [tmax] { return tmax; }, [&out](int32_t i) { out.push_back(i); });
-  std::sort(out.begin(), out.end());
+bool ObjectBvh::visitSegment(const RenderRay& ray, double tmax, const std::function<bool(int)>& visit) const {
+  for (int32_t i : unbounded_)
+    if (visit(i)) return true;
+  bool stopped = false;
+  // Once stopped, a negative limit prunes every box still waiting.
+  tree_.traverse(
+      ray, [&] { return stopped ? -1.0 : tmax; },
+      [&](int32_t i) {
+        if (!stopped) stopped = visit(i);
+      });
+  return stopped;
 }
 
 }  // namespace kvrender

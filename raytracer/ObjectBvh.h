@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,10 @@ class ObjectBvh {
  public:
   static std::unique_ptr<ObjectBvh> Build(const RenderScene& scene);
   int nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay& ray) const;
-  // Objects that may be met between the ray's origin and `tmax`, in list order.
-  void segmentCandidates(const RenderRay& ray, double tmax, std::vector<int>& out) const;
+  // Calls visit(index) for the objects that may be met between the ray's
+  // origin and `tmax`, nearer boxes first, until visit returns true.
+  // Returns whether a visit stopped the walk.
+  bool visitSegment(const RenderRay& ray, double tmax, const std::function<bool(int)>& visit) const;
 
  private:
   BoundingHierarchy tree_;

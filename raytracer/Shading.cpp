@@ -1,5 +1,6 @@
 #include "raytracer/Shading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -70,15 +71,33 @@ int TraceShadowLinear(const RenderScene& scene, Vector3D& trans, const RenderRay
 
 int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray) {
   if (!scene.accelerate || !scene.objectBvh) return TraceShadowLinear(scene, trans, ray);
-  VectorSet(trans, 1, 1, 1);
-  // Candidates come in list order, so transmissions multiply in the same order.
-  thread_local std::vector<int> candidates;
-  scene.objectBvh->segmentCandidates(ray, 1.0, candidates);
-  for (int i : candidates) {
+  // An opaque object that blocks ends the test whatever came before it, so
+  // those are tried in any order with the cheaper any-hit test. The others
+  // (transparent surfaces and CSG objects, whose operands decide) multiply
+  // the transmission and are followed afterwards in list order, as the
+  // plain test does.
+  thread_local std::vector<int> ordered;
+  ordered.clear();
+  int blocker = -1;
+  scene.objectBvh->visitSegment(ray, 1.0, [&](int i) {
     const SceneObject& obj = *scene.objects[static_cast<size_t>(i)];
-    if (obj.castsShadow != 1) continue;
-    if (ShadowThrough(obj, trans, ray)) return i;
+    if (obj.castsShadow != 1) return false;
+    if (obj.kind == kCsg || ChannelSum(obj.texture.filter) > 1e-7) {
+      ordered.push_back(i);
+      return false;
+    }
+    if (!BlocksSegment(obj, ray)) return false;
+    blocker = i;
+    return true;
+  });
+  if (blocker >= 0) {
+    VectorSet(trans, 0, 0, 0);
+    return blocker;
   }
+  VectorSet(trans, 1, 1, 1);
+  std::sort(ordered.begin(), ordered.end());
+  for (int i : ordered)
+    if (ShadowThrough(*scene.objects[static_cast<size_t>(i)], trans, ray)) return i;
   return -1;
 }
 

@@ -1,5 +1,7 @@
 #include "raytracer/TriangleBvh.h"
 
+#include <cmath>
+
 #include "raytracer/Intersect.h"
 
 namespace kvrender {
@@ -17,6 +19,10 @@ std::unique_ptr<TriangleBvh> TriangleBvh::Build(const TriangleListShape& list) {
   std::vector<int32_t> items;
   items.reserve(n);
   for (size_t i = 0; i < n; ++i) {
+    // A triangle without a usable normal (two corners alike, as at the poles
+    // of a tessellated sphere) is never hit: it needs no place at all.
+    const Vector3D& nrm = list.triangles[i].normal;
+    if (!(nrm.x != 0 || nrm.y != 0 || nrm.z != 0) || std::isnan(nrm.x + nrm.y + nrm.z)) continue;
     Vector3D c[3];
     TriangleCorners(list.triangles[i], c);
     for (const Vector3D& v : c) boxes[i].add(v);
@@ -55,6 +61,19 @@ double TriangleBvh::nearestHit(RayHit& hit, const RenderRay& ray, const Triangle
   if (bestIndex < 0) return 0;
   CopyTriangleHit(hit, winner);
   return best;
+}
+
+bool TriangleBvh::anyHitBelow(const RenderRay& ray, double tmax, const TriangleListShape& list) const {
+  bool found = false;
+  RayHit scratch;
+  auto test = [&](int32_t i) {
+    if (found) return;
+    double t = IntersectSceneTriangle(scratch, ray, list.triangles[static_cast<size_t>(i)]);
+    found = t > RenderEpsilon && t < tmax;
+  };
+  for (int32_t i : unbounded_) test(i);
+  tree_.traverse(ray, [&] { return found ? -1.0 : tmax; }, test);
+  return found;
 }
 
 }  // namespace kvrender

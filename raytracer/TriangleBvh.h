@@ -19,6 +19,8 @@ class TriangleBvh {
   // Null when the list is too short to gain from a hierarchy.
   static std::unique_ptr<TriangleBvh> Build(const TriangleListShape& list);
   double nearestHit(RayHit& hit, const RenderRay& ray, const TriangleListShape& list) const;
+  // Whether some triangle is met at a t between RenderEpsilon and `tmax`.
+  bool anyHitBelow(const RenderRay& ray, double tmax, const TriangleListShape& list) const;
   // Not finite when some triangle has no finite corners.
   Aabb bounds() const;
 

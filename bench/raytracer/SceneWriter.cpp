@@ -53,14 +53,16 @@ std::string SceneWriter::texture(const Material& m) const {
   if (m.filter > 0) t += " FILTER " + Ours({m.filter, m.filter, m.filter}) + " IOR " + N(m.ior);
   t += " AMBIENT " + N(m.ambient) + " DIFFUSE " + N(m.diffuse) + " PHONG " + N(m.phong) + " PHONGSIZE " +
        N(m.phongSize);
-  if (!m.image.empty()) t += "\nIMAGE: BMP " + m.image + "\nMAPTYPE SPHERICAL :END";
+  if (!m.image.empty()) t += "\nIMAGE: BMP " + m.image + (m.uvImage ? "\n:END" : "\nMAPTYPE SPHERICAL :END");
   return t + " :END\n";
 }
 
 std::string SceneWriter::peerTexture(const Material& m) const {
   std::string c = "rgb <" + N(m.colour.x) + "," + N(m.colour.y) + "," + N(m.colour.z) + ">";
   std::string pigment;
-  if (!m.image.empty())
+  if (!m.image.empty() && m.uvImage)
+    pigment = "pigment { uv_mapping image_map { bmp \"" + m.image + "\" } }";
+  else if (!m.image.empty())
     pigment = "pigment { image_map { bmp \"" + m.image + "\" map_type 1 } }";
   else if (m.pattern == "CHECKER")
     pigment = "pigment { checker " + c + ", rgb <0,0,0> }";
@@ -118,6 +120,14 @@ void SceneWriter::beginMesh() {
 void SceneWriter::triangle(V3 a, V3 b, V3 c) {
   meshOurs_ += "CORNERS " + Ours(a) + " " + Ours(b) + " " + Ours(c) + "\n";
   meshPeer_ += "triangle { " + Peer(a) + ", " + Peer(b) + ", " + Peer(c) + " }\n";
+}
+
+void SceneWriter::triangle(V3 a, V3 b, V3 c, const double uv[6]) {
+  meshOurs_ += "CORNERS " + Ours(a) + " " + Ours(b) + " " + Ours(c) + " TEXCOORD";
+  for (int i = 0; i < 6; ++i) meshOurs_ += " " + N(uv[i]);
+  meshOurs_ += "\n";
+  meshPeer_ += "triangle { " + Peer(a) + ", " + Peer(b) + ", " + Peer(c) + " uv_vectors <" + N(uv[0]) + "," +
+               N(uv[1]) + ">, <" + N(uv[2]) + "," + N(uv[3]) + ">, <" + N(uv[4]) + "," + N(uv[5]) + "> }\n";
 }
 
 void SceneWriter::endMesh(const Material& m) {

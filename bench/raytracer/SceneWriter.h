@@ -15,6 +15,7 @@ struct Material {
   double ior = 1;
   std::string pattern;        // "", "CHECKER", "MARBLE", "WOOD", "GRADIENT"
   std::string image;          // BMP file, spherical mapping
+  bool uvImage = false;       // the image follows the triangles' texture coordinates
   double ambient = 0.2, diffuse = 0.8, phong = 0.3, phongSize = 10;
 };
 
@@ -31,6 +32,8 @@ class SceneWriter {
   void csg(const std::string& op, const SceneWriter& a, const SceneWriter& b, const Material& m);
   void beginMesh();
   void triangle(V3 a, V3 b, V3 c);
+  // With texture coordinates (u, v) of the three corners.
+  void triangle(V3 a, V3 b, V3 c, const double uv[6]);
   void endMesh(const Material& m);
 
   const std::string& ours() const { return ours_; }

@@ -142,14 +142,17 @@ void Textured(SceneWriter& w, const std::string& dir) {
   w.sphere({0, 4, 2}, 2, grad);
 }
 
-// A house as the render hand-off writes it: triangle lists grouped by
-// material, finely tessellated.
-void Triangles(SceneWriter& w, const std::string&) {
+// A furnished house as the render hand-off writes it: one triangle list
+// per mesh, textured walls and floors with texture coordinates, many small
+// furniture meshes; more than 100,000 triangles in all.
+void Triangles(SceneWriter& w, const std::string& dir) {
+  std::string bmp = dir + "/wall.bmp";
+  WriteBmp(bmp);
   w.camera({14, -22, 12}, {0, 0, 2});
   w.light({20, -30, 40}, {1, 1, 1});
   w.light({-20, -10, 30}, {0.4, 0.4, 0.4});
-  // Corners ordered so that the stored normal points away from the viewer
-  // outside: the side the renderer shows.
+  // Corners ordered so that the stored normal points away from a viewer on
+  // the outside: the side the renderer shows.
   auto quad = [&](V3 o, V3 u, V3 v, int nu, int nv) {
     for (int i = 0; i < nu; ++i)
       for (int j = 0; j < nv; ++j) {
@@ -157,46 +160,51 @@ void Triangles(SceneWriter& w, const std::string&) {
           return V3{o.x + u.x * a / nu + v.x * b / nv, o.y + u.y * a / nu + v.y * b / nv,
                     o.z + u.z * a / nu + v.z * b / nv};
         };
-        w.triangle(p(i, j), p(i, j + 1), p(i + 1, j));
-        w.triangle(p(i + 1, j), p(i, j + 1), p(i + 1, j + 1));
+        double t1[6] = {double(i) / nu, double(j) / nv, double(i) / nu, double(j + 1) / nv, double(i + 1) / nu,
+                        double(j) / nv};
+        double t2[6] = {double(i + 1) / nu, double(j) / nv, double(i) / nu, double(j + 1) / nv, double(i + 1) / nu,
+                        double(j + 1) / nv};
+        w.triangle(p(i, j), p(i, j + 1), p(i + 1, j), t1);
+        w.triangle(p(i + 1, j), p(i, j + 1), p(i + 1, j + 1), t2);
       }
   };
-  w.beginMesh();  // ground with gentle waves, seen from above
-  const int g = 160;
-  for (int i = 0; i < g; ++i)
-    for (int j = 0; j < g; ++j) {
-      auto p = [&](int a, int b) {
-        double x = -40 + 80.0 * a / g, y = -40 + 80.0 * b / g;
-        return V3{x, y, 0.15 * std::sin(x * 0.7) * std::cos(y * 0.5) - 0.2};
-      };
-      w.triangle(p(i, j), p(i, j + 1), p(i + 1, j));
-      w.triangle(p(i + 1, j), p(i, j + 1), p(i + 1, j + 1));
+  Material textured = Colour(1, 1, 1);
+  textured.image = bmp;
+  textured.uvImage = true;
+  for (int tx = 0; tx < 4; ++tx)  // the ground in tiles
+    for (int ty = 0; ty < 4; ++ty) {
+      w.beginMesh();
+      quad({-40 + 20.0 * tx, -40 + 20.0 * ty, -0.01}, {20, 0, 0}, {0, 20, 0}, 20, 20);
+      w.endMesh(Colour(0.3, 0.6, 0.25));
     }
-  w.endMesh(Colour(0.3, 0.6, 0.25));
-  w.beginMesh();  // four walls, 8 x 6 x 4
-  quad({-4, -3, 0}, {8, 0, 0}, {0, 0, 4}, 64, 32);
-  quad({4, -3, 0}, {0, 6, 0}, {0, 0, 4}, 48, 32);
-  quad({4, 3, 0}, {-8, 0, 0}, {0, 0, 4}, 64, 32);
-  quad({-4, 3, 0}, {0, -6, 0}, {0, 0, 4}, 48, 32);
-  w.endMesh(Colour(0.9, 0.85, 0.7));
-  w.beginMesh();  // the roof's two slopes
-  quad({-4.5, -3.5, 4}, {9, 0, 0}, {0, 3.5, 2.5}, 72, 40);
-  quad({4.5, 3.5, 4}, {-9, 0, 0}, {0, -3.5, 2.5}, 72, 40);
-  w.endMesh(Colour(0.7, 0.2, 0.15));
-  for (int k = 0; k < 3; ++k) {  // round bushes in front of the house
+  const V3 walls[4][2] = {{{-4, -3, 0}, {8, 0, 0}}, {{4, -3, 0}, {0, 6, 0}}, {{4, 3, 0}, {-8, 0, 0}},
+                          {{-4, 3, 0}, {0, -6, 0}}};
+  for (const auto& wall : walls) {
     w.beginMesh();
-    const int nu = 48, nv = 32;
-    V3 c{-5.0 + 5 * k, -6, 1};
+    quad(wall[0], wall[1], {0, 0, 4}, 32, 16);
+    w.endMesh(textured);
+  }
+  w.beginMesh();  // the roof's two slopes
+  quad({-4.5, -3.5, 4}, {9, 0, 0}, {0, 3.5, 2.5}, 36, 20);
+  quad({4.5, 3.5, 4}, {-9, 0, 0}, {0, -3.5, 2.5}, 36, 20);
+  w.endMesh(Colour(0.7, 0.2, 0.15));
+  // Garden furniture: tessellated round shapes of 1,152 triangles each.
+  for (int k = 0; k < 84; ++k) {
+    w.beginMesh();
+    const int nu = 24, nv = 24;
+    V3 c{-16.0 + 3 * (k % 12), -18.0 + 4 * (k / 12), 0.6};
+    if (c.x > -6 && c.x < 6 && c.y > -5 && c.y < 5) c.y -= 10;  // not inside the house
     auto s = [&](int a, int b) {
       double th = 2 * M_PI * a / nu, ph = M_PI * b / nv;
-      return V3{c.x + std::cos(th) * std::sin(ph), c.y + std::sin(th) * std::sin(ph), c.z + std::cos(ph)};
+      return V3{c.x + 0.6 * std::cos(th) * std::sin(ph), c.y + 0.6 * std::sin(th) * std::sin(ph),
+                c.z + 0.6 * std::cos(ph)};
     };
     for (int a = 0; a < nu; ++a)
       for (int b = 0; b < nv; ++b) {
         w.triangle(s(a, b), s(a + 1, b), s(a, b + 1));
         w.triangle(s(a + 1, b), s(a + 1, b + 1), s(a, b + 1));
       }
-    w.endMesh(Colour(0.1, 0.5 + 0.1 * k, 0.1));
+    w.endMesh(Colour(0.1 + 0.01 * (k % 7), 0.5 + 0.05 * (k % 5), 0.1));
   }
 }
 
