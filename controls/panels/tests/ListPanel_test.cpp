@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/panels/ListPanelPalettes.h"
+#include "controls/panels/PanelAssets.h"
+#include "platform/pictures/PictureFiles.h"
 
 using namespace kevor::ListPanelPalettes;
 
@@ -57,4 +59,19 @@ TEST(ListPanelPalettes, RampsAndTables) {
   EXPECT_EQ(OleRGB(300, 0, 0), 255u);
   EXPECT_EQ(TransparencyResource(1), "TL01");
   EXPECT_EQ(TransparencyResource(10), "TL10");
+}
+
+TEST(ListPanelPalettes, CarriedPicturesDecodeAtTheirSizes) {
+  std::vector<std::string> names = {"FOLDER", "FOLDERBACK"};
+  for (int n = 1; n <= kTransparencySteps; ++n) names.push_back(TransparencyResource(n));
+  for (const auto& name : names) {
+    auto bytes = kevor::PanelAssets::Find(name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    auto pic = pictures::LoadPictureFromBytes(bytes);
+    ASSERT_TRUE(pic) << name;
+    EXPECT_EQ(pic->PixelWidth(), 60) << name;
+    EXPECT_EQ(pic->PixelHeight(), 60) << name;
+  }
+  EXPECT_TRUE(kevor::PanelAssets::Find("TL11").empty());
+  EXPECT_TRUE(kevor::PanelAssets::Find("").empty());
 }
