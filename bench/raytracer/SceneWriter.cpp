@@ -124,7 +124,7 @@ void SceneWriter::triangle(V3 a, V3 b, V3 c) {
 
 void SceneWriter::triangle(V3 a, V3 b, V3 c, const double uv[6]) {
   meshOurs_ += "CORNERS " + Ours(a) + " " + Ours(b) + " " + Ours(c) + " TEXCOORD";
-  for (int i = 0; i < 6; ++i) meshOurs_ += " " + N(uv[i]);
+  for (int i = 0; i < 6; ++i) meshOurs_.append(" ").append(N(uv[i]));
   meshOurs_ += "\n";
   meshPeer_ += "triangle { " + Peer(a) + ", " + Peer(b) + ", " + Peer(c) + " uv_vectors <" + N(uv[0]) + "," +
                N(uv[1]) + ">, <" + N(uv[2]) + "," + N(uv[3]) + ">, <" + N(uv[4]) + "," + N(uv[5]) + "> }\n";
