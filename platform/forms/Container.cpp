@@ -1,0 +1,103 @@
+#include "platform/forms/Container.h"
+
+#include <algorithm>
+
+#include "platform/automation/Dispatch.h"
+#include "platform/forms/WindowHost.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Window.h"
+
+namespace forms {
+
+Container::~Container() = default;
+
+void Container::addControl(const ControlRef& c, std::string name, int index) {
+  if (!c) return;
+  controls_.push_back(c);
+  c->Site(*this, std::move(name), index);
+  if (c->IsWindowless() && ContainerWindow()) win::InvalidateRect(ContainerWindow(), nullptr, TRUE);
+}
+
+void Container::Remove(Control& control) {
+  auto it = std::find_if(controls_.begin(), controls_.end(), [&](const ControlRef& p) { return p.get() == &control; });
+  if (it == controls_.end()) return;
+  ControlRef keep = *it;
+  controls_.erase(it);
+  if (mouseOwner_ == &control) mouseOwner_ = nullptr;
+  const HWND own = keep->hWnd() ? keep->hWnd() : ContainerWindow();
+  if (keep->IsWindowless() && ContainerWindow()) win::InvalidateRect(ContainerWindow(), nullptr, TRUE);
+  if (keep->hWnd()) win::ShowWindow(keep->hWnd(), 0);
+  DestroyWhenIdle(WindowTree(own), [keep] { keep->Unsite(); });
+}
+
+Control* Container::FindControl(std::string_view name, int index) const {
+  const std::string folded = automation::foldName(name);
+  for (const auto& c : controls_)
+    if (automation::foldName(c->Name()) == folded && c->Index() == index) return c.get();
+  return nullptr;
+}
+
+void Container::PaintWindowless(HDC dc) {
+  auto copy = controls_;
+  for (const auto& c : copy)
+    if (c->IsWindowless() && c->Visible()) c->PaintWindowless(dc);
+}
+
+Control* Container::WindowlessAt(POINT p) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    Control* c = it->get();
+    if (!c->IsWindowless() || !c->Visible() || !c->Enabled()) continue;
+    const RECT& r = c->PixelRect();
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return c;
+  }
+  return nullptr;
+}
+
+bool Container::RouteToWindowless(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg < win::WM_MOUSEFIRST || msg > win::WM_MBUTTONDBLCLK) return false;
+  const POINT p = win::PointFromLParam(lParam);
+  Control* target = mouseOwner_ ? mouseOwner_ : WindowlessAt(p);
+  if (!target) return false;
+  const bool down = msg == win::WM_LBUTTONDOWN || msg == win::WM_RBUTTONDOWN || msg == win::WM_MBUTTONDOWN;
+  const bool up = msg == win::WM_LBUTTONUP || msg == win::WM_RBUTTONUP || msg == win::WM_MBUTTONUP;
+  if (down) mouseOwner_ = target;
+  const RECT r = target->PixelRect();
+  // Keep the control alive: its handler may remove it.
+  ControlRef keep;
+  for (const auto& c : controls_)
+    if (c.get() == target) keep = c;
+  target->RouteMouse(msg, wParam, POINT{p.x - r.left, p.y - r.top});
+  if (up && !(wParam & (win::MK_LBUTTON | win::MK_RBUTTON | win::MK_MBUTTON))) mouseOwner_ = nullptr;
+  return true;
+}
+
+void Container::OptionSelected(Control& chosen) {
+  for (const auto& c : controls_) {
+    if (c.get() == &chosen || c->TypeName() != chosen.TypeName()) continue;
+    c->put("Value", Variant::boolean(false));
+  }
+}
+
+std::vector<ControlRef> Container::TakeControls() {
+  mouseOwner_ = nullptr;
+  return std::move(controls_);
+}
+
+void Container::MoveToBack(Control& c) {
+  auto it = std::find_if(controls_.begin(), controls_.end(), [&](const ControlRef& p) { return p.get() == &c; });
+  if (it == controls_.end()) return;
+  ControlRef keep = *it;
+  controls_.erase(it);
+  controls_.insert(controls_.begin(), keep);
+}
+
+void Container::MoveToFront(Control& c) {
+  auto it = std::find_if(controls_.begin(), controls_.end(), [&](const ControlRef& p) { return p.get() == &c; });
+  if (it == controls_.end()) return;
+  ControlRef keep = *it;
+  controls_.erase(it);
+  controls_.push_back(keep);
+}
+
+}  // namespace forms

@@ -1,0 +1,268 @@
+#include "platform/forms/Form.h"
+
+#include <vector>
+
+#include "platform/forms/Menu.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/forms/Scale.h"
+#include "platform/forms/Screen.h"
+#include "platform/win/WindowSystem.h"
+
+namespace forms {
+
+Form::Form() { surface_.SetFont(Font::Create("MS Sans Serif", 8.25)); }
+
+Form::~Form() {
+  if (hwnd_) {
+    const HWND h = hwnd_;
+    hwnd_ = 0;
+    ForgetHandler(h);
+    auto controls = TakeControls();
+    for (auto& c : controls) c->Unsite();
+    surface_.Detach();
+    win::DestroyWindow(h);
+  }
+}
+
+bool Form::HasTitleBar() const {
+  return borderStyle_ != vbBSNone && (!caption_.empty() || controlBox_ || minButton_ || maxButton_);
+}
+
+void Form::createWindow() {
+  DWORD style = win::WS_POPUP | win::WS_CLIPCHILDREN;
+  DWORD ex = 0;
+  const bool title = HasTitleBar();
+  switch (borderStyle_) {
+    case vbBSNone: break;
+    case vbFixedSingle: style |= win::WS_BORDER; break;
+    case vbFixedDialog: style |= win::WS_DLGFRAME; ex |= win::WS_EX_DLGMODALFRAME; break;
+    case vbFixedToolWindow: style |= win::WS_BORDER; ex |= win::WS_EX_TOOLWINDOW; break;
+    case vbSizableToolWindow: style |= win::WS_THICKFRAME; ex |= win::WS_EX_TOOLWINDOW; break;
+    default: style |= win::WS_THICKFRAME; break;
+  }
+  if (title) {
+    style |= win::WS_CAPTION;
+    if (controlBox_) style |= win::WS_SYSMENU;
+  }
+  if (!showInTaskbar_) ex |= win::WS_EX_TOOLWINDOW;
+  if (!enabled_) style |= win::WS_DISABLED;
+  hwnd_ = CreateHostedWindow("FormsForm", style, ex, designRect_.left, designRect_.top, designRect_.width(),
+                             designRect_.height(), 0, this);
+  if (hwnd_) {
+    win::SetWindowText(hwnd_, caption_);
+    surface_.Attach(hwnd_);
+  }
+}
+
+void Form::Load() {
+  if (loaded_) return;
+  createWindow();
+  if (!hwnd_) return;
+  loaded_ = true;
+  Design();
+  Loaded();
+}
+
+void Form::Show(int16_t modal) {
+  Load();
+  if (!loaded_) return;
+  if (modal && Visible()) throw automation::Error(400, "Form", "Form already displayed; can't show modally");
+  win::ShowWindow(hwnd_, win::SW_SHOW);
+  win::SetActiveWindow(hwnd_);
+  if (!modal) return;
+
+  auto keep = weak_from_this().lock();
+  std::vector<HWND> disabled;
+  for (HWND w : win::GetChildWindows(0))
+    if (w != hwnd_ && win::IsWindowVisible(w) && win::IsWindowEnabled(w)) {
+      win::EnableWindow(w, FALSE);
+      disabled.push_back(w);
+    }
+  modal_ = true;
+  const HWND mine = hwnd_;
+  win::RunModalLoop(mine, [this, mine] { return !loaded_ || hwnd_ != mine || !win::IsWindowVisible(mine); });
+  modal_ = false;
+  for (HWND w : disabled)
+    if (win::IsWindow(w)) win::EnableWindow(w, TRUE);
+}
+
+void Form::Hide() {
+  Load();
+  if (hwnd_) win::ShowWindow(hwnd_, win::SW_HIDE);
+}
+
+bool Form::Unload() {
+  if (!loaded_) return true;
+  int16_t cancel = 0;
+  QueryUnload(cancel, vbFormCode);
+  if (cancel) return false;
+  Unloading(cancel);
+  if (cancel) return false;
+  destroyNow();
+  return true;
+}
+
+void Form::destroyNow() {
+  loaded_ = false;
+  const HWND h = hwnd_;
+  if (!h) return;
+  win::ShowWindow(h, win::SW_HIDE);
+  hwnd_ = 0;
+  surface_.Detach();
+  ForgetHandler(h);
+  auto controls = std::make_shared<std::vector<ControlRef>>(TakeControls());
+  auto keep = weak_from_this().lock();
+  DestroyWhenIdle(WindowTree(h), [controls, h, keep] {
+    for (auto& c : *controls) c->Unsite();
+    controls->clear();
+    win::DestroyWindow(h);
+  });
+}
+
+void Form::SetCaption(std::string c) {
+  caption_ = std::move(c);
+  if (hwnd_) win::SetWindowText(hwnd_, caption_);
+}
+
+double Form::Left() const {
+  RECT r = designRect_;
+  if (hwnd_) win::GetWindowRect(hwnd_, &r);
+  return r.left * kTwipsPerPixel;
+}
+double Form::Top() const {
+  RECT r = designRect_;
+  if (hwnd_) win::GetWindowRect(hwnd_, &r);
+  return r.top * kTwipsPerPixel;
+}
+double Form::Width() const {
+  RECT r = designRect_;
+  if (hwnd_) win::GetWindowRect(hwnd_, &r);
+  return r.width() * kTwipsPerPixel;
+}
+double Form::Height() const {
+  RECT r = designRect_;
+  if (hwnd_) win::GetWindowRect(hwnd_, &r);
+  return r.height() * kTwipsPerPixel;
+}
+
+void Form::Move(double left, std::optional<double> top, std::optional<double> width, std::optional<double> height) {
+  const int x = ToPixelInt(left, vbTwips);
+  const int y = ToPixelInt(top.value_or(Top()), vbTwips);
+  const int w = ToPixelInt(width.value_or(Width()), vbTwips);
+  const int h = ToPixelInt(height.value_or(Height()), vbTwips);
+  if (w < 0 || h < 0) throw automation::Error(automation::kErrInvalidCall, "Form");
+  designRect_ = RECT{x, y, x + w, y + h};
+  if (hwnd_) win::MoveWindow(hwnd_, x, y, w, h, TRUE);
+}
+
+void Form::CenterOnScreen() {
+  Move((ScreenWidth() - Width()) / 2, (ScreenHeight() - Height()) / 2);
+}
+
+bool Form::Visible() const { return hwnd_ && win::IsWindowVisible(hwnd_); }
+
+void Form::SetEnabled(bool v) {
+  enabled_ = v;
+  if (hwnd_) win::EnableWindow(hwnd_, v ? TRUE : FALSE);
+}
+
+void Form::SetMousePointer(int16_t p) { mousePointer_ = p; }
+
+void Form::ZOrder(int16_t position) {
+  if (!hwnd_) return;
+  if (position == 0) win::BringWindowToTop(hwnd_);
+  else win::SetWindowPos(hwnd_, win::HWND_BOTTOM, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+}
+
+void Form::SetFocus() {
+  if (hwnd_) win::SetFocus(hwnd_);
+}
+
+void Form::PopupMenu(Menu& menu, std::optional<double> x, std::optional<double> y) {
+  if (!hwnd_) return;
+  POINT p;
+  if (x && y) {
+    p = POINT{surface_.Px(*x), surface_.Px(*y)};
+    win::ClientToScreen(hwnd_, &p);
+  } else {
+    win::GetCursorPos(&p);
+  }
+  menu.Popup(hwnd_, p);
+}
+
+SIZE Form::MouseArea() const {
+  RECT rc{};
+  if (hwnd_) win::GetClientRect(hwnd_, &rc);
+  return SIZE{rc.width(), rc.height()};
+}
+
+bool Form::keyToPreview(UINT msg, WPARAM wParam) {
+  if (msg == win::WM_KEYDOWN) {
+    int16_t key = static_cast<int16_t>(wParam), shift = CurrentShiftState();
+    KeyDown(key, shift);
+    return key == 0;
+  }
+  if (msg == win::WM_CHAR) {
+    int16_t ch = static_cast<int16_t>(wParam);
+    KeyPress(ch);
+    return ch == 0;
+  }
+  return false;
+}
+
+bool Form::PreviewKey(UINT msg, WPARAM wParam) { return keyPreview_ && keyToPreview(msg, wParam); }
+
+LRESULT Form::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Messages during creation, and to a window whose unload is pending, get
+  // the default handling.
+  if (hwnd != hwnd_) return win::DefWindowProc(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case win::WM_ERASEBKGND:
+      return 1;
+    case win::WM_PAINT: {
+      win::PAINTSTRUCT ps;
+      HDC dc = win::BeginPaint(hwnd, &ps);
+      if (!surface_.PaintWindow(dc)) Paint();
+      PaintWindowless(dc);
+      win::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case win::WM_SIZE:
+      if (hwnd_) {
+        surface_.ClientResized();
+        Resize();
+      }
+      return 0;
+    case win::WM_ACTIVATE:
+      if (win::LOWORD(wParam) != win::WA_INACTIVE && loaded_) Activate();
+      return 0;
+    case win::WM_CLOSE: {
+      if (!loaded_) return 0;
+      int16_t cancel = 0;
+      QueryUnload(cancel, vbFormControlMenu);
+      if (!cancel) Unloading(cancel);
+      if (!cancel) destroyNow();
+      return 0;
+    }
+    case win::WM_SETCURSOR: {
+      if (static_cast<int16_t>(win::LOWORD(static_cast<uint32_t>(lParam))) != win::HTCLIENT)
+        return win::DefWindowProc(hwnd, msg, wParam, lParam);
+      HCURSOR c = CursorForPointer(mousePointer_, mouseIcon_);
+      win::SetCursor(c ? c : win::LoadCursor(0, win::IDC_ARROW));
+      return TRUE;
+    }
+    case win::WM_KEYDOWN:
+    case win::WM_CHAR:
+      keyToPreview(msg, wParam);
+      return 0;
+    default:
+      break;
+  }
+  if (msg >= win::WM_MOUSEFIRST && msg <= win::WM_MBUTTONDBLCLK) {
+    if (!RouteToWindowless(msg, wParam, lParam)) RouteMouse(msg, wParam, win::PointFromLParam(lParam));
+    return 0;
+  }
+  return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace forms

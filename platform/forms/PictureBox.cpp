@@ -1,0 +1,103 @@
+#include "platform/forms/PictureBox.h"
+
+#include "platform/win/WindowSystem.h"
+
+namespace forms {
+
+PictureBox::PictureBox() = default;
+
+PictureBox::~PictureBox() {
+  auto controls = TakeControls();
+  for (auto& c : controls) c->Unsite();
+  surface_.Detach();
+}
+
+DWORD PictureBox::WindowExStyle() const { return borderStyle_ ? win::WS_EX_CLIENTEDGE : 0; }
+
+void PictureBox::OnSited() {
+  if (font_) surface_.SetFont(font_);
+  surface_.Attach(hwnd_);
+  if (align_ != vbAlignNone) SetAlign(align_);
+}
+
+void PictureBox::OnResized() {
+  surface_.ClientResized();
+  Resize();
+}
+
+void PictureBox::SetFont(FontRef f) {
+  if (!f) return;
+  Control::SetFont(f);
+  surface_.SetFont(std::move(f));
+}
+
+void PictureBox::SetBorderStyle(int16_t s) {
+  borderStyle_ = s ? 1 : 0;
+  if (hwnd_) {
+    win::SetWindowLong(hwnd_, win::GWL_EXSTYLE, static_cast<LONG>(WindowExStyle()));
+    surface_.ClientResized();
+  }
+  if (autoSize_) sizeToPicture();
+}
+
+void PictureBox::SetAlign(int16_t a) {
+  align_ = a;
+  if (!parent_ || a == vbAlignNone || !parent_->ContainerWindow()) return;
+  RECT client;
+  win::GetClientRect(parent_->ContainerWindow(), &client);
+  const int h = PixelRect().height();
+  if (a == vbAlignTop) SetPixelRect(RECT{0, 0, client.right, h});
+  else if (a == vbAlignBottom) SetPixelRect(RECT{0, client.bottom - h, client.right, client.bottom});
+}
+
+void PictureBox::SetAutoSize(bool v) {
+  autoSize_ = v;
+  if (v) sizeToPicture();
+}
+
+void PictureBox::sizeToPicture() {
+  const auto& p = surface_.Picture();
+  if (!p || p->Type() == pictures::PICTYPE_NONE) return;
+  int frameW = 0, frameH = 0;
+  if (hwnd_) {
+    RECT w, c;
+    win::GetWindowRect(hwnd_, &w);
+    win::GetClientRect(hwnd_, &c);
+    frameW = w.width() - c.width();
+    frameH = w.height() - c.height();
+  }
+  const RECT r = PixelRect();
+  SetPixelRect(RECT{r.left, r.top, r.left + p->PixelWidth() + frameW, r.top + p->PixelHeight() + frameH});
+}
+
+void PictureBox::SetPicture(PictureRef p) {
+  surface_.SetPicture(std::move(p));
+  if (autoSize_) sizeToPicture();
+}
+
+void PictureBox::CopyDesign(const Control& from) {
+  Control::CopyDesign(from);
+  if (auto* o = dynamic_cast<const PictureBox*>(&from)) {
+    autoSize_ = o->autoSize_;
+    borderStyle_ = o->borderStyle_;
+    surface_.SetScaleMode(o->surface_.ScaleMode());
+    surface_.SetForeColor(o->surface_.ForeColor());
+    surface_.SetBackColor(o->surface_.BackColor());
+    surface_.SetAutoRedraw(o->surface_.AutoRedraw());
+    surface_.SetPicture(o->surface_.Picture());
+  }
+}
+
+LRESULT PictureBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == win::WM_PAINT) {
+    win::PAINTSTRUCT ps;
+    HDC dc = win::BeginPaint(hwnd_, &ps);
+    if (!surface_.PaintWindow(dc)) Paint();
+    Container::PaintWindowless(dc);
+    win::EndPaint(hwnd_, &ps);
+    return 0;
+  }
+  return DefaultProc(msg, wParam, lParam);
+}
+
+}  // namespace forms

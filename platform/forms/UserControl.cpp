@@ -1,0 +1,131 @@
+#include "platform/forms/UserControl.h"
+
+#include "platform/forms/Extender.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/forms/ToolTips.h"
+#include "platform/win/WindowSystem.h"
+
+namespace forms {
+
+UserControl::UserControl() { surface_.SetFont(Font::Create("MS Sans Serif", 8.25)); }
+
+UserControl::~UserControl() {
+  if (hwnd_) {
+    const HWND h = hwnd_;
+    hwnd_ = 0;
+    ForgetHandler(h);
+    auto controls = TakeControls();
+    for (auto& c : controls) c->Unsite();
+    surface_.Detach();
+    win::DestroyWindow(h);
+  }
+}
+
+AmbientProperties UserControl::Ambient() const {
+  AmbientProperties a;
+  Container* host = extender_ ? extender_->Parent() : nullptr;
+  a.Font = host ? host->ContainerFont() : Font::Create();
+  a.DisplayName = extender_ ? extender_->Name() : std::string();
+  return a;
+}
+
+void UserControl::PropertyChanged(std::string_view name) { changed_.emplace_back(name); }
+
+bool UserControl::Enabled() const { return hwnd_ ? win::IsWindowEnabled(hwnd_) != 0 : true; }
+
+void UserControl::SetEnabled(bool v) {
+  if (hwnd_) win::EnableWindow(hwnd_, v ? TRUE : FALSE);
+}
+
+Form* UserControl::OwningForm() const { return extender_ ? extender_->ParentForm() : nullptr; }
+
+std::string UserControl::InheritedToolTip() const { return extender_ ? extender_->EffectiveToolTip() : std::string(); }
+
+SIZE UserControl::MouseArea() const {
+  RECT rc{};
+  if (hwnd_) win::GetClientRect(hwnd_, &rc);
+  return SIZE{rc.width(), rc.height()};
+}
+
+HWND UserControl::CreateWindowIn(HWND parent, const RECT& r, bool visible) {
+  DWORD style = win::WS_CHILD | win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN;
+  if (visible) style |= win::WS_VISIBLE;
+  hwnd_ = CreateHostedWindow("FormsUserControl", style, 0, r.left, r.top, r.width(), r.height(), parent, this);
+  surface_.Attach(hwnd_);
+  return hwnd_;
+}
+
+void UserControl::Start(const automation::PropertyBag* bag) {
+  if (started_) return;
+  started_ = true;
+  Design();
+  Initialize();
+  if (bag) ReadProperties(*bag);
+  else InitProperties();
+  Resize();
+  changed_.clear();
+  if (hwnd_ && win::IsWindowVisible(hwnd_)) ShowChanged(true);
+  else if (extender_ && extender_->Visible()) ShowChanged(true);
+}
+
+void UserControl::ShowChanged(bool visible) {
+  if (visible == shown_ || !started_) return;
+  shown_ = visible;
+  if (visible) Show();
+  else Hide();
+}
+
+void UserControl::End() {
+  if (!started_) return;
+  if (shown_) ShowChanged(false);
+  Terminate();
+  started_ = false;
+  if (hwnd_) {
+    const HWND h = hwnd_;
+    hwnd_ = 0;
+    auto controls = TakeControls();
+    for (auto& c : controls) c->Unsite();
+    surface_.Detach();
+    ForgetHandler(h);
+    win::DestroyWindow(h);
+  }
+}
+
+LRESULT UserControl::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd != hwnd_) return win::DefWindowProc(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case win::WM_ERASEBKGND:
+      return 1;
+    case win::WM_PAINT: {
+      win::PAINTSTRUCT ps;
+      HDC dc = win::BeginPaint(hwnd, &ps);
+      if (!surface_.PaintWindow(dc)) Paint();
+      PaintWindowless(dc);
+      win::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case win::WM_SIZE:
+      surface_.ClientResized();
+      if (started_) Resize();
+      return 0;
+    case win::WM_SETCURSOR: {
+      const UINT mouseMsg = win::HIWORD(static_cast<uint32_t>(lParam));
+      TrackToolTip(hwnd, InheritedToolTip(),
+                   mouseMsg == win::WM_LBUTTONDOWN || mouseMsg == win::WM_RBUTTONDOWN || mouseMsg == win::WM_MBUTTONDOWN);
+      if (static_cast<int16_t>(win::LOWORD(static_cast<uint32_t>(lParam))) != win::HTCLIENT)
+        return win::DefWindowProc(hwnd, msg, wParam, lParam);
+      HCURSOR c = CursorForPointer(mousePointer_, nullptr);
+      win::SetCursor(c ? c : win::LoadCursor(0, win::IDC_ARROW));
+      return TRUE;
+    }
+    default:
+      break;
+  }
+  if (msg >= win::WM_MOUSEFIRST && msg <= win::WM_MBUTTONDBLCLK) {
+    if (!RouteToWindowless(msg, wParam, lParam)) RouteMouse(msg, wParam, win::PointFromLParam(lParam));
+    return 0;
+  }
+  return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace forms

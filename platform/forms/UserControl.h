@@ -1,0 +1,106 @@
+// User controls: automation objects with a window of their own inside their
+// host's container, constituent controls, the drawing verbs, property-bag
+// persistence and events raised to the host. The host reaches a user control
+// through its Extender, which adds the container's own members.
+//
+// Life of a placed control: its window is created in the host container
+// (hidden), Design builds the constituents, then Initialize, InitProperties
+// (a new control) or ReadProperties (a saved one), Resize, and Show once it
+// is visible. Hiding it raises Hide; removing it raises Hide (when shown) and
+// Terminate, and destroys the window.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/PropertyBag.h"
+#include "platform/forms/Container.h"
+#include "platform/forms/DrawSurface.h"
+#include "platform/forms/MouseSource.h"
+#include "platform/forms/WindowHost.h"
+
+namespace forms {
+
+class Extender;
+
+struct AmbientProperties {
+  FontRef Font;
+  uint32_t BackColor = vbButtonFace;
+  uint32_t ForeColor = vbButtonText;
+  bool UserMode = true;
+  std::string DisplayName;
+};
+
+class UserControl : public automation::Dispatch, public Container, public MessageHandler, public MouseSource {
+ public:
+  ~UserControl() override;
+
+  HWND hWnd() const { return hwnd_; }
+  DrawSurface& Surface() { return surface_; }
+  const DrawSurface& Surface() const { return surface_; }
+  Extender* GetExtender() const { return extender_; }
+  AmbientProperties Ambient() const;
+
+  // Tells the host that a property changed (a designer marks its form changed).
+  void PropertyChanged(std::string_view name);
+  const std::vector<std::string>& ChangedProperties() const { return changed_; }
+
+  bool Enabled() const;
+  void SetEnabled(bool v);
+  double ScaleWidth() const { return surface_.ScaleWidth(); }
+  double ScaleHeight() const { return surface_.ScaleHeight(); }
+  int16_t MousePointer() const { return mousePointer_; }
+  void SetMousePointer(int16_t p) { mousePointer_ = p; }
+  bool IsShown() const { return shown_; }
+
+  // ---- called by the extender ----
+  HWND CreateWindowIn(HWND parent, const RECT& r, bool visible);
+  void Start(const automation::PropertyBag* bag);
+  void Save(automation::PropertyBag& bag) { WriteProperties(bag); }
+  void ShowChanged(bool visible);
+  void End();
+  void SetExtender(Extender* e) { extender_ = e; }
+
+  // ---- Container ----
+  HWND ContainerWindow() const override { return hwnd_; }
+  int16_t ContainerScaleMode() const override { return surface_.ScaleMode(); }
+  FontRef ContainerFont() const override { return surface_.Font(); }
+  Form* OwningForm() const override;
+  UserControl* OwningUserControl() const override { return const_cast<UserControl*>(this); }
+  std::string InheritedToolTip() const override;
+
+  LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  UserControl();
+
+  // Builds the constituent controls.
+  virtual void Design() {}
+  virtual void Initialize() {}
+  virtual void InitProperties() {}
+  virtual void ReadProperties(const automation::PropertyBag& bag) {}
+  virtual void WriteProperties(automation::PropertyBag& bag) {}
+  virtual void Resize() {}
+  virtual void Show() {}
+  virtual void Hide() {}
+  virtual void Paint() {}
+  virtual void Terminate() {}
+
+  HWND MouseWindow() const override { return hwnd_; }
+  float ToMouseUnits(int px) const override { return static_cast<float>(surface_.PixelsToX(px)); }
+  SIZE MouseArea() const override;
+
+ private:
+  HWND hwnd_ = 0;
+  DrawSurface surface_{vbTwips};
+  Extender* extender_ = nullptr;
+  std::vector<std::string> changed_;
+  int16_t mousePointer_ = 0;
+  bool shown_ = false;
+  bool started_ = false;
+};
+
+}  // namespace forms
