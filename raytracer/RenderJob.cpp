@@ -11,11 +11,10 @@ void RenderJob::RenderStart(RenderScene& scene, const std::optional<std::string>
     if (hooks.stage) hooks.stage(n);
   };
   output_ = nullptr;
-  sceneRead_ = rendering_ = finished_ = false;
   scene.settings.needsNoise = 0;
   loop_.resetRows();
   stage(1);
-  // Every early end falls through to FinishRender, which releases exactly
+  // Every early end returns to FinishRender, which releases exactly
   // what the stages before it created; so does an exception from a hook.
   try {
     RunStages(scene, inFile, outFile, hooks, stage);
@@ -29,30 +28,24 @@ void RenderJob::RenderStart(RenderScene& scene, const std::optional<std::string>
 void RenderJob::RunStages(RenderScene& scene, const std::optional<std::string>& inFile,
                           const std::optional<std::string>& outFile, const JobHooks& hooks,
                           const std::function<void(int32_t)>& stage) {
-  do {
-    if (!inFile || ReadScene(scene, *inFile) == 0) break;
-    sceneRead_ = true;
-    PrepareScene(scene);
-    if (!outFile || outFile->empty()) scene.settings.outputFormat = kFormatNone;
-    if (scene.settings.outputFormat != kFormatNone) {
-      output_ = std::fopen(outFile->c_str(), "wb");
-      if (!output_) break;
-    }
-    stage(2);
-    if (scene.settings.antiAliasRecursion >= 1 && !loop_.allocateCornerCache(scene.settings.width)) break;
-    stage(3);
-    if (output_ && scene.settings.outputFormat == kFormatTga)
-      loop_.WriteOutputHeader(scene, output_, scene.settings.width, scene.settings.height);
-    stage(4);
-    rendering_ = true;
-    stage(5);
-    loop_.resetRows();
-    loop_.RenderImage(scene, output_, hooks.pixel);
-    stage(6);
-    finished_ = true;
-    rendering_ = false;
-    stage(7);
-  } while (false);
+  if (!inFile || ReadScene(scene, *inFile) == 0) return;
+  PrepareScene(scene);
+  if (!outFile || outFile->empty()) scene.settings.outputFormat = kFormatNone;
+  if (scene.settings.outputFormat != kFormatNone) {
+    output_ = std::fopen(outFile->c_str(), "wb");
+    if (!output_) return;
+  }
+  stage(2);
+  if (scene.settings.antiAliasRecursion >= 1 && !loop_.allocateCornerCache(scene.settings.width)) return;
+  stage(3);
+  if (output_ && scene.settings.outputFormat == kFormatTga)
+    loop_.WriteOutputHeader(scene, output_, scene.settings.width, scene.settings.height);
+  stage(4);
+  stage(5);  // rendering begins
+  loop_.resetRows();
+  loop_.RenderImage(scene, output_, hooks.pixel);
+  stage(6);
+  stage(7);
 }
 
 void RenderJob::FinishRender(RenderScene& scene) {
@@ -63,7 +56,6 @@ void RenderJob::FinishRender(RenderScene& scene) {
   }
   if (loop_.cornerCacheAllocated()) loop_.releaseCornerCache();
   FreeScene(scene);
-  sceneRead_ = rendering_ = finished_ = false;
 }
 
 }  // namespace kvrender

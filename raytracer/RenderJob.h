@@ -31,11 +31,9 @@ class RenderJob {
                  const std::function<void(int32_t)>& stage);
   void FinishRender(RenderScene& scene);
 
+  // What a job has created; FinishRender releases exactly that.
   RenderLoop loop_;
   std::FILE* output_ = nullptr;
-  bool sceneRead_ = false;
-  bool rendering_ = false;
-  bool finished_ = false;
 };
 
 }  // namespace kvrender
