@@ -14,6 +14,7 @@
 #include "platform/rm/Direct3DRMDevice.h"
 #include "platform/rm/Direct3DRMViewport.h"
 #include "platform/rm/DirectDraw.h"
+#include "platform/win/WindowSystem.h"
 
 using namespace rm;
 using Clock = std::chrono::steady_clock;
@@ -41,9 +42,15 @@ int main() {
               house.meshes.size(), house.triangles, house.textures, house.transparentFaces,
               Ms(Clock::now() - buildStart));
 
+  win::WNDCLASS wc;
+  wc.lpszClassName = "BenchView";
+  wc.lpfnWndProc = win::DefWindowProc;
+  win::RegisterClass(wc);
+  const win::HWND hwnd =
+      win::CreateWindowEx(0, "BenchView", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, kWidth, kHeight, 0);
   std::shared_ptr<DirectDrawClipper> clipper;
   DirectDrawCreateClipper(0, clipper);
-  clipper->SetHWnd(0, 1);
+  clipper->SetHWnd(0, hwnd);
   std::shared_ptr<Direct3DRMDevice> device;
   if (FAILED(d3drm->CreateDeviceFromClipper(clipper, &DeviceCatalog::kRgbGuid, kWidth, kHeight, device))) {
     std::fprintf(stderr, "no software OpenGL device\n");

@@ -13,6 +13,7 @@
 #include "platform/rm/EglContext.h"
 #include "platform/rm/FilePaths.h"
 #include "platform/rm/SearchPath.h"
+#include "platform/win/Window.h"
 
 namespace rm {
 
@@ -79,14 +80,13 @@ HRESULT Direct3DRM::SetDefaultTextureShades(uint32_t) { return D3DRM_OK; }
 HRESULT Direct3DRM::CreateDeviceFromClipper(const std::shared_ptr<DirectDrawClipper>& clipper, const GUID* guid,
                                             int width, int height, std::shared_ptr<Direct3DRMDevice>& out) {
   HWND hwnd = 0;
-  if (!clipper || FAILED(clipper->GetHWnd(hwnd))) return D3DRMERR_BADOBJECT;
+  if (!clipper || FAILED(clipper->GetHWnd(hwnd)) || !win::IsWindow(hwnd)) return D3DRMERR_BADOBJECT;
   if (width <= 0 || height <= 0 || width > kMaxDeviceSide || height > kMaxDeviceSide) return D3DRMERR_BADVALUE;
   const auto device = DeviceCatalog::Find(guid ? *guid : GUID{});
   if (!device || !device->open) return D3DRMERR_BADDEVICE;
   auto renderer = GlRenderer::Create(device->open(), width, height);
   if (!renderer) return D3DRMERR_BADDEVICE;
-  out = std::make_shared<Direct3DRMDevice>(clipper, device->name, std::move(renderer), width, height);
-  return D3DRM_OK;
+  return Direct3DRMDevice::Create(clipper, device->name, std::move(renderer), width, height, out);
 }
 
 HRESULT Direct3DRM::CreateViewport(const std::shared_ptr<Direct3DRMDevice>& device,

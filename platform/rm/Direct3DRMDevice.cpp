@@ -1,7 +1,11 @@
 #include "platform/rm/Direct3DRMDevice.h"
 
+#include <algorithm>
+
+#include "platform/gdi/Gdi.h"
 #include "platform/rm/DirectDraw.h"
-#include "platform/rm/WindowBridge.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Window.h"
 
 namespace rm {
 
@@ -9,6 +13,35 @@ Direct3DRMDevice::Direct3DRMDevice(std::shared_ptr<DirectDrawClipper> clipper, s
                                    std::unique_ptr<GlRenderer> renderer, int width, int height)
     : clipper_(std::move(clipper)), name_(std::move(deviceName)), renderer_(std::move(renderer)),
       width_(width), height_(height) {}
+
+HRESULT Direct3DRMDevice::Create(std::shared_ptr<DirectDrawClipper> clipper, std::string deviceName,
+                                 std::unique_ptr<GlRenderer> renderer, int width, int height,
+                                 std::shared_ptr<Direct3DRMDevice>& out) {
+  auto device = std::make_shared<Direct3DRMDevice>(std::move(clipper), std::move(deviceName), std::move(renderer),
+                                                   width, height);
+  gdi::BITMAPINFO info;
+  info.bmiHeader.biSize = 40;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down, as the renderer reads back
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = gdi::BI_RGB;
+  void* bits = nullptr;
+  device->bitmap_ = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits);
+  device->memoryDc_ = gdi::CreateCompatibleDC(0);
+  if (!device->bitmap_ || !bits || !device->memoryDc_) return E_OUTOFMEMORY;
+  device->bits_ = static_cast<uint32_t*>(bits);
+  device->previousBitmap_ = gdi::SelectObject(device->memoryDc_, device->bitmap_);
+  out = std::move(device);
+  return D3DRM_OK;
+}
+
+Direct3DRMDevice::~Direct3DRMDevice() {
+  if (memoryDc_) {
+    if (previousBitmap_) gdi::SelectObject(memoryDc_, previousBitmap_);
+    gdi::DeleteDC(memoryDc_);
+  }
+  if (bitmap_) gdi::DeleteObject(bitmap_);
+}
 
 HRESULT Direct3DRMDevice::SetQuality(D3DRMRENDERQUALITY quality) {
   if ((quality & D3DRMSHADE_MASK) > D3DRMSHADE_PHONG || (quality & D3DRMFILL_MASK) > D3DRMFILL_SOLID ||
@@ -43,23 +76,30 @@ HRESULT Direct3DRMDevice::SetShades(uint32_t shades) {
 
 HRESULT Direct3DRMDevice::SetRenderState(uint32_t, uint32_t, uint32_t) { return D3DRM_OK; }
 
-const std::vector<uint32_t>& Direct3DRMDevice::Frame() {
+const uint32_t* Direct3DRMDevice::Frame() {
   if (frameStale_) {
-    renderer_->ReadFrame(frame_);
+    renderer_->ReadFrame(bits_);
     frameStale_ = false;
   }
-  return frame_;
+  return bits_;
 }
 
 HRESULT Direct3DRMDevice::ReadFrame(std::vector<uint32_t>& out) {
-  out = Frame();
+  const uint32_t* frame = Frame();
+  out.assign(frame, frame + static_cast<size_t>(width_) * static_cast<size_t>(height_));
   return D3DRM_OK;
 }
 
 HRESULT Direct3DRMDevice::Update() {
   HWND hwnd = 0;
   if (FAILED(clipper_->GetHWnd(hwnd))) return DDERR_NOCLIPPERATTACHED;
-  return GetWindowBridge()->Present(hwnd, 0, 0, width_, height_, Frame().data()) ? D3DRM_OK : DDERR_INVALIDOBJECT;
+  if (!win::IsWindow(hwnd)) return DDERR_INVALIDOBJECT;
+  Frame();
+  const win32::HDC dc = win::GetDC(hwnd);
+  if (!dc) return DDERR_INVALIDOBJECT;
+  const bool copied = gdi::BitBlt(dc, 0, 0, width_, height_, memoryDc_, 0, 0, gdi::SRCCOPY);
+  win::ReleaseDC(hwnd, dc);
+  return copied ? D3DRM_OK : DDERR_INVALIDOBJECT;
 }
 
 }  // namespace rm

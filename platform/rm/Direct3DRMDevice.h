@@ -1,12 +1,14 @@
 // A rendering device of a fixed size bound to a window through a clipper.
-// Viewports draw into its off-screen frame; Update shows the last frame in
-// the window, where GDI can then draw over it.
+// Viewports draw into its off-screen frame; the frame is read back into a
+// DIB section, and Update copies that onto the window through a device
+// context, where GDI can then draw over it.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/WinTypes.h"
 #include "platform/rm/Direct3DRMObject.h"
 #include "platform/rm/GlRenderer.h"
 
@@ -16,8 +18,10 @@ class DirectDrawClipper;
 
 class Direct3DRMDevice : public Direct3DRMObject {
  public:
-  Direct3DRMDevice(std::shared_ptr<DirectDrawClipper> clipper, std::string deviceName,
-                   std::unique_ptr<GlRenderer> renderer, int width, int height);
+  static HRESULT Create(std::shared_ptr<DirectDrawClipper> clipper, std::string deviceName,
+                        std::unique_ptr<GlRenderer> renderer, int width, int height,
+                        std::shared_ptr<Direct3DRMDevice>& out);
+  ~Direct3DRMDevice() override;
 
   // Fill mode, lighting on or off and shading (flat and Phong draw as Gouraud).
   HRESULT SetQuality(D3DRMRENDERQUALITY quality);
@@ -38,9 +42,9 @@ class Direct3DRMDevice : public Direct3DRMObject {
   uint32_t GetHeight() const { return static_cast<uint32_t>(height_); }
   const std::string& GetDeviceName() const { return name_; }
 
-  // Copies the last frame to the clipper's window at (0, 0).
+  // Copies the last frame to the client area of the clipper's window at (0, 0).
   HRESULT Update();
-  // The frame as Update would show it: 0x00RRGGBB, top row first.
+  // The frame as Update shows it: 0x00RRGGBB, top row first.
   HRESULT ReadFrame(std::vector<uint32_t>& out);
 
   // For viewports.
@@ -48,8 +52,11 @@ class Direct3DRMDevice : public Direct3DRMObject {
   const RenderOptions& Options() const { return options_; }
   void FrameChanged() { frameStale_ = true; }
 
+  Direct3DRMDevice(std::shared_ptr<DirectDrawClipper> clipper, std::string deviceName,
+                   std::unique_ptr<GlRenderer> renderer, int width, int height);  // use Create
+
  private:
-  const std::vector<uint32_t>& Frame();  // read back once per rendered frame
+  const uint32_t* Frame();  // read back once per rendered frame
 
   std::shared_ptr<DirectDrawClipper> clipper_;
   std::string name_;
@@ -58,8 +65,12 @@ class Direct3DRMDevice : public Direct3DRMObject {
   RenderOptions options_;
   bool dither_ = false;
   uint32_t shades_ = 32;
-  std::vector<uint32_t> frame_;
   bool frameStale_ = true;
+  // The frame's home: a 32-bit top-down DIB section selected into a memory DC.
+  win32::HDC memoryDc_ = 0;
+  win32::HBITMAP bitmap_ = 0;
+  win32::HGDIOBJ previousBitmap_ = 0;
+  uint32_t* bits_ = nullptr;
 };
 
 }  // namespace rm

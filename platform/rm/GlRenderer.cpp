@@ -255,12 +255,11 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
   cache_->Collect();
 }
 
-void GlRenderer::ReadFrame(std::vector<uint32_t>& out) {
+void GlRenderer::ReadFrame(uint32_t* out) {
   context_->MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  out.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+  glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
 }
 
 }  // namespace rm

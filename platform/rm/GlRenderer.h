@@ -44,8 +44,9 @@ class GlRenderer {
 
   void Clear(const RenderView& area, uint32_t flags, D3DCOLOR background);
   void Render(const RenderView& view, const RenderOptions& options, const SceneContents& scene);
-  // The whole framebuffer as 0x00RRGGBB words, top row first.
-  void ReadFrame(std::vector<uint32_t>& out);
+  // The whole framebuffer as 0x00RRGGBB words, top row first, into
+  // width x height words at out.
+  void ReadFrame(uint32_t* out);
   const EglContext& Context() const { return *context_; }
 
  private:

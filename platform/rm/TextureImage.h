@@ -17,10 +17,9 @@ struct TextureImage {
   std::vector<uint32_t> pixels;
 };
 
-// A Windows bitmap file: 1, 4, 8 (palettised), 16, 24 and 32 bits per pixel,
-// uncompressed or with bit-field masks, bottom-up or top-down. False for
-// anything else, for truncated data and for sizes beyond the caps; nothing is
-// allocated before the file is known to hold the pixels it claims.
+// A Windows bitmap file as the picture layer reads it, every pixel opaque.
+// False for anything it refuses (unknown variants, truncated data, sizes
+// beyond the caps above).
 bool DecodeBmp(std::span<const uint8_t> file, TextureImage& out);
 
 }  // namespace rm

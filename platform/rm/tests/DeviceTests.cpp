@@ -5,6 +5,7 @@
 #include "platform/rm/Direct3DRMDevice.h"
 #include "platform/rm/DirectDraw.h"
 #include "platform/rm/EglContext.h"
+#include "RmFixtures.h"
 
 using namespace rm;
 
@@ -53,9 +54,10 @@ class InjectedDevices : public ::testing::Test {
     Direct3DRMCreate(d3drm);
     std::shared_ptr<DirectDrawClipper> clipper;
     DirectDrawCreateClipper(0, clipper);
-    clipper->SetHWnd(0, 7);
+    clipper->SetHWnd(0, window.Handle());
     return d3drm->CreateDeviceFromClipper(clipper, guid, 64, 48, device);
   }
+  rmtest::TestWindow window{64, 48};
   int halOpened = 0, rgbOpened = 0;
 };
 
@@ -117,7 +119,10 @@ TEST(DeviceCreation, RefusesMissingWindowAndBadSizes) {
   DirectDrawCreateClipper(0, clipper);
   std::shared_ptr<Direct3DRMDevice> device;
   EXPECT_EQ(d3drm->CreateDeviceFromClipper(clipper, nullptr, 10, 10, device), D3DRMERR_BADOBJECT);  // no window
-  clipper->SetHWnd(0, 5);
+  clipper->SetHWnd(0, 0x7FFF1234);
+  EXPECT_EQ(d3drm->CreateDeviceFromClipper(clipper, nullptr, 10, 10, device), D3DRMERR_BADOBJECT);  // not a window
+  rmtest::TestWindow window(10, 10);
+  clipper->SetHWnd(0, window.Handle());
   for (auto [w, h] : {std::pair{0, 10}, {10, -1}, {Direct3DRM::kMaxDeviceSide + 1, 10}})
     EXPECT_EQ(d3drm->CreateDeviceFromClipper(clipper, nullptr, w, h, device), D3DRMERR_BADVALUE);
   const GUID unknown{1, 2, 3, {}};

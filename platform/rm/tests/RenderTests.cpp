@@ -5,7 +5,6 @@
 #include "platform/rm/Direct3DRMLight.h"
 #include "platform/rm/Direct3DRMMaterial.h"
 #include "platform/rm/Direct3DRMTexture.h"
-#include "platform/rm/WindowBridge.h"
 #include "RmFixtures.h"
 
 using namespace rm;
@@ -189,19 +188,18 @@ TEST_F(RenderTest, DepthBufferResolvesFarSurfacesWithTheViewsLens) {
   }
 }
 
-TEST_F(RenderTest, UpdatePresentsTheLastFrameToTheWindow) {
-  auto bridge = std::make_shared<MemoryWindowBridge>();
-  SetWindowBridge(bridge);
+TEST_F(RenderTest, UpdateCopiesTheLastFrameOntoTheWindow) {
   AddLight(D3DRMLIGHT_AMBIENT, 1.0f, view->scene);
   Show(10, 2, 0xFF00FF00);
+  view->scene->SetSceneBackground(0xFF102030);
   const auto frame = view->Frame();
   ASSERT_EQ(view->device->Update(), D3DRM_OK);
-  SetWindowBridge(nullptr);
-  const auto* picture = bridge->Find(0x1234);
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->width, 64);
-  EXPECT_EQ(picture->pixels, frame);
-  EXPECT_COLOR(picture->At(32, 32), 0x00FF00u);
+  for (auto [x, y] : {std::pair{32, 32}, {0, 0}, {63, 63}, {40, 5}})
+    EXPECT_EQ(view->window->Pixel(x, y), frame[size_t(y) * 64 + x]) << x << "," << y;
+  EXPECT_COLOR(view->window->Pixel(32, 32), 0x00FF00u);
+  EXPECT_EQ(view->window->Pixel(0, 0), 0x102030u);
+  view->window.reset();  // the window is gone: Update says so
+  EXPECT_EQ(view->device->Update(), DDERR_INVALIDOBJECT);
 }
 
 // A mirrored frame swaps the sides of its faces for drawing and picking alike.

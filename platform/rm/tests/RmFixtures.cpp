@@ -6,7 +6,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/gdi/Surface.h"
 #include "platform/rm/DeviceCatalog.h"
+#include "platform/win/WindowSystem.h"
 
 namespace rmtest {
 
@@ -75,13 +77,31 @@ std::shared_ptr<Direct3DRMMeshBuilder> Quad(Direct3DRM& d3drm, float z, float ha
   return mb;
 }
 
+TestWindow::TestWindow(int width, int height) {
+  win::WNDCLASS wc;
+  wc.lpszClassName = "KvRmTest";
+  wc.lpfnWndProc = win::DefWindowProc;
+  win::RegisterClass(wc);  // fails harmlessly once registered
+  hwnd_ = win::CreateWindowEx(0, "KvRmTest", "view", win::WS_POPUP | win::WS_VISIBLE, 0, 0, width, height, 0);
+}
+
+TestWindow::~TestWindow() {
+  if (hwnd_) win::DestroyWindow(hwnd_);
+}
+
+uint32_t TestWindow::Pixel(int x, int y) const {
+  const auto surface = win::GetWindowSurface(hwnd_);
+  return surface ? gdi::RgbFromColorRef(surface->GetPixel(x, y)) : 0xFFFFFFFFu;
+}
+
 std::unique_ptr<View> MakeView(int width, int height, std::string* why) {
   auto v = std::make_unique<View>();
+  v->window = std::make_unique<TestWindow>(width, height);
   Direct3DRMCreate(v->d3drm);
   v->d3drm->CreateFrame(nullptr, v->scene);
   v->d3drm->CreateFrame(v->scene, v->camera);
   DirectDrawCreateClipper(0, v->clipper);
-  v->clipper->SetHWnd(0, 0x1234);
+  v->clipper->SetHWnd(0, v->window->Handle());
   const HRESULT hr = v->d3drm->CreateDeviceFromClipper(v->clipper, &DeviceCatalog::kRgbGuid, width, height, v->device);
   if (FAILED(hr)) {
     if (why) *why = "no OpenGL context on the software rasteriser (EGL or Mesa unavailable)";

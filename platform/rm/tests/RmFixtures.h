@@ -40,9 +40,25 @@ class TempDir {
 // along +z from the origin, in the given colour.
 std::shared_ptr<rm::Direct3DRMMeshBuilder> Quad(rm::Direct3DRM& d3drm, float z, float half, rm::D3DCOLOR color);
 
+// A visible top-level window of the given client size for a device to show
+// its frames in; destroyed with the object.
+class TestWindow {
+ public:
+  TestWindow(int width, int height);
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+  rm::HWND Handle() const { return hwnd_; }
+  uint32_t Pixel(int x, int y) const;  // 0x00RRGGBB as the window's surface holds it
+
+ private:
+  rm::HWND hwnd_ = 0;
+};
+
 // A scene with a camera at the origin looking along +z, a device of
 // width x height on the software rasteriser and a viewport over all of it.
 struct View {
+  std::unique_ptr<TestWindow> window;
   std::shared_ptr<rm::Direct3DRM> d3drm;
   std::shared_ptr<rm::Direct3DRMFrame> scene;
   std::shared_ptr<rm::Direct3DRMFrame> camera;
