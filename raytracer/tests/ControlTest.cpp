@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/gdi/Gdi.h"
 #include "raytracer/CKVRenderCtrl.h"
 #include "raytracer/CKVRenderPropPage.h"
 
@@ -147,6 +148,29 @@ TEST(RenderControl, PixelsAreDrawnOnlyWithADeviceContext) {
   EXPECT_EQ(drawn[5][0], 77u);
   EXPECT_EQ(drawn[5][3], static_cast<uint32_t>(e.pixels[11][2]));
   CKVRenderCtrl::SetPixelSink(nullptr);
+}
+
+TEST(RenderControl, DesignTimeLookAndRealPixels) {
+  win32::HDC dc = gdi::CreateCompatibleDC(0);
+  ASSERT_NE(dc, 0u);
+  auto bitmap = gdi::CreateCompatibleBitmap(dc, 40, 20);
+  gdi::SelectObject(dc, bitmap);
+  auto c = Create();
+  c->OnDraw(dc, win32::RECT{0, 0, 40, 20});
+  EXPECT_EQ(gdi::GetPixel(dc, 20, 10), win32::RGB(255, 255, 255));  // inside the ellipse
+  EXPECT_EQ(gdi::GetPixel(dc, 20, 0), win32::RGB(0, 0, 0));         // its outline, current pen
+  EXPECT_EQ(gdi::GetPixel(dc, 1, 1), win32::RGB(255, 255, 255));    // the white rectangle
+  // RenderHDC pixels go through SetPixel into the same device context.
+  test::TempDir dir;
+  c->put("InFile", Variant(dir.write("s.rl", kScene)));
+  c->put("RenderHDC", Variant(static_cast<int32_t>(dc)));
+  Events e;
+  Listen(*c, e);
+  c->call("RenderStart");
+  ASSERT_EQ(e.pixels.size(), 6u);
+  EXPECT_EQ(gdi::GetPixel(dc, 1, 1), static_cast<win32::COLORREF>(e.pixels[4][2]));
+  gdi::DeleteDC(dc);
+  gdi::DeleteObject(bitmap);
 }
 
 }  // namespace
