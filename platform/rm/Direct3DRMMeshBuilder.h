@@ -28,7 +28,8 @@ class Direct3DRMMeshBuilder : public Direct3DRMVisual {
 
   // ---- files ----
   // Replaces the contents with the meshes of a .x file (text, binary or
-  // compressed), frame transforms baked in, and takes the first mesh's name.
+  // compressed), frame transforms baked in, and takes the first mesh's name
+  // (or, for an unnamed mesh, its frame's).
   // On failure the builder is unchanged.
   HRESULT Load(const std::string& path);
   HRESULT LoadFromMemory(std::span<const uint8_t> data);

@@ -70,7 +70,7 @@ class MeshReader {
     for (const XObject& o : top)
       if (o.type == "Material" && !o.name.empty()) named_[o.name] = &o;
     for (const XObject& o : top) {
-      if (o.type == "Mesh" && !AddMesh(o, nullptr)) return false;
+      if (o.type == "Mesh" && !AddMesh(o, nullptr, {})) return false;
       if (o.type == "Frame" && !AddFrame(o, Matrix4::Identity())) return false;
     }
     return true;
@@ -83,7 +83,7 @@ class MeshReader {
       if (c.type == "FrameTransformMatrix" && !ReadMatrix(c, local)) return false;
     const Matrix4 world = local * parent;
     for (const XObject& c : frame.children) {
-      if (c.type == "Mesh" && !AddMesh(c, &world)) return false;
+      if (c.type == "Mesh" && !AddMesh(c, &world, frame.name)) return false;
       if (c.type == "Frame" && !AddFrame(c, world)) return false;
     }
     return true;
@@ -97,7 +97,8 @@ class MeshReader {
     return m.IsAffine();
   }
 
-  bool AddMesh(const XObject& o, const Matrix4* transform) {
+  // frameName names an unnamed mesh by the frame that holds it.
+  bool AddMesh(const XObject& o, const Matrix4* transform, const std::string& frameName) {
     MeshGeometry g;
     Numbers n(o.numbers);
     uint32_t vertexCount = 0, faceCount = 0;
@@ -123,7 +124,7 @@ class MeshReader {
       else if (c.type == "MeshMaterialList") ok = ReadMaterials(c, g);
       if (!ok) return false;
     }
-    if (out_.name.empty()) out_.name = o.name;
+    if (out_.name.empty()) out_.name = o.name.empty() ? frameName : o.name;
     return out_.geometry.Append(g, transform);
   }
 

@@ -16,7 +16,7 @@ inline constexpr uint64_t kMaxXFileBytes = uint64_t{64} << 20;
 
 struct XFileMesh {
   MeshGeometry geometry;  // every mesh of the file, frame transforms applied
-  std::string name;       // the first mesh's name
+  std::string name;       // the first mesh's name, else the name of the frame that holds it
 };
 
 // Textures are looked up by their plain names in the ';'-separated

@@ -202,6 +202,20 @@ TEST_F(RenderTest, UpdateCopiesTheLastFrameOntoTheWindow) {
   EXPECT_EQ(view->device->Update(), DDERR_INVALIDOBJECT);
 }
 
+// What one retained-mode object makes shows in the scene of another.
+TEST_F(RenderTest, ObjectsOfAnotherRetainedModeObjectRender) {
+  std::shared_ptr<Direct3DRM> other;
+  Direct3DRMCreate(other);
+  std::shared_ptr<Direct3DRMLight> light;
+  other->CreateLightRGB(D3DRMLIGHT_AMBIENT, 1, 1, 1, light);
+  std::shared_ptr<Direct3DRMFrame> holder;
+  other->CreateFrame(view->scene, holder);
+  holder->AddLight(light);
+  holder->AddVisual(Quad(*other, 10, 2, 0xFF0000FF));
+  other.reset();
+  EXPECT_COLOR(view->Pixel(32, 32), 0x0000FFu);
+}
+
 // A mirrored frame swaps the sides of its faces for drawing and picking alike.
 TEST_F(RenderTest, MirroredFrameShowsTheOtherSide) {
   AddLight(D3DRMLIGHT_AMBIENT, 1.0f, view->scene);

@@ -96,12 +96,16 @@ TEST_P(XFileTest, FramesAreBakedIntoOneMesh) {
   XNode tri = Mesh("Tri", {0, 0, 0, 0, 1, 0, 1, 0, 0}, {{0, 1, 2}});
   auto file = std::vector<XNode>{Frame("Outer", moveX10, {Frame("Inner", scale2, {tri}), tri})};
   auto mb = Load(file);
+  EXPECT_EQ(mb->GetName(), "Tri");
   ASSERT_EQ(mb->GetFaceCount(), 2u);
   D3DRMBOX box;
   ASSERT_EQ(mb->GetBox(box), D3DRM_OK);
   EXPECT_EQ(box.min.x, 10);
   EXPECT_EQ(box.max.x, 12);  // inner: scaled by 2, then moved by 10
   EXPECT_EQ(box.max.y, 2);
+
+  tri.name.clear();
+  EXPECT_EQ(Load({Frame("Outer", moveX10, {tri})})->GetName(), "Outer");  // an unnamed mesh takes its frame's name
 }
 
 // A mesh large enough for several compressed blocks, whose history runs across them.
