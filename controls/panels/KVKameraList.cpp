@@ -1,0 +1,87 @@
+#include "controls/panels/KVKameraList.h"
+
+#include "platform/automation/ClassRegistry.h"
+
+namespace kevor {
+namespace {
+
+using automation::Args;
+using automation::Variant;
+
+constexpr int kFLTop = 26;
+constexpr int32_t kWhite = 0xFFFFFF;
+
+automation::AutoRegister registration(KVKameraList::kProgId, "",
+                                      [] { return std::make_shared<KVKameraList>(); });
+
+}  // namespace
+
+KVKameraList::KVKameraList() : fl_(PanelFL::Create({kFLTop, 0xFFC0C0, 16})) {
+  flSink_ = fl_.object->advise([this](int number, std::vector<Variant>&) {
+    if (number == PanelFL::kEvDblClick) FL_DblClick();
+  });
+}
+
+KVKameraList::~KVKameraList() { fl_.object->unadvise(flSink_); }
+
+const automation::TypeInfo& KVKameraList::typeInfo() const {
+  static const automation::TypeInfo t = [] {
+    automation::TypeInfo t("KVKameraList", kProgId);
+    using P = KVKameraList;
+    automation::Members<P>(t)
+        .method(0x60030000, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
+        .method(0x60030001, "Add", [](P& p, Args& a) { return p.Add(a.str(0)), Variant(); })
+        .method(0x60030002, "Redraw", [](P& p, Args&) { return p.Redraw(), Variant(); })
+        .method(0x60030003, "SetCaption", [](P& p, Args& a) { return p.SetCaption(a.str(0)), Variant(); })
+        .prop(0x68030004, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
+        .event(evOnSymbolClick, "OnSymbolClick")
+        .event(evOnKameraClick, "OnKameraClick", {"nIndex"})
+        .event(evOnMove, "OnMove", {"X", "Y"});
+    return t;
+  }();
+  return t;
+}
+
+void KVKameraList::Design() {
+  Surface().SetScaleMode(forms::vbPixels);
+  PanelFL::Site(*this, fl_, kFLTop);
+  PanelFL::SetToolTip(fl_, listToolTip_);
+}
+
+void KVKameraList::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight(), kFLTop); }
+
+void KVKameraList::Clear() {
+  PanelFL::Call(*fl_.object, PanelFL::kClear);
+}
+
+void KVKameraList::Add(const std::string& nText) {
+  PanelFL::Call(*fl_.object, PanelFL::kAddItem,
+                {nText, Variant::missing(), kWhite, Variant::boolean(false), Variant::boolean(true),
+                 Variant::nothing(), int16_t{2}});
+}
+
+void KVKameraList::Redraw() {
+  PanelFL::Call(*fl_.object, PanelFL::kRefresh);
+}
+
+void KVKameraList::SetCaption(const std::string& nTxt) { caption_ = nTxt; }
+
+void KVKameraList::SetLanguage(int32_t value) {
+  if (value != 1) return;
+  caption_ = "Camerapositions";
+  listToolTip_ = "Double click to jump to this position";
+  closeToolTip_ = "Close";
+  PanelFL::SetToolTip(fl_, listToolTip_);
+}
+
+void KVKameraList::CloseSymbolClick() { raiseEvent(evOnSymbolClick); }
+
+void KVKameraList::Moved(int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); }
+
+void KVKameraList::FL_DblClick() {
+  const int32_t index = PanelFL::ListIndex(*fl_.object);
+  if (index < 0) return;
+  raiseEvent(evOnKameraClick, {index + 1});
+}
+
+}  // namespace kevor

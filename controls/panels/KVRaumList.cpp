@@ -1,0 +1,85 @@
+#include "controls/panels/KVRaumList.h"
+
+namespace kevor {
+namespace {
+
+using automation::Args;
+using automation::Variant;
+
+constexpr int kFLTop = 24;
+
+}  // namespace
+
+KVRaumList::KVRaumList() : fl_(PanelFL::Create({kFLTop, 0xC0FFFF, 16})) {
+  flSink_ = fl_.object->advise([this](int number, std::vector<Variant>&) {
+    if (number == PanelFL::kEvDblClick) FL_DblClick();
+  });
+}
+
+KVRaumList::~KVRaumList() { fl_.object->unadvise(flSink_); }
+
+const automation::TypeInfo& KVRaumList::typeInfo() const {
+  static const automation::TypeInfo t = [] {
+    automation::TypeInfo t("KVRaumList");
+    using P = KVRaumList;
+    automation::Members<P>(t)
+        .prop(0x68030000, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
+        .method(0x60030003, "Add",
+                [](P& p, Args& a) {
+                  p.Add(a.str(0), a.i4(1), a.boolean(2), a.i4(3), a.i4(4), a.i2(5));
+                  return Variant();
+                })
+        .method(0x60030004, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
+        .method(0x60030005, "Refresh", [](P& p, Args&) { return p.Refresh(), Variant(); })
+        .event(evOnSymbolClick, "OnSymbolClick")
+        .event(evOnRaumClick, "OnRaumClick", {"nIndex"})
+        .event(evOnMove, "OnMove", {"X", "Y"});
+    return t;
+  }();
+  return t;
+}
+
+void KVRaumList::Design() {
+  Surface().SetScaleMode(forms::vbPixels);
+  PanelFL::Site(*this, fl_, kFLTop);
+  PanelFL::SetToolTip(fl_, listToolTip_);
+}
+
+void KVRaumList::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight(), kFLTop); }
+
+void KVRaumList::SetLanguage(int32_t value) {
+  if (value != 1) return;
+  caption_ = "Rooms";
+  listToolTip_ = "Double click to jump to this position";
+  closeToolTip_ = "Close";
+  PanelFL::SetToolTip(fl_, listToolTip_);
+}
+
+void KVRaumList::Add(const std::string& nText, int32_t nData, bool nBold, int32_t nColor, int32_t nRowColor,
+                     int16_t nIndent) {
+  PanelFL::Call(*fl_.object, PanelFL::kAddItem,
+                {nText, nData, nColor, Variant::boolean(nBold), Variant::boolean(true), Variant::nothing(),
+                 nIndent, nRowColor});
+}
+
+void KVRaumList::Clear() { PanelFL::Call(*fl_.object, PanelFL::kClear); }
+
+void KVRaumList::Refresh() { PanelFL::Call(*fl_.object, PanelFL::kRefresh); }
+
+void KVRaumList::CloseSymbolClick() { raiseEvent(evOnSymbolClick); }
+
+void KVRaumList::Moved(int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); }
+
+void KVRaumList::FL_DblClick() {
+  const int32_t index = PanelFL::ListIndex(*fl_.object);
+  if (index < 0) return;
+  int32_t room = 0;
+  try {
+    room = PanelFL::ItemData(*fl_.object, index).toI4();
+  } catch (const automation::Error&) {
+    return;
+  }
+  if (room > 0) raiseEvent(evOnRaumClick, {room});
+}
+
+}  // namespace kevor

@@ -1,0 +1,54 @@
+// The floating list of the open project's rooms grouped by floor: heading
+// rows (item data 0 or less) and room rows (the room's number as item data).
+// A double click on a room row reports the room's number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/panels/PanelFL.h"
+#include "platform/forms/UserControl.h"
+
+namespace kevor {
+
+class KVRaumList : public forms::UserControl {
+ public:
+  enum EventNumber { evOnSymbolClick = 1, evOnRaumClick, evOnMove };
+
+  KVRaumList();
+  ~KVRaumList() override;
+
+  const automation::TypeInfo& typeInfo() const override;
+
+  // ---- members of the dispatch interface ----
+  void SetLanguage(int32_t value);
+  void Add(const std::string& nText, int32_t nData, bool nBold, int32_t nColor, int32_t nRowColor,
+           int16_t nIndent);
+  void Clear();
+  void Refresh();
+
+  // ---- the frame's notices ----
+  void CloseSymbolClick();
+  void Moved(int32_t x, int32_t y);
+
+  // ---- what the frame shows ----
+  const std::string& Caption() const { return caption_; }
+  const std::string& ListToolTip() const { return listToolTip_; }
+  const std::string& CloseToolTip() const { return closeToolTip_; }
+  automation::Dispatch& FL() { return *fl_.object; }
+
+ protected:
+  void Design() override;
+  void Resize() override;
+
+ private:
+  void FL_DblClick();
+
+  PanelFL::List fl_;
+  int flSink_ = 0;
+  std::string caption_ = "Räume";
+  std::string listToolTip_ = "Doppelklicken, um in einen Raum zu wechseln";
+  std::string closeToolTip_ = "Schließen";
+};
+
+}  // namespace kevor

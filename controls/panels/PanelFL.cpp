@@ -1,0 +1,96 @@
+#include "controls/panels/PanelFL.h"
+
+#include <algorithm>
+
+#include "controls/panels/KVSFL.h"
+#include "controls/widgets/WidgetResources.h"
+#include "platform/pictures/PictureFiles.h"
+
+namespace kevor::PanelFL {
+namespace {
+
+using automation::DispId;
+using automation::InvokeKind;
+using automation::Variant;
+
+constexpr DispId kBalkenfarbe = 0x68030016;
+constexpr DispId kBalkentextfarbe = 0x68030009;
+constexpr DispId kRandfarbeHinten = 0x6803000C;
+constexpr DispId kBorderStyle = 0x68030007;
+constexpr DispId kSchriftart = 0x6803000A;
+constexpr DispId kBildinhalt = 0x6803000F;
+constexpr DispId kMousePointer = 0x68030002;
+constexpr DispId kMouseIcon = 0x68030003;
+
+constexpr int32_t kDarkGrey = 0x404040;
+constexpr int16_t vbCustom = 99;
+
+Variant Invoke(automation::Dispatch& list, DispId id, InvokeKind kind, std::vector<Variant>& args) {
+  try {
+    return list.Invoke(id, kind, args);
+  } catch (const automation::Error&) {
+    return Variant();
+  }
+}
+
+void Put(automation::Dispatch& list, DispId id, Variant v, InvokeKind kind = InvokeKind::PropertyPut) {
+  std::vector<Variant> args{std::move(v)};
+  Invoke(list, id, kind, args);
+}
+
+}  // namespace
+
+List Create(const Design& design) {
+  List l;
+  l.object = std::make_shared<KVSFL>();
+  automation::Dispatch& fl = *l.object;
+  Put(fl, kHintergrundfarbe, kDarkGrey);
+  Put(fl, kBalkenfarbe, design.barColour);
+  Put(fl, kBalkentextfarbe, int32_t{0});
+  Put(fl, kRandfarbeHinten, kDarkGrey);
+  Put(fl, kBorderStyle, int32_t{2});
+  Put(fl, kSchriftart, int32_t{1});
+  Put(fl, kBildinhalt, design.rowHeight);
+  if (auto pointer = pictures::LoadPictureFromBytes(widgets::resources::HandCursor())) {
+    Put(fl, kMouseIcon, automation::ObjectRef(pointer), InvokeKind::PropertyPutRef);
+    Put(fl, kMousePointer, int32_t{vbCustom});
+  }
+  return l;
+}
+
+void Site(forms::UserControl& panel, List& list, int top) {
+  // The list takes a window of its own in the panel once it is a user control.
+  if (auto uc = std::dynamic_pointer_cast<forms::UserControl>(list.object))
+    list.extender = forms::PlaceUserControl(panel, uc, "FL", 3, top, 100, 100);
+}
+
+void Place(const List& list, double panelWidth, double panelHeight, int top) {
+  if (!list.extender) return;
+  list.extender->Move(3, top, std::max(0.0, panelWidth - 6), std::max(0.0, panelHeight - top - 3));
+}
+
+void SetToolTip(const List& list, const std::string& text) {
+  if (list.extender) list.extender->SetToolTipText(text);
+}
+
+Variant Call(automation::Dispatch& list, DispId id, std::vector<Variant> args) {
+  return Invoke(list, id, InvokeKind::Method, args);
+}
+
+Variant Get(automation::Dispatch& list, DispId id) {
+  std::vector<Variant> args;
+  return Invoke(list, id, InvokeKind::PropertyGet, args);
+}
+
+int32_t ListIndex(automation::Dispatch& list) {
+  const Variant v = Get(list, kListIndex);
+  try {
+    return v.isEmpty() ? -1 : v.toI4();
+  } catch (const automation::Error&) {
+    return -1;
+  }
+}
+
+Variant ItemData(automation::Dispatch& list, int32_t index) { return Call(list, kGetItemData, {index}); }
+
+}  // namespace kevor::PanelFL
