@@ -169,4 +169,14 @@ void EndDrag(Control& source, bool drop) {
 bool IsDragging() { return T().active; }
 Control* DragSource() { return T().active ? T().source : nullptr; }
 
+void ResetDrag() {
+  auto& t = T();
+  t.active = false;
+  t.source = nullptr;
+  t.sourceRef.reset();
+  t.last = Target{};
+  t.hwnd = 0;
+  t.previousOverride = 0;
+}
+
 }  // namespace forms

@@ -14,4 +14,7 @@ void EndDrag(Control& source, bool drop);
 bool IsDragging();
 Control* DragSource();
 
+// Forgets a running drag (test fixtures).
+void ResetDrag();
+
 }  // namespace forms

@@ -110,4 +110,14 @@ std::string ShownToolTip() { return T().shown ? T().window.text : std::string();
 
 HWND ToolTipWindow() { return T().window.hwnd_; }
 
+void ResetToolTips() {
+  auto& t = T();
+  t.timer = 0;
+  t.over = 0;
+  t.text.clear();
+  t.shown = false;
+  t.window.hwnd_ = 0;
+  t.window.text.clear();
+}
+
 }  // namespace forms

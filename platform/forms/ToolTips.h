@@ -21,4 +21,7 @@ void HideToolTip();
 std::string ShownToolTip();
 win32::HWND ToolTipWindow();
 
+// Forgets the tooltip state (test fixtures).
+void ResetToolTips();
+
 }  // namespace forms

@@ -124,4 +124,15 @@ void DestroyWhenIdle(std::vector<HWND> windows, std::function<void()> destroy) {
   Flush();
 }
 
+void ResetWindowHost() {
+  auto& s = S();
+  auto pending = std::move(s.pending);
+  s.pending.clear();
+  for (auto& p : pending)
+    if (p.destroy) p.destroy();
+  s.handlers.clear();
+  s.busy.clear();
+  s.creating = nullptr;
+}
+
 }  // namespace forms

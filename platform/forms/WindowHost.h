@@ -36,4 +36,7 @@ void DestroyWhenIdle(std::vector<HWND> windows, std::function<void()> destroy);
 // The window and all its descendants.
 std::vector<HWND> WindowTree(HWND hwnd);
 
+// Runs every pending destruction and forgets all windows (test fixtures).
+void ResetWindowHost();
+
 }  // namespace forms
