@@ -51,6 +51,30 @@ class Numbers {
     return true;
   }
 
+  // A count, then that many (x, y, z) vectors.
+  bool Vectors(std::vector<D3DVECTOR>& out) {
+    uint32_t count = 0;
+    if (!Count(3, count)) return false;
+    out.resize(count);
+    for (D3DVECTOR& v : out)
+      if (!Float(v.x) || !Float(v.y) || !Float(v.z)) return false;
+    return true;
+  }
+  // A count, then that many lists of a count and that many indices below limit.
+  bool IndexLists(uint32_t limit, std::vector<std::vector<uint32_t>>& out) {
+    uint32_t count = 0;
+    if (!Count(1, count)) return false;
+    out.resize(count);
+    for (auto& list : out) {
+      uint32_t n = 0;
+      if (!Count(1, n)) return false;
+      list.resize(n);
+      for (uint32_t& i : list)
+        if (!Index(limit, i)) return false;
+    }
+    return true;
+  }
+
  private:
   const std::vector<double>& v_;
   size_t pos_ = 0;
@@ -101,21 +125,14 @@ class MeshReader {
   bool AddMesh(const XObject& o, const Matrix4* transform, const std::string& frameName) {
     MeshGeometry g;
     Numbers n(o.numbers);
-    uint32_t vertexCount = 0, faceCount = 0;
-    if (!n.Count(3, vertexCount)) return false;
-    g.vertices.resize(vertexCount);
-    for (D3DVECTOR& v : g.vertices)
-      if (!n.Float(v.x) || !n.Float(v.y) || !n.Float(v.z)) return false;
+    std::vector<std::vector<uint32_t>> faces;
+    if (!n.Vectors(g.vertices)) return false;
+    const auto vertexCount = static_cast<uint32_t>(g.vertices.size());
     g.texCoords.assign(vertexCount, {0, 0});
-    if (!n.Count(1, faceCount)) return false;
-    g.faces.resize(faceCount);
-    for (FaceData& f : g.faces) {
-      uint32_t corners = 0;
-      if (!n.Count(1, corners)) return false;
-      f.corners.resize(corners);
-      for (D3DRMFACECORNER& c : f.corners)
-        if (!n.Index(vertexCount, c.vertex)) return false;
-    }
+    if (!n.IndexLists(vertexCount, faces)) return false;
+    g.faces.resize(faces.size());
+    for (size_t f = 0; f < faces.size(); ++f)
+      for (uint32_t v : faces[f]) g.faces[f].corners.push_back({v, -1});
     for (const XObject& c : o.children) {
       bool ok = true;
       if (c.type == "MeshNormals") ok = ReadNormals(c, g);
@@ -130,20 +147,9 @@ class MeshReader {
 
   static bool ReadNormals(const XObject& o, MeshGeometry& g) {
     Numbers n(o.numbers);
-    uint32_t count = 0, faceCount = 0;
-    if (!n.Count(3, count)) return false;
-    g.normals.resize(count);
-    for (D3DVECTOR& v : g.normals)
-      if (!n.Float(v.x) || !n.Float(v.y) || !n.Float(v.z)) return false;
-    if (!n.Count(1, faceCount)) return false;
-    std::vector<std::vector<uint32_t>> perFace(faceCount);
-    for (auto& indices : perFace) {
-      uint32_t corners = 0;
-      if (!n.Count(1, corners)) return false;
-      indices.resize(corners);
-      for (uint32_t& i : indices)
-        if (!n.Index(count, i)) return false;
-    }
+    std::vector<std::vector<uint32_t>> perFace;
+    if (!n.Vectors(g.normals)) return false;
+    if (!n.IndexLists(static_cast<uint32_t>(g.normals.size()), perFace)) return false;
     // Normals that do not match the faces corner for corner are not used.
     if (perFace.size() != g.faces.size()) return true;
     for (size_t f = 0; f < perFace.size(); ++f)

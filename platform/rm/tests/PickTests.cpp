@@ -79,12 +79,7 @@ TEST_F(PickTest, TransparentFacesArePickedBackFacesAndClippedOnesAreNot) {
   nearQuad->SetColor(D3DRMCreateColorRGBA(1, 0, 0, 0.2f));
   EXPECT_EQ(PickAt(50, 40).size(), 2u);
   // A quad in front of both, wound so that the camera sees its back.
-  std::shared_ptr<Direct3DRMMeshBuilder> back;
-  view->d3drm->CreateMeshBuilder(back);
-  for (auto [x, y] : {std::pair{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}) back->AddVertex(float(x), float(y), 5);
-  const D3DRMFACECORNER ccw[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}};
-  back->AddFace(ccw);
-  view->scene->AddVisual(back);
+  view->scene->AddVisual(Quad(*view->d3drm, 5, 2, 0xFFFFFFFF, false));
   auto picks = PickAt(50, 40);
   ASSERT_EQ(picks.size(), 2u);
   EXPECT_EQ(picks[0].visual, nearQuad);

@@ -141,12 +141,7 @@ TEST_F(RenderTest, TransparentFacesBlendSortedOverOpaque) {
 TEST_F(RenderTest, BackFacesAreCulledAndBackgroundFills) {
   AddLight(D3DRMLIGHT_AMBIENT, 1.0f, view->scene);
   view->scene->SetSceneBackgroundRGB(0, 0, 1);
-  std::shared_ptr<Direct3DRMMeshBuilder> reversed;
-  view->d3drm->CreateMeshBuilder(reversed);
-  for (auto [x, y] : {std::pair{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}) reversed->AddVertex(float(x), float(y), 10);
-  const D3DRMFACECORNER ccw[] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}};
-  reversed->AddFace(ccw);
-  view->scene->AddVisual(reversed);
+  view->scene->AddVisual(Quad(*view->d3drm, 10, 2, 0xFFFFFFFF, false));
   EXPECT_COLOR(view->Pixel(32, 32), 0x0000FFu);
 }
 

@@ -18,9 +18,8 @@ std::vector<uint8_t> SolidBmp24(int width, int height, uint32_t rgb) {
   return Bmp24(width, height, [rgb](int, int) { return rgb; });
 }
 
-std::vector<uint8_t> Bmp8(int width, int height, const std::vector<uint32_t>& palette,
-                          const std::vector<uint8_t>& indices) {
-  const int stride = (width + 3) / 4 * 4;
+std::vector<uint8_t> BmpWithHeaders(int width, int height, int bitsPerPixel, const std::vector<uint32_t>& palette) {
+  const int stride = (width * bitsPerPixel + 31) / 32 * 4;
   const uint32_t offset = 54 + uint32_t(palette.size()) * 4;
   const uint32_t size = offset + uint32_t(stride * height);
   std::vector<uint8_t> b(size, 0);
@@ -35,9 +34,17 @@ std::vector<uint8_t> Bmp8(int width, int height, const std::vector<uint32_t>& pa
   put32(18, uint32_t(width));
   put32(22, uint32_t(height));
   b[26] = 1;
-  b[28] = 8;
+  b[28] = uint8_t(bitsPerPixel);
   put32(46, uint32_t(palette.size()));
   for (size_t i = 0; i < palette.size(); ++i) put32(54 + i * 4, palette[i]);
+  return b;
+}
+
+std::vector<uint8_t> Bmp8(int width, int height, const std::vector<uint32_t>& palette,
+                          const std::vector<uint8_t>& indices) {
+  std::vector<uint8_t> b = BmpWithHeaders(width, height, 8, palette);
+  const int stride = (width + 3) / 4 * 4;
+  const size_t offset = 54 + palette.size() * 4;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) b[offset + size_t(height - 1 - y) * stride + x] = indices[size_t(y) * width + x];
   return b;
@@ -61,7 +68,8 @@ std::filesystem::path TempDir::Write(const std::string& name, const std::vector<
   return p;
 }
 
-std::shared_ptr<Direct3DRMMeshBuilder> Quad(Direct3DRM& d3drm, float z, float half, D3DCOLOR color) {
+std::shared_ptr<Direct3DRMMeshBuilder> Quad(Direct3DRM& d3drm, float z, float half, D3DCOLOR color,
+                                            bool facingCamera) {
   std::shared_ptr<Direct3DRMMeshBuilder> mb;
   d3drm.CreateMeshBuilder(mb);
   // Clockwise as the camera sees it: lower left, upper left, upper right, lower right.
@@ -71,7 +79,8 @@ std::shared_ptr<Direct3DRMMeshBuilder> Quad(Direct3DRM& d3drm, float z, float ha
   mb->SetTextureCoordinates(b, 0, 0);
   mb->SetTextureCoordinates(c, 1, 0);
   mb->SetTextureCoordinates(d, 1, 1);
-  const D3DRMFACECORNER corners[] = {{uint32_t(a), -1}, {uint32_t(b), -1}, {uint32_t(c), -1}, {uint32_t(d), -1}};
+  D3DRMFACECORNER corners[] = {{uint32_t(a), -1}, {uint32_t(b), -1}, {uint32_t(c), -1}, {uint32_t(d), -1}};
+  if (!facingCamera) std::reverse(std::begin(corners), std::end(corners));
   mb->AddFace(corners);
   mb->SetColor(color);
   return mb;

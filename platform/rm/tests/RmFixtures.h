@@ -36,9 +36,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A square of side 2 x half centred on (0, 0, z), facing a camera that looks
-// along +z from the origin, in the given colour.
-std::shared_ptr<rm::Direct3DRMMeshBuilder> Quad(rm::Direct3DRM& d3drm, float z, float half, rm::D3DCOLOR color);
+// A square of side 2 x half centred on (0, 0, z) in the given colour, facing
+// a camera that looks along +z from the origin (or turning its back to it).
+std::shared_ptr<rm::Direct3DRMMeshBuilder> Quad(rm::Direct3DRM& d3drm, float z, float half, rm::D3DCOLOR color,
+                                                bool facingCamera = true);
 
 // A visible top-level window of the given client size for a device to show
 // its frames in; destroyed with the object.
@@ -76,23 +77,13 @@ std::unique_ptr<View> MakeView(int width, int height, std::string* why);
 // Channel-wise distance of two 0x00RRGGBB colours.
 int ColorDistance(uint32_t a, uint32_t b);
 
+// File and info headers of an uncompressed BMP, zero-filled up to its size.
+std::vector<uint8_t> BmpWithHeaders(int width, int height, int bitsPerPixel, const std::vector<uint32_t>& palette);
+
 template <class F>
 std::vector<uint8_t> Bmp24(int width, int height, F pixel) {
   const int stride = (width * 3 + 3) / 4 * 4;
-  const uint32_t size = 54 + uint32_t(stride * height);
-  std::vector<uint8_t> b(size, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(width));
-  put32(22, uint32_t(height));
-  b[26] = 1;
-  b[28] = 24;
+  std::vector<uint8_t> b = BmpWithHeaders(width, height, 24, {});
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const uint32_t rgb = pixel(x, y);
