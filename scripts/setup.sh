@@ -11,7 +11,8 @@ packages=(
   libfreetype-dev fonts-liberation
   libjpeg62-turbo-dev libgif-dev
   libsdl2-dev
-  libegl-dev libgl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libgbm-dev
+  libegl-dev libgl-dev libgles-dev libopengl-dev libglx-dev libgl1-mesa-dev
+  libgl1-mesa-dri libegl-mesa0 libgbm-dev
   xvfb xauth
   povray
   libcpp-httplib-dev
