@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/forms/Extender.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/text/Numbers.h"
+#include "platform/win/WindowSystem.h"
 
 namespace kevor {
 
@@ -21,10 +24,13 @@ constexpr FontChoice kFonts[] = {{"MS Sans Serif", 8}, {"Arial", 8}, {"Courier N
 KVSFL::KVSFL() {
   // Creation: the values every instance starts from, at design and run time.
   ListIndex = NewIndex = LastIndex = -1;
-  SavedHeight = UserControl.Height();
+  SavedHeight = ControlHeight();
   Bildinhalt = 18;
-  UserControl.SetBackColor(0xFFFFFF);
-  UserControl.SetFont("Arial", 8.25);
+  Surface().SetScaleMode(forms::vbPixels);
+  Surface().SetAutoRedraw(true);
+  Surface().SetLineEndPoint(gdi::EndPoint::Include);
+  Surface().SetBackColor(0xFFFFFF);
+  Surface().SetFont(forms::Font::Create("Arial", 8.25));
   VS.Enabled = false;
   VS.SetMax(0);
   VS.SmallChange = 1;
@@ -41,14 +47,10 @@ KVSFL::KVSFL() {
   VS.Change = [this] { VS_Change(); };
   HS.Change = [this] { HS_Change(); };
   HS2.Change = [this] { HS2_Change(); };
-  UserControl.Resize = [this] { UserControl_Resize(); };
-  UserControl.MouseDown = [this](int16_t b, int16_t s, float x, float y) { MouseDown(b, s, x, y); };
-  UserControl.MouseMove = [this](int16_t b, int16_t s, float x, float y) { MouseMove(b, s, x, y); };
-  UserControl.MouseUp = [this](int16_t b, int16_t s, float x, float y) { MouseUp(b, s, x, y); };
-  UserControl.DblClick = [this] { DblClick(); };
-  UserControl.KeyDown = [this](int16_t k, int16_t s) { KeyDown(k, s); };
-  UserControl.KeyUp = [this](int16_t k, int16_t s) { KeyUp(k, s); };
-  UserControl.KeyPress = [this](int16_t k) { KeyPress(k); };
+  MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseDown(b, s, x, y); });
+  MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseMove(b, s, x, y); });
+  MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseUp(b, s, x, y); });
+  DblClick.connect([this] { UserControl_DblClick(); });
 }
 
 KVSFL::~KVSFL() = default;
@@ -63,10 +65,6 @@ void KVSFL::InitProperties() {
   Balkentextfarbe = 0xFFFFFF;
   Schriftart = 0;
   Bildinhalt = 18;
-}
-
-void KVSFL::PropertyChanged(std::string_view name) {
-  if (UserControl.PropertyChanged) UserControl.PropertyChanged(name);
 }
 
 std::vector<Variant> KVSFL::Raise(int number, std::vector<Variant> args) {
@@ -87,7 +85,7 @@ void KVSFL::SetListIndex(int32_t clListIndex) {
   if (ListStyle == 1) {
     HS.SetValue(clListIndex);
   } else if (ListStyle == 0 && VS.Visible && clListIndex >= 0) {
-    const int32_t visible = text::CheckedToI4(UserControl.ScaleHeight()).value_or(0);
+    const int32_t visible = text::CheckedToI4(ScaleHeight()).value_or(0);
     if (clListIndex < VS.Value())
       VS.SetValue(clListIndex);
     else if (Bildinhalt != 0 && clListIndex > VS.Value() + visible / Bildinhalt)
@@ -155,13 +153,14 @@ void KVSFL::SetRandfarbeHinten(int32_t c) {
 }
 
 void KVSFL::SetHintergrundfarbe(int32_t c) {
-  if (!UserControl.SetBackColor(static_cast<uint32_t>(c))) throw automation::Error(kErrInvalidPropertyValue);
+  if (!IsColour(static_cast<uint32_t>(c))) throw automation::Error(kErrInvalidPropertyValue);
+  Surface().SetBackColor(static_cast<uint32_t>(c));
   PropertyChanged("BackColor");
   DrawList();
 }
 
 void KVSFL::SetHeaderColor(int32_t c) {
-  if (!KVSFLSurface::Resolve(static_cast<uint32_t>(c))) throw automation::Error(kErrInvalidPropertyValue);
+  if (!IsColour(static_cast<uint32_t>(c))) throw automation::Error(kErrInvalidPropertyValue);
   Picture2BackColor = c;
   DrawList();
 }
@@ -194,7 +193,7 @@ void KVSFL::SetBildinhalt(int32_t nMode) {
 
 void KVSFL::ApplyFont(int32_t choice) {
   if (choice < 0 || choice > 3) return;
-  UserControl.SetFont(kFonts[choice].name, kFonts[choice].size);
+  Surface().SetFont(forms::Font::Create(kFonts[choice].name, kFonts[choice].size));
 }
 
 void KVSFL::SetSchriftart(int32_t clFont) {
@@ -209,20 +208,26 @@ int32_t KVSFL::SetListStyle(int32_t clStyle) {
   if (style == ListStyle) return style;
   ListStyle = style;
   if (style == 1) {
-    SavedHeight = UserControl.Height();
+    SavedHeight = ControlHeight();
     if (ListIndex >= 0) HS.SetValue(ListIndex);
     UserControl_Resize();
   } else {
     if (ListIndex >= 0) VS.SetValue(VS.Visible ? ListIndex : 0);
-    if (UserControl.Height() < SavedHeight)
-      UserControl.SetHeight(SavedHeight);
+    if (ControlHeight() < SavedHeight)
+      SetControlHeight(SavedHeight);
     else
       UserControl_Resize();
   }
   return style;
 }
 
-void KVSFL::ApplyWindowBorder() { UserControl.SetWindowBorder(BorderStyle == 3); }
+void KVSFL::ApplyWindowBorder() {
+  if (!hWnd()) return;
+  const auto style = static_cast<win32::DWORD>(win::GetWindowLong(hWnd(), win::GWL_STYLE));
+  const win32::DWORD want = BorderStyle == 3 ? style | win::WS_BORDER : style & ~win::WS_BORDER;
+  // The client area shrinks or grows at once, which runs the resize routine.
+  if (want != style) win::SetWindowLong(hWnd(), win::GWL_STYLE, static_cast<win32::LONG>(want));
+}
 
 void KVSFL::SetBorderStyle(int32_t clBorderStyle) {
   if (clBorderStyle == BorderStyle) return;
@@ -236,21 +241,65 @@ void KVSFL::SetScrollValue(int32_t nValue) {
   if (nValue >= VS.Min() && nValue <= VS.Max() && VS.Visible) VS.SetValue(nValue);
 }
 
-void KVSFL::SetEnabled(bool v) {
-  UserControl.SetEnabled(v);
+void KVSFL::LetEnabled(bool v) {
+  SetEnabled(v);
   PropertyChanged("Enabled");
 }
 
-void KVSFL::SetMousePointer(int32_t v) {
+void KVSFL::LetMousePointer(int32_t v) {
   const auto kind = text::CheckedToI2(v);
   if (!kind) throw automation::Error(kErrInvalidPropertyValue);
-  UserControl.SetMousePointer(*kind);
+  SetMousePointer(*kind);
   PropertyChanged("MousePointer");
 }
 
 void KVSFL::SetMouseIcon(automation::ObjectRef v) {
-  UserControl.SetMouseIcon(std::move(v));
+  MouseIcon_ = std::move(v);
   PropertyChanged("MouseIcon");
+}
+
+// ----------------------------------------------------------- the surface
+
+bool KVSFL::IsColour(uint32_t oleColor) {
+  if ((oleColor & 0xFF000000u) == 0) return true;
+  return (oleColor & 0xFFFFFF00u) == forms::kSysColorFlag && (oleColor & 0xFF) < gdi::COLOR_COUNT;
+}
+
+int32_t KVSFL::ControlHeight() const {
+  const forms::Extender* e = GetExtender();
+  return e ? e->PixelRect().height() * forms::kTwipsPerPixel : 0;
+}
+
+void KVSFL::SetControlHeight(int32_t twips) {
+  forms::Extender* e = GetExtender();
+  if (!e) return;
+  win32::RECT r = e->PixelRect();
+  const int32_t pixels = text::CheckedToI4(twips / double{forms::kTwipsPerPixel}).value_or(0);
+  r.bottom = r.top + std::clamp(pixels, 0, gdi::Surface::kMaxSide);
+  e->SetPixelRect(r);
+}
+
+void KVSFL::TakeFocusOnPress() {
+  if (hWnd()) win::SetFocus(hWnd());
+}
+
+win32::LRESULT KVSFL::HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) {
+  if (hwnd == hWnd()) {
+    switch (msg) {
+      case win::WM_KEYDOWN:
+        UserControl_KeyDown(static_cast<int16_t>(wParam & 0xFFFF), forms::CurrentShiftState());
+        return 0;
+      case win::WM_KEYUP:
+        UserControl_KeyUp(static_cast<int16_t>(wParam & 0xFFFF), forms::CurrentShiftState());
+        return 0;
+      case win::WM_CHAR:
+        UserControl_KeyPress(static_cast<int16_t>(wParam & 0xFFFF));
+        return 0;
+      default:
+        break;
+    }
+  }
+  return forms::UserControl::HandleMessage(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace kevor

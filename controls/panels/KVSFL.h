@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "controls/panels/KVSFLScrollBar.h"
-#include "controls/panels/KVSFLSurface.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/PropertyBag.h"
+#include "platform/forms/UserControl.h"
 
 namespace kevor {
 
@@ -36,7 +36,7 @@ struct KVSFLItem {
   int16_t ItemChecked = 0;
 };
 
-class KVSFL : public automation::Dispatch {
+class KVSFL final : public forms::UserControl {
  public:
   // The framework's refusal of a value that a property cannot take.
   static constexpr int32_t kErrInvalidPropertyValue = 380;
@@ -64,9 +64,12 @@ class KVSFL : public automation::Dispatch {
                              std::vector<automation::Variant>& args) override;
 
   // ---- host lifecycle ----
-  void InitProperties();
-  void ReadProperties(const automation::PropertyBag& bag);
-  void WriteProperties(automation::PropertyBag& bag) const;
+  void InitProperties() override;
+  void ReadProperties(const automation::PropertyBag& bag) override;
+  void WriteProperties(automation::PropertyBag& bag) override;
+  void Resize() override { UserControl_Resize(); }
+  win32::LRESULT HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam,
+                               win32::LPARAM lParam) override;
 
   // ---- items ----
   void AddItem(std::string clText, automation::Variant clData = automation::Variant::missing(),
@@ -110,7 +113,7 @@ class KVSFL : public automation::Dispatch {
   void SetBalkentextfarbe(int32_t c);
   void SetRandfarbeVorn(int32_t c);
   void SetRandfarbeHinten(int32_t c);
-  int32_t Hintergrundfarbe() const { return static_cast<int32_t>(UserControl.BackColor()); }
+  int32_t Hintergrundfarbe() const { return static_cast<int32_t>(Surface().BackColor()); }
   void SetHintergrundfarbe(int32_t c);  // raises error 380 for an invalid colour
   int32_t HeaderColor() const { return Picture2BackColor; }
   void SetHeaderColor(int32_t c);
@@ -125,22 +128,30 @@ class KVSFL : public automation::Dispatch {
   void SetBorderStyle(int32_t clBorderStyle);
   int32_t ScrollValue() const { return VS.Value(); }
   void SetScrollValue(int32_t nValue);
-  void SetEnabled(bool v);
-  void SetMousePointer(int32_t v);
+  void LetEnabled(bool v);
+  void LetMousePointer(int32_t v);
+  const automation::ObjectRef& MouseIcon() const { return MouseIcon_; }
   void SetMouseIcon(automation::ObjectRef v);
 
+  // The control's outer height in twips (its extender's, once placed).
+  int32_t ControlHeight() const;
+  void SetControlHeight(int32_t twips);
+  // OLE colours: plain RGB and system colour references.
+  static bool IsColour(uint32_t oleColor);
+
   // ---- input from the control surface (pixels from the top-left corner) ----
-  void MouseDown(int16_t Button, int16_t Shift, float X, float Y);
-  void MouseMove(int16_t Button, int16_t Shift, float X, float Y);
-  void MouseUp(int16_t Button, int16_t Shift, float X, float Y);
-  void DblClick();
-  void KeyDown(int16_t KeyCode, int16_t Shift);
-  void KeyUp(int16_t KeyCode, int16_t Shift);
-  void KeyPress(int16_t KeyAscii);
+  void UserControl_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void UserControl_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void UserControl_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+  void UserControl_DblClick();
+  void UserControl_KeyDown(int16_t KeyCode, int16_t Shift);
+  void UserControl_KeyUp(int16_t KeyCode, int16_t Shift);
+  void UserControl_KeyPress(int16_t KeyAscii);
 
   // ---- painting and layout ----
   void DrawList();
   void UserControl_Resize();
+  uint64_t PaintCount() const { return paints_; }
 
   // ---- state (names as the panels and the painting know them) ----
   std::vector<KVSFLItem> Items;  // LastIndex + 1 rows
@@ -169,13 +180,15 @@ class KVSFL : public automation::Dispatch {
   float FontScale = 0;
   int32_t TextLeft = 0;
 
-  // Child controls and the surface.
-  KVSFLSurface UserControl;
+  // Child controls.
   KVSFLScrollBar VS, HS, HS2;
   int32_t Picture2BackColor = static_cast<int32_t>(0x8000000Fu);
+  automation::ObjectRef MouseIcon_;
+
+ protected:
+  void TakeFocusOnPress() override;
 
  private:
-  void PropertyChanged(std::string_view name);
   // Raises an event; returns the arguments as the handlers left them.
   std::vector<automation::Variant> Raise(int number, std::vector<automation::Variant> args = {});
   bool ValidIndex(int32_t i) const { return i >= 0 && i <= LastIndex; }
@@ -189,6 +202,14 @@ class KVSFL : public automation::Dispatch {
   void HS_Change();
   void HS2_Change();
 
+  // Drawing verbs in pixels; a value that is no colour skips the step.
+  void Line(int x1, int y1, int x2, int y2, uint32_t colour, forms::LineBox box = forms::LineBox::None);
+  void Print(std::string_view text);
+  void PaintPicture(const automation::ObjectRef& picture, int x, int y, int width, int height,
+                    win32::DWORD rop = 0x00CC0020);
+  void SetFontBold(bool on);
+  void SetFontItalic(bool on);
+
   // Painting steps.
   void DrawRow(KVSFLPaint& p, int32_t i, int y);
   void DrawCheckBox(int cx, int cy, bool checked);
@@ -197,6 +218,8 @@ class KVSFL : public automation::Dispatch {
   void DrawRule(const KVSFLPaint& p, const std::string& text, int ty, int tx, bool twice);
   void DrawColumns(const KVSFLPaint& p, const std::string& stored, const std::string& text, int ty, int tx);
   void DrawHeaderMarks(const KVSFLPaint& p);
+
+  uint64_t paints_ = 0;
 };
 
 }  // namespace kevor

@@ -24,24 +24,26 @@ Variant Long(uint32_t v) { return Variant(static_cast<int32_t>(v)); }
 }  // namespace
 
 void KVSFL::ReadProperties(const automation::PropertyBag& bag) {
-  Read(bag, "BackColor", Long(0xFFFFFF),
-       [&](const Variant& v) { UserControl.SetBackColor(static_cast<uint32_t>(v.toI4())); });
+  Read(bag, "BackColor", Long(0xFFFFFF), [&](const Variant& v) {
+    const auto c = static_cast<uint32_t>(v.toI4());
+    if (IsColour(c)) Surface().SetBackColor(c);
+  });
   Read(bag, "HeaderColor", Long(0x8000000F), [&](const Variant& v) {
     const int32_t c = v.toI4();
-    if (KVSFLSurface::Resolve(static_cast<uint32_t>(c))) Picture2BackColor = c;
+    if (IsColour(static_cast<uint32_t>(c))) Picture2BackColor = c;
   });
   Read(bag, "BorderStyle", Long(0), [&](const Variant& v) {
     const int32_t b = v.toI4();
     if (b != std::numeric_limits<int32_t>::min()) BorderStyle = std::abs(b);
   });
-  Read(bag, "Enabled", Variant::boolean(true), [&](const Variant& v) { UserControl.SetEnabled(v.toBool()); });
+  Read(bag, "Enabled", Variant::boolean(true), [&](const Variant& v) { SetEnabled(v.toBool()); });
   Read(bag, "HScroll", Long(0), [&](const Variant& v) { HorizontalScroll = v.toBool(); });
   Read(bag, "Balkenfarbe", Long(0x800000), [&](const Variant& v) { Balkenfarbe = v.toI4(); });
   Read(bag, "Randfarbe1", Long(0xFFFFFF), [&](const Variant& v) { RandfarbeVorn = v.toI4(); });
   Read(bag, "Randfarbe2", Long(0x808080), [&](const Variant& v) { RandfarbeHinten = v.toI4(); });
   Read(bag, "HText", Long(0xFFFFFF), [&](const Variant& v) { Balkentextfarbe = v.toI4(); });
   Read(bag, "MouseIcon", Variant::nothing(), [&](const Variant& v) { SetMouseIcon(v.toObject()); });
-  Read(bag, "MousePointer", Long(0), [&](const Variant& v) { UserControl.SetMousePointer(v.toI2()); });
+  Read(bag, "MousePointer", Long(0), [&](const Variant& v) { SetMousePointer(v.toI2()); });
   // Only the two styles exist; a stored form cannot bring a third.
   Read(bag, "ListStyle", Long(0), [&](const Variant& v) {
     const int32_t s = v.toI4();
@@ -61,17 +63,17 @@ void KVSFL::ReadProperties(const automation::PropertyBag& bag) {
   UserControl_Resize();
 }
 
-void KVSFL::WriteProperties(automation::PropertyBag& bag) const {
+void KVSFL::WriteProperties(automation::PropertyBag& bag) {
   auto write = [&](std::string_view key, const Variant& value, const Variant& def) {
     bag.WriteProperty(key, value, def);
   };
-  write("BackColor", Long(UserControl.BackColor()), Long(0xFFFFFF));
+  write("BackColor", Long(Surface().BackColor()), Long(0xFFFFFF));
   write("HeaderColor", Variant(Picture2BackColor), Long(0x8000000F));
   write("BorderStyle", Variant(BorderStyle), Long(0));
-  write("Enabled", Variant::boolean(UserControl.Enabled()), Variant::boolean(true));
-  write("ForeColor", Long(UserControl.ForeColor()), Long(0x80000012));
-  write("MouseIcon", Variant(UserControl.MouseIcon()), Variant::nothing());
-  write("MousePointer", Variant(UserControl.MousePointer()), Variant(int16_t{0}));
+  write("Enabled", Variant::boolean(Enabled()), Variant::boolean(true));
+  write("ForeColor", Long(Surface().ForeColor()), Long(0x80000012));
+  write("MouseIcon", Variant(MouseIcon()), Variant::nothing());
+  write("MousePointer", Variant(MousePointer()), Variant(int16_t{0}));
   write("ListStyle", Variant(ListStyle), Long(0));
   write("Balkenfarbe", Variant(Balkenfarbe), Long(0x800000));
   write("HText", Variant(Balkentextfarbe), Long(0xFFFFFF));

@@ -38,9 +38,8 @@ std::string Padded(int32_t number, size_t digits) {
 // when a header text is shown. A system colour is resolved first.
 uint32_t NumberingColour(int32_t headerColor, bool darken) {
   if (!darken) return static_cast<uint32_t>(headerColor);
-  const auto rgb = KVSFLSurface::Resolve(static_cast<uint32_t>(headerColor));
-  if (!rgb) return static_cast<uint32_t>(headerColor);
-  const int64_t k = int64_t{*rgb} - 0x141414;
+  if (!KVSFL::IsColour(static_cast<uint32_t>(headerColor))) return static_cast<uint32_t>(headerColor);
+  const int64_t k = int64_t{forms::TranslateColor(static_cast<uint32_t>(headerColor))} - 0x141414;
   return k < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(k);  // no colour: the fill is skipped
 }
 
@@ -48,11 +47,40 @@ uint32_t NumberingColour(int32_t headerColor, bool darken) {
 
 int KVSFLPaint::Round(double v) { return text::CheckedToI4(v).value_or(0); }
 
+// ------------------------------------------------------------ drawing verbs
+
+void KVSFL::Line(int x1, int y1, int x2, int y2, uint32_t colour, forms::LineBox box) {
+  if (IsColour(colour)) Surface().Line(x1, y1, x2, y2, colour, box);
+}
+
+void KVSFL::Print(std::string_view text) {
+  if (IsColour(Surface().ForeColor())) {
+    Surface().Print(text, false);
+  } else {
+    Surface().SetCurrentX(Surface().CurrentX() + Surface().TextWidth(text));
+  }
+}
+
+void KVSFL::PaintPicture(const automation::ObjectRef& picture, int x, int y, int width, int height,
+                         win32::DWORD rop) {
+  const auto* pic = dynamic_cast<const pictures::Picture*>(picture.get());
+  if (pic) Surface().PaintPicture(*pic, x, y, width, height, {}, {}, {}, {}, rop);
+}
+
+void KVSFL::SetFontBold(bool on) {
+  if (Surface().Font()->Bold() != on) Surface().Font()->SetBold(on);
+}
+
+void KVSFL::SetFontItalic(bool on) {
+  if (Surface().Font()->Italic() != on) Surface().Font()->SetItalic(on);
+}
+
 void KVSFL::DrawList() {
+  ++paints_;
   if (Bildinhalt == 0) Bildinhalt = 18;
   KVSFLPaint p;
-  p.W = KVSFLPaint::Round(UserControl.ScaleWidth());
-  p.H = KVSFLPaint::Round(UserControl.ScaleHeight());
+  p.W = KVSFLPaint::Round(ScaleWidth());
+  p.H = KVSFLPaint::Round(ScaleHeight());
   p.R = Bildinhalt;
   p.oneRow = ListStyle == 1;
 
@@ -67,7 +95,7 @@ void KVSFL::DrawList() {
     VS.Visible = LastIndex + 1 >= fit;
   }
 
-  UserControl.Cls();
+  Surface().Cls();
   p.y0 = 1 + (p.oneRow ? 1 : 0) + (HeaderEnabled ? p.R : 0);
 
   if (LastIndex >= 0) {
@@ -81,9 +109,9 @@ void KVSFL::DrawList() {
     const int hs2 = HS2.Visible ? HS2.Value() : 0;
     if (Numerierung) {
       p.pattern = NumberPattern(LastIndex + 1);
-      p.N = KVSFLPaint::Round(UserControl.TextWidth(p.pattern) + 12);
+      p.N = KVSFLPaint::Round(Surface().TextWidth(p.pattern) + 12);
       p.K = NumberingColour(Picture2BackColor, !HeaderText.empty());
-      UserControl.Line(0, 0, p.N, p.H, p.K, KVSFLBox::Filled);
+      Line(0, 0, p.N, p.H, p.K, forms::LineBox::BoxFilled);
     }
     TextLeft = p.N - hs2;
 
@@ -95,32 +123,32 @@ void KVSFL::DrawList() {
     }
   }
 
-  UserControl.SetFontBold(false);
-  UserControl.SetFontItalic(false);
+  SetFontBold(false);
+  SetFontItalic(false);
 
   if (!HeaderText.empty()) {
     // An empty list measures no text start; its header is written at x 2.
     p.hx = p.measured ? p.M - 2 : 2;
     if (HeaderEnabled) {
-      UserControl.Line(0, 0, p.W, p.R, static_cast<uint32_t>(Picture2BackColor), KVSFLBox::Filled);
-      UserControl.Line(0, p.R, p.W, p.R, kBlack);
-      UserControl.CurrentX = p.hx;
-      UserControl.CurrentY = 1;
-      UserControl.Print(text::Replace(HeaderText, "|", " "));
+      Line(0, 0, p.W, p.R, static_cast<uint32_t>(Picture2BackColor), forms::LineBox::BoxFilled);
+      Line(0, p.R, p.W, p.R, kBlack);
+      Surface().SetCurrentX(p.hx);
+      Surface().SetCurrentY(1);
+      Print(text::Replace(HeaderText, "|", " "));
     }
-    if (p.N > 0) UserControl.Line(p.N, p.R, p.N, p.H, kBlack);
+    if (p.N > 0) Line(p.N, p.R, p.N, p.H, kBlack);
     if (HeaderText.find('|') != std::string::npos) DrawHeaderMarks(p);
   }
 
   if (BorderStyle == 1) {
-    UserControl.Line(0, 0, p.W - 1, p.H - 1, kBlack, KVSFLBox::Outline);
+    Line(0, 0, p.W - 1, p.H - 1, kBlack, forms::LineBox::Box);
   } else if (BorderStyle == 2) {
-    UserControl.Line(0, 0, p.W - 1, p.H - 1, static_cast<uint32_t>(RandfarbeVorn), KVSFLBox::Outline);
-    UserControl.Line(0, 0, p.W - 1, 0, static_cast<uint32_t>(RandfarbeHinten));
-    UserControl.Line(0, 0, 0, p.H - 1, static_cast<uint32_t>(RandfarbeHinten));
+    Line(0, 0, p.W - 1, p.H - 1, static_cast<uint32_t>(RandfarbeVorn), forms::LineBox::Box);
+    Line(0, 0, p.W - 1, 0, static_cast<uint32_t>(RandfarbeHinten));
+    Line(0, 0, 0, p.H - 1, static_cast<uint32_t>(RandfarbeHinten));
   }
 
-  UserControl.Refresh();
+  Surface().Refresh();
   HS2.Move(p.N + 1, p.H - 16, VS.Visible ? p.W - p.N - 17 : p.W - p.N - 1, 16);
 }
 
@@ -130,17 +158,17 @@ void KVSFL::DrawRow(KVSFLPaint& p, int32_t i, int y) {
   int offset = item.ItemIndent + 2;
 
   if (item.ItemRowColor != 0)
-    UserControl.Line(TextLeft + offset, y, p.W - 2, y + p.R - 1, static_cast<uint32_t>(item.ItemRowColor),
-                     KVSFLBox::Filled);
+    Line(TextLeft + offset, y, p.W - 2, y + p.R - 1, static_cast<uint32_t>(item.ItemRowColor),
+                     forms::LineBox::BoxFilled);
   if (selected)
-    UserControl.Line(TextLeft + offset, y, p.W - 2, y + p.R - 1, static_cast<uint32_t>(Balkenfarbe),
-                     KVSFLBox::Filled);
+    Line(TextLeft + offset, y, p.W - 2, y + p.R - 1, static_cast<uint32_t>(Balkenfarbe),
+                     forms::LineBox::BoxFilled);
 
   // Fixedsys has no bold face worth the name: bold items are set in italics.
   if (Schriftart == 3)
-    UserControl.SetFontItalic(item.ItemBold);
+    SetFontItalic(item.ItemBold);
   else
-    UserControl.SetFontBold(item.ItemBold);
+    SetFontBold(item.ItemBold);
 
   int x = TextLeft + offset;
   int ty = y + 1;
@@ -152,53 +180,53 @@ void KVSFL::DrawRow(KVSFLPaint& p, int32_t i, int y) {
     ty = y + 1;
   }
 
-  const uint32_t foreColor = UserControl.ForeColor();
-  UserControl.SetForeColor(static_cast<uint32_t>(selected ? Balkentextfarbe : item.ItemColor));
+  const uint32_t foreColor = Surface().ForeColor();
+  Surface().SetForeColor(static_cast<uint32_t>(selected ? Balkentextfarbe : item.ItemColor));
   const int tx = std::max(x, TextLeft + 4);
   p.M = p.measured ? std::max(p.M, tx) : tx;
   p.measured = true;
   DrawRowText(p, i, x, ty, tx, y);
-  UserControl.SetForeColor(foreColor);
+  Surface().SetForeColor(foreColor);
 
-  if (p.R != 18) UserControl.PaintPicture(item.ItemPicture, TextLeft + offset - p.R - 2, y, p.R, p.R);
+  if (p.R != 18) PaintPicture(item.ItemPicture, TextLeft + offset - p.R - 2, y, p.R, p.R);
 
   if (Numerierung) {
-    UserControl.Line(0, y, p.N, y + p.R, p.K, KVSFLBox::Filled);
-    UserControl.SetFontBold(false);
-    UserControl.SetFontItalic(false);
-    UserControl.CurrentX = 6;
-    UserControl.CurrentY = y + 2;
-    UserControl.Print(Padded(i + 1, p.pattern.size()));
+    Line(0, y, p.N, y + p.R, p.K, forms::LineBox::BoxFilled);
+    SetFontBold(false);
+    SetFontItalic(false);
+    Surface().SetCurrentX(6);
+    Surface().SetCurrentY(y + 2);
+    Print(Padded(i + 1, p.pattern.size()));
   }
 
   if (item.ItemIndent >= 30 && p.R <= 31) {
     const int lx = TextLeft + offset - 27;
     const int mid = y + p.R / 2;
-    UserControl.Line(lx, y, lx, i < p.last ? y + p.R : mid, kDarkGrey);
-    UserControl.Line(lx, mid, lx + 8, mid, kDarkGrey);
+    Line(lx, y, lx, i < p.last ? y + p.R : mid, kDarkGrey);
+    Line(lx, mid, lx + 8, mid, kDarkGrey);
   }
 }
 
 void KVSFL::DrawCheckBox(int cx, int cy, bool checked) {
   if (!TreeStyle) {
-    UserControl.Line(cx, cy, cx + 12, cy + 12, kWhite, KVSFLBox::Filled);
-    UserControl.Line(cx, cy, cx + 12, cy, kBlack);
-    UserControl.Line(cx, cy, cx, cy + 12, kBlack);
-    UserControl.Line(cx + 1, cy + 1, cx + 11, cy + 11, kLightGrey, KVSFLBox::Outline);
-    UserControl.Line(cx + 1, cy + 1, cx + 11, cy + 1, kDarkGrey);
-    UserControl.Line(cx + 1, cy + 1, cx + 1, cy + 11, kDarkGrey);
+    Line(cx, cy, cx + 12, cy + 12, kWhite, forms::LineBox::BoxFilled);
+    Line(cx, cy, cx + 12, cy, kBlack);
+    Line(cx, cy, cx, cy + 12, kBlack);
+    Line(cx + 1, cy + 1, cx + 11, cy + 11, kLightGrey, forms::LineBox::Box);
+    Line(cx + 1, cy + 1, cx + 11, cy + 1, kDarkGrey);
+    Line(cx + 1, cy + 1, cx + 1, cy + 11, kDarkGrey);
     if (checked) {
-      UserControl.SetDrawWidth(2);
-      UserControl.Line(cx + 4, cy + 6, cx + 7, cy + 9, kBlack);
-      UserControl.Line(cx + 6, cy + 9, cx + 9, cy + 4, kBlack);
-      UserControl.SetDrawWidth(1);
+      Surface().SetDrawWidth(2);
+      Line(cx + 4, cy + 6, cx + 7, cy + 9, kBlack);
+      Line(cx + 6, cy + 9, cx + 9, cy + 4, kBlack);
+      Surface().SetDrawWidth(1);
     }
   } else {
     // An expander: minus while unchecked, plus while checked.
-    UserControl.Line(cx + 1, cy + 1, cx + 13, cy + 13, kWhite, KVSFLBox::Filled);
-    UserControl.Line(cx + 1, cy + 1, cx + 13, cy + 13, kBlack, KVSFLBox::Outline);
-    UserControl.Line(cx + 4, cy + 7, cx + 11, cy + 7, kBlack);
-    if (checked) UserControl.Line(cx + 7, cy + 4, cx + 7, cy + 11, kBlack);
+    Line(cx + 1, cy + 1, cx + 13, cy + 13, kWhite, forms::LineBox::BoxFilled);
+    Line(cx + 1, cy + 1, cx + 13, cy + 13, kBlack, forms::LineBox::Box);
+    Line(cx + 4, cy + 7, cx + 11, cy + 7, kBlack);
+    if (checked) Line(cx + 7, cy + 4, cx + 7, cy + 11, kBlack);
   }
 }
 
@@ -207,9 +235,9 @@ void KVSFL::DrawCheckBox(int cx, int cy, bool checked) {
 void KVSFL::UserControl_Resize() {
   if (ListStyle == 1) {
     const int rowPixels = Bildinhalt + (BorderStyle == 3 ? 8 : 4);
-    UserControl.SetHeight(rowPixels * KVSFLSurface::kTwipsPerPixel);
-    const int W = KVSFLPaint::Round(UserControl.ScaleWidth());
-    const int H = KVSFLPaint::Round(UserControl.ScaleHeight());
+    SetControlHeight(rowPixels * forms::kTwipsPerPixel);
+    const int W = KVSFLPaint::Round(ScaleWidth());
+    const int H = KVSFLPaint::Round(ScaleHeight());
     const int w = HS.Width;
     if (BorderStyle == 1)
       HS.Move(W - w, 1, w, H - 1);
@@ -219,8 +247,8 @@ void KVSFL::UserControl_Resize() {
       HS.Move(W - w, 0, w, H);
     VS.Left = W + 50;
   } else {
-    const int W = KVSFLPaint::Round(UserControl.ScaleWidth());
-    const int H = KVSFLPaint::Round(UserControl.ScaleHeight());
+    const int W = KVSFLPaint::Round(ScaleWidth());
+    const int H = KVSFLPaint::Round(ScaleHeight());
     if (BorderStyle == 1 || BorderStyle == 2)
       VS.Move(W - 17, 1, 16, H - 2);
     else

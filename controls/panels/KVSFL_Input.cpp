@@ -16,8 +16,8 @@ std::vector<Variant> MouseArgs(int16_t button, int16_t shift, float x, float y) 
 }
 }  // namespace
 
-void KVSFL::MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
-  if (Y < 0 || Y > UserControl.ScaleHeight()) return;
+void KVSFL::UserControl_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
+  if (Y < 0 || Y > ScaleHeight()) return;
   if (Button >= 1 && ListStyle == 0) {
     const int32_t first = VS.Visible ? VS.Value() : 0;
     if (HeaderEnabled) Y -= static_cast<float>(Bildinhalt);
@@ -41,17 +41,17 @@ void KVSFL::MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
   Raise(evMouseDown, MouseArgs(Button, Shift, X, Y));
 }
 
-void KVSFL::MouseMove(int16_t Button, int16_t Shift, float X, float Y) {
+void KVSFL::UserControl_MouseMove(int16_t Button, int16_t Shift, float X, float Y) {
   Raise(evMouseMove, MouseArgs(Button, Shift, X, Y));
 }
 
-void KVSFL::MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
+void KVSFL::UserControl_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {
   Raise(evMouseUp, MouseArgs(Button, Shift, X, Y));
 }
 
-void KVSFL::DblClick() { Raise(evDblClick); }
+void KVSFL::UserControl_DblClick() { Raise(evDblClick); }
 
-void KVSFL::KeyDown(int16_t KeyCode, int16_t Shift) {
+void KVSFL::UserControl_KeyDown(int16_t KeyCode, int16_t Shift) {
   auto args = Raise(evKeyDown, {Variant(KeyCode), Variant(Shift)});
   // The handler may have changed both (0 suppresses the arrow handling).
   try {
@@ -64,9 +64,9 @@ void KVSFL::KeyDown(int16_t KeyCode, int16_t Shift) {
   if (KeyCode == kKeyDown && Shift == 0 && ListIndex < LastIndex) SetListIndex(ListIndex + 1);
 }
 
-void KVSFL::KeyUp(int16_t KeyCode, int16_t Shift) { Raise(evKeyUp, {Variant(KeyCode), Variant(Shift)}); }
+void KVSFL::UserControl_KeyUp(int16_t KeyCode, int16_t Shift) { Raise(evKeyUp, {Variant(KeyCode), Variant(Shift)}); }
 
-void KVSFL::KeyPress(int16_t KeyAscii) { Raise(evKeyPress, {Variant(KeyAscii)}); }
+void KVSFL::UserControl_KeyPress(int16_t KeyAscii) { Raise(evKeyPress, {Variant(KeyAscii)}); }
 
 // ------------------------------------------------------------ check marks
 

@@ -76,28 +76,28 @@ void KVSFL::DrawRowText(const KVSFLPaint& p, int32_t i, int x, int ty, int tx, i
   const std::string& stored = Items[static_cast<size_t>(i)].ItemText;
   if (p.R >= kTallRow) {
     win32::RECT r{tx, ty, p.W, ty + p.R + 1};
-    UserControl.DrawTextA(stored, &r, 0);
+    if (IsColour(Surface().ForeColor())) gdi::DrawText(Surface().hDC(), stored, &r, 0);
     return;
   }
 
   std::optional<double> savedSize;
   if (FontScale > 0) {
-    savedSize = text::RoundHalfEven(UserControl.FontSize());
-    UserControl.SetFontSize(UserControl.FontSize() * FontScale * 0.75);
+    savedSize = text::RoundHalfEven(Surface().Font()->Size());
+    Surface().Font()->SetSize(Surface().Font()->Size() * FontScale * 0.75);
   }
 
-  UserControl.CurrentX = x;
-  UserControl.CurrentY = ty;
+  Surface().SetCurrentX(x);
+  Surface().SetCurrentY(ty);
   if (Contains(stored, "[image]")) {
     DrawPictureMarks(p, stored, y);
   } else {
     const std::string t = CutAtBreaks(stored);
     if (Contains(t, "</B>")) {
       const auto pieces = Split(t, "</B>");
-      UserControl.Print(pieces[0]);
+      Print(pieces[0]);
       if (pieces.size() > 1) {
-        UserControl.SetFontBold(false);
-        UserControl.Print(pieces[1]);
+        SetFontBold(false);
+        Print(pieces[1]);
       }
     } else if (IsRuleOf(t, '-')) {
       DrawRule(p, t, ty, tx, false);
@@ -106,88 +106,88 @@ void KVSFL::DrawRowText(const KVSFLPaint& p, int32_t i, int x, int ty, int tx, i
     } else if (Contains(t, "|")) {
       DrawColumns(p, stored, t, ty, tx);
     } else {
-      UserControl.Print(t);
+      Print(t);
     }
   }
 
-  if (savedSize) UserControl.SetFontSize(*savedSize);
+  if (savedSize) Surface().Font()->SetSize(*savedSize);
 }
 
 void KVSFL::DrawPictureMarks(const KVSFLPaint& p, const std::string& text, int y) {
   for (const auto& piece : Split(text, "[image]")) {
     if (!Contains(piece, "index=")) {
-      UserControl.Print(piece);
+      Print(piece);
       continue;
     }
     const auto n = PictureNumber(piece, UserPictureCount);
     if (!n || static_cast<size_t>(*n) > UserPictures.size()) continue;
-    const double px = UserControl.CurrentX, py = UserControl.CurrentY;
+    const double px = Surface().CurrentX(), py = Surface().CurrentY();
     // White parts of the picture leave the row as it is.
-    UserControl.PaintPicture(UserPictures[static_cast<size_t>(*n - 1)], KVSFLPaint::Round(px), y, p.R, p.R,
+    PaintPicture(UserPictures[static_cast<size_t>(*n - 1)], KVSFLPaint::Round(px), y, p.R, p.R,
                              gdi::SRCAND);
-    UserControl.CurrentX = px + UserControl.TextWidth("WWW");
-    UserControl.CurrentY = py;
+    Surface().SetCurrentX(px + Surface().TextWidth("WWW"));
+    Surface().SetCurrentY(py);
   }
 }
 
 void KVSFL::DrawRule(const KVSFLPaint& p, const std::string& text, int ty, int tx, bool twice) {
   const std::string rest = text::LTrim(text);
   const size_t blanks = text.size() - rest.size();
-  const double x1 = tx + (blanks ? UserControl.TextWidth(std::string(blanks, ' ')) : 0);
+  const double x1 = tx + (blanks ? Surface().TextWidth(std::string(blanks, ' ')) : 0);
   const int left = KVSFLPaint::Round(x1);
-  const int right = KVSFLPaint::Round(x1 + UserControl.TextWidth(rest));
+  const int right = KVSFLPaint::Round(x1 + Surface().TextWidth(rest));
   const int ym = KVSFLPaint::Round(ty + p.R / 2.0);
   if (twice) {
-    UserControl.Line(left, ym - 1, right, ym - 1, kBlack);
-    UserControl.Line(left, ym + 1, right, ym + 1, kBlack);
+    Line(left, ym - 1, right, ym - 1, kBlack);
+    Line(left, ym + 1, right, ym + 1, kBlack);
   } else {
-    UserControl.Line(left, ym, right, ym, kBlack);
+    Line(left, ym, right, ym, kBlack);
   }
 }
 
 void KVSFL::DrawColumns(const KVSFLPaint& p, const std::string& stored, const std::string& text, int ty, int tx) {
   const int y1 = KVSFLPaint::Round(ty - p.R / 2.0);
   const int y2 = KVSFLPaint::Round(ty + p.R + p.R / 2.0);
-  UserControl.Print(text::Replace(text, "|", " "));
+  Print(text::Replace(text, "|", " "));
 
   const std::string trimmed = text::Trim(stored);
   const bool opens = CloseTable && !trimmed.empty() && trimmed.front() == '|';
   const bool closes = CloseTable && !trimmed.empty() && trimmed.back() == '|';
-  const double blank = UserControl.TextWidth(" ");
+  const double blank = Surface().TextWidth(" ");
   const auto pieces = Split(text, "|");
   const size_t bars = pieces.size() - 1;
   double at = tx;
   for (size_t j = 0; j < bars; ++j) {
-    at = KVSFLPaint::Round(at + UserControl.TextWidth(pieces[j]) + blank);
+    at = KVSFLPaint::Round(at + Surface().TextWidth(pieces[j]) + blank);
     int bar = static_cast<int>(at);
     if (j == 0 && opens)
       bar = KVSFLPaint::Round(at - blank);  // left edge of the blank
     else if (j + 1 == bars && closes)
       bar = KVSFLPaint::Round(at - blank / 2 - 2);
-    UserControl.Line(bar, y1, bar, y2, kBlack);
+    Line(bar, y1, bar, y2, kBlack);
   }
 }
 
 void KVSFL::DrawHeaderMarks(const KVSFLPaint& p) {
-  if (HeaderEnabled) UserControl.Line(0, p.R, p.W, p.R, kBlack);
+  if (HeaderEnabled) Line(0, p.R, p.W, p.R, kBlack);
   const std::string shown = text::Replace(HeaderText, "|", " ");
-  const double blank = UserControl.TextWidth(" ");
+  const double blank = Surface().TextWidth(" ");
   // Asks for a full-width line above the next row; carried from bar to bar.
   bool ruleAbove = false;
   for (int64_t pos = text::InStr(HeaderText, "|"); pos > 0; pos = text::InStr(HeaderText, "|", pos + 1)) {
-    const int sx = KVSFLPaint::Round(p.hx + UserControl.TextWidth(text::Left(shown, pos)) - blank / 2);
+    const int sx = KVSFLPaint::Round(p.hx + Surface().TextWidth(text::Left(shown, pos)) - blank / 2);
     if (sx <= p.N) continue;
-    if (HeaderEnabled) UserControl.Line(sx, 0, sx, p.R, kBlack);
+    if (HeaderEnabled) Line(sx, 0, sx, p.R, kBlack);
     int y = p.y0;
     if (LastIndex >= 0) {
       for (int32_t i = p.first; i <= p.last; ++i) {
         const int32_t rowColor = ValidIndex(i) ? Items[static_cast<size_t>(i)].ItemRowColor : 0;
         if (IsGroupRow(rowColor)) {
-          if (i != p.first) UserControl.Line(0, y, p.W, y, kBlack);
+          if (i != p.first) Line(0, y, p.W, y, kBlack);
           ruleAbove = true;
         } else {
-          if (ruleAbove) UserControl.Line(0, y, p.W, y, kBlack);
-          UserControl.Line(sx, y, sx, y + p.R, kBlack);
+          if (ruleAbove) Line(0, y, p.W, y, kBlack);
+          Line(sx, y, sx, y + p.R, kBlack);
           ruleAbove = rowColor != 0;
           if (i != p.last && ValidIndex(i + 1) && Items[static_cast<size_t>(i + 1)].ItemRowColor != 0)
             ruleAbove = true;
@@ -197,8 +197,8 @@ void KVSFL::DrawHeaderMarks(const KVSFLPaint& p) {
       }
     }
     if (p.H > y) {
-      UserControl.Line(sx, y, sx, p.H, kBlack);
-      if (ruleAbove) UserControl.Line(0, y, p.W, y, kBlack);
+      Line(sx, y, sx, p.H, kBlack);
+      if (ruleAbove) Line(0, y, p.W, y, kBlack);
     }
   }
 }

@@ -124,13 +124,13 @@ const automation::TypeInfo& KVSFL::Type() {
         .prop(0x6803000E, "ScrollValue", [](L& c, Args&) { return Variant(c.ScrollValue()); },
               [](L& c, Args&, const Variant& v) { c.SetScrollValue(v.toI4()); })
         // ---- members of the surface
-        .prop(0x68030005, "Enabled", [](L& c, Args&) { return Bool(c.UserControl.Enabled()); },
-              [](L& c, Args&, const Variant& v) { c.SetEnabled(v.toBool()); })
-        .prop(0x68030004, "hWnd", [](L& c, Args&) { return Variant(static_cast<int32_t>(c.UserControl.hWnd())); })
-        .propRef(0x68030003, "MouseIcon", [](L& c, Args&) { return Variant(c.UserControl.MouseIcon()); },
+        .prop(0x68030005, "Enabled", [](L& c, Args&) { return Bool(c.Enabled()); },
+              [](L& c, Args&, const Variant& v) { c.LetEnabled(v.toBool()); })
+        .prop(0x68030004, "hWnd", [](L& c, Args&) { return Variant(static_cast<int32_t>(c.hWnd())); })
+        .propRef(0x68030003, "MouseIcon", [](L& c, Args&) { return Variant(c.MouseIcon()); },
                  [](L& c, Args&, const Variant& v) { c.SetMouseIcon(v.toObject()); })
-        .prop(0x68030002, "MousePointer", [](L& c, Args&) { return Variant(int32_t{c.UserControl.MousePointer()}); },
-              [](L& c, Args&, const Variant& v) { c.SetMousePointer(v.toI4()); })
+        .prop(0x68030002, "MousePointer", [](L& c, Args&) { return Variant(int32_t{c.MousePointer()}); },
+              [](L& c, Args&, const Variant& v) { c.LetMousePointer(v.toI4()); })
         // ---- events
         .event(evClick, "Click")
         .event(evDblClick, "DblClick")

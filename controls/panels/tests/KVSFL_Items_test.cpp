@@ -76,12 +76,12 @@ TEST_F(KVSFLTest, IndicesOutsideTheListReadEmptyAndWriteNothing) {
     EXPECT_EQ(list->callId(kGetItemPicture, {Variant(bad)}), Variant::nothing());
     EXPECT_EQ(list->callId(kGetItemSelected, {Variant(bad)}), Variant(uint8_t{0}));
 
-    const auto paints = list->UserControl.RefreshCount();
+    const auto paints = list->PaintCount();
     list->callId(kSetItemText, {Variant(bad), Variant("X")});
     list->callId(kSetItemIndent, {Variant(bad), Variant(5)});
     list->callId(kRemoveItem, {Variant(bad)});
     list->callId(kSwapItem, {Variant(0), Variant(bad)});
-    EXPECT_EQ(list->UserControl.RefreshCount(), paints) << bad;
+    EXPECT_EQ(list->PaintCount(), paints) << bad;
   }
   EXPECT_EQ(Texts(*list), std::vector<std::string>{"A"});
 }
@@ -152,12 +152,12 @@ TEST_F(KVSFLTest, SwapExchangesEverythingButTheSelection) {
   EXPECT_FALSE(list->GetItemBold(0));
   EXPECT_EQ(list->ListIndex, 0);
 
-  auto paints = list->UserControl.RefreshCount();
+  auto paints = list->PaintCount();
   list->callId(kSwapItem, {Variant(0), Variant(0)});
-  EXPECT_GT(list->UserControl.RefreshCount(), paints);
-  paints = list->UserControl.RefreshCount();
+  EXPECT_GT(list->PaintCount(), paints);
+  paints = list->PaintCount();
   list->callId(kSwapItem, {Variant(0), Variant(2)});
-  EXPECT_EQ(list->UserControl.RefreshCount(), paints);
+  EXPECT_EQ(list->PaintCount(), paints);
   EXPECT_EQ(Texts(*list), (std::vector<std::string>{"B", "A"}));
 }
 
@@ -177,8 +177,6 @@ TEST_F(KVSFLTest, ClearEmptiesTheItemsButNotTheScrollBarsOrUserPictures) {
 }
 
 TEST_F(KVSFLTest, WritingListIndexNotifiesOnlyRealChanges) {
-  std::vector<std::string> changed;
-  list->UserControl.PropertyChanged = [&](std::string_view name) { changed.emplace_back(name); };
   auto pic = Solid(2, 2, 0xFF000000);
   Add("A");
   Add("B", {Variant("b"), Variant(0x0000FF), Variant::boolean(true), Variant::boolean(false),
@@ -188,7 +186,7 @@ TEST_F(KVSFLTest, WritingListIndexNotifiesOnlyRealChanges) {
   ASSERT_EQ(EventNumbers(), (std::vector<int>{KVSFL::evOnTextChange, KVSFL::evClick}));
   EXPECT_EQ(events[0].args, (std::vector<Variant>{Variant("B"), Variant("b"), Variant(0x0000FF),
                                                   Variant::boolean(true), Variant(automation::ObjectRef(pic))}));
-  EXPECT_EQ(changed, std::vector<std::string>{"ListIndex"});
+  EXPECT_EQ(list->ChangedProperties(), std::vector<std::string>{"ListIndex"});
 
   struct {
     int32_t value;
@@ -245,8 +243,8 @@ TEST_F(KVSFLTest, SettingsRefuseWhatTheyCannotTake) {
   list->putId(kSchriftart, Variant(2));
   for (int32_t bad : {4, -1}) list->putId(kSchriftart, Variant(bad));
   EXPECT_EQ(list->getId(kSchriftart), Variant(2));
-  EXPECT_EQ(list->UserControl.FontName(), "Courier New");
-  EXPECT_EQ(list->UserControl.FontSize(), 8);
+  EXPECT_EQ(list->Surface().Font()->Name(), "Courier New");
+  EXPECT_EQ(list->Surface().Font()->Size(), 8);
 
   std::vector<Variant> style{Variant(5)};
   list->Invoke(kListStyle, InvokeKind::PropertyPut, style);
@@ -281,17 +279,17 @@ TEST_F(KVSFLTest, GermanNamesWithANoBreakSpaceBind) {
 }
 
 TEST_F(KVSFLTest, BorderStyleClampsAndTogglesTheWindowBorder) {
-  std::vector<std::string> changed;
-  list->UserControl.PropertyChanged = [&](std::string_view name) { changed.emplace_back(name); };
+  auto border = [this] { return (win::GetWindowLong(list->hWnd(), win::GWL_STYLE) & win::WS_BORDER) != 0; };
   list->putId(kBorderStyle, Variant(7));
   EXPECT_EQ(list->BorderStyle, 3);
-  EXPECT_TRUE(list->UserControl.WindowBorder());
-  EXPECT_EQ(list->UserControl.ScaleWidth(), 198);
+  EXPECT_TRUE(border());
+  EXPECT_EQ(list->ScaleWidth(), 198);
   list->putId(kBorderStyle, Variant(2));
-  EXPECT_FALSE(list->UserControl.WindowBorder());
-  EXPECT_EQ(changed, (std::vector<std::string>{"BorderStyle", "BorderStyle"}));
+  EXPECT_FALSE(border());
+  EXPECT_EQ(list->ScaleWidth(), 200);
+  EXPECT_EQ(list->ChangedProperties(), (std::vector<std::string>{"BorderStyle", "BorderStyle"}));
   list->putId(kBorderStyle, Variant(2));
-  EXPECT_EQ(changed.size(), 2u);
+  EXPECT_EQ(list->ChangedProperties().size(), 2u);
 }
 
 TEST_F(KVSFLTest, ItemValuesKeepTheirWidths) {

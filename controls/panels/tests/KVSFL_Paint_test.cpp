@@ -51,14 +51,14 @@ TEST_F(KVSFLPaintTest, ScrollBarsShowWhenTheRowsReachTheHeight) {
       {1, true, false, 0, 1, false, true},  // with the header F = 0
   };
   for (const auto& c : cases) {
-    SetUp();
+    Place();
     list->SetHorizontalScroll(c.hscroll);
     list->SetHeaderEnabled(c.header);
     if (c.style == 1) {
       list->SetListStyle(1);
-      EXPECT_EQ(list->UserControl.ScaleHeight(), 22);
+      EXPECT_EQ(list->ScaleHeight(), 22);
     } else {
-      list->UserControl.SetSizePixels(200, c.height);
+      Resize(200, c.height);
     }
     Rows(c.items);
     list->Refresh();
@@ -98,7 +98,7 @@ TEST_F(KVSFLPaintTest, NumberColumnWidthFollowsTheItemCount) {
     std::vector<int> firstDigits;  // glyph starts of row 1's number
   } cases[] = {{9, 17, {6}}, {10, 22, {6, 11}}, {1000, 32, {6, 11, 16, 21}}, {10000, 37, {6, 11, 16, 21, 26}}};
   for (const auto& c : cases) {
-    SetUp();
+    Place();
     list->Numerierung = true;
     Rows(c.items);
     list->Refresh();
@@ -120,7 +120,7 @@ TEST_F(KVSFLPaintTest, AHeaderTextDarkensTheNumberColumnAndDrawsItsEdge) {
 
   // With the header switched on but no text, the first row starts R lower
   // and nothing of a header is drawn.
-  SetUp();
+  Place();
   list->HeaderEnabled = true;
   list->AddItem("ab", Variant(), 0, false, true);
   list->Refresh();
@@ -161,7 +161,7 @@ TEST_F(KVSFLPaintTest, TreeLinesNeedADeepIndentAndShortRows) {
   EXPECT_NE(Pixel(5, 29), kDarkGrey);  // the last row ends at mid-row
 
   for (auto [indent, height] : {std::pair{29, 18}, std::pair{30, 32}}) {
-    SetUp();
+    Place();
     list->Bildinhalt = static_cast<int16_t>(height);
     Rows(2, static_cast<int16_t>(indent));
     list->Refresh();
@@ -204,7 +204,7 @@ TEST_F(KVSFLPaintTest, RowPicturesNeedAHeightOtherThan18AndRoomToTheLeft) {
       {18, 0, 1, -1},
   };
   for (const auto& c : cases) {
-    SetUp();
+    Place();
     list->Bildinhalt = c.height;
     list->AddItem("", Variant(), 0, false, true, red, c.indent, 0, c.checkBox);
     list->Refresh();
@@ -298,7 +298,7 @@ TEST_F(KVSFLPaintTest, ShortRowForms) {
   // The bold end leaves the face off for what follows it.
   list->Clear();
   list->AddItem("a</B>b", Variant(), 0, true);
-  EXPECT_FALSE(list->UserControl.FontBold());
+  EXPECT_FALSE(list->Surface().Font()->Bold());
 }
 
 TEST_F(KVSFLPaintTest, ColumnBarsSitAtTheBlanks) {
@@ -337,7 +337,7 @@ TEST_F(KVSFLPaintTest, TallRowsUseMultiLineTextWithMnemonics) {
   EXPECT_TRUE(Row(42 + 9, 4, 8, kBlack));
 
   // A short row writes the ampersand.
-  SetUp();
+  Place();
   list->Bildinhalt = 16;
   list->AddItem("&Ab");
   EXPECT_EQ(GlyphStarts(5, 0, 80, kBlack), (std::vector<int>{2, 7, 12}));
@@ -349,7 +349,7 @@ TEST_F(KVSFLPaintTest, FontScaleShrinksOnlyTheRowText) {
   list->AddItem("ab");
   // 6 points: 8-pixel cells, 4-pixel advance.
   EXPECT_EQ(GlyphStarts(4, 0, 40, kBlack), (std::vector<int>{2, 6}));
-  EXPECT_EQ(list->UserControl.FontSize(), 8);
+  EXPECT_EQ(list->Surface().Font()->Size(), 8);
 }
 
 TEST_F(KVSFLPaintTest, HeaderBarsRunThroughTheTable) {
