@@ -1,0 +1,342 @@
+#include "platform/net/CurlReader.h"
+
+#include <curl/curl.h>
+#include <poll.h>
+
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "platform/fs/Paths.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Timers.h"
+
+namespace net {
+
+struct CurlReader::Transfer {
+  ReadId id = 0;
+  CURL* easy = nullptr;
+  bool attached = false;  // still part of the multi handle
+  ReadEvents events;
+  std::shared_ptr<ReadBuffer> data = std::make_shared<ReadBuffer>();
+  int64_t maxBytes = 0;
+  int64_t announced = -1;
+  bool sizeAsked = false;
+  bool tooLarge = false;
+  bool finished = false;
+  ReadOutcome outcome = ReadOutcome::Running;
+  long statusCode = 0;
+  std::string message;
+  int64_t reportedMax = -1, reportedRead = -1;
+  char error[CURL_ERROR_SIZE] = {};
+
+  // The announced size, once a transfer knows it (HTTP: at the end of a
+  // successful response's headers; FTP and files: with the first data).
+  void askSize() {
+    curl_off_t cl = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &cl) == CURLE_OK && cl >= 0) announced = cl;
+    sizeAsked = true;
+  }
+  bool progressPending() const {
+    if (finished && outcome != ReadOutcome::Done) return false;
+    const int64_t max = announced > 0 ? announced : 0;
+    if (data->size() == 0 && announced < 0) return false;
+    return data->size() != reportedRead || max != reportedMax;
+  }
+};
+
+namespace {
+
+using Transfer = CurlReader::Transfer;
+
+void GlobalInit() {
+  static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)done;
+}
+
+bool IsHttp(CURL* easy) {
+  const char* scheme = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return false;
+  std::string s(scheme);
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s == "http" || s == "https";
+}
+
+size_t OnHeader(char* line, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  const bool blank = (n == 2 && line[0] == '\r' && line[1] == '\n') || (n == 1 && line[0] == '\n');
+  if (blank && IsHttp(t->easy)) {
+    long code = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    // Only the final, successful response announces the size of what follows.
+    if (code >= 200 && code < 300) t->askSize();
+  }
+  return n;
+}
+
+size_t OnData(char* bytes, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (!t->sizeAsked) t->askSize();
+  if (t->data->size() + static_cast<int64_t>(n) > t->maxBytes) {
+    t->tooLarge = true;
+    return 0;  // aborts the transfer with a write error
+  }
+  t->data->append(reinterpret_cast<const uint8_t*>(bytes), n);
+  return n;
+}
+
+std::string PercentEscapePath(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+bool HasScheme(const std::string& s) {
+  const auto colon = s.find("://");
+  if (colon == std::string::npos || colon < 2) return false;  // "C://" is a drive
+  for (size_t i = 0; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return false;
+  }
+  return std::isalpha(static_cast<unsigned char>(s[0]));
+}
+
+void Judge(Transfer& t, CURLcode result) {
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
+  if (!t.sizeAsked && result == CURLE_OK) t.askSize();
+  if (result == CURLE_OK) {
+    if (IsHttp(t.easy) && t.statusCode >= 400) {
+      t.outcome = ReadOutcome::HttpError;
+      t.message = "HTTP status " + std::to_string(t.statusCode);
+    } else if (t.announced >= 0 && t.data->size() != t.announced) {
+      t.outcome = ReadOutcome::Truncated;
+      t.message = "body shorter than announced";
+    } else {
+      t.outcome = ReadOutcome::Done;
+    }
+    return;
+  }
+  switch (result) {
+    case CURLE_HTTP_RETURNED_ERROR: t.outcome = ReadOutcome::HttpError; break;
+    case CURLE_PARTIAL_FILE: t.outcome = ReadOutcome::Truncated; break;
+    case CURLE_FILESIZE_EXCEEDED: t.outcome = ReadOutcome::TooLarge; break;
+    default: t.outcome = t.tooLarge ? ReadOutcome::TooLarge : ReadOutcome::Failed; break;
+  }
+  t.message = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(result));
+}
+
+}  // namespace
+
+std::string TargetUrl(const std::string& target) {
+  if (target.empty() || HasScheme(target)) return target;
+  std::error_code ec;
+  auto p = std::filesystem::absolute(winfs::Resolve(target), ec);
+  if (ec) return target;
+  return "file://" + PercentEscapePath(p.lexically_normal().string());
+}
+
+CurlReader::CurlReader() {
+  GlobalInit();
+  multi_ = curl_multi_init();
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlReader::OnSocket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlReader::OnTimer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+}
+
+CurlReader::~CurlReader() {
+  for (auto& [id, t] : reads_) {
+    if (t->attached) curl_multi_remove_handle(multi_, t->easy);
+    curl_easy_cleanup(t->easy);
+  }
+  reads_.clear();
+  curl_multi_cleanup(multi_);
+  for (const auto& [fd, source] : sources_) win::RemoveWaitSource(source);
+  if (timer_) win::KillTimer(0, timer_);
+}
+
+ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
+  auto t = std::make_unique<Transfer>();
+  t->easy = curl_easy_init();
+  if (!t->easy) return 0;
+  t->id = nextId_++;
+  if (nextId_ == 0) nextId_ = 1;
+  t->events = std::move(events);
+  t->maxBytes = request.maxBytes;
+  CURL* e = t->easy;
+  const std::string url = TargetUrl(request.target);
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,file");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  if (!request.user.empty() || !request.password.empty()) {
+    // Sent only to the host that was asked for, never after a redirect to another.
+    curl_easy_setopt(e, CURLOPT_USERNAME, request.user.c_str());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, request.password.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+  }
+  const ReadId id = t->id;
+  Transfer* raw = t.get();
+  reads_.emplace(id, std::move(t));
+  // Adding arms curl's timer; the read begins on the loop's next pass.
+  if (curl_multi_add_handle(multi_, raw->easy) != CURLM_OK) {
+    Erase(id);
+    return 0;
+  }
+  raw->attached = true;
+  return id;
+}
+
+void CurlReader::Cancel(ReadId id) { Erase(id); }
+
+void CurlReader::Erase(ReadId id) {
+  auto it = reads_.find(id);
+  if (it == reads_.end()) return;
+  std::unique_ptr<Transfer> t = std::move(it->second);
+  reads_.erase(it);
+  if (t->attached) curl_multi_remove_handle(multi_, t->easy);
+  curl_easy_cleanup(t->easy);
+}
+
+int CurlReader::OnSocket(void*, int fd, int what, void* self, void*) {
+  auto* r = static_cast<CurlReader*>(self);
+  auto it = r->sources_.find(fd);
+  if (what == CURL_POLL_REMOVE) {
+    if (it != r->sources_.end()) {
+      win::RemoveWaitSource(it->second);
+      r->sources_.erase(it);
+    }
+    return 0;
+  }
+  const short events = static_cast<short>(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0));
+  if (it != r->sources_.end()) {
+    win::SetWaitSourceEvents(it->second, events);
+    return 0;
+  }
+  const int source = win::AddWaitSource(fd, events, [r](int readyFd, short revents) {
+    int flags = 0;
+    if (revents & (POLLIN | POLLHUP)) flags |= CURL_CSELECT_IN;
+    if (revents & POLLOUT) flags |= CURL_CSELECT_OUT;
+    if (revents & (POLLERR | POLLNVAL)) flags |= CURL_CSELECT_ERR;
+    r->Drive(readyFd, flags);
+  });
+  if (source > 0) r->sources_[fd] = source;
+  return 0;
+}
+
+int CurlReader::OnTimer(void*, long timeoutMs, void* self) {
+  auto* r = static_cast<CurlReader*>(self);
+  if (timeoutMs < 0) {
+    if (r->timer_) win::KillTimer(0, r->timer_);
+    r->timer_ = 0;
+    return 0;
+  }
+  r->timer_ = win::SetTimer(0, r->timer_, static_cast<win32::UINT>(timeoutMs), [r](win32::HWND, win32::UINT, win32::UINT, win32::DWORD) {
+    if (r->timer_) win::KillTimer(0, r->timer_);
+    r->timer_ = 0;
+    r->Drive(CURL_SOCKET_TIMEOUT, 0);
+  });
+  return 0;
+}
+
+void CurlReader::Drive(int fd, int flags) {
+  int running = 0;
+  curl_multi_socket_action(multi_, fd, flags, &running);
+  CollectFinished();
+  Notify();
+}
+
+void CurlReader::CollectFinished() {
+  int left = 0;
+  while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+    if (m->msg != CURLMSG_DONE) continue;
+    Transfer* t = nullptr;
+    curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+    const CURLcode result = m->data.result;
+    if (!t) continue;
+    Judge(*t, result);
+    curl_multi_remove_handle(multi_, t->easy);
+    t->attached = false;
+    t->finished = true;
+  }
+}
+
+// Handlers may pump messages, which drives the transfers again: such a
+// nested pass only collects data, and this loop reports it once the handler
+// has returned, so handlers never nest and the stack stays flat.
+void CurlReader::Notify() {
+  if (notifying_) return;
+  notifying_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{notifying_};
+  for (bool delivered = true; delivered;) {
+    delivered = false;
+    std::vector<ReadId> ids;
+    for (const auto& [id, t] : reads_) ids.push_back(id);
+    for (ReadId id : ids) delivered |= NotifyOne(id);
+  }
+}
+
+bool CurlReader::NotifyOne(ReadId id) {
+  bool delivered = false;
+  auto it = reads_.find(id);
+  if (it == reads_.end()) return false;
+  Transfer* t = it->second.get();
+  if (t->progressPending()) {
+    ReadState s;
+    s.id = id;
+    s.bytesMax = t->announced > 0 ? t->announced : 0;
+    s.bytesRead = t->data->size();
+    s.data = t->data;
+    t->reportedMax = s.bytesMax;
+    t->reportedRead = s.bytesRead;
+    if (auto cb = t->events.progress) cb(s);
+    delivered = true;
+    it = reads_.find(id);
+    if (it == reads_.end()) return true;
+    t = it->second.get();
+  }
+  if (!t->finished || t->progressPending()) return delivered;
+  ReadState s;
+  s.id = id;
+  s.bytesMax = t->announced > 0 ? t->announced : 0;
+  s.outcome = t->outcome;
+  s.statusCode = t->statusCode;
+  s.message = t->message;
+  if (t->outcome == ReadOutcome::Done) {
+    s.bytesRead = t->data->size();
+    s.data = t->data;
+  } else {
+    s.data = std::make_shared<ReadBuffer>();
+  }
+  auto complete = std::move(t->events.complete);
+  Erase(id);
+  if (complete) complete(s);
+  return true;
+}
+
+}  // namespace net

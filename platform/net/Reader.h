@@ -1,0 +1,74 @@
+// Reading a URL into memory, driven by the message loop: a read is started,
+// reports progress and completes (or fails) later from inside DoEvents, and
+// can be cancelled at any time. The Reader interface lets tests replace the
+// network with a script.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/ReadBuffer.h"
+
+namespace net {
+
+using ReadId = uint32_t;
+
+// What a read may fetch. Credentials travel as options, never inside the URL.
+struct ReadRequest {
+  std::string target;  // URL (http, https, ftp, ftps, file) or a local path
+  std::string user;
+  std::string password;
+  // Largest body accepted; a larger one fails the read (32-bit counts).
+  int64_t maxBytes = 0x7fffffff;
+  int maxRedirects = 10;
+};
+
+enum class ReadOutcome : uint8_t {
+  Running,
+  Done,
+  Failed,     // could not connect, bad URL, protocol or write error
+  HttpError,  // the server answered with a 4xx or 5xx status
+  Truncated,  // the body ended before its announced length
+  TooLarge,   // more than ReadRequest::maxBytes
+};
+
+// The state of a read as a notification reports it. A failed read reports
+// no bytes, so no caller can mistake part of a body for the whole.
+struct ReadState {
+  ReadId id = 0;
+  int64_t bytesMax = 0;   // announced size; 0 while unknown
+  int64_t bytesRead = 0;  // bytes held in `data`
+  std::shared_ptr<const ReadBuffer> data;
+  ReadOutcome outcome = ReadOutcome::Running;
+  long statusCode = 0;  // HTTP status, when there was one
+  std::string message;  // why a read failed; empty on success
+  bool ok() const { return outcome == ReadOutcome::Done; }
+};
+
+struct ReadEvents {
+  std::function<void(const ReadState&)> progress;
+  // Once per read, unless it was cancelled first.
+  std::function<void(const ReadState&)> complete;
+};
+
+class Reader {
+ public:
+  virtual ~Reader();
+  // Starts a read. Notifications never run inside Start; they come from the
+  // message loop. Returns 0 when no read could be set up at all.
+  virtual ReadId Start(const ReadRequest& request, ReadEvents events) = 0;
+  // Stops a read; no notification of it follows. Unknown ids are ignored.
+  virtual void Cancel(ReadId id) = 0;
+  // Reads started and neither completed nor cancelled.
+  virtual size_t Running() const = 0;
+};
+
+// The process's reader: a libcurl reader unless one was installed.
+Reader& GetReader();
+std::shared_ptr<Reader> CurrentReader();
+// Installs a reader (tests); null goes back to a fresh libcurl reader on next use.
+void SetReader(std::shared_ptr<Reader> reader);
+
+}  // namespace net

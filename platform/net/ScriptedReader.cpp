@@ -1,0 +1,70 @@
+#include "platform/net/ScriptedReader.h"
+
+#include "platform/win/Timers.h"
+
+namespace net {
+
+ScriptedReader::~ScriptedReader() {
+  std::vector<ReadId> ids;
+  for (const auto& [id, r] : reads_) ids.push_back(id);
+  for (ReadId id : ids) Stop(id);
+}
+
+ReadId ScriptedReader::Start(const ReadRequest& request, ReadEvents events) {
+  started_.push_back(request);
+  const ReadId id = nextId_++;
+  Read& r = reads_[id];
+  r.events = std::move(events);
+  auto it = scripts_.find(request.target);
+  if (it != scripts_.end()) r.steps = it->second;
+  for (size_t i = 0; i < r.steps.size(); ++i) {
+    const unsigned timer = win::SetTimer(0, 0, static_cast<unsigned>(r.steps[i].atMs),
+                                         [this, id, i](win32::HWND, win32::UINT, win32::UINT t, win32::DWORD) {
+                                           win::KillTimer(0, t);
+                                           Play(id, i);
+                                         });
+    r.timers.push_back(timer);
+  }
+  return id;
+}
+
+void ScriptedReader::Cancel(ReadId id) {
+  if (!reads_.count(id)) return;
+  cancelled_.push_back(id);
+  Stop(id);
+}
+
+void ScriptedReader::Stop(ReadId id) {
+  auto it = reads_.find(id);
+  if (it == reads_.end()) return;
+  for (unsigned t : it->second.timers) win::KillTimer(0, t);
+  reads_.erase(it);
+}
+
+void ScriptedReader::Play(ReadId id, size_t step) {
+  auto it = reads_.find(id);
+  if (it == reads_.end()) return;
+  Read& r = it->second;
+  const ScriptStep s = r.steps[step];
+  r.data->append(reinterpret_cast<const uint8_t*>(s.append.data()), s.append.size());
+  ReadState st;
+  st.id = id;
+  st.bytesMax = s.bytesMax;
+  st.bytesRead = r.data->size();
+  st.data = r.data;
+  if (s.kind == ScriptStep::Progress) {
+    if (auto cb = r.events.progress) cb(st);
+    return;
+  }
+  st.outcome = s.kind == ScriptStep::Complete ? ReadOutcome::Done : s.failure;
+  if (!st.ok()) {
+    st.bytesRead = 0;
+    st.data = std::make_shared<ReadBuffer>();
+    st.message = "scripted failure";
+  }
+  auto complete = std::move(r.events.complete);
+  Stop(id);
+  if (complete) complete(st);
+}
+
+}  // namespace net

@@ -1,0 +1,200 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LoopbackServer.h"
+#include "NetFixture.h"
+#include "platform/net/CurlReader.h"
+
+namespace nettest {
+namespace {
+
+using net::ReadOutcome;
+
+std::string Text(const net::ReadState& s) {
+  const auto bytes = s.data->copy(s.bytesRead);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class CurlReaderTest : public NetTest {
+ protected:
+  static void SetUpTestSuite() { server_ = new LoopbackServer; }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void TearDown() override {
+    reader_.reset();
+    NetTest::TearDown();
+  }
+
+  net::ReadId Start(const std::string& target, ReadLog& log, int64_t maxBytes = 0x7fffffff) {
+    net::ReadRequest rq;
+    rq.target = target;
+    rq.maxBytes = maxBytes;
+    return reader_->Start(rq, log.events());
+  }
+  bool Finish(ReadLog& log) { return PumpUntil([&] { return log.complete.has_value(); }); }
+
+  static LoopbackServer* server_;
+  std::unique_ptr<net::CurlReader> reader_ = std::make_unique<net::CurlReader>();
+};
+LoopbackServer* CurlReaderTest::server_ = nullptr;
+
+TEST_F(CurlReaderTest, DeliversTheWholeBodyWithOrWithoutAnnouncedSize) {
+  const auto local = std::filesystem::temp_directory_path() / ("kv net read " + std::to_string(getpid()) + ".bin");
+  std::ofstream(local, std::ios::binary) << Pattern(70000);
+  struct Case {
+    std::string target;
+    size_t size;
+    bool announced;
+  };
+  const Case cases[] = {
+      {server_->url("/file?size=2000000"), 2000000, true},
+      {server_->url("/chunked?size=300000"), 300000, false},
+      {server_->url("/redirect"), 321, true},
+      {local.string(), 70000, true},  // a local path, not a URL
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    ReadLog log;
+    ASSERT_NE(Start(c.target, log), 0u);
+    EXPECT_TRUE(log.progress.empty() && !log.complete) << "nothing is reported inside Start";
+    ASSERT_TRUE(Finish(log));
+    const auto& done = *log.complete;
+    EXPECT_EQ(done.outcome, ReadOutcome::Done) << done.message;
+    EXPECT_EQ(done.bytesRead, static_cast<int64_t>(c.size));
+    EXPECT_EQ(done.bytesMax, c.announced ? static_cast<int64_t>(c.size) : 0);
+    EXPECT_EQ(Text(done), Pattern(c.size));
+    ASSERT_FALSE(log.progress.empty());
+    for (size_t i = 1; i < log.progress.size(); ++i) EXPECT_GE(log.progress[i].bytesRead, log.progress[i - 1].bytesRead);
+    EXPECT_EQ(log.progress.back().bytesRead, done.bytesRead);
+    EXPECT_EQ(Text(log.progress.front()), Pattern(log.progress.front().bytesRead)) << "progress sees the bytes so far";
+    EXPECT_EQ(reader_->Running(), 0u);
+  }
+  std::filesystem::remove(local);
+}
+
+TEST_F(CurlReaderTest, FailuresCompleteWithoutBytes) {
+  // A port that was free a moment ago refuses the connection.
+  int closedPort = 0;
+  {
+    LoopbackServer gone;
+    closedPort = gone.port();
+  }
+  struct Case {
+    std::string target;
+    ReadOutcome outcome;
+    long status;
+    int64_t maxBytes = 0x7fffffff;
+  };
+  const Case cases[] = {
+      {server_->url("/status/404"), ReadOutcome::HttpError, 404},
+      {server_->url("/status/500"), ReadOutcome::HttpError, 500},
+      {server_->url("/auth"), ReadOutcome::HttpError, 401},
+      {server_->url("/truncated"), ReadOutcome::Truncated, 200},
+      {server_->url("/loop"), ReadOutcome::Failed, 302},
+      {server_->url("/to-local"), ReadOutcome::Failed, 302},
+      {server_->url("/file?size=5000"), ReadOutcome::TooLarge, 200, 1000},
+      {server_->url("/chunked?size=300000"), ReadOutcome::TooLarge, 200, 100000},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/file", ReadOutcome::Failed, 0},
+      {"gopher://127.0.0.1/", ReadOutcome::Failed, 0},
+      {"/no/such/folder/file.bin", ReadOutcome::Failed, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    ReadLog log;
+    ASSERT_NE(Start(c.target, log, c.maxBytes), 0u);
+    ASSERT_TRUE(Finish(log));
+    const auto& done = *log.complete;
+    EXPECT_EQ(done.outcome, c.outcome) << done.message;
+    EXPECT_EQ(done.statusCode, c.status);
+    EXPECT_FALSE(done.message.empty());
+    EXPECT_EQ(done.bytesRead, 0);
+    EXPECT_EQ(done.data->size(), 0);
+    EXPECT_EQ(log.afterComplete, 0);
+  }
+}
+
+TEST_F(CurlReaderTest, CredentialsTravelAsOptionsAndTheUrlStaysAsGiven) {
+  ReadLog log;
+  net::ReadRequest rq;
+  rq.target = server_->url("/auth");
+  rq.user = LoopbackServer::kUser;
+  rq.password = LoopbackServer::kPassword;  // ':' '@' '/' would break a URL's user part
+  ASSERT_NE(reader_->Start(rq, log.events()), 0u);
+  ASSERT_TRUE(Finish(log));
+  EXPECT_EQ(log.complete->outcome, ReadOutcome::Done) << log.complete->message;
+  EXPECT_EQ(Text(*log.complete), "secret");
+}
+
+TEST_F(CurlReaderTest, CancelMidwayStopsEveryNotification) {
+  LoopbackServer stalling;
+  ReadLog log;
+  net::ReadId id = 0;
+  net::ReadEvents ev = log.events();
+  auto record = ev.progress;
+  ev.progress = [&](const net::ReadState& s) {
+    record(s);
+    reader_->Cancel(id);  // from inside the notification, as handlers do
+  };
+  net::ReadRequest rq;
+  rq.target = stalling.url("/stall-body");
+  id = reader_->Start(rq, ev);
+  ASSERT_TRUE(PumpUntil([&] { return !log.progress.empty(); }));
+  EXPECT_EQ(log.progress[0].bytesMax, 1000);
+  EXPECT_EQ(log.progress[0].bytesRead, 100);
+  EXPECT_EQ(reader_->Running(), 0u);
+  stalling.Release();
+  for (int i = 0; i < 20; ++i) {
+    win::DoEvents();
+    win::WaitForWork(win::Now() + std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(log.progress.size(), 1u);
+  EXPECT_FALSE(log.complete);
+  reader_->Cancel(id);  // a second cancel is harmless
+}
+
+TEST_F(CurlReaderTest, HandlersThatPumpMessagesDoNotNest) {
+  ReadLog log;
+  int depth = 0, deepest = 0;
+  net::ReadEvents ev = log.events();
+  auto record = ev.progress;
+  ev.progress = [&](const net::ReadState& s) {
+    deepest = std::max(deepest, ++depth);
+    record(s);
+    for (int i = 0; i < 3; ++i) win::DoEvents();
+    --depth;
+  };
+  net::ReadRequest rq;
+  rq.target = server_->url("/chunked?size=3000000");
+  ASSERT_NE(reader_->Start(rq, ev), 0u);
+  ASSERT_TRUE(Finish(log));
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(log.complete->bytesRead, 3000000);
+  EXPECT_EQ(log.afterComplete, 0);
+}
+
+TEST_F(CurlReaderTest, DestroyingTheReaderDropsRunningReads) {
+  LoopbackServer stalling;
+  ReadLog log;
+  net::ReadRequest rq;
+  rq.target = stalling.url("/stall");
+  ASSERT_NE(reader_->Start(rq, log.events()), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return stalling.stalled() > 0; }));
+  reader_.reset();
+  EXPECT_FALSE(win::NextTimerDue().has_value());
+  for (int i = 0; i < 5; ++i) win::DoEvents();
+  EXPECT_FALSE(log.complete);
+}
+
+TEST(TargetUrlTest, LocalPathsBecomeEscapedFileUrls) {
+  EXPECT_EQ(net::TargetUrl("http://h/a b"), "http://h/a b");
+  EXPECT_EQ(net::TargetUrl("FTP://h/x"), "FTP://h/x");
+  EXPECT_EQ(net::TargetUrl("/tmp/a b%.emo"), "file:///tmp/a%20b%25.emo");
+  EXPECT_EQ(net::TargetUrl(""), "");
+}
+
+}  // namespace
+}  // namespace nettest

@@ -1,0 +1,140 @@
+// A small HTTP server on 127.0.0.1 and an ephemeral port, run on a thread of
+// its own for the life of a test fixture. Its routes cover what the readers
+// must tell apart: bodies with and without a length, error statuses, a
+// server that stalls (until released, at most 10 s), a body cut short,
+// redirects and basic authentication.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace nettest {
+
+// Deterministic content: n bytes from position `from` of an endless pattern.
+inline std::string Pattern(size_t n, size_t from = 0) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + ((from + i) * 7 + (from + i) / 251) % 26);
+  return s;
+}
+
+inline std::string Base64(const std::string& in) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    uint32_t v = static_cast<uint8_t>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<uint8_t>(in[i + 1]) << 8;
+    if (i + 2 < in.size()) v |= static_cast<uint8_t>(in[i + 2]);
+    out += abc[(v >> 18) & 63];
+    out += abc[(v >> 12) & 63];
+    out += i + 1 < in.size() ? abc[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? abc[v & 63] : '=';
+  }
+  return out;
+}
+
+class LoopbackServer {
+ public:
+  static constexpr const char* kUser = "anna";
+  static constexpr const char* kPassword = "p@ss:w/rd";
+
+  LoopbackServer() {
+    using namespace httplib;
+    svr_.Get("/file", [](const Request& rq, Response& rs) {
+      rs.set_content(Pattern(Size(rq)), "application/octet-stream");
+    });
+    svr_.Get("/chunked", [](const Request& rq, Response& rs) {
+      const size_t n = Size(rq);
+      rs.set_chunked_content_provider("application/octet-stream", [n](size_t offset, DataSink& sink) {
+        const size_t take = std::min<size_t>(64 * 1024, n - offset);
+        if (take) sink.write(Pattern(take, offset).data(), take);
+        if (offset + take >= n) sink.done();
+        return true;
+      });
+    });
+    svr_.Get("/status/(\\d+)", [](const Request& rq, Response& rs) {
+      rs.status = std::stoi(rq.matches[1]);
+      rs.set_content("error page", "text/plain");
+    });
+    svr_.Get("/truncated", [](const Request&, Response& rs) {
+      rs.set_content_provider(1000, "application/octet-stream", [](size_t, size_t, DataSink& sink) {
+        sink.write(Pattern(100).data(), 100);
+        return false;  // closes the connection 900 bytes early
+      });
+    });
+    svr_.Get("/stall", [this](const Request&, Response& rs) {
+      ++stalled_;
+      WaitForRelease();
+      rs.set_content("late", "text/plain");
+    });
+    svr_.Get("/stall-body", [this](const Request&, Response& rs) {
+      rs.set_content_provider(1000, "application/octet-stream", [this](size_t offset, size_t, DataSink& sink) {
+        if (offset == 0) {
+          sink.write(Pattern(100).data(), 100);
+          return true;
+        }
+        ++stalled_;
+        WaitForRelease();
+        return false;
+      });
+    });
+    svr_.Get("/redirect", [](const Request&, Response& rs) { rs.set_redirect("/file?size=321"); });
+    svr_.Get("/loop", [](const Request&, Response& rs) { rs.set_redirect("/loop"); });
+    svr_.Get("/to-local", [](const Request&, Response& rs) { rs.set_redirect("file:///etc/hostname"); });
+    svr_.Get("/auth", [](const Request& rq, Response& rs) {
+      if (rq.get_header_value("Authorization") != "Basic " + Base64(std::string(kUser) + ":" + kPassword)) {
+        rs.status = 401;
+        rs.set_header("WWW-Authenticate", "Basic realm=\"test\"");
+        return;
+      }
+      rs.set_content("secret", "text/plain");
+    });
+    port_ = svr_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+    // stop() is ignored until the accept loop runs, so wait for it.
+    while (!svr_.is_running()) std::this_thread::yield();
+  }
+
+  ~LoopbackServer() {
+    Release();
+    svr_.stop();
+    thread_.join();
+  }
+
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int port() const { return port_; }
+
+  // Handlers that have started to stall.
+  int stalled() const { return stalled_; }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      released_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  static size_t Size(const httplib::Request& rq) {
+    return rq.has_param("size") ? std::min<size_t>(std::stoul(rq.get_param_value("size")), 300u << 20) : 0;
+  }
+  void WaitForRelease() {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait_for(l, std::chrono::seconds(10), [this] { return released_; });
+  }
+
+  httplib::Server svr_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<int> stalled_{0};
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool released_ = false;
+};
+
+}  // namespace nettest
