@@ -57,6 +57,7 @@ class KVSFLTest : public ::testing::Test {
 
   // A new list (or one read from `bag`) in place of the current one.
   void Place(const automation::PropertyBag* bag = nullptr, int width = 200, int height = 180) {
+    if (ext) host->Remove(*ext);
     ext.reset();
     events.clear();
     list = std::make_shared<KVSFL>();
