@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/automation/Dispatch.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
@@ -74,8 +75,8 @@ bool Container::RouteToWindowless(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void Container::OptionSelected(Control& chosen) {
   for (const auto& c : controls_) {
-    if (c.get() == &chosen || c->TypeName() != chosen.TypeName()) continue;
-    c->put("Value", Variant::boolean(false));
+    if (c.get() == &chosen) continue;
+    if (auto* option = dynamic_cast<OptionButton*>(c.get())) option->SetValue(false);
   }
 }
 

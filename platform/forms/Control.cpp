@@ -2,6 +2,7 @@
 
 #include "platform/forms/Container.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Scale.h"
 #include "platform/forms/ToolTips.h"
@@ -215,6 +216,7 @@ LRESULT Control::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = win::BeginPaint(self, &ps);
       if (font_) gdi::SelectObject(dc, font_->Handle());
       OnPaint(dc);
+      if (auto* asContainer = dynamic_cast<Container*>(this)) asContainer->PaintWindowless(dc);
       win::EndPaint(self, &ps);
       return 0;
     }
@@ -238,12 +240,14 @@ LRESULT Control::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case win::WM_KEYDOWN:
     case win::WM_KEYUP: {
+      if (Form* f = ParentForm(); f && f->PreviewKey(msg, wParam)) return 0;
       int16_t key = static_cast<int16_t>(wParam), shift = CurrentShiftState();
       if (msg == win::WM_KEYDOWN) KeyDown(key, shift);
       else KeyUp(key, shift);
       return 0;
     }
     case win::WM_CHAR: {
+      if (Form* f = ParentForm(); f && f->PreviewKey(msg, wParam)) return 0;
       int16_t ch = static_cast<int16_t>(wParam);
       KeyPress(ch);
       return 0;

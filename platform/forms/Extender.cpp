@@ -46,6 +46,17 @@ void Extender::Unsite() {
   parent_ = nullptr;
 }
 
+std::shared_ptr<Extender> Extender::MakeLike(const Extender& proto) {
+  std::shared_ptr<UserControl> uc;
+  if (proto.uc_) {
+    const auto& info = proto.uc_->typeInfo();
+    auto& registry = automation::ClassRegistry::instance();
+    uc = std::dynamic_pointer_cast<UserControl>(registry.create(info.progId().empty() ? info.clsid() : info.progId()));
+  }
+  if (!uc) throw automation::Error(automation::kErrCantCreate, "Load");
+  return std::make_shared<Extender>(std::move(uc));
+}
+
 automation::PropertyBag Extender::SaveProperties() const {
   automation::PropertyBag bag;
   if (uc_) uc_->Save(bag);

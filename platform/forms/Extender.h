@@ -22,6 +22,9 @@ class Extender final : public Control {
   ~Extender() override;
 
   const std::shared_ptr<UserControl>& Object() const { return uc_; }
+  // A new control of the same class (control arrays); its design follows
+  // from CopyDesign.
+  static std::shared_ptr<Extender> MakeLike(const Extender& proto);
   std::string TypeName() const override;
   void SetVisible(bool v) override;
   void Unsite() override;

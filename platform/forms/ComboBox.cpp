@@ -1,0 +1,123 @@
+#include "platform/forms/ComboBox.h"
+
+#include "platform/forms/Paint.h"
+#include "platform/forms/Scale.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/WindowSystem.h"
+
+namespace forms {
+
+namespace {
+constexpr int kButtonWidth = 16;
+}
+
+DWORD ComboBox::WindowExStyle() const { return win::WS_EX_CLIENTEDGE; }
+
+void ComboBox::AddItem(std::string text, std::optional<int32_t> index) {
+  const int32_t at = items_.Add(std::move(text), index);
+  if (listIndex_ >= at && listIndex_ >= 0) ++listIndex_;
+}
+
+void ComboBox::RemoveItem(int32_t index) {
+  items_.Remove(index);
+  if (listIndex_ == index) {
+    listIndex_ = -1;
+    if (style_ == vbComboDropdownList) text_.clear();
+  } else if (listIndex_ > index) {
+    --listIndex_;
+  }
+  Invalidate();
+}
+
+void ComboBox::Clear() {
+  items_.Clear();
+  listIndex_ = -1;
+  text_.clear();
+  Invalidate();
+}
+
+void ComboBox::SetListIndex(int32_t i) {
+  if (i < -1 || i >= items_.Count()) throw automation::Error(380, "ComboBox", "Invalid property value");
+  if (i == listIndex_) return;
+  listIndex_ = i;
+  text_ = i >= 0 ? items_.Text(i) : std::string();
+  Invalidate();
+  Click();
+}
+
+void ComboBox::SetText(std::string t) {
+  if (style_ == vbComboDropdownList) {
+    const int32_t i = items_.Find(t);
+    if (i < 0 && !t.empty()) throw automation::Error(383, "ComboBox", "'Text' property is read-only");
+    SetListIndex(i);
+    return;
+  }
+  if (t == text_) return;
+  text_ = std::move(t);
+  listIndex_ = items_.Find(text_);
+  Invalidate();
+  Change();
+}
+
+void ComboBox::DropDown() {
+  if (!hwnd_ || items_.Count() == 0) return;
+  DropDownEvent();
+  HMENU menu = win::CreatePopupMenu();
+  for (int32_t i = 0; i < items_.Count(); ++i)
+    win::AppendMenu(menu, win::MF_STRING | (i == listIndex_ ? win::MF_CHECKED : 0), static_cast<UINT>(i + 1),
+                    items_.Text(i));
+  RECT wr;
+  win::GetWindowRect(hwnd_, &wr);
+  const auto chosen = static_cast<int32_t>(
+      win::TrackPopupMenu(menu, win::TPM_RETURNCMD | win::TPM_NONOTIFY, wr.left, wr.bottom, 0, hwnd_, nullptr));
+  win::DestroyMenu(menu);
+  if (chosen > 0 && chosen <= items_.Count()) SetListIndex(chosen - 1);
+}
+
+void ComboBox::OnPaint(HDC dc) {
+  RECT rc{};
+  win::GetClientRect(hwnd_, &rc);
+  FillOle(dc, rc, backColor_);
+  RECT textRect{2, 0, rc.right - kButtonWidth, rc.bottom};
+  if (win::GetFocus() == hwnd_ && style_ == vbComboDropdownList) {
+    FillOle(dc, textRect, 0x8000000D);
+    gdi::SetTextColor(dc, TranslateColor(0x8000000E));
+  } else {
+    gdi::SetTextColor(dc, TranslateColor(Enabled() ? foreColor_ : 0x80000011));
+  }
+  gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  textRect.left += 1;
+  gdi::DrawText(dc, text_, &textRect, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
+  RECT button{rc.right - kButtonWidth, 0, rc.right, rc.bottom};
+  FillOle(dc, button, 0x8000000F);
+  gdi::DrawEdge(dc, &button, gdi::EDGE_RAISED, gdi::BF_RECT);
+  const int cx = button.left + kButtonWidth / 2, cy = rc.bottom / 2;
+  const POINT arrow[] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+  gdi::SelectObject(dc, gdi::GetStockObject(gdi::BLACK_BRUSH));
+  gdi::SelectObject(dc, gdi::GetStockObject(gdi::NULL_PEN));
+  gdi::Polygon(dc, arrow, 3);
+  gdi::SelectObject(dc, gdi::GetStockObject(gdi::NULL_BRUSH));
+  gdi::SelectObject(dc, gdi::GetStockObject(gdi::BLACK_PEN));
+}
+
+LRESULT ComboBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == win::WM_LBUTTONDOWN) {
+    LRESULT r = DefaultProc(msg, wParam, lParam);
+    RECT rc{};
+    win::GetClientRect(hwnd_, &rc);
+    const bool onButton = win::PointFromLParam(lParam).x >= rc.right - kButtonWidth;
+    if (style_ == vbComboDropdownList || onButton) {
+      if (win::GetCapture() == hwnd_) win::ReleaseCapture();
+      DropDown();
+    }
+    return r;
+  }
+  if (msg == win::WM_KEYDOWN) {
+    if (wParam == static_cast<WPARAM>(win::VK_DOWN) && listIndex_ + 1 < items_.Count()) SetListIndex(listIndex_ + 1);
+    if (wParam == static_cast<WPARAM>(win::VK_UP) && listIndex_ > 0) SetListIndex(listIndex_ - 1);
+  }
+  if (msg == win::WM_SETFOCUS || msg == win::WM_KILLFOCUS) Invalidate();
+  return DefaultProc(msg, wParam, lParam);
+}
+
+}  // namespace forms

@@ -1,0 +1,22 @@
+// The command button: a raised face that sinks while pressed; Click on a
+// left press released over it, or on space or enter while it has the focus.
+#pragma once
+
+#include "platform/forms/CaptionControl.h"
+
+namespace forms {
+
+class CommandButton : public CaptionControl {
+ public:
+  std::string TypeName() const override { return "CommandButton"; }
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  const char* WindowClass() const override { return "FormsCommandButton"; }
+  void OnPaint(HDC dc) override;
+
+ private:
+  bool sunk_ = false;
+};
+
+}  // namespace forms

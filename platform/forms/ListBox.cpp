@@ -1,0 +1,94 @@
+#include "platform/forms/ListBox.h"
+
+#include <algorithm>
+
+#include "platform/forms/Paint.h"
+#include "platform/forms/Scale.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/WindowSystem.h"
+
+namespace forms {
+
+int ListBox::rowHeight() const {
+  MeasureDC m(font_);
+  return std::max(1, m.LineHeight());
+}
+
+int32_t ListBox::VisibleRows() const {
+  RECT rc{};
+  if (hwnd_) win::GetClientRect(hwnd_, &rc);
+  return std::max(1, rc.height() / rowHeight());
+}
+
+void ListBox::AddItem(std::string text, std::optional<int32_t> index) {
+  const int32_t at = items_.Add(std::move(text), index);
+  if (listIndex_ >= at && listIndex_ >= 0) ++listIndex_;
+  Invalidate();
+}
+
+void ListBox::RemoveItem(int32_t index) {
+  items_.Remove(index);
+  if (listIndex_ == index) listIndex_ = -1;
+  else if (listIndex_ > index) --listIndex_;
+  Invalidate();
+}
+
+void ListBox::Clear() {
+  items_.Clear();
+  listIndex_ = -1;
+  topIndex_ = 0;
+  Invalidate();
+}
+
+void ListBox::SetListIndex(int32_t i) {
+  if (i < -1 || i >= items_.Count()) throw automation::Error(380, TypeName(), "Invalid property value");
+  if (i == listIndex_) return;
+  listIndex_ = i;
+  if (i >= 0 && i < topIndex_) topIndex_ = i;
+  else if (i >= topIndex_ + VisibleRows()) topIndex_ = i - VisibleRows() + 1;
+  Invalidate();
+  Click();
+}
+
+void ListBox::SetTopIndex(int32_t i) {
+  topIndex_ = std::clamp(i, 0, std::max(0, items_.Count() - 1));
+  Invalidate();
+}
+
+void ListBox::OnPaint(HDC dc) {
+  RECT rc{};
+  win::GetClientRect(hwnd_, &rc);
+  FillOle(dc, rc, backColor_);
+  gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  const int h = rowHeight();
+  for (int32_t i = topIndex_, y = 0; i < items_.Count() && y < rc.bottom; ++i, y += h) {
+    RECT row{0, y, rc.right, y + h};
+    const bool selected = i == listIndex_;
+    if (selected) FillOle(dc, row, 0x8000000D);
+    gdi::SetTextColor(dc, TranslateColor(selected ? 0x8000000E : foreColor_));
+    row.left += 2;
+    gdi::DrawText(dc, items_.Text(i), &row, gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+  }
+}
+
+LRESULT ListBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case win::WM_LBUTTONDOWN: {
+      const int32_t row = topIndex_ + win::PointFromLParam(lParam).y / rowHeight();
+      if (row < items_.Count()) SetListIndex(row);
+      break;
+    }
+    case win::WM_MOUSEWHEEL:
+      SetTopIndex(topIndex_ - static_cast<int16_t>(win::HIWORD(wParam)) / 40);
+      return 0;
+    case win::WM_KEYDOWN:
+      if (wParam == static_cast<WPARAM>(win::VK_DOWN) && listIndex_ + 1 < items_.Count()) SetListIndex(listIndex_ + 1);
+      if (wParam == static_cast<WPARAM>(win::VK_UP) && listIndex_ > 0) SetListIndex(listIndex_ - 1);
+      break;
+    default:
+      break;
+  }
+  return DefaultProc(msg, wParam, lParam);
+}
+
+}  // namespace forms

@@ -1,0 +1,55 @@
+// Horizontal and vertical scroll bars: Value between Min and Max (16-bit; Min
+// may exceed Max, which reverses the direction), arrows step by SmallChange,
+// the track by LargeChange, dragging the thumb raises Scroll; every change
+// of Value, by the user or by code, raises Change.
+#pragma once
+
+#include "platform/forms/Control.h"
+
+namespace forms {
+
+class ScrollBar : public Control {
+ public:
+  explicit ScrollBar(bool vertical = true) : vertical_(vertical) {}
+  std::string TypeName() const override { return vertical_ ? "VScrollBar" : "HScrollBar"; }
+
+  int16_t Min() const { return min_; }
+  void SetMin(int16_t v);
+  int16_t Max() const { return max_; }
+  void SetMax(int16_t v);
+  int16_t SmallChange() const { return smallChange_; }
+  void SetSmallChange(int16_t v);
+  int16_t LargeChange() const { return largeChange_; }
+  void SetLargeChange(int16_t v);
+  int16_t Value() const { return value_; }
+  // A value outside Min..Max raises error 380.
+  void SetValue(int16_t v);
+  bool Vertical() const { return vertical_; }
+
+  Event<> Change;
+  Event<> Scroll;
+
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void CopyDesign(const Control& from) override;
+
+ protected:
+  const char* WindowClass() const override { return "FormsScrollBar"; }
+  void OnPaint(HDC dc) override;
+  void OnLeftClick() override {}
+
+ private:
+  struct Geometry {
+    int length, arrow, track, thumb, thumbPos;
+  };
+  Geometry geometry() const;
+  int along(POINT p) const { return vertical_ ? p.y : p.x; }
+  void step(int direction, int16_t amount);
+  int16_t clampValue(int v) const;
+
+  bool vertical_;
+  int16_t min_ = 0, max_ = 32767, smallChange_ = 1, largeChange_ = 1, value_ = 0;
+  bool dragging_ = false;
+  int dragOffset_ = 0;
+};
+
+}  // namespace forms

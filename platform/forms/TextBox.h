@@ -1,0 +1,70 @@
+// The text box: one line or several (MultiLine), typed into from the
+// keyboard unless Locked, at most MaxLength characters (0: no limit), with
+// the caret and selection counted in characters. Every change of Text
+// raises Change.
+#pragma once
+
+#include <string>
+
+#include "platform/forms/Control.h"
+
+namespace forms {
+
+class TextBox : public Control {
+ public:
+  std::string TypeName() const override { return "TextBox"; }
+
+  const std::string& Text() const { return text_; }
+  void SetText(std::string t);
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool v) { multiLine_ = v; Invalidate(); }
+  bool Locked() const { return locked_; }
+  void SetLocked(bool v) { locked_ = v; }
+  int32_t MaxLength() const { return maxLength_; }
+  void SetMaxLength(int32_t n) { maxLength_ = n < 0 ? 0 : n; }
+  int16_t BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(int16_t s);
+  int16_t Alignment() const { return alignment_; }
+  void SetAlignment(int16_t a) { alignment_ = a; Invalidate(); }
+  uint32_t BackColor() const { return backColor_; }
+  void SetBackColor(uint32_t c) { backColor_ = c; Invalidate(); }
+  uint32_t ForeColor() const { return foreColor_; }
+  void SetForeColor(uint32_t c) { foreColor_ = c; Invalidate(); }
+
+  int32_t SelStart() const { return selStart_; }
+  void SetSelStart(int32_t v);
+  int32_t SelLength() const { return selLength_; }
+  void SetSelLength(int32_t v);
+  std::string SelText() const;
+  // Replaces the selection (Locked does not apply to code).
+  void SetSelText(std::string_view t);
+
+  Event<> Change;
+
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void CopyDesign(const Control& from) override;
+
+ protected:
+  const char* WindowClass() const override { return "FormsTextBox"; }
+  DWORD WindowExStyle() const override;
+  HCURSOR DefaultCursor() const override;
+  void OnPaint(HDC dc) override;
+
+ private:
+  int32_t length() const;
+  void typed(std::string_view insert);
+  int32_t positionAt(int x) const;
+
+  std::string text_;
+  bool multiLine_ = false;
+  bool locked_ = false;
+  int32_t maxLength_ = 0;
+  int16_t borderStyle_ = 1;
+  int16_t alignment_ = 0;
+  uint32_t backColor_ = 0x80000005;
+  uint32_t foreColor_ = 0x80000008;
+  int32_t selStart_ = 0;
+  int32_t selLength_ = 0;
+};
+
+}  // namespace forms
