@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms/Extender.h"
+#include "platform/forms/MousePointer.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/WindowSystem.h"
@@ -295,6 +296,14 @@ win32::LRESULT KVSFL::HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WP
       case win::WM_CHAR:
         UserControl_KeyPress(static_cast<int16_t>(wParam & 0xFFFF));
         return 0;
+      case win::WM_SETCURSOR: {
+        // The framework shows the stock pointers; a custom one comes from MouseIcon.
+        const win32::LRESULT shown = forms::UserControl::HandleMessage(hwnd, msg, wParam, lParam);
+        const auto icon = std::dynamic_pointer_cast<pictures::Picture>(MouseIcon_);
+        if (MousePointer() == forms::vbCustom && win::LOWORD(static_cast<uint32_t>(lParam)) == win::HTCLIENT)
+          if (const win32::HCURSOR c = forms::CursorForPointer(forms::vbCustom, icon)) win::SetCursor(c);
+        return shown;
+      }
       default:
         break;
     }
