@@ -1,0 +1,167 @@
+#include "controls/services/clsAsyncTransfer.h"
+
+#include "controls/services/forAsyncTransfer.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/win/MessageLoop.h"
+
+namespace kevor {
+
+using automation::Args;
+using automation::Variant;
+
+namespace {
+
+automation::AutoRegister registration{clsAsyncTransfer::kProgId, "", [] { return clsAsyncTransfer::Create(); }};
+
+namespace dispid {
+constexpr automation::DispId TimeOut = 0x68030000;
+constexpr automation::DispId IsTimeout = 0x68030001;
+constexpr automation::DispId BytesReceived = 0x68030002;
+constexpr automation::DispId BytesMax = 0x68030003;
+constexpr automation::DispId CancelTransfer = 0x60030004;
+constexpr automation::DispId IsBusy = 0x60030005;
+constexpr automation::DispId DownloadFile = 0x60030007;
+}  // namespace dispid
+
+// One pass of "pump pending window messages".
+bool Pump() { return win::DoEvents(); }
+
+}  // namespace
+
+float ActivityClock() {
+  const double seconds = std::chrono::duration<double>(win::Now()).count();
+  return static_cast<float>(1.0 + seconds);
+}
+
+std::shared_ptr<clsAsyncTransfer> clsAsyncTransfer::Create() {
+  auto t = std::make_shared<clsAsyncTransfer>();
+  auto form = forAsyncTransfer::Get();
+  form->objAsyncTransfer = t;
+  t->TimeOut_ = 30;
+  return t;
+}
+
+clsAsyncTransfer::clsAsyncTransfer() = default;
+
+void clsAsyncTransfer::SetTimeOut(int32_t v) { TimeOut_ = v < 10 ? 10 : v; }
+
+void clsAsyncTransfer::SetCredentials(std::string user, std::string password) {
+  credentials_.user = std::move(user);
+  credentials_.password = std::move(password);
+}
+
+int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly) {
+  // The form's reference may be the only one left, and handlers run inside.
+  auto keep = shared_from_this();
+  BytesReceived_ = 0;
+  BytesMax_ = 0;
+  IsTimeout_ = false;
+  LastActivity_ = ActivityClock();
+  TransferState_ = Busy;
+  forAsyncTransfer::Get()->StartRead(*this, strPath, credentials_);
+  SizeOnlyMode_ = SizeOnly;
+  for (;;) {
+    bool ran = Pump();
+    if (TransferState_ == Idle) {
+      const int32_t result = BytesReceived_;
+      TransferState_ = Idle;
+      IsTimeout_ = false;
+      LastActivity_ = 0;
+      forAsyncTransfer::Get()->EndRead(*this);
+      return result;
+    }
+    if (TransferState_ == Cancelled) return EndWith(-2);
+    if (TransferState_ == SizeKnown) return EndWith(BytesMax_);
+    if (IsTimeout_) return EndWith(-1);
+    ran |= Pump();
+    // Nothing ran: block on the sockets and the next timer (the watchdog
+    // keeps one armed) instead of spinning. A loop that nothing can ever
+    // wake again would wait forever, so it counts as a time-out.
+    if (!ran && win::WaitForWork() == win::Wake::Starved) IsTimeout_ = true;
+  }
+}
+
+int32_t clsAsyncTransfer::EndWith(int32_t result) {
+  Pump();
+  CancelRead();
+  Pump();
+  TransferState_ = Idle;
+  BytesReceived_ = 0;
+  LastActivity_ = 0;
+  forAsyncTransfer::Get()->EndRead(*this);
+  return result;
+}
+
+void clsAsyncTransfer::CancelRead() { forAsyncTransfer::Get()->CancelRead(*this); }
+
+void clsAsyncTransfer::CancelTransfer() {
+  CancelRead();
+  TransferState_ = Cancelled;
+  BytesReceived_ = 0;
+  LastActivity_ = 0;
+}
+
+void clsAsyncTransfer::NotifySuperseded() {
+  TransferState_ = Cancelled;
+  BytesReceived_ = 0;
+  LastActivity_ = 0;
+}
+
+void clsAsyncTransfer::NotifyComplete(const AsyncPropRef& AsyncProp) {
+  BytesMax_ = AsyncProp->BytesMax();
+  BytesReceived_ = AsyncProp->BytesRead();
+  IsTimeout_ = false;
+  TransferState_ = Idle;
+  Raise(evFileReadComplete, AsyncProp);
+}
+
+void clsAsyncTransfer::NotifyProgress(const AsyncPropRef& AsyncProp) {
+  BytesMax_ = AsyncProp->BytesMax();
+  BytesReceived_ = AsyncProp->BytesRead();
+  IsTimeout_ = false;
+  LastActivity_ = ActivityClock();
+  Raise(evFileReadProgress, AsyncProp);
+  if (SizeOnlyMode_ && BytesMax_ > 0) {
+    CancelRead();
+    TransferState_ = SizeKnown;
+    BytesReceived_ = 0;
+    LastActivity_ = 0;
+  }
+}
+
+void clsAsyncTransfer::CheckTimeout() {
+  if (LastActivity_ == 0 && TransferState_ == Busy) LastActivity_ = ActivityClock();
+  if (LastActivity_ > 0 && TransferState_ == Busy)
+    IsTimeout_ = ActivityClock() - LastActivity_ > static_cast<float>(TimeOut_);
+}
+
+void clsAsyncTransfer::Raise(int event, const AsyncPropRef& prop) {
+  raiseEvent(event, {Variant(automation::ObjectRef(prop)), Variant(BytesMax_), Variant(BytesReceived_)});
+}
+
+const automation::TypeInfo& clsAsyncTransfer::typeInfo() const {
+  static const automation::TypeInfo info = [] {
+    automation::TypeInfo t("clsAsyncTransfer", kProgId);
+    automation::Members<clsAsyncTransfer>(t)
+        .prop(dispid::TimeOut, "TimeOut", [](clsAsyncTransfer& o, Args&) { return Variant(o.TimeOut()); },
+              [](clsAsyncTransfer& o, Args&, const Variant& v) { o.SetTimeOut(v.toI4()); })
+        .prop(dispid::IsTimeout, "IsTimeout", [](clsAsyncTransfer& o, Args&) { return Variant::boolean(o.IsTimeout()); })
+        .prop(dispid::BytesReceived, "BytesReceived", [](clsAsyncTransfer& o, Args&) { return Variant(o.BytesReceived()); })
+        .prop(dispid::BytesMax, "BytesMax", [](clsAsyncTransfer& o, Args&) { return Variant(o.BytesMax()); })
+        .method(dispid::CancelTransfer, "CancelTransfer", [](clsAsyncTransfer& o, Args&) {
+          o.CancelTransfer();
+          return Variant();
+        })
+        .method(dispid::IsBusy, "IsBusy", [](clsAsyncTransfer& o, Args&) { return Variant::boolean(o.IsBusy()); })
+        .method(dispid::DownloadFile, "DownloadFile", [](clsAsyncTransfer& o, Args& a) {
+          return Variant(o.DownloadFile(a.required(0).toString(), a.boolean(1, false)));
+        })
+        .event(evFileReadComplete, "FileReadComplete", {"AsyncProp", "FileSize", "BytesRead"})
+        .event(evFileReadProgress, "FileReadProgress", {"AsyncProp", "FileSize", "BytesRead"})
+        .event(evFileReadTimeout, "FileReadTimeout");
+    return t;
+  }();
+  return info;
+}
+
+}  // namespace kevor

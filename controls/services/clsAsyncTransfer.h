@@ -1,0 +1,73 @@
+// The blocking transfer of one URL into memory: DownloadFile starts the
+// container read of the hidden form's control and pumps messages until the
+// read completes, is cancelled, times out, or (size-only) reports its size.
+// Notifications come back through the form as events carrying the read
+// object, so the owner can show progress and take the bytes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/automation/Dispatch.h"
+#include "platform/net/AsyncProperty.h"
+#include "platform/net/Reader.h"
+
+namespace kevor {
+
+using AsyncPropRef = std::shared_ptr<net::AsyncProperty>;
+
+// Seconds with fractions from the loop's clock, never 0 (0 marks "no time
+// recorded"), increasing steadily.
+float ActivityClock();
+
+class clsAsyncTransfer final : public automation::Dispatch {
+ public:
+  static constexpr const char* kProgId = "KEVOR_3DZMX.clsAsyncTransfer";
+
+  enum State : int32_t { Busy = 1, Idle = 0, Cancelled = -1, SizeKnown = -2 };
+  enum Event : int { evFileReadComplete = 1, evFileReadProgress = 2, evFileReadTimeout = 3 };
+
+  // Creating one makes it the relay target of the hidden form.
+  static std::shared_ptr<clsAsyncTransfer> Create();
+  clsAsyncTransfer();
+
+  int32_t TimeOut() const { return TimeOut_; }
+  void SetTimeOut(int32_t v);
+  bool IsTimeout() const { return IsTimeout_; }
+  int32_t BytesReceived() const { return BytesReceived_; }
+  int32_t BytesMax() const { return BytesMax_; }
+  bool IsBusy() const { return TransferState_ == Busy; }
+  int32_t TransferState() const { return TransferState_; }
+
+  int32_t DownloadFile(const std::string& strPath, bool SizeOnly = false);
+  void CancelTransfer();
+
+  // Credentials for the following downloads: they travel as options of the
+  // read, never inside the address.
+  void SetCredentials(std::string user, std::string password);
+
+  // ---- called only by the hidden form's relays ----
+  void NotifyComplete(const AsyncPropRef& AsyncProp);
+  void NotifyProgress(const AsyncPropRef& AsyncProp);
+  void CheckTimeout();
+  // The form's one read was taken over by another transfer object.
+  void NotifySuperseded();
+
+  const automation::TypeInfo& typeInfo() const override;
+
+ private:
+  void Raise(int event, const AsyncPropRef& prop);
+  void CancelRead();
+  int32_t EndWith(int32_t result);
+
+  int32_t TimeOut_ = 30;
+  float LastActivity_ = 0;
+  bool IsTimeout_ = false;
+  int32_t BytesReceived_ = 0;
+  int32_t BytesMax_ = 0;
+  int32_t TransferState_ = Idle;
+  bool SizeOnlyMode_ = false;
+  net::ReadRequest credentials_;
+};
+
+}  // namespace kevor
