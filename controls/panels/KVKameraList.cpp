@@ -44,11 +44,11 @@ const automation::TypeInfo& KVKameraList::typeInfo() const {
 
 void KVKameraList::Design() {
   Surface().SetScaleMode(forms::vbPixels);
-  PanelFL::Site(*this, fl_, kFLTop);
+  PanelFL::Site(*this, fl_);
   PanelFL::SetToolTip(fl_, listToolTip_);
 }
 
-void KVKameraList::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight(), kFLTop); }
+void KVKameraList::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight()); }
 
 void KVKameraList::Clear() {
   PanelFL::Call(*fl_.object, PanelFL::kClear);

@@ -41,11 +41,11 @@ const automation::TypeInfo& KVRaumList::typeInfo() const {
 
 void KVRaumList::Design() {
   Surface().SetScaleMode(forms::vbPixels);
-  PanelFL::Site(*this, fl_, kFLTop);
+  PanelFL::Site(*this, fl_);
   PanelFL::SetToolTip(fl_, listToolTip_);
 }
 
-void KVRaumList::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight(), kFLTop); }
+void KVRaumList::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight()); }
 
 void KVRaumList::SetLanguage(int32_t value) {
   if (value != 1) return;

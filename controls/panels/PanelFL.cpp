@@ -38,12 +38,8 @@ void Put(automation::Dispatch& list, DispId id, Variant v, InvokeKind kind = Inv
   Invoke(list, id, kind, args);
 }
 
-}  // namespace
 
-List Create(const Design& design) {
-  List l;
-  l.object = std::make_shared<KVSFL>();
-  automation::Dispatch& fl = *l.object;
+void ApplyDesign(automation::Dispatch& fl, const Design& design) {
   Put(fl, kHintergrundfarbe, kDarkGrey);
   Put(fl, kBalkenfarbe, design.barColour);
   Put(fl, kBalkentextfarbe, int32_t{0});
@@ -55,17 +51,26 @@ List Create(const Design& design) {
     Put(fl, kMouseIcon, automation::ObjectRef(pointer), InvokeKind::PropertyPutRef);
     Put(fl, kMousePointer, int32_t{vbCustom});
   }
+}
+
+}  // namespace
+
+List Create(const Design& design) {
+  List l{std::make_shared<KVSFL>(), nullptr, design};
+  ApplyDesign(*l.object, design);
   return l;
 }
 
-void Site(forms::UserControl& panel, List& list, int top) {
-  // The list takes a window of its own in the panel once it is a user control.
-  if (auto uc = std::dynamic_pointer_cast<forms::UserControl>(list.object))
-    list.extender = forms::PlaceUserControl(panel, uc, "FL", 3, top, 100, 100);
+void Site(forms::UserControl& panel, List& list) {
+  auto uc = std::dynamic_pointer_cast<forms::UserControl>(list.object);
+  if (!uc) return;
+  list.extender = forms::PlaceUserControl(panel, uc, "FL", 3, list.design.top, 100, 100);
+  ApplyDesign(*list.object, list.design);
 }
 
-void Place(const List& list, double panelWidth, double panelHeight, int top) {
+void Place(const List& list, double panelWidth, double panelHeight) {
   if (!list.extender) return;
+  const int top = list.design.top;
   list.extender->Move(3, top, std::max(0.0, panelWidth - 6), std::max(0.0, panelHeight - top - 3));
 }
 

@@ -38,16 +38,18 @@ struct Design {
 struct List {
   std::shared_ptr<automation::Dispatch> object;  // the list itself
   forms::ExtenderRef extender;                   // its place in the panel, once sited
+  Design design;
 };
 
 // Creates the list with its design; the panel's members work on it before
 // the panel is placed anywhere.
 List Create(const Design& design);
-// Gives the list its window in the panel (scale pixels) at x 3 and `top`.
-void Site(forms::UserControl& panel, List& list, int top);
+// Gives the list its window in the panel (scale pixels) at x 3 and the
+// design's top; the design settings outlast the list's own start-up.
+void Site(forms::UserControl& panel, List& list);
 
-// Moves the list to x 3, width W - 6, height H - top - 3 (panel pixels).
-void Place(const List& list, double panelWidth, double panelHeight, int top);
+// Moves the list to x 3, its top, width W - 6, height H - top - 3 (panel pixels).
+void Place(const List& list, double panelWidth, double panelHeight);
 void SetToolTip(const List& list, const std::string& text);
 
 // Late-bound calls; a failing call changes nothing and returns nothing.

@@ -4,14 +4,28 @@
 #include "controls/panels/tests/PanelTestKit.h"
 
 using namespace kevor;
-using kevor::test::ClickRow;
 using kevor::test::EventLog;
-using kevor::test::ListOf;
 
-TEST(KVRaumList, OnlyRoomRowsReportTheirNumber) {
-  KVRaumList panel;
-  EventLog log(panel);
-  KVSFL& list = ListOf(panel.FL());
+namespace {
+
+class KVRaumListTest : public kevor::test::PanelHost {
+ protected:
+  void SetUp() override {
+    PanelHost::SetUp();
+    panel = std::make_shared<KVRaumList>();
+    ext = Place(panel, "RaumList", 155, 250);
+    ext->SetVisible(true);
+    form->Show();
+  }
+  std::shared_ptr<KVRaumList> panel;
+  forms::ExtenderRef ext;
+};
+
+}  // namespace
+
+TEST_F(KVRaumListTest, OnlyRoomRowsReportTheirNumber) {
+  EventLog log(*panel);
+  KVSFL& list = ListOf(*panel);
 
   // Floor headings with data 0, rooms with their numbers; one row with negative data.
   struct {
@@ -19,11 +33,11 @@ TEST(KVRaumList, OnlyRoomRowsReportTheirNumber) {
     int32_t data;
     bool bold;
   } rows[] = {{"Erdgeschoss", 0, true}, {"Küche", 3, false}, {"Flur", -2, false}, {"Bad", 4, false}};
-  panel.callId(0x60030004);
+  panel->callId(0x60030004);
   for (const auto& r : rows)
-    panel.callId(0x60030003, {r.text, r.data, automation::Variant::boolean(r.bold), int32_t{0xFF},
-                              int32_t{0x303030}, static_cast<int16_t>(r.bold ? 2 : 12)});
-  panel.callId(0x60030005);
+    panel->callId(0x60030003, {r.text, r.data, automation::Variant::boolean(r.bold), int32_t{0xFF},
+                               int32_t{0x303030}, static_cast<int16_t>(r.bold ? 2 : 12)});
+  panel->callId(0x60030005);
   ASSERT_EQ(list.ListCount(), 4);
   EXPECT_TRUE(list.Items[0].ItemBold);
   EXPECT_EQ(list.Items[1].ItemIndent, 12);
@@ -31,33 +45,28 @@ TEST(KVRaumList, OnlyRoomRowsReportTheirNumber) {
   EXPECT_EQ(list.Items[1].ItemRowColor, 0x303030);
   EXPECT_EQ(list.Items[1].ItemData.toI4(), 3);
 
-  list.DblClick();  // nothing selected
-  for (int row : {0, 1, 2, 3, 9}) {  // 9: below the rows, row 3 stays selected
-    ClickRow(list, row, 1, 16);
-    list.DblClick();
-  }
+  for (int row : {0, 1, 2, 3, 9}) DoubleClickRow(*panel, row, 16);  // 9: below the rows, row 3 stays
   ASSERT_EQ(log.Numbers(), (std::vector<int>{2, 2, 2}));
   EXPECT_EQ(log.events[0].args[0].toI4(), 3);
   EXPECT_EQ(log.events[1].args[0].toI4(), 4);
   EXPECT_EQ(log.events[2].args[0].toI4(), 4);
 
-  panel.callId(0x60030004);
+  panel->callId(0x60030004);
   EXPECT_EQ(list.ListCount(), 0);
 }
 
-TEST(KVRaumList, LanguageAndFrameEvents) {
-  KVRaumList panel;
-  EXPECT_EQ(panel.Caption(), "Räume");
-  panel.putId(0x68030000, int32_t{2});
-  EXPECT_EQ(panel.ListToolTip(), "Doppelklicken, um in einen Raum zu wechseln");
-  panel.putId(0x68030000, int32_t{1});
-  panel.putId(0x68030000, int32_t{0});
-  EXPECT_EQ(panel.Caption(), "Rooms");
-  EXPECT_EQ(panel.ListToolTip(), "Double click to jump to this position");
-  EXPECT_EQ(panel.CloseToolTip(), "Close");
+TEST_F(KVRaumListTest, LanguageAndFrameEvents) {
+  EXPECT_EQ(panel->Caption(), "Räume");
+  panel->putId(0x68030000, int32_t{2});
+  EXPECT_EQ(panel->ListToolTip(), "Doppelklicken, um in einen Raum zu wechseln");
+  panel->putId(0x68030000, int32_t{1});
+  panel->putId(0x68030000, int32_t{0});
+  EXPECT_EQ(panel->Caption(), "Rooms");
+  EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Double click to jump to this position");
+  EXPECT_EQ(panel->CloseToolTip(), "Close");
 
-  EventLog log(panel);
-  panel.CloseSymbolClick();
-  panel.Moved(5, 6);
+  EventLog log(*panel);
+  panel->CloseSymbolClick();
+  panel->Moved(5, 6);
   EXPECT_EQ(log.Numbers(), (std::vector<int>{1, 3}));
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "controls/panels/KVSFL.h"
+#include "platform/present/Headless.h"
+#include "platform/win/WindowSystem.h"
 #include "platform/automation/Dispatch.h"
 
 namespace kevor::test {
@@ -31,18 +33,57 @@ struct EventLog {
   void Clear() { events.clear(); }
 };
 
-// The list behind a panel's FL, 200 x 180 pixels so that every test row is shown.
-inline KVSFL& ListOf(automation::Dispatch& fl) {
-  auto& list = dynamic_cast<KVSFL&>(fl);
-  list.UserControl.SetSizePixels(200, 180);
-  return list;
-}
+}  // namespace kevor::test
 
-// A press and release of `button` at the middle of row `row` (rows of `rowHeight` pixels).
-inline void ClickRow(KVSFL& list, int row, int16_t button, int rowHeight) {
-  const float y = static_cast<float>(row * rowHeight + rowHeight / 2);
-  list.MouseDown(button, 0, 20, y);
-  list.MouseUp(button, 0, 20, y);
-}
+#include "platform/forms/Framework.h"
+
+namespace kevor::test {
+
+// A fresh framework and a loaded form that hosts the panel under test at
+// (0, 0) in pixels, hidden as its host keeps it until it shows it.
+class PanelHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms::ResetFramework();
+    form = std::make_shared<forms::Form>();
+    form->Load();
+  }
+  void TearDown() override {
+    form->Unload();
+    form.reset();
+    forms::ResetFramework();
+  }
+  template <class T>
+  forms::ExtenderRef Place(std::shared_ptr<T> panel, const char* name, int width, int height) {
+    constexpr double kTwips = 15;
+    auto ext = forms::PlaceUserControl(*form, std::move(panel), name, 0, 0, width * kTwips, height * kTwips);
+    ext->SetVisible(false);
+    return ext;
+  }
+
+  // The owner-drawn list FL of a placed panel.
+  static KVSFL& ListOf(forms::UserControl& panel) {
+    return dynamic_cast<KVSFL&>(*dynamic_cast<forms::Extender&>(*panel.FindControl("FL")).Object());
+  }
+  static win32::HWND ListWindow(forms::UserControl& panel) { return panel.FindControl("FL")->hWnd(); }
+  static void Pump() {
+    while (win::DoEvents()) {
+    }
+  }
+  // A press and release of a button at the middle of a row of the list.
+  static void ClickRow(forms::UserControl& panel, int row, int rowHeight,
+                       win::MouseButton button = win::MouseButton::Left) {
+    const int y = row * rowHeight + rowHeight / 2;
+    present::Press(ListWindow(panel), 20, y, button);
+    present::Release(ListWindow(panel), 20, y, button);
+    Pump();
+  }
+  static void DoubleClickRow(forms::UserControl& panel, int row, int rowHeight) {
+    present::DoubleClick(ListWindow(panel), 20, row * rowHeight + rowHeight / 2);
+    Pump();
+  }
+
+  std::shared_ptr<forms::Form> form;
+};
 
 }  // namespace kevor::test

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "controls/panels/TOM.h"
 #include "controls/panels/TOMLayout.h"
 #include "controls/panels/TOMListing.h"
 #include "controls/panels/tests/CatalogueFixture.h"
+#include "controls/panels/tests/PanelTestKit.h"
+#include "controls/panels/tests/TestTile.h"
+#include "controls/services/Mod_Global.h"
+#include "platform/present/Headless.h"
+#include "platform/win/WindowSystem.h"
 
 using namespace kevor;
 using kevor::test::CatalogueFixture;
+using kevor::test::EventLog;
 
 namespace {
 
@@ -138,4 +147,201 @@ TEST(TOMLayout, ExactFitAndTinySurfacesLeaveTheBarDisabled) {
   EXPECT_EQ(TOMLayout::MinimumSize(0).height, 75);
   EXPECT_EQ(TOMLayout::MinimumSize(1).width, 119);
   EXPECT_EQ(TOMLayout::MinimumSize(-1).height, 79);
+}
+
+namespace {
+
+class TOMTest : public kevor::test::PanelHost {
+ protected:
+  void SetUp() override {
+    PanelHost::SetUp();
+    kevor::test::TestTile::RegisterUnlessPresent();
+    tom = std::make_shared<TOM>();
+    ext = Place(tom, "FL", 230, 300);
+    ext->SetVisible(true);
+    form->Show();
+  }
+  void TearDown() override {
+    Mod_Global::LanguageCode = 0;
+    PanelHost::TearDown();
+  }
+
+  automation::Dispatch& Tile(int i) { return *tom->BN().at(static_cast<size_t>(i)); }
+  std::string Caption(int i) { return Tile(i).getId(0x68030000).toString(); }
+  int32_t ForeColor(int i) { return Tile(i).getId(0x68030003).toI4(); }
+  bool Selected(int i) { return Tile(i).getId(0x68030005).toBool(); }
+  win32::RECT Rect(int i) { return tom->BN().at(static_cast<size_t>(i))->PixelRect(); }
+  bool Shown(int i) { return tom->BN().at(static_cast<size_t>(i))->Visible(); }
+  win32::HWND TileWindow(int i) { return tom->BN().at(static_cast<size_t>(i))->hWnd(); }
+  void DoubleClickTile(int i) {
+    present::DoubleClick(TileWindow(i), 30, 20);
+    while (win::DoEvents()) {
+    }
+  }
+
+  CatalogueFixture cat;
+  std::shared_ptr<TOM> tom;
+  forms::ExtenderRef ext;
+};
+
+}  // namespace
+
+TEST_F(TOMTest, InitListsTilesWithCaptionsColoursAndKinds) {
+  EventLog log(*tom);
+  tom->callId(0x60030009, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
+  ASSERT_EQ(tom->callId(0x6003000B).toI4(), 5);
+  const char* captions[] = {"", "Fliesen", "Holz und Stein", "Eiche_hell", "Marmor", "Zement"};
+  const int32_t kinds[] = {0, 1, 1, 2, 2, 2};
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Caption(i), captions[i]);
+    EXPECT_EQ(tom->getId(0x68030007, {i}).toI4(), kinds[i]);
+    EXPECT_TRUE(Tile(i).getId(0x68030001).toObject());
+  }
+  EXPECT_EQ(ForeColor(3), 0);    // catalogue file of 3 bytes
+  EXPECT_EQ(ForeColor(4), 255);  // empty
+  EXPECT_EQ(ForeColor(5), 255);  // missing
+  EXPECT_EQ(tom->getId(0x68030008, {3}).toString(), std::string(CatalogueFixture::kRoot) + "\\eiche_hell.BMP");
+  EXPECT_EQ(tom->getId(0x68030008, {0}).toString(), "");
+  EXPECT_EQ(tom->getId(0x68030008, {6}).toString(), "");
+  EXPECT_EQ(tom->getId(0x68030007, {6}).toI4(), 0);
+  EXPECT_EQ(tom->getId(0x68030006).toString(), CatalogueFixture::kRoot);
+  EXPECT_EQ(tom->getId(0x68030000).toI4(), 0);
+  ASSERT_EQ(log.Numbers(), (std::vector<int>{TOM::evOnPathChange}));
+  EXPECT_EQ(log.events[0].args[0].toString(), CatalogueFixture::kRoot);
+
+  // Object mode: the same thumbnails stand for ".DMO" files.
+  tom->putId(0x40030005, int32_t{1});
+  tom->Init(std::string(CatalogueFixture::kRoot) + "\\", "");
+  EXPECT_EQ(tom->Item(4), std::string(CatalogueFixture::kRoot) + "\\eiche_hell.DMO");
+  EXPECT_EQ(tom->ItemData(1), 0);  // "...\\" differs from the root: a back tile
+  EXPECT_EQ(log.events.back().args[0].toString(), std::string(CatalogueFixture::kRoot) + "\\");
+}
+
+TEST_F(TOMTest, DoubleClicksNavigateWhileTheClickedTileIsReplaced) {
+  tom->Init(CatalogueFixture::kRoot, CatalogueFixture::kRoot);
+  EventLog log(*tom);
+  DoubleClickTile(2);  // "Holz und Stein"
+  ASSERT_EQ(tom->ListCount(), 2);
+  EXPECT_EQ(Caption(1), "Zurück");
+  EXPECT_EQ(tom->ItemData(1), 0);
+  EXPECT_EQ(tom->Item(1), CatalogueFixture::kRoot);
+  EXPECT_EQ(tom->Path(), CatalogueFixture::kWood);
+  auto dbl = std::find_if(log.events.begin(), log.events.end(),
+                          [](const auto& e) { return e.number == TOM::evDblClick; });
+  ASSERT_NE(dbl, log.events.end());
+  EXPECT_EQ(dbl->args[0].toI4(), 2);
+  auto path = std::find_if(dbl, log.events.end(), [](const auto& e) { return e.number == TOM::evOnPathChange; });
+  ASSERT_NE(path, log.events.end());
+  EXPECT_EQ(path->args[0].toString(), CatalogueFixture::kWood);
+
+  Mod_Global::LanguageCode = 1;  // the tile shown keeps its caption until the next listing
+  EXPECT_EQ(Caption(1), "Zurück");
+  DoubleClickTile(1);  // back to the root: no back tile there
+  EXPECT_EQ(tom->ListCount(), 5);
+  EXPECT_EQ(tom->ItemData(1), 1);
+  tom->Init(CatalogueFixture::kTiles, "");
+  EXPECT_EQ(Caption(1), "Back");
+
+  tom->Init(CatalogueFixture::kRoot, "");
+  log.Clear();
+  DoubleClickTile(3);  // a file: reported, nothing else
+  EXPECT_EQ(tom->ListCount(), 5);
+  EXPECT_EQ(tom->Path(), CatalogueFixture::kRoot);
+  EXPECT_EQ(std::count_if(log.events.begin(), log.events.end(),
+                          [](const auto& e) { return e.number == TOM::evOnPathChange; }),
+            0);
+}
+
+TEST_F(TOMTest, PressSelectsOneTileAndPassesTheEventsOn) {
+  tom->Init(CatalogueFixture::kRoot, CatalogueFixture::kRoot);
+  EventLog log(*tom);
+  present::Press(TileWindow(4), 10, 12, win::MouseButton::Right);
+  present::Release(TileWindow(4), 10, 12, win::MouseButton::Right);
+  while (win::DoEvents()) {
+  }
+  EXPECT_TRUE(Selected(4));
+  EXPECT_EQ(tom->SelectedItem(), 4);
+  std::vector<int> numbers;
+  for (const auto& e : log.events)
+    if (e.number != TOM::evMouseMove) numbers.push_back(e.number);
+  ASSERT_EQ(numbers, (std::vector<int>{TOM::evMouseDown, TOM::evMouseUp}));
+  const auto& up = *std::find_if(log.events.begin(), log.events.end(),
+                                 [](const auto& e) { return e.number == TOM::evMouseUp; });
+  EXPECT_EQ(up.args[0].toI4(), 4);
+  EXPECT_EQ(up.args[1].toI4(), 2);
+  EXPECT_FLOAT_EQ(up.args[3].toR4(), 10);
+
+  present::Click(TileWindow(2), 10, 12);
+  while (win::DoEvents()) {
+  }
+  EXPECT_TRUE(Selected(2));
+  EXPECT_FALSE(Selected(4));
+  EXPECT_EQ(tom->SelectedItem(), 2);
+  EXPECT_EQ(log.events.back().number, TOM::evClick);
+
+  tom->Init(CatalogueFixture::kRoot, "");
+  EXPECT_EQ(tom->SelectedItem(), 0);
+  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(Selected(i));
+}
+
+TEST_F(TOMTest, GridOfElevenScrollsByRows) {
+  const std::filesystem::path many = winfs::ToLinux("C:\\DB\\MANY");
+  for (int i = 0; i < 10; ++i) std::filesystem::create_directories(many / ("F" + std::to_string(i)));
+  tom->Init("C:\\DB\\MANY", "C:\\DB");  // a back tile and ten folders
+  ASSERT_EQ(tom->ListCount(), 11);
+  EXPECT_TRUE(tom->ScrollEnabled());
+  EXPECT_EQ(tom->ScrollMaximum(), 2);
+  EXPECT_EQ(tom->TopButton(), 0);
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_TRUE(Shown(i)) << i;
+    EXPECT_EQ(Rect(i).left, (i - 1) % 2 * 98) << i;
+    EXPECT_EQ(Rect(i).top, (i - 1) / 2 * 75) << i;
+  }
+  EXPECT_FALSE(Shown(11));
+
+  tom->callId(0x6003000D);  // ScrollMax
+  EXPECT_EQ(tom->TopButton(), 2);
+  for (int i = 1; i <= 4; ++i) EXPECT_FALSE(Shown(i)) << i;
+  EXPECT_TRUE(Shown(5));
+  EXPECT_EQ(Rect(5).left, 0);
+  EXPECT_EQ(Rect(5).top, 0);
+
+  // Taller: everything fits, the bar goes back to 0 and is disabled.
+  ext->Move(0, 0, 230 * 15, 500 * 15);
+  EXPECT_FALSE(tom->ScrollEnabled());
+  EXPECT_EQ(tom->TopButton(), 0);
+  EXPECT_TRUE(Shown(1));
+
+  // A maximum of 1 is not jumped to.
+  ext->Move(0, 0, 230 * 15, 400 * 15);
+  ASSERT_EQ(tom->ScrollMaximum(), 1);
+  tom->ScrollMax();
+  EXPECT_EQ(tom->ScrollValue(), 0);
+}
+
+TEST_F(TOMTest, SettingsMinimumSizeAndSavedProperties) {
+  ext->Move(0, 0, 10 * 15, 10 * 15);
+  EXPECT_EQ(ext->PixelRect().width(), 115);
+  EXPECT_EQ(ext->PixelRect().height(), 75);
+  tom->putId(0x68030004, automation::Variant::boolean(true));
+  EXPECT_EQ(tom->getId(0x68030004).toI4(), -1);
+  ext->Move(0, 0, 10 * 15, 10 * 15);
+  EXPECT_EQ(ext->PixelRect().width(), 119);
+  EXPECT_EQ(ext->PixelRect().height(), 79);
+
+  tom->Init(CatalogueFixture::kRoot, "");
+  tom->putId(0x68030003, std::string());
+  EXPECT_EQ(tom->Pattern(), "*.*");
+  tom->Init(CatalogueFixture::kRoot, "");
+  EXPECT_EQ(tom->Pattern(), "*.THN");
+
+  tom->putId(0x68030002, automation::Variant::boolean(false));
+  auto bag = ext->SaveProperties();
+  EXPECT_EQ(bag.ReadProperty("BorderStyle").toI4(), 1);
+  EXPECT_FALSE(bag.ReadProperty("enabled", automation::Variant::boolean(true)).toBool());
+  auto again = std::make_shared<TOM>();
+  auto ext2 = forms::PlaceUserControl(*form, again, "FL2", 0, 0, 3000, 3000, &bag);
+  EXPECT_TRUE(again->Border());
+  EXPECT_FALSE(again->Enabled());
 }

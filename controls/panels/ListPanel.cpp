@@ -1,0 +1,157 @@
+#include "controls/panels/ListPanel.h"
+
+#include "controls/panels/DragPayload.h"
+#include "controls/panels/ListPanelPalettes.h"
+#include "controls/panels/PanelAssets.h"
+#include "platform/pictures/PictureFiles.h"
+#include "platform/win/MessageLoop.h"
+
+namespace kevor {
+namespace {
+
+using automation::Args;
+using automation::Variant;
+namespace Palettes = ListPanelPalettes;
+
+constexpr int kFLTop = 47;
+constexpr int kSwatch = 60;
+constexpr int16_t kInvert = 6;
+constexpr int16_t kCopyPen = 13;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+}  // namespace
+
+ListPanel::ListPanel() : fl_(PanelFL::Create({kFLTop, 0xC0FFFF, kSwatch})) {
+  flSink_ = fl_.object->advise([this](int number, std::vector<Variant>& args) {
+    if (number == PanelFL::kEvMouseUp && !args.empty()) FL_MouseUp(args[0].toI2());
+  });
+}
+
+ListPanel::~ListPanel() { fl_.object->unadvise(flSink_); }
+
+const automation::TypeInfo& ListPanel::typeInfo() const {
+  static const automation::TypeInfo t = [] {
+    automation::TypeInfo t("ListPanel");
+    using P = ListPanel;
+    automation::Members<P>(t)
+        .method(0x60030001, "Fill", [](P& p, Args& a) { return p.Fill(a.i2(0)), Variant(); })
+        .prop(0x68030000, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
+        .event(evOnStartDrag, "OnStartDrag", {"nDragContent"})
+        .event(evOnCloseClick, "OnCloseClick")
+        .event(evOnMove, "OnMove", {"X", "Y"});
+    return t;
+  }();
+  return t;
+}
+
+void ListPanel::Design() {
+  Surface().SetScaleMode(forms::vbPixels);
+  PanelFL::Site(*this, fl_);
+  PanelFL::SetToolTip(fl_, listToolTip_);
+  mixer_ = Add<forms::PictureBox>("Mixer");
+  mixer_->SetVisible(false);
+  mixer_->SetBorderStyle(0);
+  mixer_->SetScaleMode(forms::vbPixels);
+  mixer_->Move(0, 0, kSwatch, kSwatch);
+}
+
+void ListPanel::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight()); }
+
+void ListPanel::Fill(int16_t nTransparency) {
+  if (nTransparency == -1) {
+    if (combo1Index_ != Palettes::kTransparency) SelectPalette(Palettes::kTransparency);
+  } else if (combo1Index_ < 0 || combo1Index_ == Palettes::kTransparency) {
+    SelectPalette(Palettes::kGreys);
+  }
+}
+
+void ListPanel::SelectPalette(int32_t index) {
+  if (index < -1 || index >= static_cast<int32_t>(Palettes::kNames.size())) return;
+  combo1Index_ = index;
+  Combo1_Click();
+}
+
+void ListPanel::Combo1_Click() {
+  if (combo1Index_ < 0) return;
+  automation::Dispatch& fl = *fl_.object;
+  PanelFL::Call(fl, PanelFL::kClear);
+  // Fails while the panel is hidden, as the host fills it before showing it.
+  if (fl_.extender) fl_.extender->SetFocus();
+  win::DoEvents();
+  if (combo1Index_ == Palettes::kTransparency) FillTransparency();
+  else FillColours(combo1Index_);
+  PanelFL::Call(fl, PanelFL::kRefresh);
+}
+
+// The swatches are decoded from the library's own bytes; no working file is
+// written for them.
+void ListPanel::FillTransparency() {
+  for (int n = 1; n <= Palettes::kTransparencySteps; ++n) {
+    auto picture = pictures::LoadPictureFromBytes(PanelAssets::Find(Palettes::TransparencyResource(n)));
+    if (picture) AddRow(DragPayload::Transparency(n), picture);
+  }
+}
+
+void ListPanel::FillColours(int32_t palette) {
+  if (mixer_) {
+    int32_t background = 0x404040;
+    try {
+      background = PanelFL::Get(*fl_.object, PanelFL::kHintergrundfarbe).toI4();
+    } catch (const automation::Error&) {
+    }
+    mixer_->SetBackColor(static_cast<uint32_t>(background));
+    mixer_->SetAutoRedraw(true);
+  }
+  for (const auto& swatch : Palettes::ColourPalette(palette)) {
+    DrawSwatch(swatch.colour, swatch.label);
+    AddRow(DragPayload::Color(swatch.colour), mixer_ ? automation::ObjectRef(mixer_->Image()) : nullptr);
+  }
+}
+
+void ListPanel::DrawSwatch(uint32_t colour, const std::string& label) {
+  if (!mixer_) return;
+  forms::DrawSurface& s = mixer_->Surface();
+  s.Cls();
+  s.Line(5, 5, 54, 54, colour, forms::LineBox::BoxFilled);
+  if (label.empty()) return;
+  s.SetForeColor(kWhite);
+  s.SetCurrentX(30 - s.TextWidth(label) / 2);
+  s.SetCurrentY(30 - s.TextHeight(label) / 2);
+  s.SetDrawMode(kInvert);
+  s.Print(label, false);
+  s.SetDrawMode(kCopyPen);
+}
+
+void ListPanel::AddRow(const std::string& payload, automation::ObjectRef picture) {
+  PanelFL::Call(*fl_.object, PanelFL::kAddItem,
+                {std::string(), payload, int32_t{0}, Variant::boolean(false), Variant::boolean(true),
+                 picture ? Variant(std::move(picture)) : Variant::nothing(), int16_t{kSwatch}});
+}
+
+void ListPanel::FL_MouseUp(int16_t button) {
+  if (button != 2) return;
+  automation::Dispatch& fl = *fl_.object;
+  const int32_t index = PanelFL::ListIndex(fl);
+  if (index < 0) return;
+  std::string payload;
+  try {
+    payload = PanelFL::ItemData(fl, index).toString();
+  } catch (const automation::Error&) {
+    return;
+  }
+  if (!payload.empty()) raiseEvent(evOnStartDrag, {payload});
+}
+
+void ListPanel::SetLanguage(int32_t value) {
+  if (value != 1) return;
+  caption_ = "Colors";
+  listToolTip_ = "Click right to pull the color on the object";
+  closeToolTip_ = "Close";
+  PanelFL::SetToolTip(fl_, listToolTip_);
+}
+
+void ListPanel::CloseSymbolClick() { raiseEvent(evOnCloseClick); }
+
+void ListPanel::Moved(int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); }
+
+}  // namespace kevor

@@ -1,0 +1,239 @@
+#include "controls/panels/TOM.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "controls/panels/PanelAssets.h"
+#include "controls/panels/TOMLayout.h"
+#include "controls/services/Mod_Global.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/pictures/PictureFiles.h"
+#include "platform/win/WindowSystem.h"
+
+namespace kevor {
+namespace {
+
+using automation::Args;
+using automation::DispId;
+using automation::InvokeKind;
+using automation::Variant;
+
+constexpr int16_t vbHourglass = 11;
+constexpr int16_t vbDefault = 0;
+
+// Thumbnails are small pictures; a file that claims more is not decoded.
+constexpr pictures::DecodeLimits kThumbnailLimits{4096, uint64_t{4096} * 4096};
+
+automation::ObjectRef Carried(const char* name) { return pictures::LoadPictureFromBytes(PanelAssets::Find(name)); }
+
+}  // namespace
+
+TOM::TOM() : listPic_{Carried("FOLDERBACK"), Carried("FOLDER")} {}
+
+TOM::~TOM() {
+  for (size_t i = 1; i < bn_.size(); ++i)
+    if (bn_[i] && bn_[i]->Object()) bn_[i]->Object()->unadvise(bnSinks_[i]);
+}
+
+const automation::TypeInfo& TOM::typeInfo() const {
+  static const automation::TypeInfo t = [] {
+    automation::TypeInfo t("TOM");
+    using P = TOM;
+    automation::Members<P>(t)
+        .method(0x60030009, "Init", [](P& p, Args& a) { return p.Init(a.str(0), a.str(1)), Variant(); })
+        .method(0x6003000A, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
+        .prop(0x68030008, "Item", [](P& p, Args& a) { return Variant(p.Item(a.i4(0))); })
+        .prop(0x68030007, "ItemData", [](P& p, Args& a) { return Variant(p.ItemData(a.i4(0))); })
+        .prop(0x68030006, "Path", [](P& p, Args&) { return Variant(p.Path()); })
+        .prop(0x68030005, "TopButton", [](P& p, Args&) { return Variant(p.TopButton()); })
+        .method(0x6003000B, "ListCount", [](P& p, Args&) { return Variant(p.ListCount()); })
+        .method(0x6003000C, "Refresh", [](P& p, Args&) { return p.Refresh(), Variant(); })
+        .prop(0x68030004, "Border", [](P& p, Args&) { return Variant::boolean(p.Border()); },
+              [](P& p, Args&, const Variant& v) { p.SetBorder(v.toI2()); })
+        .prop(0x68030003, "Pattern", [](P& p, Args&) { return Variant(p.Pattern()); },
+              [](P& p, Args&, const Variant& v) { p.SetPattern(v.toString()); })
+        .prop(0x68030002, "Enabled", [](P& p, Args&) { return Variant::boolean(p.Enabled()); },
+              [](P& p, Args&, const Variant& v) { p.SetEnabledState(v.toBool()); })
+        .prop(0x68030001, "hWnd", [](P& p, Args&) { return Variant(static_cast<int32_t>(p.hWnd())); })
+        .method(0x6003000D, "ScrollMax", [](P& p, Args&) { return p.ScrollMax(), Variant(); })
+        .prop(0x68030000, "SelectedItem", [](P& p, Args&) { return Variant(p.SelectedItem()); })
+        .prop(0x40030005, "TomMode", [](P& p, Args&) { return Variant(p.TomMode); },
+              [](P& p, Args&, const Variant& v) { p.TomMode = v.toI4(); })
+        .event(evKeyDown, "KeyDown", {"KeyCode", "Shift"})
+        .event(evKeyPress, "KeyPress", {"KeyAscii"})
+        .event(evKeyUp, "KeyUp", {"KeyCode", "Shift"})
+        .event(evClick, "Click", {"Index"})
+        .event(evDblClick, "DblClick", {"Index"})
+        .event(evMouseDown, "MouseDown", {"Index", "Button", "Shift", "X", "Y"})
+        .event(evMouseMove, "MouseMove", {"Index", "Button", "Shift", "X", "Y"})
+        .event(evMouseUp, "MouseUp", {"Index", "Button", "Shift", "X", "Y"})
+        .event(evOnPathChange, "OnPathChange", {"nPath"});
+    return t;
+  }();
+  return t;
+}
+
+// ---- creation and settings ----
+
+void TOM::Design() {
+  Surface().SetScaleMode(forms::vbPixels);
+  Surface().SetBackColor(0xFFFFFF);
+  bn_.assign(1, LoadTile(0, {}, nullptr));
+  bnSinks_.assign(1, 0);
+}
+
+void TOM::InitProperties() { ApplyBorder(); }
+
+void TOM::ReadProperties(const automation::PropertyBag& bag) {
+  borderStyle_ = static_cast<int16_t>(std::clamp<int32_t>(bag.ReadProperty("BorderStyle", int16_t{0}).toI2(), 0, 1));
+  ApplyBorder();
+  UserControl::SetEnabled(bag.ReadProperty("Enabled", Variant::boolean(true)).toBool());
+}
+
+void TOM::WriteProperties(automation::PropertyBag& bag) {
+  bag.WriteProperty("BorderStyle", borderStyle_, int16_t{0});
+  bag.WriteProperty("Enabled", Variant::boolean(Enabled()), Variant::boolean(true));
+}
+
+void TOM::SetBorder(int16_t value) {
+  borderStyle_ = static_cast<int16_t>(std::min(std::abs(static_cast<int>(value)), 1));
+  ApplyBorder();
+  PropertyChanged("Border");
+}
+
+void TOM::ApplyBorder() {
+  if (!hWnd()) return;
+  const win32::LONG style = win::GetWindowLong(hWnd(), win::GWL_STYLE);
+  const win32::LONG want = borderStyle_ ? (style | win::WS_BORDER) : (style & ~static_cast<win32::LONG>(win::WS_BORDER));
+  if (want != style) win::SetWindowLong(hWnd(), win::GWL_STYLE, want);
+}
+
+void TOM::SetPattern(const std::string& value) {
+  pattern_ = value.empty() ? "*.*" : value;
+  ReadFileListing();
+  PropertyChanged("Pattern");
+}
+
+void TOM::SetEnabledState(bool value) {
+  UserControl::SetEnabled(value);
+  PropertyChanged("Enabled");
+}
+
+void TOM::ReadFileListing() { fileListing_ = TOMListing::FileNames(path_, pattern_); }
+
+// ---- the item list ----
+
+void TOM::Init(const std::string& nPath, const std::string& InitialDir) {
+  Clear();
+  path_ = TOMListing::FullPath(nPath);
+  pattern_ = TOMListing::kThumbnailPattern;
+  ReadFileListing();
+  if (!InitialDir.empty()) RootFolder = InitialDir;
+  forms::SetScreenMousePointer(vbHourglass);
+  for (TOMListing::Item& item : TOMListing::List(nPath, RootFolder, TomMode, Mod_Global::LanguageCode)) {
+    ++ItemCount;
+    ItemPaths.push_back(std::move(item.path));
+    ItemKinds.push_back(item.kind);
+    automation::ObjectRef picture;
+    if (item.kind == TOMListing::kFile) picture = pictures::LoadPicture(item.thumbnail, nullptr, kThumbnailLimits);
+    else picture = listPic_[item.kind == TOMListing::kBack ? 0 : 1];
+    forms::ExtenderRef tile = LoadTile(ItemCount, item.caption, std::move(picture));
+    if (tile && item.kind == TOMListing::kFile) tile->putId(0x68030003, int32_t{item.marked ? 255 : 0});
+    bn_.push_back(tile);
+    bnSinks_.push_back(0);
+    if (tile) ConnectTile(ItemCount, *tile->Object());
+  }
+  Refresh();
+  raiseEvent(evOnPathChange, {nPath});
+  forms::SetScreenMousePointer(vbDefault);
+}
+
+void TOM::Clear() {
+  RetireTiles();
+  ItemCount = 0;
+  ItemPaths.assign(1, std::string());
+  ItemKinds.assign(1, 0);
+  selectedItem_ = 0;
+}
+
+std::string TOM::Item(int32_t index) const {
+  return index >= 1 && index <= ItemCount ? ItemPaths[static_cast<size_t>(index)] : std::string();
+}
+
+int32_t TOM::ItemData(int32_t index) const {
+  return index >= 1 && index <= ItemCount ? ItemKinds[static_cast<size_t>(index)] : 0;
+}
+
+int32_t TOM::SelectedItem() {
+  if (selectedItem_ < 1 || selectedItem_ > ItemCount) selectedItem_ = 0;
+  return selectedItem_;
+}
+
+// ---- scrolling and layout ----
+
+int32_t TOM::TopButton() const { return vsEnabled_ ? vsValue_ : 0; }
+
+void TOM::SetScrollValue(int32_t value) {
+  value = std::clamp(value, 0, vsMax_);
+  if (value == vsValue_) return;
+  vsValue_ = value;
+  VS_Change();
+}
+
+void TOM::VS_Change() {
+  if (vsEnabled_) Refresh();
+}
+
+void TOM::ScrollMax() {
+  if (vsEnabled_ && vsMax_ > 1) SetScrollValue(vsMax_);
+}
+
+void TOM::Refresh() {
+  SelectedItem();
+  const TOMLayout::Grid g = TOMLayout::Layout(ScaleWidth(), ScaleHeight(), ItemCount, vsValue_);
+  vsEnabled_ = false;
+  vsMax_ = g.scrollMax;
+  vsValue_ = g.scrollValue;
+  for (int32_t i = 1; i <= ItemCount && static_cast<size_t>(i) < bn_.size(); ++i) {
+    const forms::ExtenderRef& tile = bn_[static_cast<size_t>(i)];
+    if (!tile) continue;
+    const TOMLayout::Tile& t = g.tiles[static_cast<size_t>(i - 1)];
+    if (t.visible) {
+      tile->Move(t.x, t.y);
+      tile->SetVisible(true);
+      tile->callId(0x60030007);
+    } else {
+      tile->SetVisible(false);
+    }
+  }
+  vsEnabled_ = g.barEnabled;
+}
+
+void TOM::Resize() {
+  forms::Extender* ext = GetExtender();
+  if (ext) {
+    const TOMLayout::Size min = TOMLayout::MinimumSize(borderStyle_);
+    win32::RECT r = ext->PixelRect();
+    if (r.width() < min.width || r.height() < min.height) {
+      r.right = r.left + std::max<int>(r.width(), min.width);
+      r.bottom = r.top + std::max<int>(r.height(), min.height);
+      ext->SetPixelRect(r);
+    }
+  }
+  Refresh();
+}
+
+// ---- keys of the surface ----
+
+win32::LRESULT TOM::HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) {
+  if (hwnd == hWnd()) {
+    const int16_t key = static_cast<int16_t>(wParam & 0xFFFF);
+    if (msg == win::WM_KEYDOWN) raiseEvent(evKeyDown, {key, forms::CurrentShiftState()});
+    else if (msg == win::WM_CHAR) raiseEvent(evKeyPress, {key});
+    else if (msg == win::WM_KEYUP) raiseEvent(evKeyUp, {key, forms::CurrentShiftState()});
+  }
+  return UserControl::HandleMessage(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace kevor
