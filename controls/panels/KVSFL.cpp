@@ -131,28 +131,6 @@ void KVSFL::NotifySelection() {
 
 // ----------------------------------------------------------------- settings
 
-void KVSFL::SetBalkenfarbe(int32_t c) {
-  Balkenfarbe = c;
-  PropertyChanged("Balkenfarbe");
-  DrawList();
-}
-
-void KVSFL::SetBalkentextfarbe(int32_t c) {
-  Balkentextfarbe = c;
-  PropertyChanged("Balkentextfarbe");
-  DrawList();
-}
-
-void KVSFL::SetRandfarbeVorn(int32_t c) {
-  RandfarbeVorn = c;
-  DrawList();
-}
-
-void KVSFL::SetRandfarbeHinten(int32_t c) {
-  RandfarbeHinten = c;
-  DrawList();
-}
-
 void KVSFL::SetHintergrundfarbe(int32_t c) {
   if (!IsColour(static_cast<uint32_t>(c))) throw automation::Error(kErrInvalidPropertyValue);
   Surface().SetBackColor(static_cast<uint32_t>(c));
@@ -163,21 +141,6 @@ void KVSFL::SetHintergrundfarbe(int32_t c) {
 void KVSFL::SetHeaderColor(int32_t c) {
   if (!IsColour(static_cast<uint32_t>(c))) throw automation::Error(kErrInvalidPropertyValue);
   Picture2BackColor = c;
-  DrawList();
-}
-
-void KVSFL::SetHeaderEnabled(bool v) {
-  HeaderEnabled = v;
-  DrawList();
-}
-
-void KVSFL::SetHeaderText(std::string v) {
-  HeaderText = std::move(v);
-  DrawList();
-}
-
-void KVSFL::SetNumerierung(bool v) {
-  Numerierung = v;
   DrawList();
 }
 

@@ -109,17 +109,17 @@ class KVSFL final : public forms::UserControl {
 
   // ---- selection and settings ----
   void SetListIndex(int32_t clListIndex);
-  void SetBalkenfarbe(int32_t c);
-  void SetBalkentextfarbe(int32_t c);
-  void SetRandfarbeVorn(int32_t c);
-  void SetRandfarbeHinten(int32_t c);
+  void SetBalkenfarbe(int32_t c) { Store(Balkenfarbe, c, "Balkenfarbe"); }
+  void SetBalkentextfarbe(int32_t c) { Store(Balkentextfarbe, c, "Balkentextfarbe"); }
+  void SetRandfarbeVorn(int32_t c) { Store(RandfarbeVorn, c); }
+  void SetRandfarbeHinten(int32_t c) { Store(RandfarbeHinten, c); }
   int32_t Hintergrundfarbe() const { return static_cast<int32_t>(Surface().BackColor()); }
   void SetHintergrundfarbe(int32_t c);  // raises error 380 for an invalid colour
   int32_t HeaderColor() const { return Picture2BackColor; }
   void SetHeaderColor(int32_t c);
-  void SetHeaderEnabled(bool v);
-  void SetHeaderText(std::string v);
-  void SetNumerierung(bool v);
+  void SetHeaderEnabled(bool v) { Store(HeaderEnabled, v); }
+  void SetHeaderText(std::string v) { Store(HeaderText, std::move(v)); }
+  void SetNumerierung(bool v) { Store(Numerierung, v); }
   void SetHorizontalScroll(bool v);
   void SetBildinhalt(int32_t nMode);
   void SetSchriftart(int32_t clFont);
@@ -189,6 +189,14 @@ class KVSFL final : public forms::UserControl {
   void TakeFocusOnPress() override;
 
  private:
+  // Stores a setting and repaints; `report` names the property the host is
+  // told about.
+  template <class T>
+  void Store(T& field, T value, std::string_view report = {}) {
+    field = std::move(value);
+    if (!report.empty()) PropertyChanged(report);
+    DrawList();
+  }
   // Raises an event; returns the arguments as the handlers left them.
   std::vector<automation::Variant> Raise(int number, std::vector<automation::Variant> args = {});
   bool ValidIndex(int32_t i) const { return i >= 0 && i <= LastIndex; }
