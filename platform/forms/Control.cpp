@@ -41,7 +41,7 @@ void Control::SetHeight(double v) { Move(Left(), Top(), Width(), v); }
 
 void Control::Move(double left, std::optional<double> top, std::optional<double> width,
                    std::optional<double> height) {
-  const int16_t mode = parent_ ? parent_->ContainerScaleMode() : vbPixels;
+  const int16_t mode = parent_ ? parent_->ContainerScaleMode() : int16_t{vbPixels};
   RECT r = rect_;
   const int x = ToPixelInt(left, mode);
   const int y = top ? ToPixelInt(*top, mode) : r.top;
@@ -177,7 +177,7 @@ void Control::Unsite() {
 
 Control* Control::FromHwnd(HWND hwnd) { return dynamic_cast<Control*>(HandlerOf(hwnd)); }
 
-int16_t Control::MouseScaleMode() const { return parent_ ? parent_->ContainerScaleMode() : vbPixels; }
+int16_t Control::MouseScaleMode() const { return parent_ ? parent_->ContainerScaleMode() : int16_t{vbPixels}; }
 
 float Control::ToMouseUnits(int px) const { return static_cast<float>(PixelsToUnits(px, MouseScaleMode())); }
 

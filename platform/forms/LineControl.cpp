@@ -9,7 +9,7 @@
 namespace forms {
 
 POINT LineControl::end(double x, double y) const {
-  const int16_t mode = parent_ ? parent_->ContainerScaleMode() : vbPixels;
+  const int16_t mode = parent_ ? parent_->ContainerScaleMode() : int16_t{vbPixels};
   return POINT{ToPixelInt(x, mode), ToPixelInt(y, mode)};
 }
 
