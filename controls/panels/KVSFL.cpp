@@ -32,22 +32,30 @@ KVSFL::KVSFL() {
   Surface().SetLineEndPoint(gdi::EndPoint::Include);
   Surface().SetBackColor(0xFFFFFF);
   Surface().SetFont(forms::Font::Create("Arial", 8.25));
-  VS.Enabled = false;
-  VS.SetMax(0);
-  VS.SmallChange = 1;
-  VS.LargeChange = 10;
-  HS.Visible = false;
-  HS.Enabled = false;
-  HS.SetMax(0);
-  HS.Width = 32;
-  HS2.Visible = false;
-  HS2.SetMax(4000);
-  HS2.SmallChange = 10;
-  HS2.LargeChange = 50;
+  VS->Move(0, 0, 16, 100);
+  HS->Move(0, 0, 32, 16);
+  HS2->Move(0, 0, 100, 16);
+  VS->SetEnabled(false);
+  VS->SetMax(0);
+  VS->SetSmallChange(1);
+  VS->SetLargeChange(10);
+  HS->SetVisible(false);
+  HS->SetEnabled(false);
+  HS->SetMax(0);
+  HS2->SetVisible(false);
+  HS2->SetMax(4000);
+  HS2->SetSmallChange(10);
+  HS2->SetLargeChange(50);
 
-  VS.Change = [this] { VS_Change(); };
-  HS.Change = [this] { HS_Change(); };
-  HS2.Change = [this] { HS2_Change(); };
+  VS->Change.connect([this] { VS_Change(); });
+  HS->Change.connect([this] { HS_Change(); });
+  HS2->Change.connect([this] { HS2_Change(); });
+  // Key preview: keys meant for the scroll bars reach the list's events first.
+  for (const auto& bar : {VS, HS, HS2}) {
+    bar->KeyDown.connect([this](int16_t& k, int16_t& s) { UserControl_KeyDown(k, s); });
+    bar->KeyUp.connect([this](int16_t& k, int16_t& s) { UserControl_KeyUp(k, s); });
+    bar->KeyPress.connect([this](int16_t& k) { UserControl_KeyPress(k); });
+  }
   MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseDown(b, s, x, y); });
   MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseMove(b, s, x, y); });
   MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseUp(b, s, x, y); });
@@ -55,6 +63,23 @@ KVSFL::KVSFL() {
 }
 
 KVSFL::~KVSFL() = default;
+
+void KVSFL::Design() {
+  Add(VS, "VS");
+  Add(HS, "HS");
+  Add(HS2, "HS2");
+}
+
+bool KVSFL::SetBar(forms::ScrollBar& bar, int32_t value) {
+  const auto v = text::CheckedToI2(value);
+  if (!v || *v < std::min(bar.Min(), bar.Max()) || *v > std::max(bar.Min(), bar.Max())) return false;
+  bar.SetValue(*v);
+  return true;
+}
+
+void KVSFL::Place(forms::ScrollBar& bar, int left, int top, int width, int height) {
+  if (width >= 0 && height >= 0) bar.Move(left, top, width, height);
+}
 
 void KVSFL::InitProperties() {
   ListIndex = NewIndex = LastIndex = -1;
@@ -84,13 +109,13 @@ void KVSFL::SetListIndex(int32_t clListIndex) {
   if (clListIndex == ListIndex) return;
   PropertyChanged("ListIndex");
   if (ListStyle == 1) {
-    HS.SetValue(clListIndex);
-  } else if (ListStyle == 0 && VS.Visible && clListIndex >= 0) {
+    SetBar(*HS, clListIndex);
+  } else if (ListStyle == 0 && VS->Visible() && clListIndex >= 0) {
     const int32_t visible = text::CheckedToI4(ScaleHeight()).value_or(0);
-    if (clListIndex < VS.Value())
-      VS.SetValue(clListIndex);
-    else if (Bildinhalt != 0 && clListIndex > VS.Value() + visible / Bildinhalt)
-      VS.SetValue(clListIndex);
+    if (clListIndex < VS->Value())
+      SetBar(*VS, clListIndex);
+    else if (Bildinhalt != 0 && clListIndex > VS->Value() + visible / Bildinhalt)
+      SetBar(*VS, clListIndex);
   }
   ListIndex = clListIndex;
   DrawList();
@@ -146,7 +171,7 @@ void KVSFL::SetHeaderColor(int32_t c) {
 
 void KVSFL::SetHorizontalScroll(bool v) {
   HorizontalScroll = v;
-  HS2.Visible = v;
+  HS2->SetVisible(v);
   DrawList();
 }
 
@@ -173,10 +198,10 @@ int32_t KVSFL::SetListStyle(int32_t clStyle) {
   ListStyle = style;
   if (style == 1) {
     SavedHeight = ControlHeight();
-    if (ListIndex >= 0) HS.SetValue(ListIndex);
+    if (ListIndex >= 0) SetBar(*HS, ListIndex);
     UserControl_Resize();
   } else {
-    if (ListIndex >= 0) VS.SetValue(VS.Visible ? ListIndex : 0);
+    if (ListIndex >= 0) SetBar(*VS, VS->Visible() ? ListIndex : 0);
     if (ControlHeight() < SavedHeight)
       SetControlHeight(SavedHeight);
     else
@@ -202,7 +227,7 @@ void KVSFL::SetBorderStyle(int32_t clBorderStyle) {
 }
 
 void KVSFL::SetScrollValue(int32_t nValue) {
-  if (nValue >= VS.Min() && nValue <= VS.Max() && VS.Visible) VS.SetValue(nValue);
+  if (nValue >= VS->Min() && nValue <= VS->Max() && VS->Visible()) SetBar(*VS, nValue);
 }
 
 void KVSFL::LetEnabled(bool v) {

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/panels/KVSFLScrollBar.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/PropertyBag.h"
+#include "platform/forms/ScrollBar.h"
 #include "platform/forms/UserControl.h"
 
 namespace kevor {
@@ -64,6 +64,7 @@ class KVSFL final : public forms::UserControl {
                              std::vector<automation::Variant>& args) override;
 
   // ---- host lifecycle ----
+  void Design() override;
   void InitProperties() override;
   void ReadProperties(const automation::PropertyBag& bag) override;
   void WriteProperties(automation::PropertyBag& bag) override;
@@ -126,7 +127,7 @@ class KVSFL final : public forms::UserControl {
   // Returns the clamped style the caller's variable receives.
   int32_t SetListStyle(int32_t clStyle);
   void SetBorderStyle(int32_t clBorderStyle);
-  int32_t ScrollValue() const { return VS.Value(); }
+  int32_t ScrollValue() const { return VS->Value(); }
   void SetScrollValue(int32_t nValue);
   void LetEnabled(bool v);
   void LetMousePointer(int32_t v);
@@ -180,8 +181,11 @@ class KVSFL final : public forms::UserControl {
   float FontScale = 0;
   int32_t TextLeft = 0;
 
-  // Child controls.
-  KVSFLScrollBar VS, HS, HS2;
+  // Child controls: the first visible row, the row of the one-row style, and
+  // the sideways offset of the item column.
+  std::shared_ptr<forms::ScrollBar> VS = std::make_shared<forms::ScrollBar>(true);
+  std::shared_ptr<forms::ScrollBar> HS = std::make_shared<forms::ScrollBar>(false);
+  std::shared_ptr<forms::ScrollBar> HS2 = std::make_shared<forms::ScrollBar>(false);
   int32_t Picture2BackColor = static_cast<int32_t>(0x8000000Fu);
   automation::ObjectRef MouseIcon_;
 
@@ -200,6 +204,10 @@ class KVSFL final : public forms::UserControl {
   // Raises an event; returns the arguments as the handlers left them.
   std::vector<automation::Variant> Raise(int number, std::vector<automation::Variant> args = {});
   bool ValidIndex(int32_t i) const { return i >= 0 && i <= LastIndex; }
+  // A scroll bar refuses a value outside its range and a negative size: the
+  // step is skipped. SetBar is false when refused.
+  static bool SetBar(forms::ScrollBar& bar, int32_t value);
+  static void Place(forms::ScrollBar& bar, int left, int top, int width, int height);
   void SetScrollRanges();
   void NotifySelection();
   void ApplyFont(int32_t choice);

@@ -59,7 +59,7 @@ void KVSFL::ReadProperties(const automation::PropertyBag& bag) {
   Read(bag, "HeaderEnabled", Long(0), [&](const Variant& v) { HeaderEnabled = v.toBool(); });
   Read(bag, "TreeStyle", Long(0), [&](const Variant& v) { TreeStyle = v.toBool(); });
   Read(bag, "HeaderText", Variant(""), [&](const Variant& v) { HeaderText = v.toString(); });
-  HS2.Visible = HorizontalScroll;
+  HS2->SetVisible(HorizontalScroll);
   UserControl_Resize();
 }
 

@@ -86,13 +86,13 @@ void KVSFL::DrawList() {
 
   // Scroll-bar visibility.
   if (p.oneRow) {
-    VS.Visible = false;
+    VS->SetVisible(false);
     const int fit = (HeaderEnabled ? p.H - p.R : p.H) / p.R;
-    HS.Visible = LastIndex >= fit;
+    HS->SetVisible(LastIndex >= fit);
   } else {
-    HS.Visible = false;
-    const int fit = (HS2.Visible ? p.H - HS2.Height : p.H) / p.R;
-    VS.Visible = LastIndex + 1 >= fit;
+    HS->SetVisible(false);
+    const int fit = (HS2->Visible() ? p.H - static_cast<int>(HS2->Height()) : p.H) / p.R;
+    VS->SetVisible(LastIndex + 1 >= fit);
   }
 
   Surface().Cls();
@@ -100,13 +100,13 @@ void KVSFL::DrawList() {
 
   if (LastIndex >= 0) {
     if (p.oneRow) {
-      p.first = p.last = HS.Value();
+      p.first = p.last = HS->Value();
     } else {
-      p.first = VS.Value();
-      p.last = VS.Max();
+      p.first = VS->Value();
+      p.last = VS->Max();
     }
 
-    const int hs2 = HS2.Visible ? HS2.Value() : 0;
+    const int hs2 = HS2->Visible() ? HS2->Value() : 0;
     if (Numerierung) {
       p.pattern = NumberPattern(LastIndex + 1);
       p.N = KVSFLPaint::Round(Surface().TextWidth(p.pattern) + 12);
@@ -149,7 +149,7 @@ void KVSFL::DrawList() {
   }
 
   Surface().Refresh();
-  HS2.Move(p.N + 1, p.H - 16, VS.Visible ? p.W - p.N - 17 : p.W - p.N - 1, 16);
+  Place(*HS2, p.N + 1, p.H - 16, VS->Visible() ? p.W - p.N - 17 : p.W - p.N - 1, 16);
 }
 
 void KVSFL::DrawRow(KVSFLPaint& p, int32_t i, int y) {
@@ -238,39 +238,39 @@ void KVSFL::UserControl_Resize() {
     SetControlHeight(rowPixels * forms::kTwipsPerPixel);
     const int W = KVSFLPaint::Round(ScaleWidth());
     const int H = KVSFLPaint::Round(ScaleHeight());
-    const int w = HS.Width;
+    const int w = static_cast<int>(HS->Width());
     if (BorderStyle == 1)
-      HS.Move(W - w, 1, w, H - 1);
+      Place(*HS, W - w, 1, w, H - 1);
     else if (BorderStyle == 2)
-      HS.Move(W - w - 1, 1, w, H - 2);
+      Place(*HS, W - w - 1, 1, w, H - 2);
     else
-      HS.Move(W - w, 0, w, H);
-    VS.Left = W + 50;
+      Place(*HS, W - w, 0, w, H);
+    VS->SetLeft(W + 50);
   } else {
     const int W = KVSFLPaint::Round(ScaleWidth());
     const int H = KVSFLPaint::Round(ScaleHeight());
     if (BorderStyle == 1 || BorderStyle == 2)
-      VS.Move(W - 17, 1, 16, H - 2);
+      Place(*VS, W - 17, 1, 16, H - 2);
     else
-      VS.Move(W - 16, 0, 16, H);
-    HS.Left = W + 50;
-    HS.Visible = false;
-    if (const auto max = text::CheckedToI2(4.0 * W)) HS2.SetMax(*max);
+      Place(*VS, W - 16, 0, 16, H);
+    HS->SetLeft(W + 50);
+    HS->SetVisible(false);
+    if (const auto max = text::CheckedToI2(4.0 * W)) HS2->SetMax(*max);
   }
   DrawList();
 }
 
 void KVSFL::VS_Change() {
-  if (VS.Visible && VS.Enabled) DrawList();
+  if (VS->Visible() && VS->Enabled()) DrawList();
 }
 
 void KVSFL::HS2_Change() {
-  if (HS2.Visible && HS2.Enabled) DrawList();
+  if (HS2->Visible() && HS2->Enabled()) DrawList();
 }
 
 void KVSFL::HS_Change() {
-  if (!HS.Visible || !HS.Enabled) return;
-  ListIndex = HS.Value();
+  if (!HS->Visible() || !HS->Enabled()) return;
+  ListIndex = HS->Value();
   NotifySelection();
   DrawList();
 }

@@ -19,7 +19,7 @@ std::vector<Variant> MouseArgs(int16_t button, int16_t shift, float x, float y) 
 void KVSFL::UserControl_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
   if (Y < 0 || Y > ScaleHeight()) return;
   if (Button >= 1 && ListStyle == 0) {
-    const int32_t first = VS.Visible ? VS.Value() : 0;
+    const int32_t first = VS->Visible() ? VS->Value() : 0;
     if (HeaderEnabled) Y -= static_cast<float>(Bildinhalt);
     const int32_t y = text::CheckedToI4(Y).value_or(0);
     if (Bildinhalt != 0) {

@@ -16,15 +16,15 @@ int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v &
 
 void KVSFL::SetScrollRanges() {
   if (LastIndex < 0) {
-    VS.Enabled = false;
-    VS.SetMax(0);
-    HS.SetMax(0);
-    HS.Enabled = false;
+    VS->SetEnabled(false);
+    VS->SetMax(0);
+    HS->SetMax(0);
+    HS->SetEnabled(false);
   } else {
-    VS.SetMax(Low16(LastIndex));
-    VS.Enabled = true;
-    HS.SetMax(Low16(LastIndex));
-    HS.Enabled = true;
+    VS->SetMax(Low16(LastIndex));
+    VS->SetEnabled(true);
+    HS->SetMax(Low16(LastIndex));
+    HS->SetEnabled(true);
   }
 }
 

@@ -108,11 +108,30 @@ TEST_F(KVSFLInputTest, PressesOutsideTheSurfaceOrInTheOneRowStyleOnlyReport) {
 
   // The one-row style picks its row with HS, which notifies directly.
   list->Refresh();
-  ASSERT_TRUE(list->HS.Visible);
+  ASSERT_TRUE(list->HS->Visible());
   events.clear();
-  list->HS.SetValue(2);
+  list->HS->SetValue(2);
   EXPECT_EQ(list->ListIndex, 2);
   EXPECT_EQ(EventNumbers(), (std::vector<int>{kText, kClick}));
+}
+
+TEST_F(KVSFLInputTest, TheScrollBarMovesTheFirstRowAndPassesItsKeysOn) {
+  Rows(30);
+  ASSERT_TRUE(list->VS->Visible());
+  // VS lies along the right edge, 16 pixels wide; its lower arrow steps by one.
+  Click(191, 175);
+  EXPECT_EQ(list->VS->Value(), 1);
+  events.clear();
+  Click(50, RowY(0));
+  EXPECT_EQ(list->ListIndex, 1);
+  EXPECT_EQ(events[0].args[0], Variant("row1"));
+
+  // Keys pressed while the scroll bar has the focus reach the list first.
+  win::SetFocus(list->VS->hWnd());
+  events.clear();
+  Key(kVkDown);
+  EXPECT_EQ(list->ListIndex, 2);
+  EXPECT_EQ(events.front().number, kKeyDown);
 }
 
 TEST_F(KVSFLInputTest, CheckMarksSpreadThroughTheTreeOfIndents) {
@@ -250,7 +269,7 @@ TEST_F(KVSFLInputTest, SettingsSurviveTheBag) {
   EXPECT_EQ(list->HeaderColor(), 0x00FFFF);
   EXPECT_EQ(list->BorderStyle, 2);
   EXPECT_TRUE(list->HorizontalScroll);
-  EXPECT_TRUE(list->HS2.Visible);
+  EXPECT_TRUE(list->HS2->Visible());
   EXPECT_EQ(list->Balkenfarbe, 0x123456);
   EXPECT_EQ(list->RandfarbeVorn, 0x111111);
   EXPECT_EQ(list->RandfarbeHinten, 0x222222);

@@ -107,20 +107,20 @@ TEST_F(KVSFLTest, RemovingMovesAllAttributesAndKeepsTheIndices) {
   // The selection stays on its number, now past the end; nothing is raised.
   EXPECT_EQ(list->getId(kListIndex), Variant(2));
   EXPECT_EQ(list->getId(kNewIndex), Variant(2));
-  EXPECT_EQ(list->VS.Max(), 1);
+  EXPECT_EQ(list->VS->Max(), 1);
 }
 
 TEST_F(KVSFLTest, RemovingTheLastItemDisablesTheScrollBarsAndANewItemStartsClean) {
   Add("A");
   list->callId(kSetItemDataLE, {Variant(0), Variant(1), Variant(2), Variant(3), Variant(4), Variant(5)});
-  EXPECT_TRUE(list->VS.Enabled);
-  EXPECT_TRUE(list->HS.Enabled);
+  EXPECT_TRUE(list->VS->Enabled());
+  EXPECT_TRUE(list->HS->Enabled());
   list->callId(kRemoveItem, {Variant(0)});
   EXPECT_EQ(list->LastIndex, -1);
-  EXPECT_FALSE(list->VS.Enabled);
-  EXPECT_FALSE(list->HS.Enabled);
-  EXPECT_EQ(list->VS.Max(), 0);
-  EXPECT_EQ(list->HS.Max(), 0);
+  EXPECT_FALSE(list->VS->Enabled());
+  EXPECT_FALSE(list->HS->Enabled());
+  EXPECT_EQ(list->VS->Max(), 0);
+  EXPECT_EQ(list->HS->Max(), 0);
 
   Add("B");
   std::vector<Variant> le{Variant(0), Variant(-1), Variant(-1), Variant(-1), Variant(-1), Variant(-1)};
@@ -171,7 +171,7 @@ TEST_F(KVSFLTest, ClearEmptiesTheItemsButNotTheScrollBarsOrUserPictures) {
   EXPECT_EQ(list->ListIndex, -1);
   EXPECT_EQ(list->NewIndex, -1);
   EXPECT_EQ(list->callId(kListCount), Variant(0));
-  EXPECT_EQ(list->VS.Max(), 1);
+  EXPECT_EQ(list->VS->Max(), 1);
   EXPECT_EQ(list->UserPictureCount, 1);
   EXPECT_TRUE(events.empty());
 }
@@ -228,14 +228,14 @@ TEST_F(KVSFLTest, HandlerThatEmptiesTheListLeavesNothingDangling) {
 TEST_F(KVSFLTest, SelectingScrollsTheRowIntoView) {
   for (int i = 0; i < 30; ++i) Add("row", {Variant(i), Variant(0), Variant::boolean(false), Variant::boolean(true)});
   list->Refresh();
-  ASSERT_TRUE(list->VS.Visible);
+  ASSERT_TRUE(list->VS->Visible());
   // 180 pixels / 18: rows up to VS + 10 count as visible.
   struct {
     int32_t select, vs;
   } steps[] = {{10, 0}, {11, 11}, {21, 11}, {22, 22}, {3, 3}, {-1, 3}};
   for (const auto& s : steps) {
     list->SetListIndex(s.select);
-    EXPECT_EQ(list->VS.Value(), s.vs) << s.select;
+    EXPECT_EQ(list->VS->Value(), s.vs) << s.select;
   }
 }
 
@@ -308,12 +308,12 @@ TEST_F(KVSFLTest, ItemValuesKeepTheirWidths) {
 
 TEST_F(KVSFLTest, ScrollValueMovesOnlyAVisibleBarWithinItsRange) {
   for (int i = 0; i < 20; ++i) Add("row");
-  ASSERT_TRUE(list->VS.Visible);
+  ASSERT_TRUE(list->VS->Visible());
   list->putId(kScrollValue, Variant(5));
   EXPECT_EQ(list->getId(kScrollValue), Variant(5));
   list->putId(kScrollValue, Variant(20));
   list->putId(kScrollValue, Variant(-1));
-  EXPECT_EQ(list->VS.Value(), 5);
+  EXPECT_EQ(list->VS->Value(), 5);
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST_F(KVSFLPaintTest, ScrollBarsShowWhenTheRowsReachTheHeight) {
     }
     Rows(c.items);
     list->Refresh();
-    EXPECT_EQ(list->VS.Visible, c.vs) << c.style << " " << c.height << " " << c.items;
-    EXPECT_EQ(list->HS.Visible, c.hs) << c.style << " " << c.height << " " << c.items;
+    EXPECT_EQ(list->VS->Visible(), c.vs) << c.style << " " << c.height << " " << c.items;
+    EXPECT_EQ(list->HS->Visible(), c.hs) << c.style << " " << c.height << " " << c.items;
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(KVSFLPaintTest, RowColourSelectionBarAndTextColours) {
 
   // The one-row style shows the selected row in its own colour without a bar.
   list->SetListStyle(1);
-  ASSERT_EQ(list->HS.Value(), 1);
+  ASSERT_EQ(list->HS->Value(), 1);
   EXPECT_EQ(Pixel(150, 2), 0x00FF00);
   EXPECT_EQ(GlyphStarts(6, 2, 60, 0x0000FF), (std::vector<int>{2, 7}));
 }
@@ -225,14 +225,14 @@ TEST_F(KVSFLPaintTest, SideScrollMovesTheRowsButNotTheNumbers) {
   list->AddItem("ab", Variant(), 0, false, true, nullptr, 100, 0x00FF00);
   list->Refresh();
   EXPECT_EQ(Pixel(17 + 102, 15), 0x00FF00);
-  list->HS2.SetValue(50);
+  list->HS2->SetValue(50);
   EXPECT_EQ(list->TextLeft, 17 - 50);
   EXPECT_EQ(Pixel(17 + 102 - 50, 15), 0x00FF00);
   EXPECT_NE(Pixel(17 + 102 - 51, 15), 0x00FF00);
   EXPECT_EQ(GlyphStarts(5, 1, 17, kBlack), std::vector<int>{6});
   // The side bar sits below the number column.
-  EXPECT_EQ(list->HS2.Left, 18);
-  EXPECT_EQ(list->HS2.Top, 164);
+  EXPECT_EQ(list->HS2->Left(), 18);
+  EXPECT_EQ(list->HS2->Top(), 164);
 
   list->SetNumerierung(false);
   list->SetHorizontalScroll(false);
@@ -379,7 +379,7 @@ TEST_F(KVSFLPaintTest, HeaderBarsLeftOfTheNumberColumnAreSkipped) {
   list->HeaderText = "ab|cd";
   list->SetHorizontalScroll(true);
   list->AddItem("x", Variant(), 0, false, true);
-  list->HS2.SetValue(50);
+  list->HS2->SetValue(50);
   list->Refresh();
   EXPECT_EQ(Count(0, 0, 199, 17, kBlack), 0);
 }
