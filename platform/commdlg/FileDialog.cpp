@@ -1,0 +1,229 @@
+#include "platform/commdlg/FileDialog.h"
+
+#include "platform/commdlg/CommDlg.h"
+#include "platform/commdlg/Filters.h"
+#include "platform/commdlg/Placing.h"
+#include "platform/commdlg/WinPath.h"
+#include "platform/forms/Menu.h"
+#include "platform/forms/Scale.h"
+#include "platform/fs/Files.h"
+#include "platform/text/Strings.h"
+#include "platform/win/WindowSystem.h"
+
+namespace commdlg {
+
+namespace {
+
+constexpr int kClientWidth = 460;
+constexpr int kClientHeight = 330;
+
+// Characters a file name cannot hold; "*" and "?" filter instead.
+bool ValidName(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || std::string_view("<>:\"|*?").find(static_cast<char>(c)) != std::string_view::npos) return false;
+  return true;
+}
+
+std::string EscapeMnemonics(const std::string& s) { return text::Replace(s, "&", "&&"); }
+
+}  // namespace
+
+FileDialog::FileDialog(FileRequest request) : request_(std::move(request)) {
+  SetBorderStyle(forms::vbFixedDialog);
+  SetMinButton(false);
+  SetMaxButton(false);
+  SetShowInTaskbar(false);
+  SetScaleMode(forms::vbPixels);
+  SetCaption(request_.title);
+  filterIndex_ = request_.filterIndex;
+}
+
+void FileDialog::Design() {
+  // The outer size follows from the client size the layout needs.
+  const double frameW = Width() - ScaleWidth() * forms::kTwipsPerPixel;
+  const double frameH = Height() - ScaleHeight() * forms::kTwipsPerPixel;
+  Move(Left(), Top(), frameW + kClientWidth * forms::kTwipsPerPixel, frameH + kClientHeight * forms::kTwipsPerPixel);
+  CenterOnScreen();
+
+  PlaceLabel(*this, "LookIn", 6, 9, "Look in:");
+  folderBox_ = PlaceControl<forms::TextBox>(*this, "FolderBox", 70, 6, 300, 21);
+  folderBox_->SetLocked(true);
+  up_ = PlaceControl<forms::CommandButton>(*this, "Up", 376, 5, 78, 23);
+  up_->SetCaption("Up one level");
+  PlaceLabel(*this, "FoldersLabel", 6, 36, "Folders:");
+  folders_ = PlaceControl<ListPane>(*this, "Folders", 6, 52, 170, 180);
+  PlaceLabel(*this, "FilesLabel", 184, 36, "Files:");
+  files_ = PlaceControl<ListPane>(*this, "Files", 184, 52, 270, 180);
+  PlaceLabel(*this, "NameLabel", 6, 243, "File name:");
+  name_ = PlaceControl<forms::TextBox>(*this, "FileName", 90, 240, 270, 21);
+  PlaceLabel(*this, "TypeLabel", 6, 272, "Files of type:");
+  type_ = PlaceControl<forms::CommandButton>(*this, "FileType", 90, 268, 270, 23);
+  ok_ = PlaceControl<forms::CommandButton>(*this, "OK", 370, 239, 84, 23);
+  ok_->SetCaption(request_.save ? "Save" : "Open");
+  cancel_ = PlaceControl<forms::CommandButton>(*this, "Cancel", 370, 268, 84, 23);
+  cancel_->SetCaption("Cancel");
+  status_ = PlaceControl<forms::Label>(*this, "Status", 6, 297, 448, 30);
+  status_->SetBackStyle(0);
+  status_->SetUseMnemonic(false);
+  status_->SetWordWrap(true);
+
+  up_->Click.connect([this] { OpenFolder(ParentFolder(folder_)); });
+  folders_->Activated.connect([this](int row) { folderActivated(row); });
+  files_->SelectionChanged.connect([this](int row) { fileSelected(row); });
+  files_->Activated.connect([this](int row) {
+    fileSelected(row);
+    Accept();
+  });
+  type_->Click.connect([this] { showFilterMenu(); });
+  ok_->Click.connect([this] { Accept(); });
+  cancel_->Click.connect([this] { Cancel(); });
+
+  startFolder();
+}
+
+FileAnswer FileDialog::Run() {
+  Load();
+  if (!IsLoaded()) return FileAnswer{Outcome::Failed, {}, 0};
+  Show(1);
+  if (IsLoaded()) Unload();
+  return answer_;
+}
+
+// The first folder that exists of: the initial folder, the folder of a
+// proposed full path, the first drive.
+void FileDialog::startFolder() {
+  std::string proposed = request_.proposedName;
+  std::string start;
+  if (!request_.initialDir.empty() && winfs::FolderExists(request_.initialDir)) start = request_.initialDir;
+  if (IsAbsolutePath(proposed)) {
+    const std::string parent = ParentFolder(proposed);
+    if (start.empty() && winfs::FolderExists(parent)) start = parent;
+    proposed = proposed.substr(NameOffset(proposed));
+  }
+  if (start.empty()) start = "C:\\";
+  name_->SetText(proposed);
+  OpenFolder(start);
+}
+
+void FileDialog::OpenFolder(const std::string& path) {
+  folder_ = CanonicalFolder(path);
+  pendingReplace_.clear();
+  refresh();
+}
+
+void FileDialog::refresh() {
+  folderBox_->SetText(folder_);
+  const bool atRoot = ParentFolder(folder_) == folder_;
+  std::vector<std::string> folders, files;
+  if (!atRoot) folders.push_back("..");
+  std::vector<std::string> patterns;
+  if (!typedPattern_.empty()) patterns = SplitPatterns(typedPattern_);
+  else if (filterIndex_ >= 1) patterns = request_.filters[filterIndex_ - 1].patterns;
+  for (const auto& e : winfs::ListFolder(folder_)) {
+    if (e.name.empty() || e.name[0] == '.') continue;
+    if (e.folder) folders.push_back(e.name);
+    else if (MatchesAny(e.name, patterns)) files.push_back(e.name);
+  }
+  folders_->SetItems(std::move(folders));
+  files_->SetItems(std::move(files));
+  type_->SetCaption(filterIndex_ >= 1 ? EscapeMnemonics(request_.filters[filterIndex_ - 1].description)
+                                      : "All files");
+  type_->SetEnabled(request_.filters.size() > 1);
+}
+
+void FileDialog::folderActivated(int row) {
+  const auto& items = folders_->Items();
+  if (row < 0 || row >= static_cast<int>(items.size())) return;
+  const std::string& item = items[static_cast<size_t>(row)];
+  OpenFolder(item == ".." ? ParentFolder(folder_) : CombinePath(folder_, item));
+}
+
+void FileDialog::fileSelected(int row) {
+  const auto& items = files_->Items();
+  if (row >= 0 && row < static_cast<int>(items.size())) name_->SetText(items[static_cast<size_t>(row)]);
+}
+
+void FileDialog::ChooseFilter(size_t index) {
+  if (index < 1 || index > request_.filters.size()) return;
+  filterIndex_ = index;
+  typedPattern_.clear();
+  refresh();
+}
+
+void FileDialog::showFilterMenu() {
+  forms::Menu menu;
+  for (size_t i = 0; i < request_.filters.size(); ++i) {
+    forms::Menu& item = menu.Add(EscapeMnemonics(request_.filters[i].description));
+    item.SetChecked(i + 1 == filterIndex_);
+    item.Click.connect([this, i] { ChooseFilter(i + 1); });
+  }
+  RECT r{};
+  win::GetWindowRect(type_->hWnd(), &r);
+  menu.Popup(hWnd(), POINT{r.left, r.bottom});
+}
+
+void FileDialog::Accept() {
+  const std::string typed = text::Trim(name_->Text());
+  if (typed.empty()) return;
+  if (HasWildcard(typed.substr(NameOffset(typed)))) {
+    const size_t at = NameOffset(typed);
+    if (at > 0) OpenFolder(typed.substr(0, at));
+    typedPattern_ = typed.substr(at);
+    name_->SetText(typedPattern_);
+    refresh();
+    return;
+  }
+  std::string full = CombinePath(folder_, typed);
+  if (winfs::FolderExists(full)) {
+    name_->SetText("");
+    OpenFolder(full);
+    return;
+  }
+  if (!request_.defExt.empty() && ExtensionOffset(full) == full.size()) full += "." + request_.defExt;
+  if (!check(full)) return;
+  const std::string parent = ParentFolder(full);
+  finish(winfs::FolderExists(parent) ? CombinePath(CanonicalFolder(parent), full.substr(NameOffset(full))) : full);
+}
+
+bool FileDialog::check(const std::string& path) {
+  const std::string name = path.substr(NameOffset(path));
+  const std::string parent = ParentFolder(path);
+  if (!ValidName(name) || path.size() > kMaxPathLength) {
+    say("The file name is not valid.");
+    return false;
+  }
+  if ((request_.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !winfs::FolderExists(parent)) {
+    say("The folder " + parent + " does not exist.");
+    return false;
+  }
+  if (!request_.save && (request_.flags & OFN_FILEMUSTEXIST) && !winfs::FileExists(path)) {
+    say(name + ": file not found. Check the file name and try again.");
+    return false;
+  }
+  if (request_.save && (request_.flags & OFN_OVERWRITEPROMPT) && winfs::FileExists(path) && pendingReplace_ != path) {
+    pendingReplace_ = path;
+    say(name + " already exists. Choose Save again to replace it.");
+    return false;
+  }
+  return true;
+}
+
+void FileDialog::finish(const std::string& path) {
+  answer_ = FileAnswer{Outcome::Confirmed, path, filterIndex_};
+  Hide();
+}
+
+void FileDialog::Cancel() {
+  answer_ = FileAnswer{};
+  Hide();
+}
+
+void FileDialog::say(std::string text) {
+  status_->SetCaption(std::move(text));
+  win::MessageBeep(0);
+}
+
+std::string FileDialog::StatusText() const { return status_ ? status_->Caption() : std::string(); }
+
+}  // namespace commdlg

@@ -1,0 +1,52 @@
+// The list of the own file dialog: one line per entry, one selected, a
+// thin scroll column at the right. Click selects, a double click or Enter
+// activates; the wheel, the arrow and page keys and the scroll column move
+// through it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/Control.h"
+
+namespace commdlg {
+
+using namespace win32;
+
+class ListPane : public forms::Control {
+ public:
+  std::string TypeName() const override { return "ListPane"; }
+
+  void SetItems(std::vector<std::string> items);
+  const std::vector<std::string>& Items() const { return items_; }
+  int Selected() const { return selected_; }  // -1: none
+  void Select(int index);                     // out of range: none
+  int TopIndex() const { return top_; }
+  int VisibleRows() const;
+  int RowHeight() const;
+
+  forms::Event<int> SelectionChanged;
+  forms::Event<int> Activated;
+
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  static constexpr int kScrollWidth = 12;
+
+ protected:
+  const char* WindowClass() const override { return "CommDlgList"; }
+  DWORD WindowExStyle() const override;
+  void OnPaint(HDC dc) override;
+
+ private:
+  int rowAt(POINT p) const;
+  void scrollTo(int top);
+  void ensureVisible(int index);
+  void moveSelection(int index);
+  int lastTop() const;
+
+  std::vector<std::string> items_;
+  int selected_ = -1;
+  int top_ = 0;
+};
+
+}  // namespace commdlg

@@ -1,0 +1,211 @@
+// Our own file and colour dialogs, shown through the real modal loop and
+// answered by a scripted responder with injected input.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/commdlg/ColorDialog.h"
+#include "platform/commdlg/CommDlg.h"
+#include "platform/commdlg/FileDialog.h"
+#include "platform/forms/Framework.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/win/WindowSystem.h"
+
+namespace commdlg {
+namespace {
+
+using namespace std::string_literals;
+
+class OwnDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms::ResetFramework();
+    win::SetUnexpectedModalHandler([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
+    forms::Font::SetFaceOverride(gdi::kTestFontFace);
+    script.install();
+    ASSERT_TRUE(winfs::CreatePrivateFolder(winfs::ToLinux("C:\\Projekte\\Unter")));
+    for (const char* f : {"C:\\Projekte\\a.zuv", "C:\\Projekte\\B.ZUV", "C:\\Projekte\\c.bmp", "C:\\Projekte\\.hidden"})
+      ASSERT_TRUE(winfs::WriteFileBytes(f, "x"));
+  }
+  void TearDown() override {
+    EXPECT_EQ(script.pending(), 0u);
+    forms::ResetFramework();
+    forms::Font::SetFaceOverride("");
+  }
+
+  // The next modal window is a dialog of type D; `act` answers it.
+  template <class D>
+  void answer(std::function<void(D&)> act) {
+    script.expectWindow([act](HWND h) {
+      auto* d = dynamic_cast<D*>(forms::HandlerOf(h));
+      ASSERT_NE(d, nullptr);
+      act(*d);
+    });
+  }
+
+  static void clickAt(HWND h, POINT p, bool twice = false) {
+    win::ClientToScreen(h, &p);
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+      win::InjectMouseButton(win::MouseButton::Left, true, p);
+      win::InjectMouseButton(win::MouseButton::Left, false, p);
+    }
+    win::DoEvents();
+  }
+  static void clickRow(ListPane& list, int row, bool twice = false) {
+    clickAt(list.hWnd(), POINT{10, row * list.RowHeight() + 2}, twice);
+  }
+  static void click(forms::Control& c) { clickAt(c.hWnd(), POINT{4, 4}); }
+
+  static OPENFILENAME Record(const std::string& filter, DWORD flags) {
+    OPENFILENAME o;
+    o.lStructSize = kOpenFileNameSize;
+    o.lpstrFilter = filter;
+    o.lpstrInitialDir = "c:\\projekte";
+    o.nMaxFile = 260;
+    o.Flags = flags;
+    return o;
+  }
+
+  winfs::ScopedUserBase base;
+  win::ScriptedResponder script;
+};
+
+TEST_F(OwnDialogsTest, OpenListsTheFolderAndTakesAClickedFile) {
+  answer<FileDialog>([&](FileDialog& d) {
+    EXPECT_EQ(d.Caption(), "Open");
+    EXPECT_EQ(d.Folder(), "C:\\Projekte") << "spelled as on disk";
+    EXPECT_EQ(d.FolderList()->Items(), (std::vector<std::string>{"..", "Unter"}));
+    EXPECT_EQ(d.FileList()->Items(), (std::vector<std::string>{"a.zuv", "B.ZUV"})) << "filtered, hidden left out";
+    clickRow(*d.FileList(), 1);
+    EXPECT_EQ(d.NameBox()->Text(), "B.ZUV");
+    click(*d.OkButton());
+  });
+  OPENFILENAME o = Record("Projekte\0*.zuv\0Bilder\0*.bmp\0"s, OFN_FILEMUSTEXIST);
+  ASSERT_TRUE(GetOpenFileName(&o));
+  EXPECT_EQ(o.lpstrFile, "C:\\Projekte\\B.ZUV\0"s);
+  EXPECT_EQ(o.nFilterIndex, 1u);
+}
+
+TEST_F(OwnDialogsTest, FoldersPatternsAndFiltersChangeWhatIsListed) {
+  answer<FileDialog>([&](FileDialog& d) {
+    clickRow(*d.FolderList(), 1, true);
+    EXPECT_EQ(d.Folder(), "C:\\Projekte\\Unter");
+    EXPECT_TRUE(d.FileList()->Items().empty());
+    clickRow(*d.FolderList(), 0, true);
+    EXPECT_EQ(d.Folder(), "C:\\Projekte");
+
+    d.NameBox()->SetText("*.BMP");
+    d.Accept();
+    EXPECT_EQ(d.FileList()->Items(), (std::vector<std::string>{"c.bmp"}));
+
+    script.expectMenuText("Alle");
+    click(*d.TypeButton());
+    EXPECT_EQ(d.FilterIndex(), 2u);
+    EXPECT_EQ(d.FileList()->Items().size(), 3u);
+
+    d.NameBox()->SetText("unter");
+    d.Accept();
+    EXPECT_EQ(d.Folder(), "C:\\Projekte\\Unter") << "a typed folder is opened";
+    d.Cancel();
+  });
+  OPENFILENAME o = Record("Projekte\0*.zuv\0Alle\0*.*\0"s, 0);
+  EXPECT_FALSE(GetOpenFileName(&o));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+TEST_F(OwnDialogsTest, FlagsAreCheckedBeforeTheDialogEnds) {
+  answer<FileDialog>([&](FileDialog& d) {
+    d.NameBox()->SetText("fehlt.zuv");
+    d.Accept();
+    EXPECT_NE(d.StatusText().find("not found"), std::string::npos);
+    d.NameBox()->SetText("X:\\nirgends\\a.zuv");
+    d.Accept();
+    EXPECT_NE(d.StatusText().find("does not exist"), std::string::npos);
+    d.NameBox()->SetText("a<b.zuv");
+    d.Accept();
+    EXPECT_NE(d.StatusText().find("not valid"), std::string::npos);
+    EXPECT_TRUE(d.Visible());
+    d.Cancel();
+  });
+  OPENFILENAME o = Record("P\0*.zuv\0"s, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  EXPECT_FALSE(GetOpenFileName(&o));
+
+  // Saving over a file asks once; the default extension is added.
+  answer<FileDialog>([&](FileDialog& d) {
+    EXPECT_EQ(d.OkButton()->Caption(), "Save");
+    d.NameBox()->SetText("a");
+    d.Accept();
+    EXPECT_NE(d.StatusText().find("already exists"), std::string::npos);
+    EXPECT_TRUE(d.Visible());
+    d.Accept();
+  });
+  OPENFILENAME s = Record("P\0*.zuv\0"s, 3086);
+  s.lpstrDefExt = "zuv";
+  ASSERT_TRUE(GetSaveFileName(&s));
+  EXPECT_EQ(s.lpstrFile, "C:\\Projekte\\a.zuv\0"s);
+}
+
+TEST_F(OwnDialogsTest, ProposedFullPathStartsInItsFolder) {
+  answer<FileDialog>([&](FileDialog& d) {
+    EXPECT_EQ(d.Folder(), "C:\\Projekte\\Unter");
+    EXPECT_EQ(d.NameBox()->Text(), "neu.zuv");
+    d.Accept();
+  });
+  OPENFILENAME o = Record("P\0*.zuv\0"s, 0);
+  o.lpstrInitialDir = "c:\\gibt es nicht";
+  o.lpstrFile = "c:\\projekte\\unter\\neu.zuv";
+  ASSERT_TRUE(GetSaveFileName(&o));
+  EXPECT_EQ(o.lpstrFile, "C:\\Projekte\\Unter\\neu.zuv\0"s);
+}
+
+TEST_F(OwnDialogsTest, ColourDialogPicksDefinesAndKeepsCustomColours) {
+  std::array<COLORREF, 16> custom{};
+  CHOOSECOLOR cc;
+  cc.lStructSize = kChooseColorSize;
+  cc.lpCustColors = &custom;
+  cc.rgbResult = BasicColors()[9];
+
+  answer<ColorDialog>([&](ColorDialog& d) {
+    EXPECT_EQ(d.Current(), 0u) << "flags 0: nothing preselected";
+    EXPECT_FALSE(d.Unfolded());
+    clickAt(d.BasicGrid()->hWnd(), d.BasicGrid()->CenterOf(12));
+    EXPECT_EQ(d.Current(), BasicColors()[12]);
+    click(*d.OkButton());
+  });
+  ASSERT_TRUE(ChooseColor(&cc));
+  EXPECT_EQ(cc.rgbResult, BasicColors()[12]);
+
+  cc.Flags = CC_RGBINIT;
+  answer<ColorDialog>([&](ColorDialog& d) {
+    EXPECT_EQ(d.BasicGrid()->Selected(), 12);
+    click(*d.DefineButton());
+    EXPECT_TRUE(d.Unfolded());
+    d.SetRgb(1, 2, 3);
+    EXPECT_EQ(d.Current(), RGB(1, 2, 3));
+    d.SetRgb(1, 2, 300);
+    EXPECT_EQ(d.Current(), RGB(1, 2, 3)) << "a part beyond 255 is not taken";
+    d.SetRgb(1, 2, 3);
+    d.AddToCustom();
+    d.Confirm();
+  });
+  ASSERT_TRUE(ChooseColor(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
+  EXPECT_EQ(custom[0], RGB(1, 2, 3));
+
+  cc.Flags = CC_FULLOPEN | CC_PREVENTFULLOPEN;
+  answer<ColorDialog>([&](ColorDialog& d) {
+    EXPECT_FALSE(d.Unfolded());
+    EXPECT_FALSE(d.DefineButton()->Enabled());
+    d.PickCustom(0);
+    d.AddToCustom();  // into the slot picked
+    click(*d.CancelButton());
+  });
+  EXPECT_FALSE(ChooseColor(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace commdlg
