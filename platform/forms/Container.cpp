@@ -8,6 +8,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowSystem.h"
 
 namespace forms {
 
@@ -99,6 +100,25 @@ void Container::MoveToFront(Control& c) {
   ControlRef keep = *it;
   controls_.erase(it);
   controls_.push_back(keep);
+}
+
+void Container::PaintContainer(HWND hwnd, DrawSurface& surface, const std::function<void()>& paintEvent) {
+  win::PAINTSTRUCT ps;
+  HDC dc = win::BeginPaint(hwnd, &ps);
+  if (!surface.PaintWindow(dc) && paintEvent) paintEvent();
+  PaintWindowless(dc);
+  win::EndPaint(hwnd, &ps);
+}
+
+void Container::DestroyWithChildren(HWND& hwnd, DrawSurface& surface) {
+  if (!hwnd) return;
+  const HWND h = hwnd;
+  hwnd = 0;
+  ForgetHandler(h);
+  auto controls = TakeControls();
+  for (auto& c : controls) c->Unsite();
+  surface.Detach();
+  win::DestroyWindow(h);
 }
 
 }  // namespace forms

@@ -4,6 +4,7 @@
 // buttons in groups.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/DrawSurface.h"
 #include "platform/forms/Font.h"
 
 namespace forms {
@@ -65,6 +67,13 @@ class Container {
   std::vector<ControlRef> TakeControls();
   void MoveToBack(Control& c);
   void MoveToFront(Control& c);
+
+ protected:
+  // A WM_PAINT of a container's own window: its surface, then Paint when
+  // there is no persistent image, then the windowless children.
+  void PaintContainer(HWND hwnd, DrawSurface& surface, const std::function<void()>& paintEvent);
+  // Destroys the container's window and every child window at once.
+  void DestroyWithChildren(HWND& hwnd, DrawSurface& surface);
 
  private:
   void addControl(const ControlRef& c, std::string name, int index);

@@ -183,12 +183,6 @@ float Control::ToMouseUnits(int px) const { return static_cast<float>(PixelsToUn
 
 HCURSOR Control::DefaultCursor() const { return win::LoadCursor(0, win::IDC_ARROW); }
 
-bool Control::setCursor() {
-  HCURSOR c = CursorForPointer(mousePointer_, mouseIcon_);
-  win::SetCursor(c ? c : DefaultCursor());
-  return true;
-}
-
 void Control::TakeFocusOnPress() {
   if (CanGetFocus() && hwnd_ && win::GetFocus() != hwnd_) win::SetFocus(hwnd_);
 }
@@ -223,15 +217,8 @@ LRESULT Control::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case win::WM_SIZE:
       OnResized();
       return 0;
-    case win::WM_SETCURSOR: {
-      const UINT mouseMsg = win::HIWORD(static_cast<uint32_t>(lParam));
-      const bool press = mouseMsg == win::WM_LBUTTONDOWN || mouseMsg == win::WM_RBUTTONDOWN ||
-                         mouseMsg == win::WM_MBUTTONDOWN;
-      TrackToolTip(self, EffectiveToolTip(), press);
-      if (static_cast<int16_t>(win::LOWORD(static_cast<uint32_t>(lParam))) != win::HTCLIENT)
-        return win::DefWindowProc(self, msg, wParam, lParam);
-      return setCursor() ? TRUE : FALSE;
-    }
+    case win::WM_SETCURSOR:
+      return HandleSetCursor(self, wParam, lParam, mousePointer_, mouseIcon_, DefaultCursor(), EffectiveToolTip());
     case win::WM_SETFOCUS:
       GotFocus();
       return 0;

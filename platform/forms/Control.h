@@ -178,7 +178,6 @@ class Control : public automation::Dispatch, public MessageHandler, public Mouse
   FontRef font_;
 
  private:
-  bool setCursor();
 
   std::string name_;
   int index_ = -1;

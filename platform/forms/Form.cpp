@@ -12,17 +12,7 @@ namespace forms {
 
 Form::Form() { surface_.SetFont(Font::Create("MS Sans Serif", 8.25)); }
 
-Form::~Form() {
-  if (hwnd_) {
-    const HWND h = hwnd_;
-    hwnd_ = 0;
-    ForgetHandler(h);
-    auto controls = TakeControls();
-    for (auto& c : controls) c->Unsite();
-    surface_.Detach();
-    win::DestroyWindow(h);
-  }
-}
+Form::~Form() { DestroyWithChildren(hwnd_, surface_); }
 
 bool Form::HasTitleBar() const {
   return borderStyle_ != vbBSNone && (!caption_.empty() || controlBox_ || minButton_ || maxButton_);
@@ -219,14 +209,9 @@ LRESULT Form::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case win::WM_ERASEBKGND:
       return 1;
-    case win::WM_PAINT: {
-      win::PAINTSTRUCT ps;
-      HDC dc = win::BeginPaint(hwnd, &ps);
-      if (!surface_.PaintWindow(dc)) Paint();
-      PaintWindowless(dc);
-      win::EndPaint(hwnd, &ps);
+    case win::WM_PAINT:
+      PaintContainer(hwnd, surface_, [this] { Paint(); });
       return 0;
-    }
     case win::WM_SIZE:
       if (hwnd_) {
         surface_.ClientResized();
@@ -244,13 +229,8 @@ LRESULT Form::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!cancel) destroyNow();
       return 0;
     }
-    case win::WM_SETCURSOR: {
-      if (static_cast<int16_t>(win::LOWORD(static_cast<uint32_t>(lParam))) != win::HTCLIENT)
-        return win::DefWindowProc(hwnd, msg, wParam, lParam);
-      HCURSOR c = CursorForPointer(mousePointer_, mouseIcon_);
-      win::SetCursor(c ? c : win::LoadCursor(0, win::IDC_ARROW));
-      return TRUE;
-    }
+    case win::WM_SETCURSOR:
+      return HandleSetCursor(hwnd, wParam, lParam, mousePointer_, mouseIcon_, 0, {});
     case win::WM_KEYDOWN:
     case win::WM_CHAR:
       keyToPreview(msg, wParam);

@@ -2,7 +2,10 @@
 
 #include <map>
 
+#include "platform/forms/ToolTips.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 #include "platform/win/Styles.h"
 
 namespace forms {
@@ -77,6 +80,19 @@ win32::HCURSOR CursorForPointer(int16_t pointer, const std::shared_ptr<pictures:
   if (pointer == vbCustom) return CustomCursor(icon);
   const int id = StockId(pointer);
   return id ? win::LoadCursor(0, id) : 0;
+}
+
+win32::LRESULT HandleSetCursor(win32::HWND hwnd, win32::WPARAM wParam, win32::LPARAM lParam, int16_t pointer,
+                               const std::shared_ptr<pictures::Picture>& icon, win32::HCURSOR fallback,
+                               std::string_view toolTip) {
+  const win32::UINT mouseMsg = win32::HIWORD(static_cast<uint32_t>(lParam));
+  TrackToolTip(hwnd, toolTip,
+               mouseMsg == win::WM_LBUTTONDOWN || mouseMsg == win::WM_RBUTTONDOWN || mouseMsg == win::WM_MBUTTONDOWN);
+  if (static_cast<int16_t>(win32::LOWORD(static_cast<uint32_t>(lParam))) != win::HTCLIENT)
+    return win::DefWindowProc(hwnd, win::WM_SETCURSOR, wParam, lParam);
+  const win32::HCURSOR c = CursorForPointer(pointer, icon);
+  win::SetCursor(c ? c : (fallback ? fallback : win::LoadCursor(0, win::IDC_ARROW)));
+  return win32::TRUE;
 }
 
 void SetScreenMousePointer(int16_t pointer, const std::shared_ptr<pictures::Picture>& icon) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/base/WinTypes.h"
 #include "platform/pictures/Picture.h"
@@ -23,6 +24,12 @@ inline constexpr int16_t vbCustom = 99;
 // The cursor for a pointer number; 0 for vbDefault (the control's own) and
 // for a custom pointer without a usable picture.
 win32::HCURSOR CursorForPointer(int16_t pointer, const std::shared_ptr<pictures::Picture>& icon);
+
+// WM_SETCURSOR of a framework window: tracks the tooltip, then shows the
+// pointer (or `fallback` for vbDefault) over the client area.
+win32::LRESULT HandleSetCursor(win32::HWND hwnd, win32::WPARAM wParam, win32::LPARAM lParam, int16_t pointer,
+                               const std::shared_ptr<pictures::Picture>& icon, win32::HCURSOR fallback,
+                               std::string_view toolTip);
 
 // Screen.MousePointer: a pointer over every window while not 0.
 void SetScreenMousePointer(int16_t pointer, const std::shared_ptr<pictures::Picture>& icon = nullptr);

@@ -90,11 +90,7 @@ void PictureBox::CopyDesign(const Control& from) {
 
 LRESULT PictureBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == win::WM_PAINT) {
-    win::PAINTSTRUCT ps;
-    HDC dc = win::BeginPaint(hwnd_, &ps);
-    if (!surface_.PaintWindow(dc)) Paint();
-    Container::PaintWindowless(dc);
-    win::EndPaint(hwnd_, &ps);
+    PaintContainer(hwnd_, surface_, [this] { Paint(); });
     return 0;
   }
   return DefaultProc(msg, wParam, lParam);

@@ -9,17 +9,7 @@ namespace forms {
 
 UserControl::UserControl() { surface_.SetFont(Font::Create("MS Sans Serif", 8.25)); }
 
-UserControl::~UserControl() {
-  if (hwnd_) {
-    const HWND h = hwnd_;
-    hwnd_ = 0;
-    ForgetHandler(h);
-    auto controls = TakeControls();
-    for (auto& c : controls) c->Unsite();
-    surface_.Detach();
-    win::DestroyWindow(h);
-  }
-}
+UserControl::~UserControl() { DestroyWithChildren(hwnd_, surface_); }
 
 AmbientProperties UserControl::Ambient() const {
   AmbientProperties a;
@@ -37,6 +27,16 @@ void UserControl::SetEnabled(bool v) {
   if (hwnd_) win::EnableWindow(hwnd_, v ? TRUE : FALSE);
 }
 
+void UserControl::SetBorderStyle(int16_t s) {
+  borderStyle_ = s ? 1 : 0;
+  if (!hwnd_) return;
+  const LONG style = win::GetWindowLong(hwnd_, win::GWL_STYLE);
+  win::SetWindowLong(hwnd_, win::GWL_STYLE,
+                     static_cast<LONG>(borderStyle_ ? (static_cast<DWORD>(style) | win::WS_BORDER)
+                                                    : (static_cast<DWORD>(style) & ~win::WS_BORDER)));
+  win::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 Form* UserControl::OwningForm() const { return extender_ ? extender_->ParentForm() : nullptr; }
 
 std::string UserControl::InheritedToolTip() const { return extender_ ? extender_->EffectiveToolTip() : std::string(); }
@@ -50,6 +50,7 @@ SIZE UserControl::MouseArea() const {
 HWND UserControl::CreateWindowIn(HWND parent, const RECT& r, bool visible) {
   DWORD style = win::WS_CHILD | win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN;
   if (visible) style |= win::WS_VISIBLE;
+  if (borderStyle_) style |= win::WS_BORDER;
   hwnd_ = CreateHostedWindow("FormsUserControl", style, 0, r.left, r.top, r.width(), r.height(), parent, this);
   surface_.Attach(hwnd_);
   return hwnd_;
@@ -80,15 +81,7 @@ void UserControl::End() {
   if (shown_) ShowChanged(false);
   Terminate();
   started_ = false;
-  if (hwnd_) {
-    const HWND h = hwnd_;
-    hwnd_ = 0;
-    auto controls = TakeControls();
-    for (auto& c : controls) c->Unsite();
-    surface_.Detach();
-    ForgetHandler(h);
-    win::DestroyWindow(h);
-  }
+  DestroyWithChildren(hwnd_, surface_);
 }
 
 LRESULT UserControl::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -96,28 +89,15 @@ LRESULT UserControl::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   switch (msg) {
     case win::WM_ERASEBKGND:
       return 1;
-    case win::WM_PAINT: {
-      win::PAINTSTRUCT ps;
-      HDC dc = win::BeginPaint(hwnd, &ps);
-      if (!surface_.PaintWindow(dc)) Paint();
-      PaintWindowless(dc);
-      win::EndPaint(hwnd, &ps);
+    case win::WM_PAINT:
+      PaintContainer(hwnd, surface_, [this] { Paint(); });
       return 0;
-    }
     case win::WM_SIZE:
       surface_.ClientResized();
       if (started_) Resize();
       return 0;
-    case win::WM_SETCURSOR: {
-      const UINT mouseMsg = win::HIWORD(static_cast<uint32_t>(lParam));
-      TrackToolTip(hwnd, InheritedToolTip(),
-                   mouseMsg == win::WM_LBUTTONDOWN || mouseMsg == win::WM_RBUTTONDOWN || mouseMsg == win::WM_MBUTTONDOWN);
-      if (static_cast<int16_t>(win::LOWORD(static_cast<uint32_t>(lParam))) != win::HTCLIENT)
-        return win::DefWindowProc(hwnd, msg, wParam, lParam);
-      HCURSOR c = CursorForPointer(mousePointer_, nullptr);
-      win::SetCursor(c ? c : win::LoadCursor(0, win::IDC_ARROW));
-      return TRUE;
-    }
+    case win::WM_SETCURSOR:
+      return HandleSetCursor(hwnd, wParam, lParam, mousePointer_, nullptr, 0, InheritedToolTip());
     default:
       break;
   }

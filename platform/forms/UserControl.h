@@ -55,6 +55,9 @@ class UserControl : public automation::Dispatch, public Container, public Messag
   int16_t MousePointer() const { return mousePointer_; }
   void SetMousePointer(int16_t p) { mousePointer_ = p; }
   bool IsShown() const { return shown_; }
+  // 0 none, 1 a single-line border around the control's surface.
+  int16_t BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(int16_t s);
 
   // ---- called by the extender ----
   HWND CreateWindowIn(HWND parent, const RECT& r, bool visible);
@@ -99,6 +102,7 @@ class UserControl : public automation::Dispatch, public Container, public Messag
   Extender* extender_ = nullptr;
   std::vector<std::string> changed_;
   int16_t mousePointer_ = 0;
+  int16_t borderStyle_ = 0;
   bool shown_ = false;
   bool started_ = false;
 };

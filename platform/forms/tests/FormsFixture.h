@@ -67,7 +67,7 @@ class FormsTest : public ::testing::Test {
   static COLORREF shown(HWND h, int x, int y) {
     win::UpdateWindow(h);
     win::DoEvents();
-    RECT w, c;
+    RECT w;
     win::GetWindowRect(h, &w);
     POINT origin{0, 0};
     win::ClientToScreen(h, &origin);

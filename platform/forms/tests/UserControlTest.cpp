@@ -152,3 +152,20 @@ TEST_F(UserControlTest, ControlArrayOfUserControlsCopiesTheSavedDesign) {
 
 }  // namespace
 }  // namespace formstest
+
+namespace formstest {
+namespace {
+
+TEST_F(UserControlTest, BorderToggleChangesTheInnerSizeAndResizes) {
+  auto ext = PlaceUserControl(*host, "Test.Probe", "P", 0, 0, 40, 30);
+  auto& probe = static_cast<Probe&>(*ext->Object());
+  Trace().clear();
+  probe.SetBorderStyle(1);
+  EXPECT_EQ(probe.ScaleWidth(), 38 * 15) << "a one-pixel border on each side, in the control's twips";
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"Resize"}));
+  probe.SetBorderStyle(0);
+  EXPECT_EQ(probe.ScaleHeight(), 30 * 15);
+}
+
+}  // namespace
+}  // namespace formstest
