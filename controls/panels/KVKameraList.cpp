@@ -14,9 +14,18 @@ constexpr int32_t kWhite = 0xFFFFFF;
 automation::AutoRegister registration(KVKameraList::kProgId, "",
                                       [] { return std::make_shared<KVKameraList>(); });
 
+widgets::PanelFrameSpec Spec() {
+  widgets::PanelFrameSpec s;
+  s.captionGerman = "Kamerastandorte";
+  s.captionEnglish = "Camerapositions";
+  s.listTipGerman = "Doppelklicken, um zu dieser Position zu wechseln";
+  s.listTipEnglish = "Double click to jump to this position";
+  return s;
+}
+
 }  // namespace
 
-KVKameraList::KVKameraList() : fl_(PanelFL::Create({kFLTop, 0xFFC0C0, 16})) {
+KVKameraList::KVKameraList() : fl_(PanelFL::Create({kFLTop, 0xFFC0C0, 16})), frame_(*this, Spec()) {
   flSink_ = fl_.object->advise([this](int number, std::vector<Variant>&) {
     if (number == PanelFL::kEvDblClick) FL_DblClick();
   });
@@ -43,16 +52,19 @@ const automation::TypeInfo& KVKameraList::typeInfo() const {
 }
 
 void KVKameraList::Design() {
-  Surface().SetScaleMode(forms::vbPixels);
-  PanelFL::Site(*this, fl_);
-  PanelFL::SetToolTip(fl_, listToolTip_);
+  PanelFL::BuildWithFrame(*this, frame_, fl_);
+  frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
+  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
+  built_ = true;
+  if (english_) frame_.SetLanguage(1);
+  if (caption_) frame_.SetCaption(*caption_);
 }
 
-void KVKameraList::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight()); }
+void KVKameraList::Initialize() { frame_.LoadBackground(); }
 
-void KVKameraList::Clear() {
-  PanelFL::Call(*fl_.object, PanelFL::kClear);
-}
+void KVKameraList::Resize() { frame_.Layout(); }
+
+void KVKameraList::Clear() { PanelFL::Call(*fl_.object, PanelFL::kClear); }
 
 void KVKameraList::Add(const std::string& nText) {
   PanelFL::Call(*fl_.object, PanelFL::kAddItem,
@@ -60,23 +72,19 @@ void KVKameraList::Add(const std::string& nText) {
                  Variant::nothing(), int16_t{2}});
 }
 
-void KVKameraList::Redraw() {
-  PanelFL::Call(*fl_.object, PanelFL::kRefresh);
-}
+void KVKameraList::Redraw() { PanelFL::Call(*fl_.object, PanelFL::kRefresh); }
 
-void KVKameraList::SetCaption(const std::string& nTxt) { caption_ = nTxt; }
+void KVKameraList::SetCaption(const std::string& nTxt) {
+  if (built_) frame_.SetCaption(nTxt);
+  else caption_ = nTxt;
+}
 
 void KVKameraList::SetLanguage(int32_t value) {
   if (value != 1) return;
-  caption_ = "Camerapositions";
-  listToolTip_ = "Double click to jump to this position";
-  closeToolTip_ = "Close";
-  PanelFL::SetToolTip(fl_, listToolTip_);
+  english_ = true;
+  caption_.reset();
+  if (built_) frame_.SetLanguage(1);
 }
-
-void KVKameraList::CloseSymbolClick() { raiseEvent(evOnSymbolClick); }
-
-void KVKameraList::Moved(int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); }
 
 void KVKameraList::FL_DblClick() {
   const int32_t index = PanelFL::ListIndex(*fl_.object);

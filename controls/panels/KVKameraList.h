@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "controls/panels/PanelFL.h"
+#include "controls/widgets/PanelFrame.h"
 #include "platform/forms/UserControl.h"
 
 namespace kevor {
@@ -28,18 +30,12 @@ class KVKameraList : public forms::UserControl {
   void SetCaption(const std::string& nTxt);
   void SetLanguage(int32_t value);
 
-  // ---- the frame's notices ----
-  void CloseSymbolClick();
-  void Moved(int32_t x, int32_t y);
-
-  // ---- what the frame shows ----
-  const std::string& Caption() const { return caption_; }
-  const std::string& ListToolTip() const { return listToolTip_; }
-  const std::string& CloseToolTip() const { return closeToolTip_; }
+  widgets::PanelFrame& Frame() { return frame_; }
   automation::Dispatch& FL() { return *fl_.object; }
 
  protected:
   void Design() override;
+  void Initialize() override;
   void Resize() override;
 
  private:
@@ -47,9 +43,10 @@ class KVKameraList : public forms::UserControl {
 
   PanelFL::List fl_;
   int flSink_ = 0;
-  std::string caption_ = "Kamerastandorte";
-  std::string listToolTip_ = "Doppelklicken, um zu dieser Position zu wechseln";
-  std::string closeToolTip_ = "Schließen";
+  widgets::PanelFrame frame_;
+  bool built_ = false;
+  bool english_ = false;
+  std::optional<std::string> caption_;  // set before the frame was built
 };
 
 }  // namespace kevor

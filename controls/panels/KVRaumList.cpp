@@ -8,9 +8,18 @@ using automation::Variant;
 
 constexpr int kFLTop = 24;
 
+widgets::PanelFrameSpec Spec() {
+  widgets::PanelFrameSpec s;
+  s.captionGerman = "Räume";
+  s.captionEnglish = "Rooms";
+  s.listTipGerman = "Doppelklicken, um in einen Raum zu wechseln";
+  s.listTipEnglish = "Double click to jump to this position";
+  return s;
+}
+
 }  // namespace
 
-KVRaumList::KVRaumList() : fl_(PanelFL::Create({kFLTop, 0xC0FFFF, 16})) {
+KVRaumList::KVRaumList() : fl_(PanelFL::Create({kFLTop, 0xC0FFFF, 16})), frame_(*this, Spec()) {
   flSink_ = fl_.object->advise([this](int number, std::vector<Variant>&) {
     if (number == PanelFL::kEvDblClick) FL_DblClick();
   });
@@ -40,19 +49,21 @@ const automation::TypeInfo& KVRaumList::typeInfo() const {
 }
 
 void KVRaumList::Design() {
-  Surface().SetScaleMode(forms::vbPixels);
-  PanelFL::Site(*this, fl_);
-  PanelFL::SetToolTip(fl_, listToolTip_);
+  PanelFL::BuildWithFrame(*this, frame_, fl_);
+  frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
+  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
+  built_ = true;
+  if (english_) frame_.SetLanguage(1);
 }
 
-void KVRaumList::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight()); }
+void KVRaumList::Initialize() { frame_.LoadBackground(); }
+
+void KVRaumList::Resize() { frame_.Layout(); }
 
 void KVRaumList::SetLanguage(int32_t value) {
   if (value != 1) return;
-  caption_ = "Rooms";
-  listToolTip_ = "Double click to jump to this position";
-  closeToolTip_ = "Close";
-  PanelFL::SetToolTip(fl_, listToolTip_);
+  english_ = true;
+  if (built_) frame_.SetLanguage(1);
 }
 
 void KVRaumList::Add(const std::string& nText, int32_t nData, bool nBold, int32_t nColor, int32_t nRowColor,
@@ -65,10 +76,6 @@ void KVRaumList::Add(const std::string& nText, int32_t nData, bool nBold, int32_
 void KVRaumList::Clear() { PanelFL::Call(*fl_.object, PanelFL::kClear); }
 
 void KVRaumList::Refresh() { PanelFL::Call(*fl_.object, PanelFL::kRefresh); }
-
-void KVRaumList::CloseSymbolClick() { raiseEvent(evOnSymbolClick); }
-
-void KVRaumList::Moved(int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); }
 
 void KVRaumList::FL_DblClick() {
   const int32_t index = PanelFL::ListIndex(*fl_.object);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/panels/PanelFL.h"
+#include "controls/widgets/PanelFrame.h"
 #include "platform/forms/UserControl.h"
 
 namespace kevor {
@@ -27,18 +28,12 @@ class KVRaumList : public forms::UserControl {
   void Clear();
   void Refresh();
 
-  // ---- the frame's notices ----
-  void CloseSymbolClick();
-  void Moved(int32_t x, int32_t y);
-
-  // ---- what the frame shows ----
-  const std::string& Caption() const { return caption_; }
-  const std::string& ListToolTip() const { return listToolTip_; }
-  const std::string& CloseToolTip() const { return closeToolTip_; }
+  widgets::PanelFrame& Frame() { return frame_; }
   automation::Dispatch& FL() { return *fl_.object; }
 
  protected:
   void Design() override;
+  void Initialize() override;
   void Resize() override;
 
  private:
@@ -46,9 +41,9 @@ class KVRaumList : public forms::UserControl {
 
   PanelFL::List fl_;
   int flSink_ = 0;
-  std::string caption_ = "Räume";
-  std::string listToolTip_ = "Doppelklicken, um in einen Raum zu wechseln";
-  std::string closeToolTip_ = "Schließen";
+  widgets::PanelFrame frame_;
+  bool built_ = false;
+  bool english_ = false;
 };
 
 }  // namespace kevor

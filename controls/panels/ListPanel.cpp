@@ -14,14 +14,33 @@ using automation::Variant;
 namespace Palettes = ListPanelPalettes;
 
 constexpr int kFLTop = 47;
+constexpr int kComboTop = 25;
 constexpr int kSwatch = 60;
 constexpr int16_t kInvert = 6;
 constexpr int16_t kCopyPen = 13;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
+widgets::PanelFrameSpec Spec() {
+  widgets::PanelFrameSpec s;
+  s.captionGerman = "Farben";
+  s.captionEnglish = "Colors";
+  s.listTipGerman = "Rechts klicken, um die markierte Farbe auf des Objekt zu ziehen...";
+  s.listTipEnglish = "Click right to pull the color on the object";
+  return s;
+}
+
 }  // namespace
 
-ListPanel::ListPanel() : fl_(PanelFL::Create({kFLTop, 0xC0FFFF, kSwatch})) {
+ListPanel::ListPanel()
+    : fl_(PanelFL::Create({kFLTop, 0xC0FFFF, kSwatch})),
+      Combo1(std::make_shared<forms::ComboBox>()),
+      frame_(*this, Spec()) {
+  Combo1->SetStyle(forms::vbComboDropdownList);
+  Combo1->SetBackColor(0xFFFFFF);
+  Combo1->SetForeColor(0);
+  Combo1->SetFont(forms::Font::Create("Arial", 6.75));
+  for (const char* name : Palettes::kNames) Combo1->AddItem(name);
+  Combo1->Click.connect([this] { Combo1_Click(); });
   flSink_ = fl_.object->advise([this](int number, std::vector<Variant>& args) {
     if (number == PanelFL::kEvMouseUp && !args.empty()) FL_MouseUp(args[0].toI2());
   });
@@ -45,41 +64,49 @@ const automation::TypeInfo& ListPanel::typeInfo() const {
 }
 
 void ListPanel::Design() {
-  Surface().SetScaleMode(forms::vbPixels);
-  PanelFL::Site(*this, fl_);
-  PanelFL::SetToolTip(fl_, listToolTip_);
+  PanelFL::BuildWithFrame(*this, frame_, fl_);
+  Add(Combo1, "Combo1");
+  Combo1->Move(3, kComboTop, 149, 21);
+  frame_.SetCombo(Combo1);
+  frame_.Close.connect([this] { raiseEvent(evOnCloseClick); });
+  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
   mixer_ = Add<forms::PictureBox>("Mixer");
   mixer_->SetVisible(false);
   mixer_->SetBorderStyle(0);
   mixer_->SetScaleMode(forms::vbPixels);
   mixer_->Move(0, 0, kSwatch, kSwatch);
+  built_ = true;
+  if (english_) frame_.SetLanguage(1);
 }
 
-void ListPanel::Resize() { PanelFL::Place(fl_, ScaleWidth(), ScaleHeight()); }
+void ListPanel::Initialize() { frame_.LoadBackground(); }
+
+void ListPanel::Resize() { frame_.Layout(); }
 
 void ListPanel::Fill(int16_t nTransparency) {
+  const int32_t shown = Combo1->ListIndex();
   if (nTransparency == -1) {
-    if (combo1Index_ != Palettes::kTransparency) SelectPalette(Palettes::kTransparency);
-  } else if (combo1Index_ < 0 || combo1Index_ == Palettes::kTransparency) {
+    if (shown != Palettes::kTransparency) SelectPalette(Palettes::kTransparency);
+  } else if (shown < 0 || shown == Palettes::kTransparency) {
     SelectPalette(Palettes::kGreys);
   }
 }
 
 void ListPanel::SelectPalette(int32_t index) {
-  if (index < -1 || index >= static_cast<int32_t>(Palettes::kNames.size())) return;
-  combo1Index_ = index;
-  Combo1_Click();
+  if (index < -1 || index >= Combo1->ListCount()) return;
+  Combo1->SetListIndex(index);
 }
 
 void ListPanel::Combo1_Click() {
-  if (combo1Index_ < 0) return;
+  const int32_t palette = Combo1->ListIndex();
+  if (palette < 0) return;
   automation::Dispatch& fl = *fl_.object;
   PanelFL::Call(fl, PanelFL::kClear);
   // Fails while the panel is hidden, as the host fills it before showing it.
   if (fl_.extender) fl_.extender->SetFocus();
   win::DoEvents();
-  if (combo1Index_ == Palettes::kTransparency) FillTransparency();
-  else FillColours(combo1Index_);
+  if (palette == Palettes::kTransparency) FillTransparency();
+  else FillColours(palette);
   PanelFL::Call(fl, PanelFL::kRefresh);
 }
 
@@ -87,7 +114,8 @@ void ListPanel::Combo1_Click() {
 // written for them.
 void ListPanel::FillTransparency() {
   for (int n = 1; n <= Palettes::kTransparencySteps; ++n) {
-    auto picture = pictures::LoadPictureFromBytes(PanelAssets::Find(Palettes::TransparencyResource(n)));
+    const std::vector<uint8_t> bytes = PanelAssets::LoadRes(Palettes::TransparencyResource(n));
+    auto picture = pictures::LoadPictureFromBytes(bytes);
     if (picture) AddRow(DragPayload::Transparency(n), picture);
   }
 }
@@ -144,14 +172,8 @@ void ListPanel::FL_MouseUp(int16_t button) {
 
 void ListPanel::SetLanguage(int32_t value) {
   if (value != 1) return;
-  caption_ = "Colors";
-  listToolTip_ = "Click right to pull the color on the object";
-  closeToolTip_ = "Close";
-  PanelFL::SetToolTip(fl_, listToolTip_);
+  english_ = true;
+  if (built_) frame_.SetLanguage(1);
 }
-
-void ListPanel::CloseSymbolClick() { raiseEvent(evOnCloseClick); }
-
-void ListPanel::Moved(int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); }
 
 }  // namespace kevor

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "controls/panels/PanelFL.h"
+#include "controls/widgets/PanelFrame.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/UserControl.h"
 
@@ -29,21 +30,16 @@ class ListPanel : public forms::UserControl {
   void SetLanguage(int32_t value);
 
   // ---- the palette chooser Combo1: -1 for none; every selection refills ----
-  int32_t PaletteIndex() const { return combo1Index_; }
+  int32_t PaletteIndex() const { return Combo1->ListIndex(); }
   void SelectPalette(int32_t index);
+  forms::ComboBox& Chooser() { return *Combo1; }
 
-  // ---- the frame's notices ----
-  void CloseSymbolClick();
-  void Moved(int32_t x, int32_t y);
-
-  // ---- what the frame shows ----
-  const std::string& Caption() const { return caption_; }
-  const std::string& ListToolTip() const { return listToolTip_; }
-  const std::string& CloseToolTip() const { return closeToolTip_; }
+  widgets::PanelFrame& Frame() { return frame_; }
   automation::Dispatch& FL() { return *fl_.object; }
 
  protected:
   void Design() override;
+  void Initialize() override;
   void Resize() override;
 
  private:
@@ -56,11 +52,11 @@ class ListPanel : public forms::UserControl {
 
   PanelFL::List fl_;
   int flSink_ = 0;
-  int32_t combo1Index_ = -1;
+  std::shared_ptr<forms::ComboBox> Combo1;
   std::shared_ptr<forms::PictureBox> mixer_;
-  std::string caption_ = "Farben";
-  std::string listToolTip_ = "Rechts klicken, um die markierte Farbe auf des Objekt zu ziehen...";
-  std::string closeToolTip_ = "Schließen";
+  widgets::PanelFrame frame_;
+  bool built_ = false;
+  bool english_ = false;
 };
 
 }  // namespace kevor

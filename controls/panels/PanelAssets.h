@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace kevor::PanelAssets {
 
 // The bytes of a resource; empty when there is none of that name.
 std::span<const uint8_t> Find(std::string_view name);
+
+// The raw-data resource of that name as the control library carries it
+// (registered with the framework on first use); empty when there is none.
+std::vector<uint8_t> LoadRes(std::string_view name);
 
 }  // namespace kevor::PanelAssets

@@ -1,7 +1,5 @@
 #include "controls/panels/PanelFL.h"
 
-#include <algorithm>
-
 #include "controls/panels/KVSFL.h"
 #include "controls/widgets/WidgetResources.h"
 #include "platform/pictures/PictureFiles.h"
@@ -68,14 +66,10 @@ void Site(forms::UserControl& panel, List& list) {
   ApplyDesign(*list.object, list.design);
 }
 
-void Place(const List& list, double panelWidth, double panelHeight) {
-  if (!list.extender) return;
-  const int top = list.design.top;
-  list.extender->Move(3, top, std::max(0.0, panelWidth - 6), std::max(0.0, panelHeight - top - 3));
-}
-
-void SetToolTip(const List& list, const std::string& text) {
-  if (list.extender) list.extender->SetToolTipText(text);
+void BuildWithFrame(forms::UserControl& panel, widgets::PanelFrame& frame, List& list) {
+  frame.Build();
+  Site(panel, list);
+  frame.SetList(list.extender);
 }
 
 Variant Call(automation::Dispatch& list, DispId id, std::vector<Variant> args) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/widgets/PanelFrame.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/UserControl.h"
@@ -48,9 +49,9 @@ List Create(const Design& design);
 // design's top; the design settings outlast the list's own start-up.
 void Site(forms::UserControl& panel, List& list);
 
-// Moves the list to x 3, its top, width W - 6, height H - top - 3 (panel pixels).
-void Place(const List& list, double panelWidth, double panelHeight);
-void SetToolTip(const List& list, const std::string& text);
+// The frame's parts first, the list over them; the frame then places the
+// list on every resize and switches its tooltip.
+void BuildWithFrame(forms::UserControl& panel, widgets::PanelFrame& frame, List& list);
 
 // Late-bound calls; a failing call changes nothing and returns nothing.
 automation::Variant Call(automation::Dispatch& list, automation::DispId id, std::vector<automation::Variant> args = {});

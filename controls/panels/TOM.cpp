@@ -25,7 +25,10 @@ constexpr int16_t vbDefault = 0;
 // Thumbnails are small pictures; a file that claims more is not decoded.
 constexpr pictures::DecodeLimits kThumbnailLimits{4096, uint64_t{4096} * 4096};
 
-automation::ObjectRef Carried(const char* name) { return pictures::LoadPictureFromBytes(PanelAssets::Find(name)); }
+automation::ObjectRef Carried(const char* name) {
+  const std::vector<uint8_t> bytes = PanelAssets::LoadRes(name);
+  return pictures::LoadPictureFromBytes(bytes);
+}
 
 }  // namespace
 
@@ -81,6 +84,12 @@ void TOM::Design() {
   Surface().SetBackColor(0xFFFFFF);
   bn_.assign(1, LoadTile(0, {}, nullptr));
   bnSinks_.assign(1, 0);
+  vs_ = Add<forms::ScrollBar>("VS");
+  vs_->SetMin(0);
+  vs_->SetSmallChange(1);
+  vs_->SetLargeChange(1);
+  vs_->SetEnabled(false);
+  vs_->Change.connect([this] { VS_Change(); });
 }
 
 void TOM::InitProperties() { ApplyBorder(); }
@@ -172,29 +181,31 @@ int32_t TOM::SelectedItem() {
 
 // ---- scrolling and layout ----
 
-int32_t TOM::TopButton() const { return vsEnabled_ ? vsValue_ : 0; }
+int32_t TOM::TopButton() const {
+  return vs_ && vs_->Enabled() && vs_->Visible() ? vs_->Value() : 0;
+}
 
 void TOM::SetScrollValue(int32_t value) {
-  value = std::clamp(value, 0, vsMax_);
-  if (value == vsValue_) return;
-  vsValue_ = value;
-  VS_Change();
+  if (vs_) vs_->SetValue(static_cast<int16_t>(std::clamp<int32_t>(value, 0, vs_->Max())));
 }
 
 void TOM::VS_Change() {
-  if (vsEnabled_) Refresh();
+  if (vs_->Enabled()) Refresh();
 }
 
 void TOM::ScrollMax() {
-  if (vsEnabled_ && vsMax_ > 1) SetScrollValue(vsMax_);
+  if (vs_ && vs_->Enabled() && vs_->Max() > 1) vs_->SetValue(vs_->Max());
 }
 
 void TOM::Refresh() {
   SelectedItem();
-  const TOMLayout::Grid g = TOMLayout::Layout(ScaleWidth(), ScaleHeight(), ItemCount, vsValue_);
-  vsEnabled_ = false;
-  vsMax_ = g.scrollMax;
-  vsValue_ = g.scrollValue;
+  if (!vs_) return;
+  const double width = ScaleWidth(), height = ScaleHeight();
+  vs_->Move(width - TOMLayout::kBarWidth, 0, TOMLayout::kBarWidth, height);
+  vs_->SetEnabled(false);  // value changes below must not start a nested layout
+  const TOMLayout::Grid g = TOMLayout::Layout(width, height, ItemCount, vs_->Value());
+  if (!g.barEnabled) vs_->SetValue(0);
+  vs_->SetMax(static_cast<int16_t>(g.scrollMax));
   for (int32_t i = 1; i <= ItemCount && static_cast<size_t>(i) < bn_.size(); ++i) {
     const forms::ExtenderRef& tile = bn_[static_cast<size_t>(i)];
     if (!tile) continue;
@@ -207,7 +218,7 @@ void TOM::Refresh() {
       tile->SetVisible(false);
     }
   }
-  vsEnabled_ = g.barEnabled;
+  if (g.barEnabled) vs_->SetEnabled(true);
 }
 
 void TOM::Resize() {

@@ -12,14 +12,13 @@
 
 #include "controls/panels/TOMListing.h"
 #include "platform/forms/Extender.h"
+#include "platform/forms/ScrollBar.h"
 #include "platform/forms/UserControl.h"
 
 namespace kevor {
 
 class TOM : public forms::UserControl {
  public:
-  static constexpr const char* kTileProgId = "KEVOR_3DZMX.UserButton";
-
   enum EventNumber {
     evKeyDown = 1,
     evKeyPress,
@@ -52,14 +51,12 @@ class TOM : public forms::UserControl {
   void SetPattern(const std::string& value);
   void SetEnabledState(bool value);
   void ScrollMax();
+  void SetScrollValue(int32_t value);
   int32_t SelectedItem();
   int32_t TomMode = 0;
 
   // ---- the scroll bar VS: rows scrolled past ----
-  int32_t ScrollValue() const { return vsValue_; }
-  int32_t ScrollMaximum() const { return vsMax_; }
-  bool ScrollEnabled() const { return vsEnabled_; }
-  void SetScrollValue(int32_t value);
+  forms::ScrollBar* VS() const { return vs_.get(); }
 
   // ---- state (names as the listing knows them) ----
   int32_t ItemCount = 0;
@@ -105,8 +102,7 @@ class TOM : public forms::UserControl {
   // are let go once no tile event is being delivered.
   std::vector<forms::ExtenderRef> retired_;
   int deliveries_ = 0;
-  int32_t vsValue_ = 0, vsMax_ = 0;
-  bool vsEnabled_ = false;
+  std::shared_ptr<forms::ScrollBar> vs_;
 };
 
 }  // namespace kevor

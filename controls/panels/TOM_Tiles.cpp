@@ -2,7 +2,7 @@
 // own members, laid out by Refresh, and the source of every mouse event.
 #include "controls/panels/TOM.h"
 #include "controls/panels/TOMLayout.h"
-#include "platform/automation/ClassRegistry.h"
+#include "controls/widgets/UserButton.h"
 
 namespace kevor {
 namespace {
@@ -36,9 +36,7 @@ struct TOM::Delivery {
 };
 
 forms::ExtenderRef TOM::LoadTile(int32_t index, const std::string& caption, automation::ObjectRef picture) {
-  auto uc = std::dynamic_pointer_cast<forms::UserControl>(automation::ClassRegistry::instance().create(kTileProgId));
-  if (!uc) return nullptr;
-  auto tile = forms::PlaceUserControl(*this, std::move(uc), "BN", 0, 0, TOMLayout::kTileWidth,
+  auto tile = forms::PlaceUserControl(*this, std::make_shared<UserButton>(), "BN", 0, 0, TOMLayout::kTileWidth,
                                       TOMLayout::kTileHeight, nullptr, index);
   tile->SetVisible(false);
   if (index == 0) return tile;

@@ -62,22 +62,33 @@ TEST_F(KVKameraListTest, DoubleClickReportsTheViewpointNumberInAddOrder) {
 }
 
 TEST_F(KVKameraListTest, EnglishStaysAndSetCaptionOverridesIt) {
-  EXPECT_EQ(panel->Caption(), "Kamerastandorte");
-  EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Doppelklicken, um zu dieser Position zu wechseln");
+  widgets::PanelFrame& frame = panel->Frame();
+  auto listTip = [&] { return panel->FindControl("FL")->ToolTipText(); };
+  EXPECT_EQ(frame.Caption(), "Kamerastandorte");
+  EXPECT_EQ(listTip(), "Doppelklicken, um zu dieser Position zu wechseln");
   panel->putId(0x68030004, int32_t{0});
-  EXPECT_EQ(panel->Caption(), "Kamerastandorte");
+  EXPECT_EQ(frame.Caption(), "Kamerastandorte");
   panel->putId(0x68030004, int32_t{1});
   panel->putId(0x68030004, int32_t{0});
-  EXPECT_EQ(panel->Caption(), "Camerapositions");
-  EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Double click to jump to this position");
-  EXPECT_EQ(panel->CloseToolTip(), "Close");
+  EXPECT_EQ(frame.Caption(), "Camerapositions");
+  EXPECT_EQ(listTip(), "Double click to jump to this position");
+  EXPECT_EQ(frame.CloseSymbol()->ToolTipText(), "Close");
   panel->callId(0x60030003, {"Ansichten"});
-  EXPECT_EQ(panel->Caption(), "Ansichten");
+  EXPECT_EQ(frame.Caption(), "Ansichten");
+  EXPECT_EQ(frame.CaptionLabel(1)->Caption(), "Ansichten");
   EXPECT_THROW(panel->getId(0x68030004), automation::Error);  // write-only
+}
 
+TEST_F(KVKameraListTest, FrameRaisesCloseAndMoveAsTheirNumbers) {
   EventLog log(*panel);
-  panel->CloseSymbolClick();
-  panel->Moved(40, -3);
+  ClickClose(*panel, panel->Frame());
+  DragCaption(*panel);
   ASSERT_EQ(log.Numbers(), (std::vector<int>{1, 3}));
-  EXPECT_EQ(log.events[1].args[1].toI4(), -3);
+  win32::RECT r;
+  win::GetWindowRect(panel->hWnd(), &r);
+  EXPECT_EQ(log.events[1].args[0].toI4(), r.left);
+  EXPECT_EQ(log.events[1].args[1].toI4(), r.top);
+  log.Clear();
+  DragCaption(*panel, win::MouseButton::Right);
+  EXPECT_TRUE(log.events.empty());
 }

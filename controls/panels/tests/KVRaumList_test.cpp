@@ -56,17 +56,17 @@ TEST_F(KVRaumListTest, OnlyRoomRowsReportTheirNumber) {
 }
 
 TEST_F(KVRaumListTest, LanguageAndFrameEvents) {
-  EXPECT_EQ(panel->Caption(), "Räume");
+  widgets::PanelFrame& frame = panel->Frame();
+  EXPECT_EQ(frame.Caption(), "Räume");
   panel->putId(0x68030000, int32_t{2});
-  EXPECT_EQ(panel->ListToolTip(), "Doppelklicken, um in einen Raum zu wechseln");
+  EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Doppelklicken, um in einen Raum zu wechseln");
   panel->putId(0x68030000, int32_t{1});
   panel->putId(0x68030000, int32_t{0});
-  EXPECT_EQ(panel->Caption(), "Rooms");
+  EXPECT_EQ(frame.Caption(), "Rooms");
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Double click to jump to this position");
-  EXPECT_EQ(panel->CloseToolTip(), "Close");
 
   EventLog log(*panel);
-  panel->CloseSymbolClick();
-  panel->Moved(5, 6);
+  ClickClose(*panel, frame);
+  DragCaption(*panel);
   EXPECT_EQ(log.Numbers(), (std::vector<int>{1, 3}));
 }

@@ -146,16 +146,20 @@ TEST_F(ListPanelTest, RightButtonReleaseOffersTheSelectedSwatch) {
 TEST_F(ListPanelTest, EnglishTextsStayAndPaletteNamesStayGerman) {
   panel->putId(0x68030000, int32_t{1});
   panel->putId(0x68030000, int32_t{0});
-  EXPECT_EQ(panel->Caption(), "Colors");
-  EXPECT_EQ(panel->ListToolTip(), "Click right to pull the color on the object");
-  EXPECT_EQ(panel->CloseToolTip(), "Close");
-  EXPECT_STREQ(Palettes::kNames[0], "Transparenz");
+  EXPECT_EQ(panel->Frame().Caption(), "Colors");
+  EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Click right to pull the color on the object");
+  EXPECT_EQ(panel->Frame().CloseSymbol()->ToolTipText(), "Close");
+  ASSERT_EQ(panel->Chooser().ListCount(), 6);
+  EXPECT_EQ(panel->Chooser().List(0), "Transparenz");
+  EXPECT_EQ(panel->Chooser().List(5), "Pastell");
+  EXPECT_EQ(panel->Chooser().ListIndex(), -1);
 
   EventLog log(*panel);
-  panel->CloseSymbolClick();
-  panel->Moved(1, 2);
+  ClickClose(*panel, panel->Frame());
+  DragCaption(*panel);
   EXPECT_EQ(log.Numbers(), (std::vector<int>{2, 3}));
 }
+
 TEST(ListPanelPalettes, RowCountsAndFirstAndLastColours) {
   struct {
     int index;

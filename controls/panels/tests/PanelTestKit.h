@@ -35,6 +35,7 @@ struct EventLog {
 
 }  // namespace kevor::test
 
+#include "controls/widgets/PanelFrame.h"
 #include "platform/forms/Framework.h"
 
 namespace kevor::test {
@@ -80,6 +81,17 @@ class PanelHost : public ::testing::Test {
   }
   static void DoubleClickRow(forms::UserControl& panel, int row, int rowHeight) {
     present::DoubleClick(ListWindow(panel), 20, row * rowHeight + rowHeight / 2);
+    Pump();
+  }
+
+  // The frame's close symbol clicked, and a drag of the panel by its caption.
+  static void ClickClose(forms::UserControl& panel, widgets::PanelFrame& frame) {
+    const win32::RECT x = frame.CloseSymbol()->PixelRect();
+    present::Click(panel.hWnd(), x.left + 5, x.top + 5);
+    Pump();
+  }
+  static void DragCaption(forms::UserControl& panel, win::MouseButton button = win::MouseButton::Left) {
+    present::Drag(panel.hWnd(), {20, 8}, {40, 20}, 4, button);
     Pump();
   }
 

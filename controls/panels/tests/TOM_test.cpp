@@ -7,7 +7,6 @@
 #include "controls/panels/TOMListing.h"
 #include "controls/panels/tests/CatalogueFixture.h"
 #include "controls/panels/tests/PanelTestKit.h"
-#include "controls/panels/tests/TestTile.h"
 #include "controls/services/Mod_Global.h"
 #include "platform/present/Headless.h"
 #include "platform/win/WindowSystem.h"
@@ -155,7 +154,6 @@ class TOMTest : public kevor::test::PanelHost {
  protected:
   void SetUp() override {
     PanelHost::SetUp();
-    kevor::test::TestTile::RegisterUnlessPresent();
     tom = std::make_shared<TOM>();
     ext = Place(tom, "FL", 230, 300);
     ext->SetVisible(true);
@@ -290,8 +288,10 @@ TEST_F(TOMTest, GridOfElevenScrollsByRows) {
   for (int i = 0; i < 10; ++i) std::filesystem::create_directories(many / ("F" + std::to_string(i)));
   tom->Init("C:\\DB\\MANY", "C:\\DB");  // a back tile and ten folders
   ASSERT_EQ(tom->ListCount(), 11);
-  EXPECT_TRUE(tom->ScrollEnabled());
-  EXPECT_EQ(tom->ScrollMaximum(), 2);
+  EXPECT_TRUE(tom->VS()->Enabled());
+  EXPECT_EQ(tom->VS()->Max(), 2);
+  EXPECT_EQ(tom->VS()->PixelRect().left, 214);
+  EXPECT_EQ(tom->VS()->PixelRect().height(), 300);
   EXPECT_EQ(tom->TopButton(), 0);
   for (int i = 1; i <= 10; ++i) {
     EXPECT_TRUE(Shown(i)) << i;
@@ -309,15 +309,15 @@ TEST_F(TOMTest, GridOfElevenScrollsByRows) {
 
   // Taller: everything fits, the bar goes back to 0 and is disabled.
   ext->Move(0, 0, 230 * 15, 500 * 15);
-  EXPECT_FALSE(tom->ScrollEnabled());
+  EXPECT_FALSE(tom->VS()->Enabled());
   EXPECT_EQ(tom->TopButton(), 0);
   EXPECT_TRUE(Shown(1));
 
   // A maximum of 1 is not jumped to.
   ext->Move(0, 0, 230 * 15, 400 * 15);
-  ASSERT_EQ(tom->ScrollMaximum(), 1);
+  ASSERT_EQ(tom->VS()->Max(), 1);
   tom->ScrollMax();
-  EXPECT_EQ(tom->ScrollValue(), 0);
+  EXPECT_EQ(tom->VS()->Value(), 0);
 }
 
 TEST_F(TOMTest, SettingsMinimumSizeAndSavedProperties) {
