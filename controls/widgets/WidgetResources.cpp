@@ -8,7 +8,6 @@
 #include "controls/widgets/WidgetMath.h"
 #include "platform/pictures/BmpCodec.h"
 #include "platform/pictures/Image.h"
-#include "platform/text/Strings.h"
 
 namespace kevor::widgets::resources {
 
@@ -263,11 +262,6 @@ const std::vector<uint8_t>& HandCursor() {
 const std::vector<uint8_t>& Hourglass() {
   static const std::vector<uint8_t> bytes = BuildHourglass();
   return bytes;
-}
-
-const std::vector<uint8_t>* FindRawResource(std::string_view name) {
-  if (text::UCase(name) == "METAL") return &Metal();
-  return nullptr;
 }
 
 }  // namespace kevor::widgets::resources

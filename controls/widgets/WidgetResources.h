@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -31,8 +30,5 @@ inline constexpr win32::POINT kHandHotSpot{13, 9};
 // An icon of an hourglass in front of a window: 16, 32 and 48 pixels, each
 // in 16 and in 256 colours.
 const std::vector<uint8_t>& Hourglass();
-
-// Raw-data resources of the library by name ("METAL"); empty when unknown.
-const std::vector<uint8_t>* FindRawResource(std::string_view name);
 
 }  // namespace kevor::widgets::resources

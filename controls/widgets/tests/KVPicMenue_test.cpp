@@ -208,7 +208,7 @@ TEST_F(MenueTest, PropertyBagRoundTripAndDefaults) {
   EXPECT_EQ(saved.ReadProperty("Caption").toString(), "Hilfe");
   EXPECT_FALSE(saved.contains("Enabled"));  // defaults are not written
 
-  ext.reset();
+  unplace();
   KVPicMenue& again = place(std::make_shared<KVPicMenue>(), 10, 10, 420, 26, &saved);
   EXPECT_EQ(again.getId(D::TitleWidth).toI4(), 420);
   EXPECT_EQ(again.getId(D::TitleHeight).toI4(), 26);
@@ -217,7 +217,7 @@ TEST_F(MenueTest, PropertyBagRoundTripAndDefaults) {
   EXPECT_EQ(again.getId(D::MousePointer).toI2(), 99);
 
   // An empty bag: Breit 0 takes the control's own width, the title is 24 high.
-  ext.reset();
+  unplace();
   automation::PropertyBag empty;
   KVPicMenue& fresh = place(std::make_shared<KVPicMenue>(), 10, 10, 333, 40, &empty);
   EXPECT_EQ(fresh.getId(D::TitleWidth).toI4(), 333);

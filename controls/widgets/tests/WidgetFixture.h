@@ -39,7 +39,7 @@ class WidgetTest : public ::testing::Test {
     host->Show();
   }
   void TearDown() override {
-    ext.reset();
+    unplace();
     if (host) host->Unload();
     host.reset();
     forms::ResetFramework();
@@ -59,6 +59,13 @@ class WidgetTest : public ::testing::Test {
     });
     win::DoEvents();
     return *control;
+  }
+
+  // Takes the placed control off the host again.
+  void unplace() {
+    if (ext) host->Remove(*ext);
+    ext.reset();
+    win::DoEvents();
   }
 
   // Input at client pixels of a window; each call runs the loop once.
@@ -83,6 +90,17 @@ class WidgetTest : public ::testing::Test {
   static void click(HWND h, int x, int y, win::MouseButton b = win::MouseButton::Left) {
     press(h, x, y, b);
     release(h, x, y, b);
+    win::AdvanceTime(std::chrono::milliseconds(1000));
+  }
+
+  // A press, moves in steps to another point, and the release, all queued
+  // before the loop runs, so that a move loop started by the press finds them.
+  static void drag(HWND h, POINT from, POINT to, win::MouseButton b = win::MouseButton::Left) {
+    win::InjectMouseButton(b, true, screen(h, from.x, from.y));
+    for (int i = 1; i <= 4; ++i)
+      win::InjectMouseMove(screen(h, from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4));
+    win::InjectMouseButton(b, false, screen(h, to.x, to.y));
+    win::DoEvents();
     win::AdvanceTime(std::chrono::milliseconds(1000));
   }
 

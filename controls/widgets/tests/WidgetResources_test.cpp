@@ -48,8 +48,6 @@ TEST(WidgetResources, MetalIsOneEightBitStretchedBitmap) {
       EXPECT_EQ(r.params[22 + 14], 8);  // bits per pixel in the info header
     }
   EXPECT_EQ(stretches, 1);
-  EXPECT_EQ(resources::FindRawResource("metal"), &resources::Metal());
-  EXPECT_EQ(resources::FindRawResource("TL01"), nullptr);
 }
 
 TEST(WidgetResources, ColourScaleRows) {
