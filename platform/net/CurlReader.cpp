@@ -13,6 +13,10 @@
 
 namespace net {
 
+namespace {
+constexpr win::Duration kProgressInterval = std::chrono::milliseconds(100);
+}  // namespace
+
 struct CurlReader::Transfer {
   ReadId id = 0;
   CURL* easy = nullptr;
@@ -28,6 +32,7 @@ struct CurlReader::Transfer {
   long statusCode = 0;
   std::string message;
   int64_t reportedMax = -1, reportedRead = -1;
+  win::TimePoint reportedAt{0};
   char error[CURL_ERROR_SIZE] = {};
 
   // The announced size, once a transfer knows it (HTTP: at the end of a
@@ -37,11 +42,16 @@ struct CurlReader::Transfer {
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &cl) == CURLE_OK && cl >= 0) announced = cl;
     sizeAsked = true;
   }
+  // The first news, a newly announced size and the final count are reported
+  // at once; growth in between at most every kProgressInterval, so that a
+  // fast transfer does not run its owner's handlers for every block.
   bool progressPending() const {
     if (finished && outcome != ReadOutcome::Done) return false;
     const int64_t max = announced > 0 ? announced : 0;
     if (data->size() == 0 && announced < 0) return false;
-    return data->size() != reportedRead || max != reportedMax;
+    if (max != reportedMax || reportedRead < 0) return true;
+    if (data->size() == reportedRead) return false;
+    return finished || win::Now() - reportedAt >= kProgressInterval;
   }
 };
 
@@ -314,6 +324,7 @@ bool CurlReader::NotifyOne(ReadId id) {
     s.data = t->data;
     t->reportedMax = s.bytesMax;
     t->reportedRead = s.bytesRead;
+    t->reportedAt = win::Now();
     if (auto cb = t->events.progress) cb(s);
     delivered = true;
     it = reads_.find(id);
