@@ -137,21 +137,24 @@ TEST_F(CurlReaderTest, CancelMidwayStopsEveryNotification) {
   auto record = ev.progress;
   ev.progress = [&](const net::ReadState& s) {
     record(s);
-    reader_->Cancel(id);  // from inside the notification, as handlers do
+    // The headers may come before the first bytes; cancel once bytes are in,
+    // from inside the notification, as handlers do.
+    if (s.bytesRead > 0) reader_->Cancel(id);
   };
   net::ReadRequest rq;
   rq.target = stalling.url("/stall-body");
   id = reader_->Start(rq, ev);
-  ASSERT_TRUE(PumpUntil([&] { return !log.progress.empty(); }));
-  EXPECT_EQ(log.progress[0].bytesMax, 1000);
-  EXPECT_EQ(log.progress[0].bytesRead, 100);
+  ASSERT_TRUE(PumpUntil([&] { return !log.progress.empty() && log.progress.back().bytesRead > 0; }));
+  const size_t seen = log.progress.size();
+  EXPECT_EQ(log.progress.back().bytesMax, 1000);
+  EXPECT_EQ(log.progress.back().bytesRead, 100);
   EXPECT_EQ(reader_->Running(), 0u);
   stalling.Release();
   for (int i = 0; i < 20; ++i) {
     win::DoEvents();
     win::WaitForWork(win::Now() + std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(log.progress.size(), 1u);
+  EXPECT_EQ(log.progress.size(), seen);
   EXPECT_FALSE(log.complete);
   reader_->Cancel(id);  // a second cancel is harmless
 }
