@@ -13,37 +13,16 @@ constexpr int kButtonWidth = 16;
 
 DWORD ComboBox::WindowExStyle() const { return win::WS_EX_CLIENTEDGE; }
 
-void ComboBox::AddItem(std::string text, std::optional<int32_t> index) {
-  const int32_t at = items_.Add(std::move(text), index);
-  if (listIndex_ >= at && listIndex_ >= 0) ++listIndex_;
-}
-
-void ComboBox::RemoveItem(int32_t index) {
-  items_.Remove(index);
-  if (listIndex_ == index) {
-    listIndex_ = -1;
-    if (style_ == vbComboDropdownList) text_.clear();
-  } else if (listIndex_ > index) {
-    --listIndex_;
-  }
-  Invalidate();
+void ComboBox::OnSelectionRemoved() {
+  if (style_ == vbComboDropdownList) text_.clear();
 }
 
 void ComboBox::Clear() {
-  items_.Clear();
-  listIndex_ = -1;
+  ListControl::Clear();
   text_.clear();
-  Invalidate();
 }
 
-void ComboBox::SetListIndex(int32_t i) {
-  if (i < -1 || i >= items_.Count()) throw automation::Error(380, "ComboBox", "Invalid property value");
-  if (i == listIndex_) return;
-  listIndex_ = i;
-  text_ = i >= 0 ? items_.Text(i) : std::string();
-  Invalidate();
-  Click();
-}
+void ComboBox::OnSelected() { text_ = listIndex_ >= 0 ? items_.Text(listIndex_) : std::string(); }
 
 void ComboBox::SetText(std::string t) {
   if (style_ == vbComboDropdownList) {

@@ -3,39 +3,23 @@
 // field). Click whenever ListIndex changes, by the user or by code.
 #pragma once
 
-#include "platform/forms/Control.h"
-#include "platform/forms/ListItems.h"
+#include "platform/forms/ListControl.h"
 
 namespace forms {
 
 inline constexpr int16_t vbComboDropdown = 0;
 inline constexpr int16_t vbComboDropdownList = 2;
 
-class ComboBox : public Control {
+class ComboBox : public ListControl {
  public:
   std::string TypeName() const override { return "ComboBox"; }
 
   int16_t Style() const { return style_; }
   void SetStyle(int16_t s) { style_ = s; }
-  ListItems& Items() { return items_; }
-  const ListItems& Items() const { return items_; }
-  void AddItem(std::string text, std::optional<int32_t> index = {});
-  void RemoveItem(int32_t index);
-  void Clear();
-  int32_t ListCount() const { return items_.Count(); }
-  std::string List(int32_t index) const { return items_.Text(index); }
-  int32_t NewIndex() const { return items_.NewIndex(); }
-  int32_t ListIndex() const { return listIndex_; }
-  void SetListIndex(int32_t i);
+  void Clear() override;
   const std::string& Text() const { return text_; }
   // Style 2 takes only the text of an item (error 383 otherwise).
   void SetText(std::string t);
-  bool Sorted() const { return items_.Sorted(); }
-  void SetSorted(bool v) { items_.SetSorted(v); }
-  uint32_t BackColor() const { return backColor_; }
-  void SetBackColor(uint32_t c) { backColor_ = c; Invalidate(); }
-  uint32_t ForeColor() const { return foreColor_; }
-  void SetForeColor(uint32_t c) { foreColor_ = c; Invalidate(); }
 
   // Drops the list down (a pop-up menu of the items) and takes the choice.
   void DropDown();
@@ -49,15 +33,12 @@ class ComboBox : public Control {
   const char* WindowClass() const override { return "FormsComboBox"; }
   DWORD WindowExStyle() const override;
   void OnPaint(HDC dc) override;
-  void OnLeftClick() override {}
+  void OnSelected() override;
+  void OnSelectionRemoved() override;
 
  private:
-  ListItems items_;
   int16_t style_ = vbComboDropdown;
-  int32_t listIndex_ = -1;
   std::string text_;
-  uint32_t backColor_ = 0x80000005;
-  uint32_t foreColor_ = 0x80000008;
 };
 
 }  // namespace forms

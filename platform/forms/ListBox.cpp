@@ -20,34 +20,15 @@ int32_t ListBox::VisibleRows() const {
   return std::max(1, rc.height() / rowHeight());
 }
 
-void ListBox::AddItem(std::string text, std::optional<int32_t> index) {
-  const int32_t at = items_.Add(std::move(text), index);
-  if (listIndex_ >= at && listIndex_ >= 0) ++listIndex_;
-  Invalidate();
-}
-
-void ListBox::RemoveItem(int32_t index) {
-  items_.Remove(index);
-  if (listIndex_ == index) listIndex_ = -1;
-  else if (listIndex_ > index) --listIndex_;
-  Invalidate();
-}
-
 void ListBox::Clear() {
-  items_.Clear();
-  listIndex_ = -1;
+  ListControl::Clear();
   topIndex_ = 0;
-  Invalidate();
 }
 
-void ListBox::SetListIndex(int32_t i) {
-  if (i < -1 || i >= items_.Count()) throw automation::Error(380, TypeName(), "Invalid property value");
-  if (i == listIndex_) return;
-  listIndex_ = i;
-  if (i >= 0 && i < topIndex_) topIndex_ = i;
-  else if (i >= topIndex_ + VisibleRows()) topIndex_ = i - VisibleRows() + 1;
-  Invalidate();
-  Click();
+// Keeps the selected row in view.
+void ListBox::OnSelected() {
+  if (listIndex_ >= 0 && listIndex_ < topIndex_) topIndex_ = listIndex_;
+  else if (listIndex_ >= topIndex_ + VisibleRows()) topIndex_ = listIndex_ - VisibleRows() + 1;
 }
 
 void ListBox::SetTopIndex(int32_t i) {
