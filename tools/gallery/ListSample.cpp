@@ -1,6 +1,7 @@
 // The owner-drawn list of the tool panels: a table of floors and rooms with
 // row numbers, a header whose column line runs through the rows, group rows,
-// check boxes that spread through the tree, tree lines and a selection.
+// check boxes that spread through the tree, tree lines, a selection and a
+// scroll bar.
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,8 @@ void CreateList(HWND parent, const RECT& area) {
       {"Erdgeschoss", 0, true, kGroup, 1},        {"Wohnen           32 m²", 30, false, 0, 1},
       {"Küche            12 m²", 30, false, kLight, 1}, {"Bad               8 m²", 30, false, 0, 0},
       {"Obergeschoss", 0, true, kGroup, 0},       {"Schlafen         18 m²", 30, false, 0, 0},
-      {"Kind</B> (neu)       14 m²", 30, true, 0, 0},
+      {"Kind</B> (neu)       14 m²", 30, true, 0, 0},     {"Dachgeschoss", 0, true, kGroup, 0},
+      {"Studio           24 m²", 30, false, 0, 0},  {"Speicher          9 m²", 30, false, 0, 0},
   };
   for (const auto& r : rows)
     list->AddItem(r.text, automation::Variant(r.indent), 0, r.bold, true, nullptr, r.indent, r.rowColor, 1,
