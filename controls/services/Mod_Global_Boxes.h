@@ -1,0 +1,24 @@
+// The only way into the library's message and input boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/automation/Variant.h"
+#include "platform/forms/Control.h"
+
+namespace kevor::Mod_Global {
+
+// Shows the message box modally. Returns empty after a note or a warning
+// (styles 16, 19, 48, 64), the text "6" for Yes or "7" for No, and the
+// 16-bit number 7 when a question was closed or for a style of its own.
+automation::Variant ShowMessageBox(const std::string& message, int32_t style, const std::string& title,
+                                   const forms::PictureRef& picture = nullptr);
+
+// Shows the input box modally. Returns the applied text without blanks at
+// its ends, or an empty text when the box was closed. A maximum length from
+// 1 to 255 limits the input.
+std::string ShowInputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
+                         int32_t maxLength);
+
+}  // namespace kevor::Mod_Global

@@ -1,0 +1,186 @@
+#include "controls/services/frmMsg.h"
+
+#include <algorithm>
+
+#include "controls/services/Mod_Global.h"
+#include "platform/forms/Scale.h"
+#include "platform/text/Numbers.h"
+#include "platform/win/WindowSystem.h"
+
+namespace kevor {
+
+namespace {
+
+constexpr double kTwips = forms::kTwipsPerPixel;
+constexpr uint32_t kBack = 0xF0E0E0;
+
+double N(double v) { return text::RoundHalfEven(v); }
+
+template <class F>
+void Try(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+HoverButtonDesign MessageButton(const char* caption, bool disabledEdge) {
+  HoverButtonDesign d;
+  d.caption = caption;
+  d.backColor = 0xE0E0E0;
+  if (disabledEdge) d.disabledEdgeColor = 0;
+  return d;
+}
+
+}  // namespace
+
+frmMsg::frmMsg() { DialogFrame::SetupForm(*this, kBack, 5280, 2985); }
+
+void frmMsg::Design() {
+  frame.Build(*this, 4935, true);
+
+  Text1 = Add<forms::TextBox>("Text1");
+  Text1->SetBorderStyle(0);
+  Text1->SetMultiLine(true);
+  Text1->SetLocked(true);
+  Text1->SetBackColor(kBack);
+
+  Label1 = Add<forms::Label>("Label1");
+  Label1->SetVisible(false);
+  Label1->SetBackStyle(0);
+  Label1->SetUseMnemonic(false);
+  Label1->SetWordWrap(true);
+  Label1->SetAutoSize(true);
+
+  Image1 = Add<forms::Image>("Image1");
+  Image1->Move(135 / kTwips, 480 / kTwips, 480 / kTwips, 480 / kTwips);
+  for (int style : {kMsgStop, kMsgQuestion, kMsgWarning, kMsgInformation}) {
+    auto img = std::make_shared<forms::Image>();
+    img->SetVisible(false);
+    Add(img, "Image2", style);
+    img->SetPicture(DialogPictures::Icon(style));
+    Image2[style] = img;
+  }
+
+  const double w = 1500 / kTwips, h = 375 / kTwips, top = ScaleHeight() - h - 5;
+  Command1 = PlaceHoverButton(*this, "Command1", (ScaleWidth() - w) / 2, top, w, h, MessageButton("OK", false).Bag());
+  Command2 = PlaceHoverButton(*this, "Command2", ScaleWidth() / 2 + 2, top, w, h, MessageButton("Nein", true).Bag(),
+                              false);
+  Command3 = PlaceHoverButton(*this, "Command3", ScaleWidth() / 2 - w - 2, top, w, h, MessageButton("Ja", true).Bag(),
+                              false);
+
+  OnHoverClick(Command1, [this] { Command1_Click(); });
+  OnHoverClick(Command2, [this] { Command2_Click(); });
+  OnHoverClick(Command3, [this] { Command3_Click(); });
+  OnHoverClick(frame.Beenden, [this] { Unload(); });
+  frame.Picture1->Resize.connect([this] { Picture1_Resize(); });
+  Resize.connect([this] { DialogFrame::Centre(*this); });
+  Activate.connect([this] { FocusOnShow(); });
+  Loaded.connect([this] { Form_Load(); });
+}
+
+void frmMsg::Form_Load() {
+  DialogFrame::Centre(*this);
+  if (Mod_Global::LanguageCode == 1) {
+    SetHoverCaption(Command1, "OK");
+    SetHoverCaption(Command2, "No");
+    SetHoverCaption(Command3, "Yes");
+  }
+}
+
+void frmMsg::Picture1_Resize() {
+  if (frame.Beenden)
+    Try([&] { frame.Beenden->Move(frame.Picture1->ScaleWidth() - frame.Beenden->Width() - 2, 1); });
+}
+
+void frmMsg::Command1_Click() { Unload(); }
+
+void frmMsg::Command2_Click() {
+  SetTag("7");
+  Hide();
+}
+
+void frmMsg::Command3_Click() {
+  SetTag("6");
+  Hide();
+}
+
+// The focus asked for while the box was still hidden is given once it shows.
+void frmMsg::FocusOnShow() {
+  if (focus_) Try([&] { focus_->SetFocus(); });
+  focus_.reset();
+}
+
+void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& picture, const std::string& title,
+                     int32_t style) {
+  // 1. The frame's width and height in twips.
+  double bw = 0, bh = 0;
+  Try([&] {
+    SetScaleMode(forms::vbTwips);
+    bw = N(Width() - ScaleWidth());
+    bh = N(Height() - ScaleHeight());
+    SetScaleMode(forms::vbPixels);
+  });
+
+  // 2. Title.
+  frame.Label2->SetCaption(title.empty() ? "KEVOR Lomtra" : title);
+
+  // 3. Icon: the caller's picture, else the style's own.
+  const bool styled = style == kMsgStop || style == kMsgStopOk || style == kMsgQuestion || style == kMsgWarning ||
+                      style == kMsgInformation || style == kMsgQuestionNo;
+  const bool hasIcon = picture != nullptr || styled;
+  if (picture) {
+    Image1->SetPicture(picture);
+  } else if (styled) {
+    const int key = style == kMsgStopOk ? kMsgStop : style == kMsgQuestionNo ? kMsgQuestion : style;
+    Image1->SetPicture(Image2[key]->Picture());
+    Image1->SetVisible(true);
+  }
+
+  // 4. The message wraps at most 400 pixels wide.
+  const double lw = std::min(N(Surface().TextWidth(message) + 80), 400.0);
+  Label1->SetWidth(lw);
+  Label1->SetCaption(message);
+  win::DoEvents();
+
+  // 5.-7. Inner size, then the outer size around it.
+  const double buttonH = Command1 ? Command1->Height() : 375 / kTwips;
+  const double h = N(buttonH + Label1->Height() + 45);
+  const double w = std::max(N(Label1->Width() + 80) + (hasIcon ? 40 : 0), 400.0);
+  Try([&] { Move(Left(), Top(), bw + w * kTwips, bh + h * kTwips); });
+
+  // 8. Message and icon.
+  if (hasIcon) {
+    Label1->Move((ScaleWidth() - 40 - Label1->Width()) / 2 + 40, 30);
+    Image1->Move((Label1->Left() - Image1->Width()) / 2, Label1->Top());
+  } else {
+    Label1->Move((ScaleWidth() - Label1->Width()) / 2, 30);
+  }
+
+  // 9. Buttons. A question keeps Yes and No with a picture of the caller's
+  // too: as OK alone it could only be answered "no".
+  const double top = ScaleHeight() - buttonH - 5;
+  if (style == kMsgQuestion || style == kMsgQuestionNo) {
+    if (Command1) Command1->SetVisible(false);
+    if (Command3 && Command2) {
+      Try([&] { Command3->Move(ScaleWidth() / 2 - Command2->Width() - 2, top); });
+      Try([&] { Command2->Move(ScaleWidth() / 2 + 2, top); });
+    }
+    if (Command3) Command3->SetVisible(true);
+    if (Command2) Command2->SetVisible(true);
+    focus_ = style == kMsgQuestion ? Command3 : Command2;
+  } else {
+    if (Command1) Try([&] { Command1->Move((ScaleWidth() - Command1->Width()) / 2, top); });
+    focus_ = Command1;
+  }
+  if (focus_ && focus_->SetFocus()) focus_.reset();
+
+  // 10. The visible, selectable copy of the message.
+  Text1->SetText(Label1->Caption());
+  Text1->Move(Label1->Left(), Label1->Top(), Label1->Width(), Label1->Height());
+
+  // 11.
+  DialogFrame::Centre(*this);
+}
+
+}  // namespace kevor

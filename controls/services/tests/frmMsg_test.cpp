@@ -1,0 +1,158 @@
+// The message box through ShowMessageBox: the answer of every style in both
+// languages, its buttons, icon and focus, and its layout with the test face
+// (11 pixels high, 5 pixels per character for Arial 8.25).
+#include <cmath>
+#include <string>
+
+#include "DialogFixture.h"
+#include "controls/services/Mod_Global_Boxes.h"
+#include "controls/services/frmMsg.h"
+#include "platform/forms/Screen.h"
+
+namespace kevor::test {
+namespace {
+
+using automation::Variant;
+using automation::VarType;
+
+enum class Press { Yes, No, OK, Close };
+
+bool HasFocus(const forms::ExtenderRef& b) {
+  const HWND f = win::GetFocus();
+  return f && (f == b->hWnd() || win::IsChild(b->hWnd(), f));
+}
+
+std::string Words(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i ? " abcdefghi" : "abcdefghi";
+  return s;
+}
+
+using MsgTest = DialogTest;
+
+TEST_F(MsgTest, AnswerOfEveryStyleInBothLanguages) {
+  struct Case {
+    int32_t style;
+    Press press;
+    Variant want;
+    int icon;  // style whose icon shows, 0 none
+  } cases[] = {
+      {36, Press::Yes, Variant("6"), 36},       {36, Press::No, Variant("7"), 36},
+      {36, Press::Close, Variant(int16_t(7)), 36}, {292, Press::Yes, Variant("6"), 36},
+      {292, Press::No, Variant("7"), 36},       {292, Press::Close, Variant(int16_t(7)), 36},
+      {16, Press::OK, Variant(), 16},           {19, Press::OK, Variant(), 16},
+      {48, Press::Close, Variant(), 48},        {64, Press::OK, Variant(), 64},
+      {0, Press::OK, Variant(int16_t(7)), 0},   {0, Press::Close, Variant(int16_t(7)), 0},
+      {1234, Press::OK, Variant(int16_t(7)), 0},
+  };
+  for (int language : {0, 1}) {
+    Mod_Global::LanguageCode = language;
+    const bool en = language == 1;
+    for (const auto& c : cases) {
+      SCOPED_TRACE("style " + std::to_string(c.style) + " language " + std::to_string(language));
+      answer<frmMsg>([&](frmMsg& m) {
+        const bool question = c.style == 36 || c.style == 292;
+        EXPECT_EQ(m.Command1->Visible(), !question);
+        EXPECT_EQ(m.Command2->Visible(), question);
+        EXPECT_EQ(m.Command3->Visible(), question);
+        EXPECT_EQ(captionOf(m.Command1), "OK");
+        EXPECT_EQ(captionOf(m.Command2), en ? "No" : "Nein");
+        EXPECT_EQ(captionOf(m.Command3), en ? "Yes" : "Ja");
+        EXPECT_EQ(m.Image1->Picture(), c.icon ? DialogPictures::Icon(c.icon) : nullptr);
+        EXPECT_TRUE(HasFocus(c.style == 36 ? m.Command3 : c.style == 292 ? m.Command2 : m.Command1));
+        switch (c.press) {
+          case Press::Yes: click(*m.Command3); break;
+          case Press::No: click(*m.Command2); break;
+          case Press::OK: click(*m.Command1); break;
+          case Press::Close: click(*m.frame.Beenden); break;
+        }
+      });
+      const Variant got = Mod_Global::ShowMessageBox("Weiter?", c.style, "Titel");
+      EXPECT_EQ(got.type(), c.want.type());
+      EXPECT_EQ(got, c.want);
+    }
+  }
+  // Callers read the answer as a number.
+  answer<frmMsg>([&](frmMsg& m) { click(*m.Command3); });
+  EXPECT_EQ(Mod_Global::ShowMessageBox("?", 36, "").toI4(), 6);
+}
+
+TEST_F(MsgTest, LayoutFollowsTheMessage) {
+  struct Case {
+    std::string message;
+    int32_t style;
+    int innerWidth, innerHeight;
+    RECT label;  // also where the visible text stands
+    int okLeft;    // -1: Yes and No
+    int iconLeft;  // -1: no icon
+  } cases[] = {
+      // 5 characters: label 25 + 80 wide, box at its 400 minimum.
+      {"Hallo", 64, 400, 81, RECT{168, 30, 273, 41}, 150, 68},
+      {"Hallo", 0, 400, 81, RECT{148, 30, 253, 41}, 150, -1},
+      // Long texts wrap at a 400-pixel label: 520 wide with an icon, 480 without.
+      // 30 words of 9 letters: 8 words to a line, 4 lines.
+      {Words(30), 48, 520, 114, RECT{80, 30, 480, 74}, 210, 24},
+      {Words(30), 0, 480, 114, RECT{40, 30, 440, 74}, 190, -1},
+      {"Speichern?", 292, 400, 81, RECT{155, 30, 285, 41}, -1, 62}  // 61.5 to even,
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 10) + " " + std::to_string(c.style));
+    answer<frmMsg>([&](frmMsg& m) {
+      EXPECT_EQ(m.ScaleWidth(), c.innerWidth);
+      EXPECT_EQ(m.ScaleHeight(), c.innerHeight);
+      EXPECT_EQ(m.Width(), 90 + c.innerWidth * 15) << "the dialog frame is 3 pixels each side, no title bar";
+      EXPECT_EQ(m.Left(), std::round((forms::ScreenWidth() - m.Width()) / 30) * 15) << "centred";
+      EXPECT_EQ(m.Label1->PixelRect(), c.label);
+      EXPECT_EQ(m.Text1->PixelRect(), c.label);
+      EXPECT_EQ(m.Text1->Text(), c.message);
+      const int buttonTop = c.innerHeight - 25 - 5;
+      if (c.okLeft >= 0) {
+        EXPECT_EQ(m.Command1->PixelRect(), (RECT{c.okLeft, buttonTop, c.okLeft + 100, buttonTop + 25}));
+      } else {
+        EXPECT_EQ(m.Command3->PixelRect().left, c.innerWidth / 2 - 102);
+        EXPECT_EQ(m.Command2->PixelRect().left, c.innerWidth / 2 + 2);
+        EXPECT_EQ(m.Command2->PixelRect().top, buttonTop);
+      }
+      if (c.iconLeft >= 0) {
+        EXPECT_EQ(m.Image1->PixelRect().left, c.iconLeft);
+        EXPECT_EQ(m.Image1->PixelRect().top, 30);
+      }
+      // The close button keeps to the right end of the caption bar.
+      EXPECT_EQ(m.frame.Beenden->PixelRect(), (RECT{c.innerWidth - 23, 1, c.innerWidth - 2, 22}));
+      click(c.okLeft >= 0 ? *m.Command1 : *m.Command2);
+    });
+    Mod_Global::ShowMessageBox(c.message, c.style, "");
+  }
+}
+
+TEST_F(MsgTest, TitlesAndACallersPicture) {
+  auto picture = pictures::Picture::FromImage(pictures::Image(20, 10, pictures::Argb(0, 128, 0)));
+  for (int language : {0, 1}) {
+    Mod_Global::LanguageCode = language;
+    answer<frmMsg>([&](frmMsg& m) {
+      EXPECT_EQ(m.frame.Label2->Caption(), "KEVOR Lomtra");
+      click(*m.Command1);
+    });
+    Mod_Global::ShowMessageBox("x", 64, "");
+  }
+  // A question with a picture keeps Yes and No, and the picture replaces the icon.
+  answer<frmMsg>([&](frmMsg& m) {
+    EXPECT_EQ(m.frame.Label2->Caption(), "Frage");
+    EXPECT_EQ(m.Image1->Picture(), picture);
+    EXPECT_EQ(m.Image1->PixelRect().right - m.Image1->PixelRect().left, 20);
+    EXPECT_TRUE(m.Command3->Visible());
+    EXPECT_FALSE(m.Command1->Visible());
+    click(*m.Command3);
+  });
+  EXPECT_EQ(Mod_Global::ShowMessageBox("Laden?", 36, "Frage", picture), Variant("6"));
+  // With a picture and no style of its own the box still has room for it.
+  answer<frmMsg>([&](frmMsg& m) {
+    EXPECT_EQ(m.ScaleWidth(), 400);
+    EXPECT_EQ(m.Label1->PixelRect().left, (400 - 40 - 100) / 2 + 40);
+    click(*m.Command1);
+  });
+  EXPECT_EQ(Mod_Global::ShowMessageBox("Bild", 0, "", picture), Variant(int16_t(7)));
+}
+
+}  // namespace
+}  // namespace kevor::test
