@@ -143,7 +143,7 @@ void KVPanel::LayoutPanel() {
   Try([&] { Holder->Move(l.holder.left, l.holder.top, l.holder.width, l.holder.height); });
   Try([&] { ValueLabel_->Move(l.label.left, l.label.top, l.label.width); });
   Try([&] { Shape2->Move(l.track.left, l.track.top, l.track.width, l.track.height); });
-  Try([&] { Image2->Move(l.knobLeft, l.knobTop); });
+  Try([&] { Image2->Move(l.knobLeft, widgets::ClampCoord(l.knobTop)); });
   Try([&] { ColorPicker->Move(l.holder.left, l.holder.top, l.holder.width, l.holder.height); });
   for (int i = 0; i < 10; ++i) Try([&] { Ticks[i]->SetPoints(l.tickLeft, l.tickY[i], l.tickRight, l.tickY[i]); });
 }

@@ -21,6 +21,14 @@ inline int32_t Nearest(double v) {
   return static_cast<int32_t>(r);
 }
 
+// A position worked out from stored values (a slider value far outside its
+// range) kept within the coordinates a window can have; such a part is out
+// of sight either way.
+inline double ClampCoord(double v) {
+  if (std::isnan(v)) return 0;
+  return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+}
+
 // [v] for values that are stored: empty when it does not fit, so the step
 // that needs it is skipped.
 inline std::optional<int32_t> NearestChecked(double v) { return text::CheckedToI4(v); }

@@ -64,6 +64,25 @@ TEST_F(SliderTest, WorkedDragStepReleaseAndWriteBack) {
   EXPECT_EQ(knobTop(p), 87);  // 215 / 360 * 145 = 86.6
 }
 
+// Showing the value may run queued input (a handler of the label pumps
+// here); a move that arrives inside a step must not start a second one.
+TEST_F(SliderTest, AMoveArrivingDuringADragStepIsIgnored) {
+  KVPanel& p = panel();
+  task(p, 360, 0, 90);
+  press(holder(p), 30, 150);
+  int shown = 0;
+  const HWND h = holder(p);
+  p.ValueLabel()->Change.connect([&] {
+    if (shown++ > 0) return;
+    win::InjectMouseMove(screen(h, 30, 12));
+    win::DoEvents();
+  });
+  move(h, 30, 100);
+  EXPECT_EQ(p.getId(D::Value).toI4(), 215);  // not 360 from the nested step at y 12
+  EXPECT_EQ(shown, 1);
+  release(h, 30, 100);
+}
+
 TEST_F(SliderTest, StepsOutsideTheScaleMoveNothing) {
   KVPanel& p = panel();
   task(p, 360, 0, 90);
