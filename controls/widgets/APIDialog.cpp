@@ -62,7 +62,7 @@ bool APIDialog::ShowFile(bool save) {
 }
 
 bool APIDialog::ShowColor() {
-  std::array<COLORREF, 16> custom{};
+  std::array<win32::COLORREF, 16> custom{};
   commdlg::CHOOSECOLOR cc;
   cc.lStructSize = commdlg::kChooseColorSize;
   cc.hwndOwner = owner_;
