@@ -55,8 +55,7 @@ void KVKameraList::Design() {
   PanelFL::BuildWithFrame(*this, frame_, fl_);
   frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
   frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
-  built_ = true;
-  if (english_) frame_.SetLanguage(1);
+  language_.Built();
   if (caption_) frame_.SetCaption(*caption_);
 }
 
@@ -75,15 +74,13 @@ void KVKameraList::Add(const std::string& nText) {
 void KVKameraList::Redraw() { PanelFL::Call(*fl_.object, PanelFL::kRefresh); }
 
 void KVKameraList::SetCaption(const std::string& nTxt) {
-  if (built_) frame_.SetCaption(nTxt);
+  if (language_.IsBuilt()) frame_.SetCaption(nTxt);
   else caption_ = nTxt;
 }
 
 void KVKameraList::SetLanguage(int32_t value) {
-  if (value != 1) return;
-  english_ = true;
-  caption_.reset();
-  if (built_) frame_.SetLanguage(1);
+  if (value == 1) caption_.reset();
+  language_.Set(value);
 }
 
 void KVKameraList::FL_DblClick() {

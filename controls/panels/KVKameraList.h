@@ -8,6 +8,7 @@
 #include <string>
 
 #include "controls/panels/PanelFL.h"
+#include "controls/panels/PanelFrameLanguage.h"
 #include "controls/widgets/PanelFrame.h"
 #include "platform/forms/UserControl.h"
 
@@ -44,8 +45,7 @@ class KVKameraList : public forms::UserControl {
   PanelFL::List fl_;
   int flSink_ = 0;
   widgets::PanelFrame frame_;
-  bool built_ = false;
-  bool english_ = false;
+  PanelFrameLanguage language_{frame_};
   std::optional<std::string> caption_;  // set before the frame was built
 };
 

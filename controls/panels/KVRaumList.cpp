@@ -52,19 +52,14 @@ void KVRaumList::Design() {
   PanelFL::BuildWithFrame(*this, frame_, fl_);
   frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
   frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
-  built_ = true;
-  if (english_) frame_.SetLanguage(1);
+  language_.Built();
 }
 
 void KVRaumList::Initialize() { frame_.LoadBackground(); }
 
 void KVRaumList::Resize() { frame_.Layout(); }
 
-void KVRaumList::SetLanguage(int32_t value) {
-  if (value != 1) return;
-  english_ = true;
-  if (built_) frame_.SetLanguage(1);
-}
+void KVRaumList::SetLanguage(int32_t value) { language_.Set(value); }
 
 void KVRaumList::Add(const std::string& nText, int32_t nData, bool nBold, int32_t nColor, int32_t nRowColor,
                      int16_t nIndent) {

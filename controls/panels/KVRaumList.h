@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/panels/PanelFL.h"
+#include "controls/panels/PanelFrameLanguage.h"
 #include "controls/widgets/PanelFrame.h"
 #include "platform/forms/UserControl.h"
 
@@ -42,8 +43,7 @@ class KVRaumList : public forms::UserControl {
   PanelFL::List fl_;
   int flSink_ = 0;
   widgets::PanelFrame frame_;
-  bool built_ = false;
-  bool english_ = false;
+  PanelFrameLanguage language_{frame_};
 };
 
 }  // namespace kevor

@@ -61,8 +61,7 @@ void KVTomPanel::Design() {
   frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
   frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
   tom_->putId(kTomMode, kind_.tomMode);
-  built_ = true;
-  if (english_) frame_.SetLanguage(1);
+  language_.Built();
 }
 
 void KVTomPanel::Initialize() { frame_.LoadBackground(); }
@@ -74,11 +73,7 @@ void KVTomPanel::Init(const std::string& nPath, const std::string& nPathI) {
   tom_->callId(kTomInit, {nPath, nPathI});
 }
 
-void KVTomPanel::SetLanguage(int32_t value) {
-  if (value != 1) return;
-  english_ = true;
-  if (built_) frame_.SetLanguage(1);
-}
+void KVTomPanel::SetLanguage(int32_t value) { language_.Set(value); }
 
 void KVTomPanel::FL_MouseUp(int32_t index, int16_t button) {
   if (button != 2) return;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "controls/panels/TOM.h"
+#include "controls/panels/PanelFrameLanguage.h"
 #include "controls/widgets/PanelFrame.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/UserControl.h"
@@ -54,8 +55,7 @@ class KVTomPanel : public forms::UserControl {
   forms::ExtenderRef flExtender_;
   int tomSink_ = 0;
   widgets::PanelFrame frame_;
-  bool built_ = false;
-  bool english_ = false;
+  PanelFrameLanguage language_{frame_};
 };
 
 }  // namespace kevor

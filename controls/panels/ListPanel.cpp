@@ -75,8 +75,7 @@ void ListPanel::Design() {
   mixer_->SetBorderStyle(0);
   mixer_->SetScaleMode(forms::vbPixels);
   mixer_->Move(0, 0, kSwatch, kSwatch);
-  built_ = true;
-  if (english_) frame_.SetLanguage(1);
+  language_.Built();
 }
 
 void ListPanel::Initialize() { frame_.LoadBackground(); }
@@ -170,10 +169,6 @@ void ListPanel::FL_MouseUp(int16_t button) {
   if (!payload.empty()) raiseEvent(evOnStartDrag, {payload});
 }
 
-void ListPanel::SetLanguage(int32_t value) {
-  if (value != 1) return;
-  english_ = true;
-  if (built_) frame_.SetLanguage(1);
-}
+void ListPanel::SetLanguage(int32_t value) { language_.Set(value); }
 
 }  // namespace kevor

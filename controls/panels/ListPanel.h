@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "controls/panels/PanelFL.h"
+#include "controls/panels/PanelFrameLanguage.h"
 #include "controls/widgets/PanelFrame.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/PictureBox.h"
@@ -55,8 +56,7 @@ class ListPanel : public forms::UserControl {
   std::shared_ptr<forms::ComboBox> Combo1;
   std::shared_ptr<forms::PictureBox> mixer_;
   widgets::PanelFrame frame_;
-  bool built_ = false;
-  bool english_ = false;
+  PanelFrameLanguage language_{frame_};
 };
 
 }  // namespace kevor
