@@ -41,14 +41,21 @@ struct EventLog {
   };
   std::vector<Raised> events;
 
-  explicit EventLog(automation::Dispatch& source) {
-    source.advise([this](int n, std::vector<automation::Variant>& a) { events.push_back({n, a}); });
+  explicit EventLog(automation::Dispatch& source) : source_(source) {
+    cookie_ = source.advise([this](int n, std::vector<automation::Variant>& a) { events.push_back({n, a}); });
   }
+  ~EventLog() { source_.unadvise(cookie_); }
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
   std::vector<int> Numbers() const {
     std::vector<int> out;
     for (const auto& e : events) out.push_back(e.number);
     return out;
   }
+
+ private:
+  automation::Dispatch& source_;
+  int cookie_ = 0;
 };
 
 }  // namespace kevor::test

@@ -1,0 +1,395 @@
+#include "controls/services/KVHttp.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "controls/services/Mod_Global.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/forms/Extender.h"
+#include "platform/fs/Paths.h"
+#include "platform/text/Format.h"
+#include "platform/text/Numbers.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+
+namespace kevor {
+
+using automation::Args;
+using automation::Variant;
+
+namespace {
+
+automation::AutoRegister registration{KVHttp::kProgId, "", [] { return std::make_shared<KVHttp>(); }};
+
+constexpr unsigned kTimer1Interval = 1000;
+constexpr int32_t kDefaultTimeOut = 60;
+
+bool English() { return Mod_Global::LanguageCode == 1; }
+
+// kB per second since `since`; empty when no time has passed (the step fails).
+std::optional<double> KiloBytesPerSecond(int32_t bytes, float since) {
+  const double seconds = static_cast<double>(ActivityClock() - since);
+  if (!(seconds > 0)) return std::nullopt;
+  return bytes / 1024.0 / seconds;
+}
+
+float GraphValueOf(double speed) { return static_cast<float>(std::min(speed * 3.5, 30.0)); }
+
+}  // namespace
+
+KVHttp::KVHttp() {
+  objTest = clsAsyncTransfer::Create();
+  objTestSink_ = objTest->advise([this](int n, std::vector<Variant>& a) { OnTransferEvent(n, a); });
+}
+
+KVHttp::~KVHttp() {
+  SetTimer1(false);
+  if (objTest) objTest->unadvise(objTestSink_);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void KVHttp::Design() {
+  Surface().SetScaleMode(forms::vbPixels);
+  Surface().SetBackColor(0x800000);
+  Surface().SetAutoRedraw(true);
+  Info = std::make_shared<forms::PictureBox>();
+  Info->SetBorderStyle(0);
+  Info->SetBackColor(0x000000);
+  Info->SetScaleMode(forms::vbPixels);
+  Info->SetAutoRedraw(true);
+  Add(Info, "Info");
+  Info->Move(0, 1, 100, 40);
+  Click.connect([this] { raiseEvent(evClick); });
+  DblClick.connect([this] { raiseEvent(evDblClick); });
+}
+
+void KVHttp::InitProperties() {
+  RemoteFileName_.clear();
+  LocalFileName_.clear();
+  Password_.clear();
+  UserID_.clear();
+  TimeOut_ = kDefaultTimeOut;
+}
+
+void KVHttp::ReadProperties(const automation::PropertyBag& bag) {
+  BorderStyle_ = bag.ReadProperty("BorderStyle", Variant(int16_t{0})).toI2();
+  RemoteFileName_ = bag.ReadProperty("RemoteFileName", Variant("")).toString();
+  LocalFileName_ = bag.ReadProperty("LocalFileName", Variant("")).toString();
+  Password_ = bag.ReadProperty("Password", Variant("")).toString();
+  UserID_ = bag.ReadProperty("UserID", Variant("")).toString();
+  TimeOut_ = bag.ReadProperty("TimeOut", Variant(kDefaultTimeOut)).toI4();
+  ApplyWindowBorder();
+}
+
+void KVHttp::WriteProperties(automation::PropertyBag& bag) {
+  bag.WriteProperty("BorderStyle", Variant(BorderStyle_), Variant(int16_t{0}));
+  bag.WriteProperty("RemoteFileName", Variant(RemoteFileName_), Variant(""));
+  bag.WriteProperty("LocalFileName", Variant(LocalFileName_), Variant(""));
+  // The password stays in memory: it is never written to the bag.
+  bag.WriteProperty("UserID", Variant(UserID_), Variant(""));
+  bag.WriteProperty("TimeOut", Variant(TimeOut_), Variant(kDefaultTimeOut));
+}
+
+void KVHttp::Terminate() {
+  SetTimer1(false);
+  if (objTest) objTest->unadvise(objTestSink_);
+  objTest.reset();
+}
+
+// With a border the control is 660 twips (44 pixels) high and at least 3600
+// (240) wide; without, 600 (40) and 3000 (200).
+void KVHttp::Resize() {
+  if (forms::Extender* ext = GetExtender()) {
+    win32::RECT r = ext->PixelRect();
+    const int height = BorderStyle_ ? 44 : 40;
+    const int minWidth = BorderStyle_ ? 240 : 200;
+    if (r.bottom - r.top != height || r.right - r.left < minWidth) {
+      r.bottom = r.top + height;
+      if (r.right - r.left < minWidth) r.right = r.left + minWidth;
+      ext->SetPixelRect(r);  // runs Resize again with the corrected size
+      return;
+    }
+  }
+  BackgroundDrawn_ = false;
+  Timer1_Timer();
+}
+
+void KVHttp::ApplyWindowBorder() {
+  if (!hWnd()) return;
+  const auto style = static_cast<win32::DWORD>(win::GetWindowLong(hWnd(), win::GWL_STYLE));
+  const win32::DWORD want = BorderStyle_ ? style | win::WS_BORDER : style & ~win::WS_BORDER;
+  if (want != style) win::SetWindowLong(hWnd(), win::GWL_STYLE, static_cast<win32::LONG>(want));
+}
+
+// ---------------------------------------------------------------- properties
+
+void KVHttp::Activate() { Timer1_Timer(); }
+void KVHttp::Deactivate() { SetTimer1(false); }
+
+void KVHttp::SetGraytone(bool v) {
+  Graytone_ = v;
+  BackgroundDrawn_ = false;
+  DrawStatus();
+}
+
+void KVHttp::SetInset(bool v) {
+  Inset_ = v;
+  DrawStatus();
+}
+
+void KVHttp::SetBorder(const Variant& v) {
+  BorderStyle_ = static_cast<int16_t>(std::abs(v.toI2()));
+  PropertyChanged("BorderStyle");
+  ApplyWindowBorder();
+}
+
+// A text property: the new value, and its bag key marked changed.
+void KVHttp::SetText(std::string& field, std::string v, const char* bagKey) {
+  field = std::move(v);
+  PropertyChanged(bagKey);
+}
+void KVHttp::SetRemoteFileName(std::string v) { SetText(RemoteFileName_, std::move(v), "RemoteFileName"); }
+void KVHttp::SetLocalFileName(std::string v) { SetText(LocalFileName_, std::move(v), "LocalFileName"); }
+void KVHttp::SetPassword(std::string v) { SetText(Password_, std::move(v), "Password"); }
+void KVHttp::SetUserID(std::string v) { SetText(UserID_, std::move(v), "UserID"); }
+
+bool KVHttp::Busy() const { return objTest && objTest->IsBusy(); }
+
+void KVHttp::Cancel() {
+  if (objTest) objTest->CancelTransfer();
+}
+
+// ---------------------------------------------------------------- download
+
+void KVHttp::Message(const char* english, const char* german, const std::string& tail) {
+  raiseEvent(evOnMessage, {Variant(std::string(English() ? english : german) + tail)});
+}
+
+// Opens the destination for reading and writing (creating it), reads its
+// first 4 bytes and writes them back: a destination that cannot take that
+// cannot take the download either.
+bool KVHttp::DestinationWritable() const {
+  const auto path = winfs::Resolve(LocalFileName_);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  uint8_t first[4] = {0, 0, 0, 0};
+  bool ok = ::pread(fd, first, sizeof first, 0) >= 0;
+  ok = ok && ::pwrite(fd, first, sizeof first, 0) == static_cast<ssize_t>(sizeof first);
+  ok = (::close(fd) == 0) && ok;
+  return ok;
+}
+
+int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
+  LastBytesToLoad_ = 0;
+  LastBytesReceived_ = 0;
+  RecentSeconds_ = 0;
+  RecentBytes_ = 0;
+  writeFailed_ = false;
+  if (LocalFileName_.empty()) {
+    Message("ERROR: No destination file specified", "FEHLER: Keine Zieldatei angegeben");
+    return -3;
+  }
+  if (RemoteFileName_.empty()) {
+    Message("ERROR: Invalid URL", "FEHLER: Keine g\xC3\xBCltige URL angegeben");
+    return -4;
+  }
+  if (!DestinationWritable()) {
+    Message("ERROR: Invalid destination file", "FEHLER: Ung\xC3\xBCltige Zieldatei");
+    return -5;
+  }
+  std::error_code ec;
+  std::filesystem::remove(winfs::Resolve(LocalFileName_), ec);
+  auto transfer = objTest;  // a handler may end the control while the download waits
+  if (!transfer) return -1;
+  transfer->SetTimeOut(TimeOut_);
+  // Credentials go with the read as options; the address stays as given.
+  if (!(UserID_ + Password_).empty())
+    transfer->SetCredentials(UserID_, Password_);
+  else
+    transfer->SetCredentials({}, {});
+  Message("Requesting file: ", "Fordere Datei an: ", Mod_Global::PathFileName(RemoteFileName_));
+  StartTime_ = ActivityClock();
+  previousNoteTime_ = StartTime_;
+  previousNoteBytes_ = 0;
+  const int32_t r = transfer->DownloadFile(RemoteFileName_, SizeOnly);
+  int32_t result = r;
+  if (r == -2) {
+    Message("Canceled by User", "Abbruch durch Anwender");
+    result = -3;
+  } else if (r == -1) {
+    Message("Address not reachabel, canceled due to timeout",
+            "Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen");
+    result = -2;
+  } else if (r == 0) {
+    Message("File not found or access denied!", "Datei nicht gefunden oder Zugriff verweigert!");
+    result = -1;
+  } else if (writeFailed_) {
+    Message("ERROR: Invalid destination file", "FEHLER: Ung\xC3\xBCltige Zieldatei");
+    result = -5;
+  }
+  RecentSeconds_ = 0;
+  RecentBytes_ = 0;
+  return result;
+}
+
+void KVHttp::OnTransferEvent(int number, std::vector<Variant>& args) {
+  if (args.size() < 3) return;
+  auto prop = std::dynamic_pointer_cast<net::AsyncProperty>(args[0].toObject());
+  if (!prop) return;
+  if (number == clsAsyncTransfer::evFileReadProgress)
+    objTest_FileReadProgress(prop, args[1].toI4(), args[2].toI4());
+  else if (number == clsAsyncTransfer::evFileReadComplete)
+    objTest_FileReadComplete(prop, args[1].toI4(), args[2].toI4());
+}
+
+// The stretch since the previous notification (or the start).
+void KVHttp::UpdateRecentRate(int32_t BytesRead) {
+  const float now = ActivityClock();
+  RecentSeconds_ = now - previousNoteTime_;
+  RecentBytes_ = BytesRead - previousNoteBytes_;
+  previousNoteTime_ = now;
+  previousNoteBytes_ = BytesRead;
+}
+
+void KVHttp::objTest_FileReadProgress(const AsyncPropRef&, int32_t FileSize, int32_t BytesRead) {
+  LastBytesToLoad_ = FileSize;
+  LastBytesReceived_ = BytesRead;
+  double speed = 0;
+  int32_t Percent = 0;
+  if (BytesRead > 0) {
+    win::DoEvents();
+    if (auto s = KiloBytesPerSecond(BytesRead, StartTime_)) speed = *s;
+    GraphValue_ = GraphValueOf(speed);
+    UpdateRecentRate(BytesRead);
+    Timer1_Timer();
+    win::DoEvents();
+    GraphValue_ = 0;
+    if (FileSize != 0) Percent = text::CheckedToI4(100.0 / FileSize * BytesRead).value_or(0);
+  } else {
+    UpdateRecentRate(BytesRead);
+  }
+  if (FileSize <= 0) return;
+  const std::string progress = Mod_Global::PathFileName(RemoteFileName_) + " (" + std::to_string(Percent) + "% von " +
+                               text::Format(FileSize / 1024.0, "0.00") + " kByte bei " + text::Format(speed, "0.0") +
+                               " kB/s)";
+  Message("Loading: ", "Lade: ", progress);
+  raiseEvent(evOnDownloadProgress, {Variant(FileSize), Variant(BytesRead), Variant(Percent)});
+}
+
+void KVHttp::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) {
+  LastBytesToLoad_ = FileSize;
+  LastBytesReceived_ = BytesRead;
+  raiseEvent(evFeedLoadStop);
+  // A read that failed reports 0 of 0 bytes, but nothing was loaded.
+  if (FileSize == BytesRead && AsyncProp->ok()) Message("File loaded", "Datei geladen");
+  if (BytesRead > 0) {
+    double speed = 0;
+    if (auto s = KiloBytesPerSecond(BytesRead, StartTime_)) speed = *s;
+    GraphValue_ = GraphValueOf(speed);
+    UpdateRecentRate(BytesRead);
+    Timer1_Timer();
+    win::DoEvents();
+    GraphValue_ = 0;
+    WriteLocalFile(*AsyncProp, BytesRead);
+  }
+  RecentSeconds_ = 0;
+  RecentBytes_ = 0;
+}
+
+// Writes beside the destination and renames, so a failed write leaves no
+// partial file behind; the failure turns the download's result into -5.
+void KVHttp::WriteLocalFile(const net::AsyncProperty& AsyncProp, int32_t BytesRead) {
+  const auto path = winfs::Resolve(LocalFileName_);
+  auto part = path;
+  part += ".part";
+  bool ok = false;
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    ok = static_cast<bool>(out);
+    if (ok) {
+      AsyncProp.data().forEachBlock(BytesRead, [&](std::span<const uint8_t> block) {
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        return static_cast<bool>(out);
+      });
+      out.close();
+      ok = static_cast<bool>(out);
+    }
+  }
+  std::error_code ec;
+  if (ok) std::filesystem::rename(part, path, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(part, ec);
+    writeFailed_ = true;
+  }
+}
+
+// ---------------------------------------------------------------- display tick
+
+void KVHttp::SetTimer1(bool enabled) {
+  if (!enabled) {
+    if (timer1_) win::KillTimer(0, timer1_);
+    timer1_ = 0;
+    return;
+  }
+  timer1_ = win::SetTimer(0, timer1_, kTimer1Interval,
+                          [this](win32::HWND, win32::UINT, win32::UINT, win32::DWORD) { Timer1_Timer(); });
+}
+
+void KVHttp::Timer1_Timer() {
+  SetTimer1(false);
+  DrawStatus();
+  SetTimer1(true);
+}
+
+// ---------------------------------------------------------------- dispatch
+
+const automation::TypeInfo& KVHttp::typeInfo() const {
+  static const automation::TypeInfo info = [] {
+    automation::TypeInfo t("KVHttp", kProgId);
+    automation::Members<KVHttp>(t)
+        .method(0x6003000b, "Activate", [](KVHttp& o, Args&) { o.Activate(); return Variant(); })
+        .method(0x6003000c, "Deactivate", [](KVHttp& o, Args&) { o.Deactivate(); return Variant(); })
+        .method(0x6003000f, "CacheDeleteFiles", [](KVHttp& o, Args&) { return Variant(o.CacheDeleteFiles()); })
+        .method(0x60030010, "CacheGetSize", [](KVHttp& o, Args&) { return Variant(o.CacheGetSize()); })
+        .prop(0x6803000a, "Graytone", [](KVHttp& o, Args&) { return Variant::boolean(o.Graytone()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetGraytone(v.toBool()); })
+        .prop(0x68030009, "Inset", [](KVHttp& o, Args&) { return Variant::boolean(o.Inset()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetInset(v.toBool()); })
+        .prop(0x68030008, "Border", [](KVHttp& o, Args&) { return Variant::boolean(o.Border()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetBorder(v); })
+        .prop(0x68030007, "RemoteFileName", [](KVHttp& o, Args&) { return Variant(o.RemoteFileName()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetRemoteFileName(v.toString()); })
+        .prop(0x68030006, "LocalFileName", [](KVHttp& o, Args&) { return Variant(o.LocalFileName()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetLocalFileName(v.toString()); })
+        .prop(0x68030005, "Password", [](KVHttp& o, Args&) { return Variant(o.Password()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetPassword(v.toString()); })
+        .prop(0x68030004, "UserID", [](KVHttp& o, Args&) { return Variant(o.UserID()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetUserID(v.toString()); })
+        .prop(0x68030003, "Busy", [](KVHttp& o, Args&) { return Variant::boolean(o.Busy()); })
+        .prop(0x68030002, "TimeOut", [](KVHttp& o, Args&) { return Variant(o.TimeOut()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetTimeOut(v.toI4()); })
+        .method(0x6003001c, "LoadRemoteFile", [](KVHttp& o, Args& a) { return Variant(o.LoadRemoteFile(a.boolean(0, false))); })
+        .method(0x6003001d, "Cancel", [](KVHttp& o, Args&) { o.Cancel(); return Variant(); })
+        .prop(0x68030001, "LastBytesToLoad", [](KVHttp& o, Args&) { return Variant(o.LastBytesToLoad()); })
+        .prop(0x68030000, "LastBytesReceived", [](KVHttp& o, Args&) { return Variant(o.LastBytesReceived()); })
+        .event(evClick, "Click")
+        .event(evDblClick, "DblClick")
+        .event(evOnMessage, "OnMessage", {"nMessage"})
+        .event(evOnDownloadProgress, "OnDownloadProgress", {"MaxBytesToRead", "BytesReceived", "Percent"})
+        .event(evOnDownloadComplete, "OnDownloadComplete", {"MaxBytesToRead", "BytesReceived", "Percent"})
+        .event(evFeedLoadStart, "FeedLoadStart")
+        .event(evFeedLoadBytes, "FeedLoadBytes", {"nBytes", "nSize"})
+        .event(evFeedLoadStop, "FeedLoadStop");
+    return t;
+  }();
+  return info;
+}
+
+}  // namespace kevor
