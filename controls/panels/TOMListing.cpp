@@ -15,6 +15,10 @@ using Mod_Global::AddBackslash;
 
 bool Hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
+// A drag text ends its kind word at the first "|", so a path holding one
+// would reach the view cut short; Windows names never hold one anyway.
+bool Listed(std::string_view name) { return !Hidden(name) && name.find('|') == std::string_view::npos; }
+
 bool HasDrive(std::string_view p) {
   return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
@@ -83,7 +87,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 std::vector<std::string> FileNames(std::string_view folder, std::string_view pattern) {
   std::vector<std::string> out;
   for (const winfs::FolderEntry& e : winfs::ListFolder(folder))
-    if (!e.folder && !Hidden(e.name) && MatchesPattern(e.name, pattern)) out.push_back(e.name);
+    if (!e.folder && Listed(e.name) && MatchesPattern(e.name, pattern)) out.push_back(e.name);
   return out;
 }
 
@@ -91,7 +95,7 @@ std::vector<std::string> SubFolders(std::string_view folder) {
   std::vector<std::string> out;
   const std::string base = AddBackslash(FullPath(folder));
   for (const winfs::FolderEntry& e : winfs::ListFolder(folder))
-    if (e.folder && !Hidden(e.name)) out.push_back(base + e.name);
+    if (e.folder && Listed(e.name)) out.push_back(base + e.name);
   return out;
 }
 

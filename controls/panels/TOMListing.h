@@ -40,7 +40,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 
 // Names of the files of a folder that match the pattern, and full paths of
 // its sub-folders, each sorted by name. Names starting with "." count as
-// hidden and are left out.
+// hidden and are left out, and so are names with a "|", which no drag text
+// could carry.
 std::vector<std::string> FileNames(std::string_view folder, std::string_view pattern);
 std::vector<std::string> SubFolders(std::string_view folder);
 

@@ -7,6 +7,7 @@
 //     Marmor.THN + Marmor.BMP / .DMO           empty catalogue files
 //     zement.thn                               no catalogue file
 //     notes.txt                                not a thumbnail
+//     a|b.thn, .hidden.thn                     never listed
 // Thumbnails are small BMP pictures, each of a size of its own.
 #pragma once
 
@@ -41,6 +42,8 @@ class CatalogueFixture {
     Write(root / "Marmor.DMO", "");
     Write(root / "HOLZ UND STEIN" / "dielen.bmp", "x");
     Write(root / "notes.txt", "x");
+    Thumbnail(root / "a|b.thn", 20, 20);  // a name no drag text could carry
+    Thumbnail(root / ".hidden.thn", 20, 20);
   }
 
   static std::string In(const char* folder, const char* name) { return std::string(folder) + "\\" + name; }

@@ -95,7 +95,7 @@ TEST_F(ListPanelTest, FillChoosesOnlyWhatIsNotAlreadyShown) {
   EXPECT_EQ(panel->PaletteIndex(), Palettes::kGreys);
   EXPECT_EQ(List().ListCount(), 18);
 
-  Fill(-1);
+  panel->callId(0x60030001, {automation::Variant::boolean(true)});
   EXPECT_EQ(panel->PaletteIndex(), Palettes::kTransparency);
   EXPECT_EQ(List().ListCount(), 10);
   List().SetListIndex(3);
