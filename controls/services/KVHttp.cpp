@@ -258,6 +258,19 @@ void KVHttp::UpdateRecentRate(int32_t BytesRead) {
   previousNoteBytes_ = BytesRead;
 }
 
+// The speed so far drawn as this frame's bar (0 when no time has passed yet),
+// then messages pumped; returns the speed in kB/s.
+double KVHttp::ShowSpeed(int32_t BytesRead) {
+  double speed = 0;
+  if (auto s = KiloBytesPerSecond(BytesRead, StartTime_)) speed = *s;
+  GraphValue_ = GraphValueOf(speed);
+  UpdateRecentRate(BytesRead);
+  Timer1_Timer();
+  win::DoEvents();
+  GraphValue_ = 0;
+  return speed;
+}
+
 void KVHttp::objTest_FileReadProgress(const AsyncPropRef&, int32_t FileSize, int32_t BytesRead) {
   LastBytesToLoad_ = FileSize;
   LastBytesReceived_ = BytesRead;
@@ -265,12 +278,7 @@ void KVHttp::objTest_FileReadProgress(const AsyncPropRef&, int32_t FileSize, int
   int32_t Percent = 0;
   if (BytesRead > 0) {
     win::DoEvents();
-    if (auto s = KiloBytesPerSecond(BytesRead, StartTime_)) speed = *s;
-    GraphValue_ = GraphValueOf(speed);
-    UpdateRecentRate(BytesRead);
-    Timer1_Timer();
-    win::DoEvents();
-    GraphValue_ = 0;
+    speed = ShowSpeed(BytesRead);
     if (FileSize != 0) Percent = text::CheckedToI4(100.0 / FileSize * BytesRead).value_or(0);
   } else {
     UpdateRecentRate(BytesRead);
@@ -290,13 +298,7 @@ void KVHttp::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t Fil
   // A read that failed reports 0 of 0 bytes, but nothing was loaded.
   if (FileSize == BytesRead && AsyncProp->ok()) Message("File loaded", "Datei geladen");
   if (BytesRead > 0) {
-    double speed = 0;
-    if (auto s = KiloBytesPerSecond(BytesRead, StartTime_)) speed = *s;
-    GraphValue_ = GraphValueOf(speed);
-    UpdateRecentRate(BytesRead);
-    Timer1_Timer();
-    win::DoEvents();
-    GraphValue_ = 0;
+    ShowSpeed(BytesRead);
     WriteLocalFile(*AsyncProp, BytesRead);
   }
   RecentSeconds_ = 0;

@@ -97,6 +97,7 @@ class KVHttp final : public forms::UserControl, public IEmptyVolumeCacheCallBack
   void objTest_FileReadProgress(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead);
   void objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead);
   void UpdateRecentRate(int32_t BytesRead);
+  double ShowSpeed(int32_t BytesRead);
   void WriteLocalFile(const net::AsyncProperty& AsyncProp, int32_t BytesRead);
   // Display.
   void Timer1_Timer();
