@@ -64,7 +64,9 @@ TEST(TitleGradient, TallStripDrawsNoLowerRowsAndItsDarkEdgeIsBlack) {
   for (const auto& c : cases) {
     const TitleGradient g = ComputeTitleGradient(0x00C08080, c.height);
     EXPECT_EQ(g.lower.size(), c.lowerRows) << c.height;
-    if (c.lowerRows == 0) EXPECT_EQ(g.darkEdge, 0u) << c.height;
+    if (c.lowerRows == 0) {
+      EXPECT_EQ(g.darkEdge, 0u) << c.height;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "WidgetFixture.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/forms/PictureBox.h"
 
 namespace kevor::widgets::test {
 namespace {
@@ -110,6 +111,26 @@ TEST_F(MenueTest, ListItemsAndSeparatorsAreDrawn) {
   EXPECT_EQ(pixel(l, 100, 0), m.LightEdge());        // top edge
   EXPECT_EQ(pixel(l, 264, 10), m.DarkEdge());        // right edge
   EXPECT_EQ(pixel(l, 100, 10), RGB(128, 128, 192));  // the title's background
+}
+
+// The main program closes a bar's list when the bar loses the focus, so a
+// click on the title must give the bar the focus and tell the host.
+TEST_F(MenueTest, TitleClickTakesTheFocusAndTheHostHearsWhenItLeaves) {
+  KVPicMenue& m = menu({"A", "B"});
+  auto other = host->Add<forms::PictureBox>("Other");
+  other->Move(10, 300.0, 50, 50);
+  int lost = 0;
+  ext->LostFocus.connect([&] {
+    ++lost;
+    m.MenueHide();
+  });
+  click(title(m), 50, 5);
+  ASSERT_TRUE(m.ListShown());
+  EXPECT_EQ(win::GetFocus(), title(m));
+  click(other->hWnd(), 5, 5);
+  EXPECT_EQ(lost, 1);
+  EXPECT_FALSE(m.ListShown());
+  EXPECT_EQ(outer().height(), 27);
 }
 
 TEST_F(MenueTest, ClickingTheOpenTitleClosesIt) {
