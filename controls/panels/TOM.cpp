@@ -32,7 +32,7 @@ automation::ObjectRef Carried(const char* name) {
 
 }  // namespace
 
-TOM::TOM() : listPic_{Carried("FOLDERBACK"), Carried("FOLDER")} {}
+TOM::TOM() : listPic_{Carried("FOLDERBACK"), Carried("FOLDER")}, bn_(1), bnSinks_(1, 0) {}
 
 TOM::~TOM() {
   for (size_t i = 1; i < bn_.size(); ++i)
@@ -82,8 +82,7 @@ const automation::TypeInfo& TOM::typeInfo() const {
 void TOM::Design() {
   Surface().SetScaleMode(forms::vbPixels);
   Surface().SetBackColor(0xFFFFFF);
-  bn_.assign(1, LoadTile(0, {}, nullptr));
-  bnSinks_.assign(1, 0);
+  bn_[0] = LoadTile(0, {}, nullptr);
   vs_ = Add<forms::ScrollBar>("VS");
   vs_->SetMin(0);
   vs_->SetSmallChange(1);
@@ -118,9 +117,9 @@ void TOM::ApplyBorder() {
   if (want != style) win::SetWindowLong(hWnd(), win::GWL_STYLE, want);
 }
 
+// The tiles stay as they are: only Init lists a folder again.
 void TOM::SetPattern(const std::string& value) {
   pattern_ = value.empty() ? "*.*" : value;
-  ReadFileListing();
   PropertyChanged("Pattern");
 }
 
@@ -129,15 +128,12 @@ void TOM::SetEnabledState(bool value) {
   PropertyChanged("Enabled");
 }
 
-void TOM::ReadFileListing() { fileListing_ = TOMListing::FileNames(path_, pattern_); }
-
 // ---- the item list ----
 
 void TOM::Init(const std::string& nPath, const std::string& InitialDir) {
   Clear();
   path_ = TOMListing::FullPath(nPath);
   pattern_ = TOMListing::kThumbnailPattern;
-  ReadFileListing();
   if (!InitialDir.empty()) RootFolder = InitialDir;
   forms::SetScreenMousePointer(vbHourglass);
   for (TOMListing::Item& item : TOMListing::List(nPath, RootFolder, TomMode, Mod_Global::LanguageCode)) {
@@ -148,7 +144,12 @@ void TOM::Init(const std::string& nPath, const std::string& InitialDir) {
     if (item.kind == TOMListing::kFile) picture = pictures::LoadPicture(item.thumbnail, nullptr, kThumbnailLimits);
     else picture = listPic_[item.kind == TOMListing::kBack ? 0 : 1];
     forms::ExtenderRef tile = LoadTile(ItemCount, item.caption, std::move(picture));
-    if (tile && item.kind == TOMListing::kFile) tile->putId(0x68030003, int32_t{item.marked ? 255 : 0});
+    if (tile && item.kind == TOMListing::kFile) {
+      try {
+        tile->putId(0x68030003, int32_t{item.marked ? 255 : 0});
+      } catch (const automation::Error&) {
+      }
+    }
     bn_.push_back(tile);
     bnSinks_.push_back(0);
     if (tile) ConnectTile(ItemCount, *tile->Object());

@@ -80,7 +80,6 @@ class TOM : public forms::UserControl {
  private:
   struct Delivery;
 
-  void ReadFileListing();
   forms::ExtenderRef LoadTile(int32_t index, const std::string& caption, automation::ObjectRef picture);
   void RetireTiles();
   void ConnectTile(int32_t index, automation::Dispatch& tile);
@@ -92,11 +91,10 @@ class TOM : public forms::UserControl {
 
   std::string path_;
   std::string pattern_ = TOMListing::kThumbnailPattern;
-  std::vector<std::string> fileListing_;
   int32_t selectedItem_ = 0;
   int16_t borderStyle_ = 0;
   automation::ObjectRef listPic_[2];
-  std::vector<forms::ExtenderRef> bn_;
+  std::vector<forms::ExtenderRef> bn_;  // element 0: the template, once placed
   std::vector<int> bnSinks_;
   // Tiles taken out while one of their own events may still be running; they
   // are let go once no tile event is being delivered.

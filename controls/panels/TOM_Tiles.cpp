@@ -36,6 +36,7 @@ struct TOM::Delivery {
 };
 
 forms::ExtenderRef TOM::LoadTile(int32_t index, const std::string& caption, automation::ObjectRef picture) {
+  if (!hWnd()) return nullptr;  // not placed yet: the items are listed without tiles
   auto tile = forms::PlaceUserControl(*this, std::make_shared<UserButton>(), "BN", 0, 0, TOMLayout::kTileWidth,
                                       TOMLayout::kTileHeight, nullptr, index);
   tile->SetVisible(false);
@@ -66,8 +67,8 @@ void TOM::RetireTiles() {
     Remove(*tile);
     retired_.push_back(std::move(tile));
   }
-  bn_.resize(std::min<size_t>(bn_.size(), 1));
-  bnSinks_.resize(bn_.size());
+  bn_.resize(1);
+  bnSinks_.resize(1);
 }
 
 void TOM::OnTileEvent(int32_t index, int number, std::vector<Variant>& args) {

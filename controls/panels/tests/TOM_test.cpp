@@ -214,6 +214,13 @@ TEST_F(TOMTest, InitListsTilesWithCaptionsColoursAndKinds) {
   EXPECT_EQ(tom->Item(4), std::string(CatalogueFixture::kRoot) + "\\eiche_hell.DMO");
   EXPECT_EQ(tom->ItemData(1), 0);  // "...\\" differs from the root: a back tile
   EXPECT_EQ(log.events.back().args[0].toString(), std::string(CatalogueFixture::kRoot) + "\\");
+
+  // A browser not placed anywhere yet lists the items without tiles.
+  TOM loose;
+  loose.Init(CatalogueFixture::kRoot, CatalogueFixture::kRoot);
+  EXPECT_EQ(loose.ListCount(), 5);
+  EXPECT_EQ(loose.ItemData(2), 1);
+  EXPECT_FALSE(loose.BN().at(1));
 }
 
 TEST_F(TOMTest, DoubleClicksNavigateWhileTheClickedTileIsReplaced) {
