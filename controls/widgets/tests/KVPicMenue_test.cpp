@@ -133,6 +133,16 @@ TEST_F(MenueTest, TitleClickTakesTheFocusAndTheHostHearsWhenItLeaves) {
   EXPECT_EQ(outer().height(), 27);
 }
 
+TEST_F(MenueTest, APressOnTheBarsOwnSurfaceHidesTheListWithoutShrinking) {
+  KVPicMenue& m = menu({"A", "B"});
+  m.callId(D::MenueShow);
+  const int openHeight = outer().height();
+  press(ext->hWnd(), 5, 40);  // below the title, left of the list
+  EXPECT_FALSE(m.ListShown());
+  EXPECT_EQ(outer().height(), openHeight);
+  EXPECT_TRUE(events.empty());
+}
+
 TEST_F(MenueTest, ClickingTheOpenTitleClosesIt) {
   KVPicMenue& m = menu({"A"});
   click(title(m), 50, 5);
