@@ -15,35 +15,23 @@ namespace kevor {
 
 using namespace win32;
 
-namespace {
-
-constexpr double kTwips = forms::kTwipsPerPixel;
-constexpr uint32_t kTitleColor = 0x800000;
-
-// Every step of the dialogs carries on past a failing statement.
-template <class F>
-void Try(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
-// The button library is a control library of its own: when its class is
-// not registered yet, it is loaded from beside this library (or from the
-// library search path), and stays loaded for the life of the process.
-bool ButtonLibraryLoaded() {
+bool LoadButtonLibrary() {
   auto& registry = automation::ClassRegistry::instance();
   if (registry.has(btns::kHooverButtonClsid)) return true;
   const char* file = "libkv_btns.so";
   Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&ButtonLibraryLoaded), &self) && self.dli_fname) {
+  if (dladdr(reinterpret_cast<void*>(&LoadButtonLibrary), &self) && self.dli_fname) {
     const auto beside = std::filesystem::path(self.dli_fname).parent_path() / file;
     if (std::filesystem::exists(beside)) dlopen(beside.c_str(), RTLD_NOW | RTLD_GLOBAL);
   }
   if (!registry.has(btns::kHooverButtonClsid)) dlopen(file, RTLD_NOW | RTLD_GLOBAL);
   return registry.has(btns::kHooverButtonClsid);
 }
+
+namespace {
+
+constexpr double kTwips = forms::kTwipsPerPixel;
+constexpr uint32_t kTitleColor = 0x800000;
 
 automation::PropertyBag CloseButtonDesign() {
   automation::PropertyBag bag;
@@ -104,17 +92,17 @@ void DialogFrame::Build(forms::Form& form, double closeLeftTwips, bool draggable
 
 void DialogFrame::DragWindow() {
   if (!form_ || !form_->hWnd()) return;
-  Try([&] { form_->SetMousePointer(forms::vbSizePointer); });
+  CarryOn([&] { form_->SetMousePointer(forms::vbSizePointer); });
   POINT p{};
   win::GetCursorPos(&p);
   win::ReleaseCapture();
   win::SendMessage(form_->hWnd(), win::WM_NCLBUTTONDOWN, static_cast<WPARAM>(win::HTCAPTION), MAKELPARAM(p.x, p.y));
-  Try([&] { form_->SetMousePointer(forms::vbDefault); });
-  Try([&] { form_->ZOrder(0); });
+  CarryOn([&] { form_->SetMousePointer(forms::vbDefault); });
+  CarryOn([&] { form_->ZOrder(0); });
 }
 
 void DialogFrame::Centre(forms::Form& form) {
-  Try([&] { form.Move((forms::ScreenWidth() - form.Width()) / 2, (forms::ScreenHeight() - form.Height()) / 2); });
+  CarryOn([&] { form.Move((forms::ScreenWidth() - form.Width()) / 2, (forms::ScreenHeight() - form.Height()) / 2); });
 }
 
 // ---------------------------------------------------------------- buttons
@@ -132,7 +120,7 @@ automation::PropertyBag HoverButtonDesign::Bag() const {
 forms::ExtenderRef PlaceHoverButton(forms::Container& host, const std::string& name, double left, double top,
                                     double width, double height, const automation::PropertyBag& stored,
                                     bool visible) {
-  if (!ButtonLibraryLoaded()) return nullptr;
+  if (!LoadButtonLibrary()) return nullptr;
   auto uc = std::dynamic_pointer_cast<forms::UserControl>(
       automation::ClassRegistry::instance().create(btns::kHooverButtonClsid));
   if (!uc) return nullptr;
@@ -147,13 +135,13 @@ forms::ExtenderRef PlaceHoverButton(forms::Container& host, const std::string& n
 }
 
 void SetHoverCaption(const forms::ExtenderRef& button, const std::string& caption) {
-  if (button) Try([&] { button->putId(btns::dispid::Caption, automation::Variant(caption)); });
+  if (button) CarryOn([&] { button->putId(btns::dispid::Caption, automation::Variant(caption)); });
 }
 
 void OnHoverClick(const forms::ExtenderRef& button, std::function<void()> onClick) {
   if (!button || !button->Object()) return;
   button->Object()->advise([onClick = std::move(onClick)](int event, std::vector<automation::Variant>&) {
-    if (event == btns::evClick) Try(onClick);
+    if (event == btns::evClick) CarryOn(onClick);
   });
 }
 

@@ -18,6 +18,16 @@
 
 namespace kevor {
 
+// The dialogs carry on past a failing statement: one step that fails does
+// not stop the ones after it.
+template <class F>
+void CarryOn(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
 class DialogFrame {
  public:
   // The form's stored design: fixed dialog border, no system menu, no
@@ -58,9 +68,13 @@ struct HoverButtonDesign {
   automation::PropertyBag Bag() const;
 };
 
+// Makes the hover-button class available: the button library is loaded
+// from beside this library (or from the library search path) when its class
+// is not registered yet, and stays loaded. False when it cannot be found.
+bool LoadButtonLibrary();
+
 // Places a hover button on a container at a rectangle in the container's
-// units, hidden when `visible` is false. Loads the button library when its
-// class is not registered yet; null when it cannot be created.
+// units, hidden when `visible` is false; null when it cannot be created.
 forms::ExtenderRef PlaceHoverButton(forms::Container& host, const std::string& name, double left, double top,
                                     double width, double height, const automation::PropertyBag& stored,
                                     bool visible = true);

@@ -11,14 +11,6 @@ namespace kevor::Mod_Global {
 
 namespace {
 
-template <class F>
-void Try(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
 bool KnownStyle(int32_t s) {
   return s == kMsgStop || s == kMsgStopOk || s == kMsgQuestion || s == kMsgWarning || s == kMsgInformation ||
          s == kMsgQuestionNo;
@@ -32,37 +24,37 @@ automation::Variant ShowMessageBox(const std::string& message, int32_t style, co
                                    const forms::PictureRef& picture) {
   if (!KnownStyle(style)) style = 0;
   auto box = std::make_shared<frmMsg>();
-  Try([&] { box->Load(); });
-  Try([&] { box->SetInfo(message, picture, title, style); });
-  Try([&] { box->Show(1); });
+  CarryOn([&] { box->Load(); });
+  CarryOn([&] { box->SetInfo(message, picture, title, style); });
+  CarryOn([&] { box->Show(1); });
   win::DoEvents();
   if (IsNote(style)) {
-    Try([&] { box->Unload(); });
+    CarryOn([&] { box->Unload(); });
     return automation::Variant();
   }
   const std::string answer = box->Tag();
   automation::Variant result = answer != "0" ? automation::Variant(answer) : automation::Variant(int16_t(7));
-  Try([&] { box->Unload(); });
+  CarryOn([&] { box->Unload(); });
   return result;
 }
 
 std::string ShowInputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
                          int32_t maxLength) {
   auto box = std::make_shared<frmInputBox>();
-  Try([&] {
+  CarryOn([&] {
     box->Load();
     box->Label1->SetCaption(prompt);
     box->Text1->SetText(defaultText);
     box->frame.Label2->SetCaption(title.empty() ? "Lomtra© Logistik" : title);
   });
-  if (maxLength >= 1 && maxLength <= 255) Try([&] { box->Text1->SetMaxLength(maxLength); });
-  Try([&] { box->Show(1); });
+  if (maxLength >= 1 && maxLength <= 255) CarryOn([&] { box->Text1->SetMaxLength(maxLength); });
+  CarryOn([&] { box->Show(1); });
   win::DoEvents();
   std::string result;
-  Try([&] {
+  CarryOn([&] {
     if (box->Tag() == "1") result = text::Trim(box->Text1->Text());
   });
-  Try([&] { box->Unload(); });
+  CarryOn([&] { box->Unload(); });
   return result;
 }
 

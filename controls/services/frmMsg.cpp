@@ -16,14 +16,6 @@ constexpr uint32_t kBack = 0xF0E0E0;
 
 double N(double v) { return text::RoundHalfEven(v); }
 
-template <class F>
-void Try(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
-
 HoverButtonDesign MessageButton(const char* caption, bool disabledEdge) {
   HoverButtonDesign d;
   d.caption = caption;
@@ -90,7 +82,7 @@ void frmMsg::Form_Load() {
 
 void frmMsg::Picture1_Resize() {
   if (frame.Beenden)
-    Try([&] { frame.Beenden->Move(frame.Picture1->ScaleWidth() - frame.Beenden->Width() - 2, 1); });
+    CarryOn([&] { frame.Beenden->Move(frame.Picture1->ScaleWidth() - frame.Beenden->Width() - 2, 1); });
 }
 
 void frmMsg::Command1_Click() { Unload(); }
@@ -107,7 +99,7 @@ void frmMsg::Command3_Click() {
 
 // The focus asked for while the box was still hidden is given once it shows.
 void frmMsg::FocusOnShow() {
-  if (focus_) Try([&] { focus_->SetFocus(); });
+  if (focus_) CarryOn([&] { focus_->SetFocus(); });
   focus_.reset();
 }
 
@@ -115,7 +107,7 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
                      int32_t style) {
   // 1. The frame's width and height in twips.
   double bw = 0, bh = 0;
-  Try([&] {
+  CarryOn([&] {
     SetScaleMode(forms::vbTwips);
     bw = N(Width() - ScaleWidth());
     bh = N(Height() - ScaleHeight());
@@ -147,7 +139,7 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
   const double buttonH = Command1 ? Command1->Height() : 375 / kTwips;
   const double h = N(buttonH + Label1->Height() + 45);
   const double w = std::max(N(Label1->Width() + 80) + (hasIcon ? 40 : 0), 400.0);
-  Try([&] { Move(Left(), Top(), bw + w * kTwips, bh + h * kTwips); });
+  CarryOn([&] { Move(Left(), Top(), bw + w * kTwips, bh + h * kTwips); });
 
   // 8. Message and icon.
   if (hasIcon) {
@@ -163,14 +155,14 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
   if (style == kMsgQuestion || style == kMsgQuestionNo) {
     if (Command1) Command1->SetVisible(false);
     if (Command3 && Command2) {
-      Try([&] { Command3->Move(ScaleWidth() / 2 - Command2->Width() - 2, top); });
-      Try([&] { Command2->Move(ScaleWidth() / 2 + 2, top); });
+      CarryOn([&] { Command3->Move(ScaleWidth() / 2 - Command2->Width() - 2, top); });
+      CarryOn([&] { Command2->Move(ScaleWidth() / 2 + 2, top); });
     }
     if (Command3) Command3->SetVisible(true);
     if (Command2) Command2->SetVisible(true);
     focus_ = style == kMsgQuestion ? Command3 : Command2;
   } else {
-    if (Command1) Try([&] { Command1->Move((ScaleWidth() - Command1->Width()) / 2, top); });
+    if (Command1) CarryOn([&] { Command1->Move((ScaleWidth() - Command1->Width()) / 2, top); });
     focus_ = Command1;
   }
   if (focus_ && focus_->SetFocus()) focus_.reset();

@@ -56,24 +56,13 @@ const std::array<COLORREF, 48>& BasicColors() {
 }
 
 ColorDialog::ColorDialog(ColorRequest request) : request_(std::move(request)) {
-  SetBorderStyle(forms::vbFixedDialog);
-  SetMinButton(false);
-  SetMaxButton(false);
-  SetShowInTaskbar(false);
-  SetScaleMode(forms::vbPixels);
-  SetCaption("Colour");
+  SetupDialogForm(*this, "Colour");
   custom_ = request_.custom;
   current_ = request_.preselect ? request_.initial & 0x00FFFFFFu : 0;
 }
 
-void ColorDialog::setClientWidth(int w) {
-  const double frameW = Width() - ScaleWidth() * forms::kTwipsPerPixel;
-  const double frameH = Height() - ScaleHeight() * forms::kTwipsPerPixel;
-  Move(Left(), Top(), frameW + w * forms::kTwipsPerPixel, frameH + kClientHeight * forms::kTwipsPerPixel);
-}
-
 void ColorDialog::Design() {
-  setClientWidth(kFoldedWidth);
+  SetClientSize(*this, kFoldedWidth, kClientHeight);
   CenterOnScreen();
 
   PlaceLabel(*this, "BasicLabel", 8, 6, "Basic colours:");
@@ -167,7 +156,7 @@ void ColorDialog::Unfold() {
   if (unfolded_ || request_.preventFullOpen) return;
   unfolded_ = true;
   define_->SetEnabled(false);
-  setClientWidth(kOpenWidth);
+  SetClientSize(*this, kOpenWidth, kClientHeight);
   CenterOnScreen();
 }
 

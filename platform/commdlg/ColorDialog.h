@@ -47,7 +47,6 @@ class ColorDialog final : public forms::Form {
   void Design() override;
 
  private:
-  void setClientWidth(int w);
   void show(COLORREF c);
   void rgbTyped();
 

@@ -30,20 +30,12 @@ std::string EscapeMnemonics(const std::string& s) { return text::Replace(s, "&",
 }  // namespace
 
 FileDialog::FileDialog(FileRequest request) : request_(std::move(request)) {
-  SetBorderStyle(forms::vbFixedDialog);
-  SetMinButton(false);
-  SetMaxButton(false);
-  SetShowInTaskbar(false);
-  SetScaleMode(forms::vbPixels);
-  SetCaption(request_.title);
+  SetupDialogForm(*this, request_.title);
   filterIndex_ = request_.filterIndex;
 }
 
 void FileDialog::Design() {
-  // The outer size follows from the client size the layout needs.
-  const double frameW = Width() - ScaleWidth() * forms::kTwipsPerPixel;
-  const double frameH = Height() - ScaleHeight() * forms::kTwipsPerPixel;
-  Move(Left(), Top(), frameW + kClientWidth * forms::kTwipsPerPixel, frameH + kClientHeight * forms::kTwipsPerPixel);
+  SetClientSize(*this, kClientWidth, kClientHeight);
   CenterOnScreen();
 
   PlaceLabel(*this, "LookIn", 6, 9, "Look in:");

@@ -1,4 +1,5 @@
-// Placing the controls of the own dialogs at client pixels.
+// The form and the controls of the own dialogs: a fixed dialog with a title
+// bar, laid out in client pixels.
 #pragma once
 
 #include <memory>
@@ -6,8 +7,27 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/Scale.h"
 
 namespace commdlg {
+
+// Fixed dialog border, title and close button only, not in the task bar,
+// pixel scale.
+inline void SetupDialogForm(forms::Form& f, std::string caption) {
+  f.SetBorderStyle(forms::vbFixedDialog);
+  f.SetMinButton(false);
+  f.SetMaxButton(false);
+  f.SetShowInTaskbar(false);
+  f.SetScaleMode(forms::vbPixels);
+  f.SetCaption(std::move(caption));
+}
+
+// Sizes a loaded form so that its client area is w x h pixels.
+inline void SetClientSize(forms::Form& f, int w, int h) {
+  const double frameW = f.Width() - f.ScaleWidth() * forms::kTwipsPerPixel;
+  const double frameH = f.Height() - f.ScaleHeight() * forms::kTwipsPerPixel;
+  f.Move(f.Left(), f.Top(), frameW + w * forms::kTwipsPerPixel, frameH + h * forms::kTwipsPerPixel);
+}
 
 template <class T>
 std::shared_ptr<T> PlaceControl(forms::Form& f, std::shared_ptr<T> c, const char* name, int x, int y, int w, int h) {

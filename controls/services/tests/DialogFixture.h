@@ -9,6 +9,7 @@
 #include <string>
 
 #include "buttons/HooverButton.h"
+#include "controls/services/DialogFrame.h"
 #include "controls/services/Mod_Global.h"
 #include "platform/forms/Framework.h"
 #include "platform/win/WindowSystem.h"
@@ -25,6 +26,7 @@ class DialogTest : public ::testing::Test {
     forms::Font::SetFaceOverride(gdi::kTestFontFace);
     script.install();
     Mod_Global::LanguageCode = 0;
+    ASSERT_TRUE(LoadButtonLibrary()) << "the button library is built beside the control library";
   }
   void TearDown() override {
     EXPECT_EQ(script.pending(), 0u) << "a scripted dialog did not come";

@@ -107,7 +107,9 @@ TEST_F(CommDlgTest, FailuresLeaveTheBufferAndSayWhy) {
     OPENFILENAME o = Record("keep", c.size);
     EXPECT_EQ(GetOpenFileName(&o), c.error == 0 ? TRUE : FALSE) << c.what;
     EXPECT_EQ(CommDlgExtendedError(), c.error) << c.what;
-    if (c.error) EXPECT_EQ(o.lpstrFile, "keep") << c.what;
+    if (c.error) {
+      EXPECT_EQ(o.lpstrFile, "keep") << c.what;
+    }
   }
 
   OPENFILENAME bad = Record();
