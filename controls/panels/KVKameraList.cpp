@@ -8,30 +8,20 @@ namespace {
 using automation::Args;
 using automation::Variant;
 
-constexpr int kFLTop = 26;
 constexpr int32_t kWhite = 0xFFFFFF;
 
 automation::AutoRegister registration(KVKameraList::kProgId, "",
                                       [] { return std::make_shared<KVKameraList>(); });
 
-widgets::PanelFrameSpec Spec() {
-  widgets::PanelFrameSpec s;
-  s.captionGerman = "Kamerastandorte";
-  s.captionEnglish = "Camerapositions";
-  s.listTipGerman = "Doppelklicken, um zu dieser Position zu wechseln";
-  s.listTipEnglish = "Double click to jump to this position";
-  return s;
-}
-
 }  // namespace
 
-KVKameraList::KVKameraList() : fl_(PanelFL::Create({kFLTop, 0xFFC0C0, 16})), frame_(*this, Spec()) {
-  flSink_ = fl_.object->advise([this](int number, std::vector<Variant>&) {
-    if (number == PanelFL::kEvDblClick) FL_DblClick();
-  });
-}
-
-KVKameraList::~KVKameraList() { fl_.object->unadvise(flSink_); }
+KVKameraList::KVKameraList()
+    : FramedList({26, 0xFFC0C0, 16},
+                 {.captionGerman = "Kamerastandorte",
+                  .captionEnglish = "Camerapositions",
+                  .listTipGerman = "Doppelklicken, um zu dieser Position zu wechseln",
+                  .listTipEnglish = "Double click to jump to this position"},
+                 {evOnSymbolClick, evOnMove}) {}
 
 const automation::TypeInfo& KVKameraList::typeInfo() const {
   static const automation::TypeInfo t = [] {
@@ -52,16 +42,9 @@ const automation::TypeInfo& KVKameraList::typeInfo() const {
 }
 
 void KVKameraList::Design() {
-  PanelFL::BuildWithFrame(*this, frame_, fl_);
-  frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
-  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
-  language_.Built();
+  FramedList::Design();
   if (caption_) frame_.SetCaption(*caption_);
 }
-
-void KVKameraList::Initialize() { frame_.LoadBackground(); }
-
-void KVKameraList::Resize() { frame_.Layout(); }
 
 void KVKameraList::Clear() { PanelFL::Call(*fl_.object, PanelFL::kClear); }
 
@@ -80,10 +63,11 @@ void KVKameraList::SetCaption(const std::string& nTxt) {
 
 void KVKameraList::SetLanguage(int32_t value) {
   if (value == 1) caption_.reset();
-  language_.Set(value);
+  FramedList::SetLanguage(value);
 }
 
-void KVKameraList::FL_DblClick() {
+void KVKameraList::FL_Event(int number, std::vector<Variant>&) {
+  if (number != PanelFL::kEvDblClick) return;
   const int32_t index = PanelFL::ListIndex(*fl_.object);
   if (index < 0) return;
   raiseEvent(evOnKameraClick, {index + 1});

@@ -7,20 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "controls/panels/PanelFL.h"
-#include "controls/panels/PanelFrameLanguage.h"
-#include "controls/widgets/PanelFrame.h"
-#include "platform/forms/UserControl.h"
+#include "controls/panels/FramedList.h"
 
 namespace kevor {
 
-class KVKameraList : public forms::UserControl {
+class KVKameraList : public FramedList {
  public:
   static constexpr const char* kProgId = "KEVOR_3DZMX.KVKameraList";
   enum EventNumber { evOnSymbolClick = 1, evOnKameraClick, evOnMove };
 
   KVKameraList();
-  ~KVKameraList() override;
 
   const automation::TypeInfo& typeInfo() const override;
 
@@ -31,21 +27,11 @@ class KVKameraList : public forms::UserControl {
   void SetCaption(const std::string& nTxt);
   void SetLanguage(int32_t value);
 
-  widgets::PanelFrame& Frame() { return frame_; }
-  automation::Dispatch& FL() { return *fl_.object; }
-
  protected:
   void Design() override;
-  void Initialize() override;
-  void Resize() override;
+  void FL_Event(int number, std::vector<automation::Variant>& args) override;
 
  private:
-  void FL_DblClick();
-
-  PanelFL::List fl_;
-  int flSink_ = 0;
-  widgets::PanelFrame frame_;
-  PanelFrameLanguage language_{frame_};
   std::optional<std::string> caption_;  // set before the frame was built
 };
 

@@ -6,26 +6,15 @@ namespace {
 using automation::Args;
 using automation::Variant;
 
-constexpr int kFLTop = 24;
-
-widgets::PanelFrameSpec Spec() {
-  widgets::PanelFrameSpec s;
-  s.captionGerman = "Räume";
-  s.captionEnglish = "Rooms";
-  s.listTipGerman = "Doppelklicken, um in einen Raum zu wechseln";
-  s.listTipEnglish = "Double click to jump to this position";
-  return s;
-}
-
 }  // namespace
 
-KVRaumList::KVRaumList() : fl_(PanelFL::Create({kFLTop, 0xC0FFFF, 16})), frame_(*this, Spec()) {
-  flSink_ = fl_.object->advise([this](int number, std::vector<Variant>&) {
-    if (number == PanelFL::kEvDblClick) FL_DblClick();
-  });
-}
-
-KVRaumList::~KVRaumList() { fl_.object->unadvise(flSink_); }
+KVRaumList::KVRaumList()
+    : FramedList({24, 0xC0FFFF, 16},
+                 {.captionGerman = "Räume",
+                  .captionEnglish = "Rooms",
+                  .listTipGerman = "Doppelklicken, um in einen Raum zu wechseln",
+                  .listTipEnglish = "Double click to jump to this position"},
+                 {evOnSymbolClick, evOnMove}) {}
 
 const automation::TypeInfo& KVRaumList::typeInfo() const {
   static const automation::TypeInfo t = [] {
@@ -48,19 +37,6 @@ const automation::TypeInfo& KVRaumList::typeInfo() const {
   return t;
 }
 
-void KVRaumList::Design() {
-  PanelFL::BuildWithFrame(*this, frame_, fl_);
-  frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
-  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
-  language_.Built();
-}
-
-void KVRaumList::Initialize() { frame_.LoadBackground(); }
-
-void KVRaumList::Resize() { frame_.Layout(); }
-
-void KVRaumList::SetLanguage(int32_t value) { language_.Set(value); }
-
 void KVRaumList::Add(const std::string& nText, int32_t nData, bool nBold, int32_t nColor, int32_t nRowColor,
                      int16_t nIndent) {
   PanelFL::Call(*fl_.object, PanelFL::kAddItem,
@@ -72,7 +48,8 @@ void KVRaumList::Clear() { PanelFL::Call(*fl_.object, PanelFL::kClear); }
 
 void KVRaumList::Refresh() { PanelFL::Call(*fl_.object, PanelFL::kRefresh); }
 
-void KVRaumList::FL_DblClick() {
+void KVRaumList::FL_Event(int number, std::vector<Variant>&) {
+  if (number != PanelFL::kEvDblClick) return;
   const int32_t index = PanelFL::ListIndex(*fl_.object);
   if (index < 0) return;
   int32_t room = 0;

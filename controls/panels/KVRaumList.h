@@ -6,44 +6,26 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/panels/PanelFL.h"
-#include "controls/panels/PanelFrameLanguage.h"
-#include "controls/widgets/PanelFrame.h"
-#include "platform/forms/UserControl.h"
+#include "controls/panels/FramedList.h"
 
 namespace kevor {
 
-class KVRaumList : public forms::UserControl {
+class KVRaumList : public FramedList {
  public:
   enum EventNumber { evOnSymbolClick = 1, evOnRaumClick, evOnMove };
 
   KVRaumList();
-  ~KVRaumList() override;
 
   const automation::TypeInfo& typeInfo() const override;
 
   // ---- members of the dispatch interface ----
-  void SetLanguage(int32_t value);
   void Add(const std::string& nText, int32_t nData, bool nBold, int32_t nColor, int32_t nRowColor,
            int16_t nIndent);
   void Clear();
   void Refresh();
 
-  widgets::PanelFrame& Frame() { return frame_; }
-  automation::Dispatch& FL() { return *fl_.object; }
-
  protected:
-  void Design() override;
-  void Initialize() override;
-  void Resize() override;
-
- private:
-  void FL_DblClick();
-
-  PanelFL::List fl_;
-  int flSink_ = 0;
-  widgets::PanelFrame frame_;
-  PanelFrameLanguage language_{frame_};
+  void FL_Event(int number, std::vector<automation::Variant>& args) override;
 };
 
 }  // namespace kevor

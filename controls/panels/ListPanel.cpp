@@ -20,33 +20,23 @@ constexpr int16_t kInvert = 6;
 constexpr int16_t kCopyPen = 13;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-widgets::PanelFrameSpec Spec() {
-  widgets::PanelFrameSpec s;
-  s.captionGerman = "Farben";
-  s.captionEnglish = "Colors";
-  s.listTipGerman = "Rechts klicken, um die markierte Farbe auf des Objekt zu ziehen...";
-  s.listTipEnglish = "Click right to pull the color on the object";
-  return s;
-}
-
 }  // namespace
 
 ListPanel::ListPanel()
-    : fl_(PanelFL::Create({kFLTop, 0xC0FFFF, kSwatch})),
-      Combo1(std::make_shared<forms::ComboBox>()),
-      frame_(*this, Spec()) {
+    : FramedList({kFLTop, 0xC0FFFF, kSwatch},
+                 {.captionGerman = "Farben",
+                  .captionEnglish = "Colors",
+                  .listTipGerman = "Rechts klicken, um die markierte Farbe auf des Objekt zu ziehen...",
+                  .listTipEnglish = "Click right to pull the color on the object"},
+                 {evOnCloseClick, evOnMove}),
+      Combo1(std::make_shared<forms::ComboBox>()) {
   Combo1->SetStyle(forms::vbComboDropdownList);
   Combo1->SetBackColor(0xFFFFFF);
   Combo1->SetForeColor(0);
   Combo1->SetFont(forms::Font::Create("Arial", 6.75));
   for (const char* name : Palettes::kNames) Combo1->AddItem(name);
   Combo1->Click.connect([this] { Combo1_Click(); });
-  flSink_ = fl_.object->advise([this](int number, std::vector<Variant>& args) {
-    if (number == PanelFL::kEvMouseUp && !args.empty()) FL_MouseUp(args[0].toI2());
-  });
 }
-
-ListPanel::~ListPanel() { fl_.object->unadvise(flSink_); }
 
 const automation::TypeInfo& ListPanel::typeInfo() const {
   static const automation::TypeInfo t = [] {
@@ -64,23 +54,16 @@ const automation::TypeInfo& ListPanel::typeInfo() const {
 }
 
 void ListPanel::Design() {
-  PanelFL::BuildWithFrame(*this, frame_, fl_);
+  FramedList::Design();
   Add(Combo1, "Combo1");
   Combo1->Move(3, kComboTop, 149, 21);
   frame_.SetCombo(Combo1);
-  frame_.Close.connect([this] { raiseEvent(evOnCloseClick); });
-  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
   mixer_ = Add<forms::PictureBox>("Mixer");
   mixer_->SetVisible(false);
   mixer_->SetBorderStyle(0);
   mixer_->SetScaleMode(forms::vbPixels);
   mixer_->Move(0, 0, kSwatch, kSwatch);
-  language_.Built();
 }
-
-void ListPanel::Initialize() { frame_.LoadBackground(); }
-
-void ListPanel::Resize() { frame_.Layout(); }
 
 void ListPanel::Fill(int16_t nTransparency) {
   const int32_t shown = Combo1->ListIndex();
@@ -155,8 +138,8 @@ void ListPanel::AddRow(const std::string& payload, automation::ObjectRef picture
                  picture ? Variant(std::move(picture)) : Variant::nothing(), int16_t{kSwatch}});
 }
 
-void ListPanel::FL_MouseUp(int16_t button) {
-  if (button != 2) return;
+void ListPanel::FL_Event(int number, std::vector<Variant>& args) {
+  if (number != PanelFL::kEvMouseUp || args.empty() || args[0].toI2() != 2) return;
   automation::Dispatch& fl = *fl_.object;
   const int32_t index = PanelFL::ListIndex(fl);
   if (index < 0) return;
@@ -168,7 +151,5 @@ void ListPanel::FL_MouseUp(int16_t button) {
   }
   if (!payload.empty()) raiseEvent(evOnStartDrag, {payload});
 }
-
-void ListPanel::SetLanguage(int32_t value) { language_.Set(value); }
 
 }  // namespace kevor

@@ -66,12 +66,6 @@ void Site(forms::UserControl& panel, List& list) {
   ApplyDesign(*list.object, list.design);
 }
 
-void BuildWithFrame(forms::UserControl& panel, widgets::PanelFrame& frame, List& list) {
-  frame.Build();
-  Site(panel, list);
-  frame.SetList(list.extender);
-}
-
 Variant Call(automation::Dispatch& list, DispId id, std::vector<Variant> args) {
   return Invoke(list, id, InvokeKind::Method, args);
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/widgets/PanelFrame.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/UserControl.h"
@@ -48,10 +47,6 @@ List Create(const Design& design);
 // Gives the list its window in the panel (scale pixels) at x 3 and the
 // design's top; the design settings outlast the list's own start-up.
 void Site(forms::UserControl& panel, List& list);
-
-// The frame's parts first, the list over them; the frame then places the
-// list on every resize and switches its tooltip.
-void BuildWithFrame(forms::UserControl& panel, widgets::PanelFrame& frame, List& list);
 
 // Late-bound calls; a failing call changes nothing and returns nothing.
 automation::Variant Call(automation::Dispatch& list, automation::DispId id, std::vector<automation::Variant> args = {});
