@@ -9,8 +9,12 @@
 #include "controls/services/Mod_Global.h"
 #include "controls/widgets/APIDialog.h"
 #include "platform/commdlg/CommDlg.h"
+#include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/ScriptedDialogs.h"
-#include "platform/win/Modal.h"
+#include "platform/forms/Framework.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/win/WindowSystem.h"
 
 namespace kevor {
 namespace {
@@ -140,6 +144,38 @@ TEST_F(APIDialogTest, ColourDialogStartsUnselectedAndKeepsTheColourOnCancel) {
   EXPECT_FALSE(show(id::ShowColor));
   EXPECT_EQ(dlg->getId(id::Color).toI4(), 0x00336699);
   for (auto c : script->colorRequests()[1].custom) EXPECT_EQ(c, 0u) << "custom colours start black every time";
+}
+
+}  // namespace
+}  // namespace kevor
+
+namespace kevor {
+namespace {
+
+// Without a script the platform's own dialog comes up, through the modal loop.
+TEST(APIDialogOwnDialog, SaveTakesTheTypedNameInTheStartFolder) {
+  forms::ResetFramework();
+  win::SetUnexpectedModalHandler([](const std::string& what) { ADD_FAILURE() << "unexpected " << what; });
+  winfs::ScopedUserBase base;
+  ASSERT_TRUE(winfs::CreatePrivateFolder(winfs::ToLinux("C:\\Bilder")));
+  win::ScriptedResponder script;
+  script.install();
+  script.expectWindow([](win32::HWND h) {
+    auto* d = dynamic_cast<commdlg::FileDialog*>(forms::HandlerOf(h));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Caption(), "Bild speichern");
+    d->NameBox()->SetText("ansicht");
+    d->Accept();
+  });
+  APIDialog dlg;
+  dlg.SetInitDir("c:\\bilder");
+  dlg.SetFilter("BMP Windows Bitmap|*.BMP");
+  dlg.SetDlgTitle("Bild speichern");
+  dlg.SetFlags(3086);
+  EXPECT_TRUE(dlg.ShowSave());
+  EXPECT_EQ(dlg.FileName(), "C:\\Bilder\\ansicht");
+  EXPECT_EQ(script.pending(), 0u);
+  forms::ResetFramework();
 }
 
 }  // namespace
