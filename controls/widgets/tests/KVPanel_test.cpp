@@ -206,6 +206,7 @@ TEST_F(SliderTest, CaptionDragMovesThePanelAndReportsScreenCoordinates) {
   win::GetWindowRect(ext->hWnd(), &after);
   EXPECT_EQ(after.left, before.left + 40);
   EXPECT_EQ(after.top, before.top + 30);
+  EXPECT_EQ(ext->PixelRect(), (win32::RECT{47, 37, 112, 319}));  // the host sees the new place
   EXPECT_EQ(events, std::vector<std::string>({"OnMove:" + std::to_string(after.left) + "," + std::to_string(after.top)}));
   EXPECT_EQ(p.MousePointer(), forms::vbDefault);
 
