@@ -69,3 +69,25 @@ TEST_F(InputBoxTest, MaximumLengthFromOneTo255LimitsTyping) {
 
 }  // namespace
 }  // namespace kevor::test
+
+namespace kevor::test {
+namespace {
+
+TEST_F(InputBoxTest, DesignInPixelsCentredOnTheScreen) {
+  answer<frmInputBox>([&](frmInputBox& b) {
+    EXPECT_EQ(b.Width(), 5790);
+    EXPECT_EQ(b.Height(), 2160);
+    EXPECT_EQ(b.Left(), (1024 * 15 - 5790) / 2);
+    EXPECT_EQ(b.frame.Picture1->PixelRect(), (RECT{0, 0, 380, 25}));
+    EXPECT_EQ(b.frame.Beenden->PixelRect(), (RECT{363, 1, 384, 22}));
+    EXPECT_EQ(b.Label1->PixelRect(), (RECT{6, 30, 275, 93}));
+    EXPECT_EQ(b.Text1->PixelRect(), (RECT{5, 87, 381, 109}));
+    EXPECT_EQ(b.Command2->PixelRect(), (RECT{180, 115, 280, 140}));
+    EXPECT_EQ(b.Command3->PixelRect(), (RECT{282, 115, 382, 140}));
+    click(*b.Command2);
+  });
+  Mod_Global::ShowInputBox("?", "", "", 0);
+}
+
+}  // namespace
+}  // namespace kevor::test

@@ -63,3 +63,22 @@ TEST_F(DeviceTest, TextsByLanguageAndNoDrag) {
 
 }  // namespace
 }  // namespace kevor::test
+
+namespace kevor::test {
+namespace {
+
+TEST_F(DeviceTest, DesignInPixels) {
+  answer<frmDevice>([&](frmDevice& f) {
+    EXPECT_EQ(f.ScaleWidth(), 294);
+    EXPECT_EQ(f.frame.Beenden->PixelRect(), (RECT{276, 1, 297, 22}));
+    EXPECT_EQ(f.Option1[0]->PixelRect(), (RECT{9, 41, 295, 59}));
+    EXPECT_EQ(f.Option1[1]->PixelRect(), (RECT{9, 65, 289, 83}));
+    EXPECT_TRUE(f.Option1[0]->GetFont()->Bold());
+    EXPECT_EQ(f.Command1->PixelRect(), (RECT{98, 99, 198, 124}));
+    click(*f.Command1);
+  });
+  ChooseHardware(true);
+}
+
+}  // namespace
+}  // namespace kevor::test

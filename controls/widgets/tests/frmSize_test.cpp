@@ -90,3 +90,24 @@ TEST_F(SizeTest, TextsByLanguageAndTheTitleDrags) {
 
 }  // namespace
 }  // namespace kevor::test
+
+namespace kevor::test {
+namespace {
+
+TEST_F(SizeTest, DesignInPixels) {
+  answer<frmSize>([&](frmSize& f) {
+    EXPECT_EQ(f.ScaleWidth(), 241);
+    EXPECT_EQ(f.ScaleHeight(), 211);
+    EXPECT_EQ(f.frame.Beenden->PixelRect(), (RECT{223, 1, 244, 22}));
+    EXPECT_EQ(f.Text1->PixelRect(), (RECT{159, 36, 240, 57}));
+    EXPECT_EQ(f.Text5->PixelRect(), (RECT{159, 148, 240, 169}));
+    EXPECT_EQ(f.Label5[1]->PixelRect().top, 151);
+    EXPECT_EQ(f.Command2->PixelRect(), (RECT{39, 184, 139, 209}));
+    EXPECT_EQ(f.Command3->PixelRect(), (RECT{141, 184, 241, 209}));
+    click(*f.Command2);
+  });
+  EditSize(kShown);
+}
+
+}  // namespace
+}  // namespace kevor::test
