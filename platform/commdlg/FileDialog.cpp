@@ -70,6 +70,12 @@ void FileDialog::Design() {
   type_->Click.connect([this] { showFilterMenu(); });
   ok_->Click.connect([this] { Accept(); });
   cancel_->Click.connect([this] { Cancel(); });
+  // Enter in the name box confirms, Escape cancels; typing starts there.
+  name_->KeyDown.connect([this](int16_t& key, int16_t&) {
+    if (key == win::VK_RETURN) Accept();
+    else if (key == win::VK_ESCAPE) Cancel();
+  });
+  Activate.connect([this] { name_->SetFocus(); });
 
   startFolder();
 }

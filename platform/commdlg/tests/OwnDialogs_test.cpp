@@ -152,7 +152,9 @@ TEST_F(OwnDialogsTest, ProposedFullPathStartsInItsFolder) {
   answer<FileDialog>([&](FileDialog& d) {
     EXPECT_EQ(d.Folder(), "C:\\Projekte\\Unter");
     EXPECT_EQ(d.NameBox()->Text(), "neu.zuv");
-    d.Accept();
+    EXPECT_EQ(win::GetFocus(), d.NameBox()->hWnd());
+    win::InjectKey(win::VK_RETURN, true);
+    win::InjectKey(win::VK_RETURN, false);
   });
   OPENFILENAME o = Record("P\0*.zuv\0"s, 0);
   o.lpstrInitialDir = "c:\\gibt es nicht";
