@@ -123,13 +123,14 @@ void PanelFrame::Layout() {
 
 void PanelFrame::SetLanguage(int32_t code) {
   if (code != 1) return;
-  Try([&] { Label2->SetToolTipText(kCloseTipEnglish); });
+  if (Label2) Try([&] { Label2->SetToolTipText(kCloseTipEnglish); });
   Try([&] { SetCaption(spec_.captionEnglish); });
   if (FL) Try([&] { FL->SetToolTipText(spec_.listTipEnglish); });
 }
 
 void PanelFrame::SetCaption(const std::string& text) {
-  for (auto& label : Label1) Try([&] { label->SetCaption(text); });
+  for (auto& label : Label1)
+    if (label) Try([&] { label->SetCaption(text); });
 }
 
 std::string PanelFrame::Caption() const { return Label1[0] ? Label1[0]->Caption() : std::string(); }

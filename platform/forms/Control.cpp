@@ -1,5 +1,7 @@
 #include "platform/forms/Control.h"
 
+#include <algorithm>
+
 #include "platform/forms/Container.h"
 #include "platform/forms/DragDrop.h"
 #include "platform/forms/Form.h"
@@ -48,7 +50,10 @@ void Control::Move(double left, std::optional<double> top, std::optional<double>
   const int w = width ? ToPixelInt(*width, mode) : r.width();
   const int h = height ? ToPixelInt(*height, mode) : r.height();
   if (w < 0 || h < 0) throw automation::Error(automation::kErrInvalidCall, TypeName());
-  SetPixelRect(RECT{x, y, x + w, y + h});
+  // Positions from stored settings may be anything: keep the rectangle within
+  // the range the window system holds, so its edges cannot overflow.
+  auto clamp = [](int v) { return std::clamp(v, -(1 << 20), 1 << 20); };
+  SetPixelRect(RECT{clamp(x), clamp(y), clamp(x) + clamp(w), clamp(y) + clamp(h)});
 }
 
 void Control::SetPixelRect(const RECT& r) {
