@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "controls/services/Mod_Global.h"
 #include "platform/automation/ClassRegistry.h"
@@ -305,31 +304,11 @@ void KVHttp::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t Fil
   RecentBytes_ = 0;
 }
 
-// Writes beside the destination and renames, so a failed write leaves no
-// partial file behind; the failure turns the download's result into -5.
+// The read writes beside the destination and renames (or moves its spill
+// file into place), so a failed write leaves no partial file behind; the
+// failure turns the download's result into -5.
 void KVHttp::WriteLocalFile(const net::AsyncProperty& AsyncProp, int32_t BytesRead) {
-  const auto path = winfs::Resolve(LocalFileName_);
-  auto part = path;
-  part += ".part";
-  bool ok = false;
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    ok = static_cast<bool>(out);
-    if (ok) {
-      AsyncProp.data().forEachBlock(BytesRead, [&](std::span<const uint8_t> block) {
-        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-        return static_cast<bool>(out);
-      });
-      out.close();
-      ok = static_cast<bool>(out);
-    }
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(part, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(part, ec);
-    writeFailed_ = true;
-  }
+  if (!AsyncProp.data().saveTo(winfs::Resolve(LocalFileName_), BytesRead)) writeFailed_ = true;
 }
 
 // ---------------------------------------------------------------- display tick

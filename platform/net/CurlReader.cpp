@@ -27,6 +27,7 @@ struct CurlReader::Transfer {
   int64_t announced = -1;
   bool sizeAsked = false;
   bool tooLarge = false;
+  bool keepFailed = false;  // the bytes could not be stored
   bool finished = false;
   ReadOutcome outcome = ReadOutcome::Running;
   long statusCode = 0;
@@ -93,7 +94,10 @@ size_t OnData(char* bytes, size_t size, size_t count, void* user) {
     t->tooLarge = true;
     return 0;  // aborts the transfer with a write error
   }
-  t->data->append(reinterpret_cast<const uint8_t*>(bytes), n);
+  if (!t->data->append(reinterpret_cast<const uint8_t*>(bytes), n)) {
+    t->keepFailed = true;
+    return 0;
+  }
   return n;
 }
 
@@ -143,7 +147,9 @@ void Judge(Transfer& t, CURLcode result) {
     case CURLE_FILESIZE_EXCEEDED: t.outcome = ReadOutcome::TooLarge; break;
     default: t.outcome = t.tooLarge ? ReadOutcome::TooLarge : ReadOutcome::Failed; break;
   }
-  t.message = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(result));
+  t.message = t.keepFailed ? std::string("received bytes could not be stored")
+             : t.error[0]  ? std::string(t.error)
+                           : std::string(curl_easy_strerror(result));
 }
 
 }  // namespace
@@ -287,6 +293,7 @@ void CurlReader::CollectFinished() {
     const CURLcode result = m->data.result;
     if (!t) continue;
     Judge(*t, result);
+    t->data->seal();
     curl_multi_remove_handle(multi_, t->easy);
     t->attached = false;
     t->finished = true;

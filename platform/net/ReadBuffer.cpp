@@ -1,6 +1,15 @@
 #include "platform/net/ReadBuffer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/fs/Folders.h"
 
 namespace net {
 
@@ -9,9 +18,78 @@ namespace {
 // the per-block bookkeeping no longer matters.
 constexpr size_t kFirstBlock = 64 * 1024;
 constexpr size_t kLargestBlock = 8 * 1024 * 1024;
+// Pieces in which a spill file is read back.
+constexpr size_t kReadPiece = 1024 * 1024;
+
+int64_t& Threshold() {
+  static int64_t bytes = 4 * 1024 * 1024;
+  return bytes;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size, int64_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+// The process's file-creation mask, read without changing it (umask() can
+// only be read by setting it, which other threads could observe).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  return 022;
+}
+
 }  // namespace
 
-void ReadBuffer::append(const uint8_t* data, size_t size) {
+ReadBuffer::~ReadBuffer() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!spillPath_.empty()) ::unlink(spillPath_.c_str());
+}
+
+void ReadBuffer::SetSpillThreshold(int64_t bytes) { Threshold() = std::max<int64_t>(bytes, 0); }
+int64_t ReadBuffer::SpillThreshold() { return Threshold(); }
+std::filesystem::path ReadBuffer::SpillFolder() { return winfs::UserBase() / "reads"; }
+
+// Moves what memory holds into a fresh private file; later bytes go there.
+bool ReadBuffer::Spill() {
+  const auto folder = SpillFolder();
+  if (!winfs::CreatePrivateFolder(folder)) return false;
+  std::string name = (folder / "read-XXXXXX").string();
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) return false;
+  int64_t at = 0;
+  for (const auto& b : blocks_) {
+    if (!WriteAll(fd, b.data(), b.size(), at)) {
+      ::close(fd);
+      ::unlink(name.c_str());
+      return false;
+    }
+    at += static_cast<int64_t>(b.size());
+  }
+  fd_ = fd;
+  spillPath_ = name;
+  std::vector<std::vector<uint8_t>>().swap(blocks_);
+  return true;
+}
+
+bool ReadBuffer::append(const uint8_t* data, size_t size) {
+  if (size == 0) return true;
+  if (!spilled() && size_ + static_cast<int64_t>(size) > Threshold() && !Spill()) return false;
+  if (spilled()) {
+    // At the known end, so a failed write leaves nothing that counts.
+    if (!WriteAll(fd_, data, size, size_)) return false;
+    size_ += static_cast<int64_t>(size);
+    return true;
+  }
   while (size > 0) {
     if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
       const size_t next = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().capacity() * 2, kLargestBlock);
@@ -25,10 +103,23 @@ void ReadBuffer::append(const uint8_t* data, size_t size) {
     size -= n;
     size_ += static_cast<int64_t>(n);
   }
+  return true;
 }
 
 bool ReadBuffer::forEachBlock(int64_t n, const std::function<bool(std::span<const uint8_t>)>& visit) const {
   int64_t left = std::clamp<int64_t>(n, 0, size_);
+  if (spilled()) {
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min<int64_t>(left, kReadPiece)));
+    for (int64_t at = 0; left > 0;) {
+      const ssize_t got = ::pread(fd_, piece.data(), static_cast<size_t>(std::min<int64_t>(left, kReadPiece)), at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      if (!visit(std::span<const uint8_t>(piece.data(), static_cast<size_t>(got)))) return false;
+      at += got;
+      left -= got;
+    }
+    return true;
+  }
   for (const auto& b : blocks_) {
     if (left <= 0) break;
     const size_t take = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(b.size())));
@@ -41,11 +132,64 @@ bool ReadBuffer::forEachBlock(int64_t n, const std::function<bool(std::span<cons
 std::vector<uint8_t> ReadBuffer::copy(int64_t n) const {
   std::vector<uint8_t> out;
   out.reserve(static_cast<size_t>(std::clamp<int64_t>(n, 0, size_)));
-  forEachBlock(n, [&](std::span<const uint8_t> s) {
+  const bool whole = forEachBlock(n, [&](std::span<const uint8_t> s) {
     out.insert(out.end(), s.begin(), s.end());
     return true;
   });
+  // A spill file that cannot be read back gives nothing rather than a part.
+  if (!whole) out.clear();
   return out;
+}
+
+bool ReadBuffer::saveTo(const std::filesystem::path& path, int64_t n) const {
+  n = std::clamp<int64_t>(n, 0, size_);
+  if (spilled() && sealed_ && n == size_ && !spillPath_.empty() && MoveFileTo(path)) return true;
+  auto part = path;
+  part += ".part";
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = CopyTo(fd, n);
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(part.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(part.c_str());
+  return ok;
+}
+
+// The whole spill file becomes the destination: one rename, no bytes moved.
+// It gets the mode a newly written file would have had.
+bool ReadBuffer::MoveFileTo(const std::filesystem::path& path) const {
+  if (::rename(spillPath_.c_str(), path.c_str()) != 0) return false;  // e.g. another file system
+  spillPath_.clear();
+  ::fchmod(fd_, 0666 & ~CurrentUmask());
+  return true;
+}
+
+// The first n bytes into `fd` from its start; a spill file is copied inside
+// the kernel where the file systems allow it.
+bool ReadBuffer::CopyTo(int fd, int64_t n) const {
+  int64_t done = 0;
+  if (spilled()) {
+    loff_t in = 0;
+    while (done < n) {
+      const ssize_t got = ::copy_file_range(fd_, &in, fd, nullptr, static_cast<size_t>(n - done), 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += got;
+    }
+    if (done == n) return true;
+  }
+  // Whatever the kernel copy left: through memory, at the same offsets.
+  int64_t at = 0;
+  return forEachBlock(n, [&](std::span<const uint8_t> s) {
+    const int64_t end = at + static_cast<int64_t>(s.size());
+    bool ok = true;
+    if (end > done) {
+      const int64_t skip = std::max<int64_t>(done - at, 0);
+      ok = WriteAll(fd, s.data() + skip, s.size() - static_cast<size_t>(skip), at + skip);
+    }
+    at = end;
+    return ok;
+  });
 }
 
 }  // namespace net

@@ -1,30 +1,67 @@
-// The bytes of one read, kept in blocks so that a large download never
-// copies what it already holds while it grows. A reader appends; readers of
+// The bytes of one read. Small reads stay in memory, in blocks so that a
+// growing download never copies what it already holds; once a read passes
+// the spill threshold its bytes go to a private file (0600, in a 0700
+// folder) while they arrive, so a large download costs no memory and its
+// save costs no second write. The file goes away with the buffer. Readers of
 // a snapshot see the first n bytes, which never change once written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace net {
 
 class ReadBuffer {
  public:
-  void append(const uint8_t* data, size_t size);
-  int64_t size() const { return size_; }
+  ReadBuffer() = default;
+  ~ReadBuffer();
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
 
-  // Calls `visit` for each block of the first n bytes in order; stops early
-  // when it returns false. Returns false when it was stopped.
+  // Bytes a buffer keeps in memory before it spills (buffers that spill
+  // afterwards use the new value); 0 spills from the first byte.
+  static void SetSpillThreshold(int64_t bytes);
+  static int64_t SpillThreshold();
+  // Where spill files live: a private folder in the user base.
+  static std::filesystem::path SpillFolder();
+
+  // False when the bytes could not be kept (the spill file failed); the
+  // buffer then holds what it held before.
+  bool append(const uint8_t* data, size_t size);
+  // No byte follows: the content is whole and may be moved out by saveTo.
+  void seal() { sealed_ = true; }
+  int64_t size() const { return size_; }
+  bool spilled() const { return fd_ >= 0; }
+
+  // Calls `visit` for each piece of the first n bytes in order; stops early
+  // when it returns false. Returns false when it was stopped or the spill
+  // file could not be read.
   bool forEachBlock(int64_t n, const std::function<bool(std::span<const uint8_t>)>& visit) const;
   // The first n bytes in one piece (n is clamped to what is held).
   std::vector<uint8_t> copy(int64_t n) const;
 
+  // Writes the first n bytes to `path` through a temporary file beside it
+  // and a rename, so a failure leaves no partial file. A sealed, spilled
+  // buffer saved whole has its file renamed into place instead (same file
+  // system); its bytes stay readable through the open file.
+  bool saveTo(const std::filesystem::path& path, int64_t n) const;
+
  private:
+  bool Spill();
+  bool MoveFileTo(const std::filesystem::path& path) const;
+  bool CopyTo(int fd, int64_t n) const;
+
   std::vector<std::vector<uint8_t>> blocks_;
   int64_t size_ = 0;
+  int fd_ = -1;
+  // The spill file's name; empty once it was moved out to a destination.
+  mutable std::filesystem::path spillPath_;
+  bool sealed_ = false;
 };
 
 }  // namespace net

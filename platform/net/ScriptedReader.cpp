@@ -45,8 +45,9 @@ void ScriptedReader::Play(ReadId id, size_t step) {
   auto it = reads_.find(id);
   if (it == reads_.end()) return;
   Read& r = it->second;
-  const ScriptStep s = r.steps[step];
-  r.data->append(reinterpret_cast<const uint8_t*>(s.append.data()), s.append.size());
+  ScriptStep s = r.steps[step];
+  // Bytes that cannot be stored end the read as a real reader would.
+  if (!r.data->append(reinterpret_cast<const uint8_t*>(s.append.data()), s.append.size())) s.kind = ScriptStep::Fail;
   ReadState st;
   st.id = id;
   st.bytesMax = s.bytesMax;
@@ -57,6 +58,7 @@ void ScriptedReader::Play(ReadId id, size_t step) {
     return;
   }
   st.outcome = s.kind == ScriptStep::Complete ? ReadOutcome::Done : s.failure;
+  r.data->seal();
   if (!st.ok()) {
     st.bytesRead = 0;
     st.data = std::make_shared<ReadBuffer>();
