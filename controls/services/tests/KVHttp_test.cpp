@@ -148,6 +148,54 @@ TEST_F(KVHttpTest, AFailedFileWriteIsAnInvalidDestination) {
   EXPECT_EQ(Messages(log).back(), "ERROR: Invalid destination file");
 }
 
+// A body beyond the memory limit arrives through a spill file: the read's
+// Value and the saved file both hold it whole, a failed save leaves no file,
+// and no spill file outlives the read result.
+TEST_F(KVHttpTest, ALargeBodyArrivesWholeThroughValueAndFile) {
+  const int64_t threshold = net::ReadBuffer::SpillThreshold();
+  net::ReadBuffer::SetSpillThreshold(4096);
+  std::string body(150000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+  reader->Script("http://h/big.emo", {ScriptStep::progress(1000, 150000, body.substr(0, 70001)),
+                                      ScriptStep::complete(2000, 150000, body.substr(70001))});
+  http->SetRemoteFileName("http://h/big.emo");
+  for (const bool failSave : {false, true}) {
+    SCOPED_TRACE(failSave ? "save fails" : "save succeeds");
+    const std::string local = dir + (failSave ? "\\gone\\big.emo" : "\\big.emo");
+    std::filesystem::create_directories(Local(local).parent_path());
+    http->SetLocalFileName(local);
+    AsyncPropRef kept;
+    std::string seenAtCompletion;
+    const int sink = http->Transfer()->advise([&](int n, std::vector<Variant>& a) {
+      auto prop = std::dynamic_pointer_cast<net::AsyncProperty>(a[0].toObject());
+      if (n == clsAsyncTransfer::evFileReadProgress && failSave) std::filesystem::remove_all(Local(local).parent_path());
+      if (n != clsAsyncTransfer::evFileReadComplete) return;
+      // The control has saved the file by now; the bytes are still there.
+      kept = prop;
+      const auto v = prop->Value().toBytes();
+      seenAtCompletion.assign(v.begin(), v.end());
+    });
+    EXPECT_EQ(http->LoadRemoteFile(), failSave ? -5 : 150000);
+    http->Transfer()->unadvise(sink);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->data().spilled());
+    EXPECT_EQ(seenAtCompletion, body);
+    std::error_code ec;
+    if (failSave) {
+      EXPECT_FALSE(std::filesystem::exists(Local(local), ec));
+      EXPECT_FALSE(std::filesystem::exists(Local(local + ".part"), ec));
+    } else {
+      std::ifstream in(Local(local), std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), body);
+    }
+    const auto later = kept->Value().toBytes();
+    EXPECT_EQ(std::string(later.begin(), later.end()), body);
+    kept.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(net::ReadBuffer::SpillFolder(), ec)) << "no spill file is left";
+  }
+  net::ReadBuffer::SetSpillThreshold(threshold);
+}
+
 TEST_F(KVHttpTest, CancelWhileWaitingGivesMinusThree) {
   reader->Script("http://h/d/plan.emo", PlanScript());
   http->SetLocalFileName(dir + "\\plan.emo");

@@ -56,8 +56,12 @@ TEST_F(CurlReaderTest, DeliversTheWholeBodyWithOrWithoutAnnouncedSize) {
       {server_->url("/redirect"), 321, true},
       {local.string(), 70000, true},  // a local path, not a URL
   };
+  // Once kept in memory, once spilled to a file from the first 64 kB on.
+  const int64_t defaultThreshold = net::ReadBuffer::SpillThreshold();
+  for (const int64_t threshold : {defaultThreshold, int64_t{64 * 1024}})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
+    SCOPED_TRACE(c.target + " spilling beyond " + std::to_string(threshold));
+    net::ReadBuffer::SetSpillThreshold(threshold);
     ReadLog log;
     ASSERT_NE(Start(c.target, log), 0u);
     EXPECT_TRUE(log.progress.empty() && !log.complete) << "nothing is reported inside Start";
@@ -72,7 +76,9 @@ TEST_F(CurlReaderTest, DeliversTheWholeBodyWithOrWithoutAnnouncedSize) {
     EXPECT_EQ(log.progress.back().bytesRead, done.bytesRead);
     EXPECT_EQ(Text(log.progress.front()), Pattern(log.progress.front().bytesRead)) << "progress sees the bytes so far";
     EXPECT_EQ(reader_->Running(), 0u);
+    EXPECT_EQ(done.data->spilled(), done.bytesRead > threshold);
   }
+  net::ReadBuffer::SetSpillThreshold(defaultThreshold);
   std::filesystem::remove(local);
 }
 

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/fs/Folders.h"
+#include "platform/net/ReadBuffer.h"
+
+namespace nettest {
+namespace {
+
+namespace fs = std::filesystem;
+using net::ReadBuffer;
+
+std::string Pattern(size_t n, int seed = 7) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 131 + seed);
+  return s;
+}
+
+std::string FileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string Text(const ReadBuffer& b, int64_t n) {
+  const auto v = b.copy(n);
+  return std::string(v.begin(), v.end());
+}
+
+size_t FilesIn(const fs::path& dir) {
+  std::error_code ec;
+  size_t n = 0;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+  return n;
+}
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+class ReadBufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ReadBuffer::SpillThreshold();
+    ReadBuffer::SetSpillThreshold(1000);
+    dest_ = base_.path() / "out";
+    fs::create_directories(dest_);
+  }
+  void TearDown() override { ReadBuffer::SetSpillThreshold(saved_); }
+
+  // Appends in uneven pieces, as a network delivers them.
+  static void Fill(ReadBuffer& b, const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 333) {
+      const size_t n = std::min<size_t>(333, bytes.size() - at);
+      ASSERT_TRUE(b.append(reinterpret_cast<const uint8_t*>(bytes.data() + at), n));
+    }
+  }
+
+  winfs::ScopedUserBase base_;
+  fs::path dest_;
+  int64_t saved_ = 0;
+};
+
+TEST_F(ReadBufferTest, ContentSurvivesSpillingAndEverySaveRoute) {
+  struct Case {
+    const char* name;
+    size_t size;
+    bool seal;
+    int64_t saveBytes;
+    bool spills;
+    bool moves;  // the spill file itself becomes the destination
+  };
+  const Case cases[] = {
+      {"in memory", 900, true, 900, false, false},
+      {"spilled, moved whole", 5000, true, 5000, true, true},
+      {"spilled, still growing", 5000, false, 5000, true, false},
+      {"spilled, first part only", 5000, true, 1234, true, false},
+  };
+  // A file written the ordinary way sets the mode a saved download must have.
+  const fs::path plain = dest_ / "plain";
+  std::ofstream(plain) << "x";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = Pattern(c.size);
+    const fs::path target = dest_ / (std::string(c.name) + ".bin");
+    {
+      ReadBuffer b;
+      Fill(b, bytes);
+      if (c.seal) b.seal();
+      EXPECT_EQ(b.spilled(), c.spills);
+      EXPECT_EQ(b.size(), static_cast<int64_t>(c.size));
+      EXPECT_EQ(Text(b, 10), bytes.substr(0, 10));
+      EXPECT_EQ(Text(b, b.size()), bytes);
+      ASSERT_TRUE(b.saveTo(target, c.saveBytes));
+      EXPECT_EQ(FileText(target), bytes.substr(0, static_cast<size_t>(c.saveBytes)));
+      EXPECT_EQ(ModeOf(target), ModeOf(plain));
+      EXPECT_EQ(FilesIn(ReadBuffer::SpillFolder()), c.spills && !c.moves ? 1u : 0u);
+      // The bytes stay readable after a save, also when their file moved away.
+      EXPECT_EQ(Text(b, b.size()), bytes);
+      EXPECT_FALSE(fs::exists(target.string() + ".part"));
+    }
+    EXPECT_EQ(FileText(target), bytes.substr(0, static_cast<size_t>(c.saveBytes))) << "outlives the buffer";
+    EXPECT_EQ(FilesIn(ReadBuffer::SpillFolder()), 0u) << "no spill file is left behind";
+  }
+}
+
+TEST_F(ReadBufferTest, SpillFilesArePrivate) {
+  ReadBuffer b;
+  Fill(b, Pattern(3000));
+  ASSERT_TRUE(b.spilled());
+  EXPECT_EQ(ModeOf(ReadBuffer::SpillFolder()), 0700u);
+  ASSERT_EQ(FilesIn(ReadBuffer::SpillFolder()), 1u);
+  EXPECT_EQ(ModeOf(fs::directory_iterator(ReadBuffer::SpillFolder())->path()), 0600u);
+}
+
+TEST_F(ReadBufferTest, AFailedSaveLeavesNothingAndKeepsTheContent) {
+  ReadBuffer b;
+  const std::string bytes = Pattern(5000);
+  Fill(b, bytes);
+  b.seal();
+  const fs::path target = dest_ / "missing" / "x.bin";
+  EXPECT_FALSE(b.saveTo(target, b.size()));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(target.string() + ".part"));
+  EXPECT_EQ(Text(b, b.size()), bytes);
+  // A later save to a good place still works.
+  ASSERT_TRUE(b.saveTo(dest_ / "x.bin", b.size()));
+  EXPECT_EQ(FileText(dest_ / "x.bin"), bytes);
+}
+
+TEST_F(ReadBufferTest, BytesThatCannotBeSpilledAreRefused) {
+  // A plain file where the spill folder belongs: no spill file can be made.
+  fs::remove_all(ReadBuffer::SpillFolder());
+  std::ofstream(ReadBuffer::SpillFolder()) << "in the way";
+  ReadBuffer b;
+  const std::string first = Pattern(800);
+  Fill(b, first);
+  EXPECT_FALSE(b.append(reinterpret_cast<const uint8_t*>(first.data()), 800));
+  EXPECT_EQ(b.size(), 800);
+  EXPECT_EQ(Text(b, b.size()), first);
+}
+
+}  // namespace
+}  // namespace nettest
