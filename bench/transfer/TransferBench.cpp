@@ -1,18 +1,22 @@
 // Downloads one large file (200 MB unless a size in MB is given) from a
-// loopback server, once through the download control and once with the curl
-// command line, each in a child process of its own so that its peak memory
-// is its own. Prints both times, both peaks and ratio: ours / curl (time).
+// loopback server, through the download control and with the curl command
+// line, in alternating rounds (5 unless a second argument is given), each
+// download in a child process of its own so that its peak memory is its
+// own. Prints the median time of each, the peaks and ratio: ours / curl.
 #include <httplib.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "controls/services/KVHttp.h"
 #include "platform/forms/Extender.h"
@@ -24,9 +28,37 @@ using Clock = std::chrono::steady_clock;
 
 struct Run {
   double seconds = 0;
-  long peakKb = 0;
+  long peakKb = 0;    // the whole process
+  long growthKb = 0;  // what the download added to the process (ours only)
   bool ok = false;
 };
+
+struct Measured {
+  double seconds = -1;
+  long growthKb = 0;
+};
+
+// A field of /proc/self/status in kB.
+long StatusKb(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  const size_t len = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, len) == 0) kb = std::strtol(line + len, nullptr, 10);
+  std::fclose(f);
+  return kb;
+}
+
+// Sets the process's peak to its current size, so that the peak read later
+// is what happened since.
+void ResetPeak() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
 
 [[noreturn]] void Serve(size_t bytes, int portPipe) {
   httplib::Server svr;
@@ -54,25 +86,26 @@ Run InChild(F body) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const double seconds = body();
-    if (write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(1);
+    const Measured m = body();
+    if (write(fds[1], &m, sizeof m) != sizeof m) _exit(1);
     _exit(0);
   }
   close(fds[1]);
   Run r;
-  double seconds = -1;
-  const bool got = read(fds[0], &seconds, sizeof seconds) == sizeof seconds;
+  Measured m;
+  const bool got = read(fds[0], &m, sizeof m) == sizeof m;
   close(fds[0]);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  r.seconds = seconds;
+  r.seconds = m.seconds;
+  r.growthKb = m.growthKb;
   r.peakKb = usage.ru_maxrss;
-  r.ok = got && seconds >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  r.ok = got && m.seconds >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
 }
 
-double Ours(const std::string& url, const std::filesystem::path& out, size_t bytes) {
+Measured Ours(const std::string& url, const std::filesystem::path& out, size_t bytes) {
   auto form = std::make_shared<forms::Form>();
   form->Load();
   auto http = std::make_shared<kevor::KVHttp>();
@@ -80,17 +113,23 @@ double Ours(const std::string& url, const std::filesystem::path& out, size_t byt
   http->SetRemoteFileName(url);
   http->SetLocalFileName(out.string());
   http->SetTimeOut(60);
+  ResetPeak();
+  const long before = StatusKb("VmRSS:");
   const auto t0 = Clock::now();
   const int32_t r = http->LoadRemoteFile();
   const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (r != static_cast<int32_t>(bytes) || std::filesystem::file_size(out) != bytes) {
+  const long growth = StatusKb("VmHWM:") - before;
+  std::error_code ec;
+  if (r != static_cast<int32_t>(bytes) || std::filesystem::file_size(out, ec) != bytes) {
     std::fprintf(stderr, "download control: result %d\n", r);
-    return -1;
+    return {};
   }
-  return s;
+  std::filesystem::remove(out, ec);
+  return {s, growth};
 }
 
-double Curl(const std::string& url, const std::filesystem::path& out, size_t bytes) {
+// The curl command line, start-up of its process included.
+Measured Curl(const std::string& url, const std::filesystem::path& out, size_t bytes) {
   const auto t0 = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -100,14 +139,22 @@ double Curl(const std::string& url, const std::filesystem::path& out, size_t byt
   int status = 0;
   waitpid(pid, &status, 0);
   const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::filesystem::file_size(out) != bytes) return -1;
-  return s;
+  std::error_code ec;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::filesystem::file_size(out, ec) != bytes) return {};
+  std::filesystem::remove(out, ec);
+  return {s, 0};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+  const size_t rounds = std::max<size_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 5, 1);
   const size_t bytes = mb << 20;
   int fds[2];
   if (pipe(fds) != 0) return 1;
@@ -123,22 +170,37 @@ int main(int argc, char** argv) {
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
   const auto dir = std::filesystem::temp_directory_path() / ("kv-bench-transfer-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
+  // Our private folders (and with them the read's spill file) live beside
+  // the destination, as they do beside the drive folders of a real user,
+  // and the user's own folders stay untouched.
+  setenv("KV_USER_BASE", (dir / "user").c_str(), 1);
 
-  // The server's connection pool may take a moment to accept: each side
-  // gets one warm-up-free run, curl first so that neither profits from a cache.
-  const Run curl = InChild([&] { return Curl(url, dir / "curl.bin", bytes); });
-  const Run ours = InChild([&] { return Ours(url, dir / "ours.bin", bytes); });
+  // Alternating rounds, curl first, so that neither side profits from a
+  // warmer cache or a quieter machine.
+  std::vector<double> curlTimes, ourTimes;
+  Run curlPeak, ourPeak;
+  bool ok = true;
+  for (size_t i = 0; i < rounds && ok; ++i) {
+    const Run curl = InChild([&] { return Curl(url, dir / "curl.bin", bytes); });
+    const Run ours = InChild([&] { return Ours(url, dir / "ours.bin", bytes); });
+    ok = curl.ok && ours.ok;
+    if (!ok) std::printf("transfer: a download failed (ours %s, curl %s)\n", ours.ok ? "ok" : "failed", curl.ok ? "ok" : "failed");
+    curlTimes.push_back(curl.seconds);
+    ourTimes.push_back(ours.seconds);
+    curlPeak.peakKb = std::max(curlPeak.peakKb, curl.peakKb);
+    ourPeak.peakKb = std::max(ourPeak.peakKb, ours.peakKb);
+    ourPeak.growthKb = std::max(ourPeak.growthKb, ours.growthKb);
+  }
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   std::filesystem::remove_all(dir);
-  if (!curl.ok || !ours.ok) {
-    std::printf("transfer: a download failed (ours %s, curl %s)\n", ours.ok ? "ok" : "failed", curl.ok ? "ok" : "failed");
-    return 1;
-  }
-  std::printf("file: %zu MB from a loopback server\n", mb);
-  std::printf("ours (download control): %.3f s, peak memory %.1f MB\n", ours.seconds, ours.peakKb / 1024.0);
-  std::printf("curl command line:        %.3f s, peak memory %.1f MB (curl's own process)\n", curl.seconds,
-              curl.peakKb / 1024.0);
-  std::printf("ratio: %.2f\n", ours.seconds / curl.seconds);
+  if (!ok) return 1;
+  const double curlS = Median(curlTimes), ourS = Median(ourTimes);
+  std::printf("file: %zu MB from a loopback server, median of %zu rounds\n", mb, rounds);
+  std::printf("ours (download control): %.3f s, peak memory %.1f MB (process), %.1f MB added by the download\n", ourS,
+              ourPeak.peakKb / 1024.0, ourPeak.growthKb / 1024.0);
+  std::printf("curl command line:        %.3f s, peak memory %.1f MB (curl's own process, start-up included)\n", curlS,
+              curlPeak.peakKb / 1024.0);
+  std::printf("ratio: %.2f\n", ourS / curlS);
   return 0;
 }
