@@ -18,8 +18,10 @@ namespace {
 // the per-block bookkeeping no longer matters.
 constexpr size_t kFirstBlock = 64 * 1024;
 constexpr size_t kLargestBlock = 8 * 1024 * 1024;
-// Pieces in which a spill file is read back.
+// Pieces in which a spill file is read back and written: readers hand over
+// far smaller pieces, and a write per piece would dominate a fast transfer.
 constexpr size_t kReadPiece = 1024 * 1024;
+constexpr size_t kWritePiece = 512 * 1024;
 
 int64_t& Threshold() {
   static int64_t bytes = 4 * 1024 * 1024;
@@ -77,16 +79,38 @@ bool ReadBuffer::Spill() {
   }
   fd_ = fd;
   spillPath_ = name;
+  written_ = at;
   std::vector<std::vector<uint8_t>>().swap(blocks_);
+  tail_.reserve(kWritePiece);
   return true;
+}
+
+// Writes at the file's known end, so a failed write leaves nothing that counts.
+bool ReadBuffer::FlushTail() {
+  if (tail_.empty()) return true;
+  if (!WriteAll(fd_, tail_.data(), tail_.size(), written_)) return false;
+  written_ += static_cast<int64_t>(tail_.size());
+  tail_.clear();
+  return true;
+}
+
+// A tail that cannot be written stays in memory, where saveTo still finds it.
+void ReadBuffer::seal() {
+  sealed_ = true;
+  if (spilled()) FlushTail();
 }
 
 bool ReadBuffer::append(const uint8_t* data, size_t size) {
   if (size == 0) return true;
   if (!spilled() && size_ + static_cast<int64_t>(size) > Threshold() && !Spill()) return false;
   if (spilled()) {
-    // At the known end, so a failed write leaves nothing that counts.
-    if (!WriteAll(fd_, data, size, size_)) return false;
+    if (tail_.size() + size > kWritePiece && !FlushTail()) return false;
+    if (size >= kWritePiece) {
+      if (!WriteAll(fd_, data, size, written_)) return false;
+      written_ += static_cast<int64_t>(size);
+    } else {
+      tail_.insert(tail_.end(), data, data + size);
+    }
     size_ += static_cast<int64_t>(size);
     return true;
   }
@@ -109,16 +133,18 @@ bool ReadBuffer::append(const uint8_t* data, size_t size) {
 bool ReadBuffer::forEachBlock(int64_t n, const std::function<bool(std::span<const uint8_t>)>& visit) const {
   int64_t left = std::clamp<int64_t>(n, 0, size_);
   if (spilled()) {
-    std::vector<uint8_t> piece(static_cast<size_t>(std::min<int64_t>(left, kReadPiece)));
-    for (int64_t at = 0; left > 0;) {
-      const ssize_t got = ::pread(fd_, piece.data(), static_cast<size_t>(std::min<int64_t>(left, kReadPiece)), at);
+    int64_t fromFile = std::min(left, written_);
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min<int64_t>(fromFile, kReadPiece)));
+    for (int64_t at = 0; fromFile > 0;) {
+      const ssize_t got = ::pread(fd_, piece.data(), static_cast<size_t>(std::min<int64_t>(fromFile, kReadPiece)), at);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       if (!visit(std::span<const uint8_t>(piece.data(), static_cast<size_t>(got)))) return false;
       at += got;
+      fromFile -= got;
       left -= got;
     }
-    return true;
+    return left <= 0 || visit(std::span<const uint8_t>(tail_.data(), static_cast<size_t>(left)));
   }
   for (const auto& b : blocks_) {
     if (left <= 0) break;
@@ -143,7 +169,7 @@ std::vector<uint8_t> ReadBuffer::copy(int64_t n) const {
 
 bool ReadBuffer::saveTo(const std::filesystem::path& path, int64_t n) const {
   n = std::clamp<int64_t>(n, 0, size_);
-  if (spilled() && sealed_ && n == size_ && !spillPath_.empty() && MoveFileTo(path)) return true;
+  if (spilled() && sealed_ && tail_.empty() && n == size_ && !spillPath_.empty() && MoveFileTo(path)) return true;
   auto part = path;
   part += ".part";
   const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -169,9 +195,10 @@ bool ReadBuffer::MoveFileTo(const std::filesystem::path& path) const {
 bool ReadBuffer::CopyTo(int fd, int64_t n) const {
   int64_t done = 0;
   if (spilled()) {
+    const int64_t fromFile = std::min(n, written_);
     loff_t in = 0;
-    while (done < n) {
-      const ssize_t got = ::copy_file_range(fd_, &in, fd, nullptr, static_cast<size_t>(n - done), 0);
+    while (done < fromFile) {
+      const ssize_t got = ::copy_file_range(fd_, &in, fd, nullptr, static_cast<size_t>(fromFile - done), 0);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       done += got;

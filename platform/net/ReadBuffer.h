@@ -34,7 +34,7 @@ class ReadBuffer {
   // buffer then holds what it held before.
   bool append(const uint8_t* data, size_t size);
   // No byte follows: the content is whole and may be moved out by saveTo.
-  void seal() { sealed_ = true; }
+  void seal();
   int64_t size() const { return size_; }
   bool spilled() const { return fd_ >= 0; }
 
@@ -53,12 +53,17 @@ class ReadBuffer {
 
  private:
   bool Spill();
+  bool FlushTail();
   bool MoveFileTo(const std::filesystem::path& path) const;
   bool CopyTo(int fd, int64_t n) const;
 
   std::vector<std::vector<uint8_t>> blocks_;
   int64_t size_ = 0;
   int fd_ = -1;
+  // Once spilled: the file holds the first `written_` bytes and `tail_` the
+  // rest, gathered so that the file is written in large pieces.
+  int64_t written_ = 0;
+  std::vector<uint8_t> tail_;
   // The spill file's name; empty once it was moved out to a destination.
   mutable std::filesystem::path spillPath_;
   bool sealed_ = false;

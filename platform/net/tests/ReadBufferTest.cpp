@@ -79,6 +79,8 @@ TEST_F(ReadBufferTest, ContentSurvivesSpillingAndEverySaveRoute) {
       {"spilled, moved whole", 5000, true, 5000, true, true},
       {"spilled, still growing", 5000, false, 5000, true, false},
       {"spilled, first part only", 5000, true, 1234, true, false},
+      {"spilled in several writes, growing", 1200000, false, 1100000, true, false},
+      {"spilled in several writes, moved", 1200000, true, 1200000, true, true},
   };
   // A file written the ordinary way sets the mode a saved download must have.
   const fs::path plain = dest_ / "plain";
