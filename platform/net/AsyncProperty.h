@@ -30,9 +30,10 @@ class AsyncProperty final : public automation::Dispatch {
   bool ok() const { return state_.ok(); }
   bool completed() const { return state_.outcome != ReadOutcome::Running; }
 
-  // The bytes as an automation byte array (a copy).
+  // The bytes as an automation byte array, made on demand (a copy, read
+  // back from the spill file for a large read).
   automation::Variant Value() const;
-  // The bytes without copying them, for callers that write them out.
+  // The bytes without copying them, for callers that save them to a file.
   const ReadBuffer& data() const;
   int64_t size() const { return state_.bytesRead; }
 
