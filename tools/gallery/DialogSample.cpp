@@ -163,7 +163,7 @@ void CreateLaunchers(HWND parent, const RECT& area) {
                                  area.top + 70, area.right - area.left - 12, 20, parent);
 }
 
-const GalleryRegistration kDialogs{Sample{"Dialogs", 428, 96, CreateLaunchers}};
+const GalleryRegistration kDialogs{Sample{"Dialogs", 428, 96, CreateLaunchers, kPageButtons}};
 
 }  // namespace
 

@@ -88,7 +88,7 @@ void CreateButtons(HWND parent, const RECT& area) {
   Place(parent, RECT{x, y + 32, x + 100, y + 57}, off);
 }
 
-const GalleryRegistration kHoverButtons{Sample{"Hover buttons", 240, 72, CreateButtons}};
+const GalleryRegistration kHoverButtons{Sample{"Hover buttons", 240, 72, CreateButtons, kPageButtons}};
 
 }  // namespace
 

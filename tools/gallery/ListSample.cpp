@@ -51,7 +51,7 @@ void CreateList(HWND parent, const RECT& area) {
   Lists().push_back(std::move(list));
 }
 
-const GalleryRegistration kList{Sample{"Owner-drawn list", 300, 160, CreateList}};
+const GalleryRegistration kList{Sample{"Owner-drawn list", 300, 160, CreateList, kPageLists}};
 
 }  // namespace
 

@@ -113,7 +113,7 @@ void CreatePanels(HWND parent, const RECT& area) {
 }
 
 const GalleryRegistration kPanels{Sample{"Tool panels: palette, viewpoints, rooms, texture catalogue", 554, 260,
-                                         CreatePanels}};
+                                         CreatePanels, kPageLists}};
 
 }  // namespace
 

@@ -227,19 +227,19 @@ LRESULT ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
-const GalleryRegistration kText{Sample{"Text", 220, 124, [](HWND p, const RECT& r) { Child("GalleryText", Painter(PaintText), p, r); }}};
-const GalleryRegistration kEdges{Sample{"Edges", 190, 104, [](HWND p, const RECT& r) { Child("GalleryEdges", Painter(PaintEdges), p, r); }}};
+const GalleryRegistration kText{Sample{"Text", 220, 124, [](HWND p, const RECT& r) { Child("GalleryText", Painter(PaintText), p, r); }, kPageDrawing}};
+const GalleryRegistration kEdges{Sample{"Edges", 190, 104, [](HWND p, const RECT& r) { Child("GalleryEdges", Painter(PaintEdges), p, r); }, kPageDrawing}};
 const GalleryRegistration kColours{
-    Sample{"System colours", 150, 80, [](HWND p, const RECT& r) { Child("GalleryColours", Painter(PaintColours), p, r); }}};
+    Sample{"System colours", 150, 80, [](HWND p, const RECT& r) { Child("GalleryColours", Painter(PaintColours), p, r); }, kPageDrawing}};
 const GalleryRegistration kButtons{Sample{"Buttons", 220, 44, [](HWND p, const RECT& r) {
                                             const RECT a{r.left + 6, r.top + 7, r.left + 106, r.top + 32};
                                             const RECT b{r.left + 114, r.top + 7, r.left + 214, r.top + 32};
                                             SetWindowText(Child("GalleryButton", ButtonProc, p, a), "OK");
                                             SetWindowText(Child("GalleryButton", ButtonProc, p, b), "Schließen");
-                                          }}};
+                                          }, kPageDrawing}};
 const GalleryRegistration kProbe{Sample{"Mouse", 220, 60, [](HWND p, const RECT& r) {
                                           Child("GalleryProbe", ProbeProc, p, r, WS_BORDER, CS_DBLCLKS, IDC_HAND);
-                                        }}};
+                                        }, kPageDrawing}};
 
 }  // namespace
 

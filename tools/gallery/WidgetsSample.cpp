@@ -13,9 +13,9 @@
 #include "controls/widgets/WidgetResources.h"
 #include "platform/automation/PropertyBag.h"
 #include "platform/forms/Extender.h"
-#include "platform/forms/Font.h"
 #include "platform/pictures/Picture.h"
 #include "platform/pictures/PictureFiles.h"
+#include "tools/gallery/FormsHost.h"
 #include "tools/gallery/Gallery.h"
 
 namespace gallery {
@@ -25,25 +25,11 @@ namespace {
 using automation::PropertyBag;
 using automation::Variant;
 
-// The gallery window as the container of the placed controls.
-class Host final : public forms::Container {
- public:
-  explicit Host(HWND hwnd) : hwnd_(hwnd), font_(forms::Font::Create("MS Sans Serif", 8.25)) {}
-  HWND ContainerWindow() const override { return hwnd_; }
-  int16_t ContainerScaleMode() const override { return forms::vbPixels; }
-  forms::FontRef ContainerFont() const override { return font_; }
-  forms::Form* OwningForm() const override { return nullptr; }
-
- private:
-  HWND hwnd_;
-  forms::FontRef font_;
-};
-
-Host& HostOf(HWND parent) {
-  static std::vector<std::unique_ptr<Host>> hosts;
+FormsHost& HostOf(HWND parent) {
+  static std::vector<std::unique_ptr<FormsHost>> hosts;
   for (auto& h : hosts)
     if (h->ContainerWindow() == parent) return *h;
-  hosts.push_back(std::make_unique<Host>(parent));
+  hosts.push_back(std::make_unique<FormsHost>(parent));
   return *hosts.back();
 }
 
@@ -177,10 +163,10 @@ void CreatePanels(HWND parent, const RECT& area) {
   });
 }
 
-const GalleryRegistration kMenus{Sample{"Menu bars (click a title, then an item)", 306, 150, CreateMenus}};
-const GalleryRegistration kTiles{Sample{"Catalogue tiles (click to select)", 300, 75, CreateTiles}};
+const GalleryRegistration kMenus{Sample{"Menu bars (click a title, then an item)", 306, 150, CreateMenus, kPageWidgets}};
+const GalleryRegistration kTiles{Sample{"Catalogue tiles (click to select)", 300, 75, CreateTiles, kPageWidgets}};
 const GalleryRegistration kPanels{
-    Sample{"Slider panel, colour picker and status bar", 571, 240, CreatePanels}};
+    Sample{"Slider panel, colour picker and status bar", 571, 240, CreatePanels, kPageWidgets}};
 
 }  // namespace
 

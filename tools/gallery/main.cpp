@@ -1,5 +1,7 @@
 // gallery: shows the controls built so far in a real window.
-//   gallery [--backend=auto|sdl|headless] [--screenshot FILE] [--frames N]
+//   gallery [--backend=auto|sdl|headless] [--page N] [--screenshot FILE] [--frames N]
+// --page N opens the window on page N (1 is the leftmost page button);
+// --pages prints the number of pages and exits.
 // With --screenshot it runs N passes of the loop (default 30, about half a
 // second), writes the window as the backend shows it to FILE (BMP) and exits.
 #include <cstdio>
@@ -20,7 +22,17 @@ struct Options {
   present::BackendKind backend = present::BackendKind::Auto;
   std::string screenshot;
   int frames = 30;
+  int page = 1;
+  bool listPages = false;
 };
+
+bool Number(const char* text, long max, int* out) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (!end || end == text || *end || n < 1 || n > max) return false;
+  *out = static_cast<int>(n);
+  return true;
+}
 
 bool Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
@@ -29,11 +41,11 @@ bool Parse(int argc, char** argv, Options* o) {
     else if (a == "--backend=headless") o->backend = present::BackendKind::Headless;
     else if (a == "--backend=auto") o->backend = present::BackendKind::Auto;
     else if (a == "--screenshot" && i + 1 < argc) o->screenshot = argv[++i];
+    else if (a == "--pages") o->listPages = true;
     else if (a == "--frames" && i + 1 < argc) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || n < 1 || n > 100000) return false;
-      o->frames = static_cast<int>(n);
+      if (!Number(argv[++i], 100000, &o->frames)) return false;
+    } else if (a == "--page" && i + 1 < argc) {
+      if (!Number(argv[++i], 1000, &o->page)) return false;
     } else {
       return false;
     }
@@ -67,7 +79,17 @@ int Screenshot(present::Backend& backend, HWND frame, const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: gallery [--backend=auto|sdl|headless] [--screenshot FILE] [--frames N]\n");
+    std::fprintf(stderr,
+                 "usage: gallery [--backend=auto|sdl|headless] [--page N] [--screenshot FILE] [--frames N]\n"
+                 "       gallery --pages\n");
+    return 2;
+  }
+  if (o.listPages) {
+    std::printf("%d\n", gallery::PageCount());
+    return 0;
+  }
+  if (o.page > gallery::PageCount()) {
+    std::fprintf(stderr, "gallery: there is no page %d (pages 1 to %d)\n", o.page, gallery::PageCount());
     return 2;
   }
   std::string error;
@@ -77,7 +99,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!o.screenshot.empty()) win::SetModalResponder(nullptr);
-  const win32::HWND frame = gallery::CreateGalleryWindow();
+  const win32::HWND frame = gallery::CreateGalleryWindow(o.page);
   if (!frame) {
     std::fprintf(stderr, "gallery: cannot create the window\n");
     return 1;
