@@ -178,6 +178,7 @@ void ResetCursors();
 void ResetModal();
 std::string DescribeWindow(HWND hwnd);
 void ResetSystem();
+void ResetClipboard();
 void ResetLoop();
 // One pass without the queue: device input, wait sources, paints, due timers,
 // presenting. True when it ran anything.

@@ -19,6 +19,7 @@ void ResetWindowSystem(bool virtualClock) {
   ResetCompositor();
   ResetClasses();
   ResetSystem();
+  ResetClipboard();
   ResetLoop();
   if (virtualClock) UseVirtualClock();
   else SetClock(nullptr);

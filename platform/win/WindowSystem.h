@@ -1,6 +1,7 @@
 // Everything of the window system in one include, and its reset for tests.
 #pragma once
 
+#include "platform/win/Clipboard.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Display.h"
@@ -21,7 +22,7 @@ namespace win {
 
 // Destroys every window, menu and custom cursor, empties the queue, kills
 // all timers and wait sources, forgets classes, capture, focus, key states,
-// the responder and the quit request, restores the screen size and the
+// the responder, the clipboard and the quit request, restores the screen size and the
 // double-click time, and installs a fresh VirtualClock when `virtualClock`.
 // The display stays installed. For test fixtures.
 void ResetWindowSystem(bool virtualClock = true);
