@@ -4,6 +4,7 @@
 
 #include "platform/automation/Dispatch.h"
 #include "platform/forms/OptionButton.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
@@ -72,6 +73,31 @@ bool Container::RouteToWindowless(UINT msg, WPARAM wParam, LPARAM lParam) {
   target->RouteMouse(msg, wParam, POINT{p.x - r.left, p.y - r.top});
   if (up && !(wParam & (win::MK_LBUTTON | win::MK_RBUTTON | win::MK_MBUTTON))) mouseOwner_ = nullptr;
   return true;
+}
+
+void Container::AlignControls() {
+  const HWND h = ContainerWindow();
+  if (!h || aligning_) return;
+  aligning_ = true;
+  RECT free{};
+  win::GetClientRect(h, &free);
+  // Children are placed one by one and may be removed meanwhile.
+  const std::vector<ControlRef> children = controls_;
+  for (const ControlRef& c : children) {
+    auto* box = dynamic_cast<PictureBox*>(c.get());
+    if (!box || box->Align() == vbAlignNone || !box->Visible()) continue;
+    const RECT own = box->PixelRect();
+    RECT to = free;
+    switch (box->Align()) {
+      case vbAlignTop: to.bottom = free.top + own.height(); free.top = std::min(to.bottom, free.bottom); break;
+      case vbAlignBottom: to.top = free.bottom - own.height(); free.bottom = std::max(to.top, free.top); break;
+      case vbAlignLeft: to.right = free.left + own.width(); free.left = std::min(to.right, free.right); break;
+      case vbAlignRight: to.left = free.right - own.width(); free.right = std::max(to.left, free.left); break;
+      default: continue;
+    }
+    box->SetPixelRect(to);
+  }
+  aligning_ = false;
 }
 
 void Container::OptionSelected(Control& chosen) {

@@ -62,6 +62,10 @@ class Container {
 
   // Keeps one option button per container selected.
   void OptionSelected(Control& chosen);
+  // Lays the aligned picture boxes along the client area's edges, in the
+  // order they were added: each spans what the ones before it left free.
+  // Runs whenever the client area or an aligned child changes size.
+  void AlignControls();
 
   // Destroys every child window and forgets the children (the form's unload).
   std::vector<ControlRef> TakeControls();
@@ -79,6 +83,7 @@ class Container {
   void addControl(const ControlRef& c, std::string name, int index);
   std::vector<ControlRef> controls_;
   Control* mouseOwner_ = nullptr;
+  bool aligning_ = false;
 };
 
 }  // namespace forms

@@ -71,6 +71,14 @@ void Control::SetPixelRect(const RECT& r) {
   if (sized) OnResized();
 }
 
+void Control::WindowMoved() {
+  RECT w{};
+  if (!hwnd_ || !win::GetWindowRect(hwnd_, &w)) return;
+  POINT p{w.left, w.top};
+  win::MapWindowPoints(0, win::GetParent(hwnd_), &p, 1);
+  rect_ = RECT{p.x, p.y, p.x + rect_.width(), p.y + rect_.height()};
+}
+
 // ---------------------------------------------------------------- state
 
 void Control::SetVisible(bool v) {

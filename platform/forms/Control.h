@@ -84,6 +84,9 @@ class Control : public automation::Dispatch, public MessageHandler, public Mouse
             std::optional<double> height = {});
   const RECT& PixelRect() const { return rect_; }
   void SetPixelRect(const RECT& r);
+  // The window was moved without the control (the window system's move
+  // loop): the control takes the window's place and keeps its size.
+  void WindowMoved();
 
   // ---- state ----
   bool Visible() const { return visible_; }

@@ -215,6 +215,7 @@ LRESULT Form::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case win::WM_SIZE:
       if (hwnd_) {
         surface_.ClientResized();
+        AlignControls();
         Resize();
       }
       return 0;

@@ -25,6 +25,7 @@
 #include "platform/forms/Resources.h"
 #include "platform/forms/Scale.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/ScriptedForms.h"
 #include "platform/forms/ScrollBar.h"
 #include "platform/forms/Shape.h"
 #include "platform/forms/TextBox.h"

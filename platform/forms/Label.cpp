@@ -38,8 +38,14 @@ void Label::fit() {
   if (!wordWrap_) f &= ~gdi::DT_WORDBREAK;
   gdi::DrawText(m.dc(), caption_, &calc, f);
   const int w = wordWrap_ ? r.width() : calc.right;
+  wrapWidth_ = wordWrap_ ? w : -1;
   const int h = caption_.empty() ? m.LineHeight() : calc.bottom;
   SetPixelRect(RECT{r.left, r.top, r.left + w, r.top + h});
+}
+
+// A wrapping label that is given another width wraps again at it.
+void Label::OnResized() {
+  if (autoSize_ && wordWrap_ && PixelRect().width() != wrapWidth_) fit();
 }
 
 void Label::PaintWindowless(HDC dc) {

@@ -39,6 +39,7 @@ class Label : public Control {
 
  protected:
   void OnSited() override { fit(); }
+  void OnResized() override;
 
  private:
   UINT format() const;
@@ -53,6 +54,7 @@ class Label : public Control {
   uint32_t backColor_ = 0x8000000F;
   uint32_t foreColor_ = 0x80000012;
   int16_t borderStyle_ = 0;
+  int wrapWidth_ = -1;  // the width the caption was last wrapped at
 };
 
 }  // namespace forms

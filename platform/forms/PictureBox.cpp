@@ -17,11 +17,14 @@ DWORD PictureBox::WindowExStyle() const { return borderStyle_ ? win::WS_EX_CLIEN
 void PictureBox::OnSited() {
   if (font_) surface_.SetFont(font_);
   surface_.Attach(hwnd_);
-  if (align_ != vbAlignNone) SetAlign(align_);
+  if (align_ != vbAlignNone && parent_) parent_->AlignControls();
 }
 
+// Aligned children first, so that the Resize event sees them in place.
 void PictureBox::OnResized() {
   surface_.ClientResized();
+  if (align_ != vbAlignNone && parent_) parent_->AlignControls();
+  AlignControls();
   Resize();
 }
 
@@ -41,13 +44,14 @@ void PictureBox::SetBorderStyle(int16_t s) {
 }
 
 void PictureBox::SetAlign(int16_t a) {
+  if (a < vbAlignNone || a > vbAlignRight) throw automation::Error(automation::kErrInvalidCall, "Align");
   align_ = a;
-  if (!parent_ || a == vbAlignNone || !parent_->ContainerWindow()) return;
-  RECT client;
-  win::GetClientRect(parent_->ContainerWindow(), &client);
-  const int h = PixelRect().height();
-  if (a == vbAlignTop) SetPixelRect(RECT{0, 0, client.right, h});
-  else if (a == vbAlignBottom) SetPixelRect(RECT{0, client.bottom - h, client.right, client.bottom});
+  if (parent_ && a != vbAlignNone) parent_->AlignControls();
+}
+
+void PictureBox::SetVisible(bool v) {
+  Control::SetVisible(v);
+  if (align_ != vbAlignNone && parent_) parent_->AlignControls();
 }
 
 void PictureBox::SetAutoSize(bool v) {
@@ -80,6 +84,7 @@ void PictureBox::CopyDesign(const Control& from) {
   if (auto* o = dynamic_cast<const PictureBox*>(&from)) {
     autoSize_ = o->autoSize_;
     borderStyle_ = o->borderStyle_;
+    align_ = o->align_;
     surface_.SetScaleMode(o->surface_.ScaleMode());
     surface_.SetForeColor(o->surface_.ForeColor());
     surface_.SetBackColor(o->surface_.BackColor());

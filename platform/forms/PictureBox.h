@@ -1,6 +1,8 @@
 // The picture box: a windowed control with the drawing verbs, a persistent
 // image (AutoRedraw), a background picture that it can size itself to
-// (AutoSize), its own scale mode, and room for child controls.
+// (AutoSize), its own scale mode, and room for child controls. An aligned
+// picture box (Align) keeps to an edge of its container, spanning its inner
+// width or height, and follows the container's resizes.
 #pragma once
 
 #include "platform/forms/Container.h"
@@ -12,6 +14,8 @@ namespace forms {
 inline constexpr int16_t vbAlignNone = 0;
 inline constexpr int16_t vbAlignTop = 1;
 inline constexpr int16_t vbAlignBottom = 2;
+inline constexpr int16_t vbAlignLeft = 3;
+inline constexpr int16_t vbAlignRight = 4;
 
 class PictureBox : public Control, public Container {
  public:
@@ -30,7 +34,9 @@ class PictureBox : public Control, public Container {
   int16_t BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(int16_t s);
   int16_t Align() const { return align_; }
+  // vbAlignNone, vbAlignTop, vbAlignBottom, vbAlignLeft or vbAlignRight.
   void SetAlign(int16_t a);
+  void SetVisible(bool v) override;
   const PictureRef& Picture() const { return surface_.Picture(); }
   void SetPicture(PictureRef p);
   PictureRef Image() const { return surface_.Image(); }

@@ -69,6 +69,53 @@ void TextBox::typed(std::string_view insert) {
   SetSelText(insert);
 }
 
+bool TextBox::clipboardKey(int16_t key) {
+  switch (key) {
+    case 'A':
+      selStart_ = 0;
+      SetSelLength(length());
+      return true;
+    case 'C':
+      copySelection();
+      return true;
+    case 'X':
+      if (!locked_ && copySelection()) SetSelText("");
+      return true;
+    case 'V':
+      paste();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TextBox::copySelection() {
+  if (!selLength_ || !win::OpenClipboard(hwnd_)) return false;
+  win::EmptyClipboard();
+  win::SetClipboardText(SelText());
+  win::CloseClipboard();
+  return true;
+}
+
+// Pastes what fits: one line in a single-line box, and no more characters
+// than MaxLength leaves room for.
+void TextBox::paste() {
+  if (locked_ || !win::OpenClipboard(hwnd_)) return;
+  const std::optional<std::string> clip = win::GetClipboardText();
+  win::CloseClipboard();
+  if (!clip) return;
+  std::u32string u = text::ToU32(*clip);
+  if (!multiLine_) u = u.substr(0, u.find_first_of(U"\r\n"));
+  if (maxLength_ > 0) {
+    const int32_t room = std::max(0, maxLength_ - (length() - selLength_));
+    if (static_cast<int32_t>(u.size()) > room) {
+      win::MessageBeep(0);
+      u.resize(static_cast<size_t>(room));
+    }
+  }
+  if (!u.empty() || selLength_) SetSelText(text::FromU32(u));
+}
+
 int32_t TextBox::positionAt(int x) const {
   MeasureDC m(font_);
   const auto u = text::ToU32(text_);
@@ -126,6 +173,7 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       int16_t key = static_cast<int16_t>(wParam), shift = CurrentShiftState();
       if (Form* f = ParentForm(); f && f->PreviewKey(msg, wParam)) return 0;
       KeyDown(key, shift);
+      if ((shift & vbCtrlMask) && clipboardKey(key)) return 0;
       const int32_t caret = selStart_ + selLength_;
       switch (key) {
         case win::VK_LEFT: SetSelStart(selLength_ ? selStart_ : caret - 1); break;

@@ -1,7 +1,8 @@
 // The text box: one line or several (MultiLine), typed into from the
 // keyboard unless Locked, at most MaxLength characters (0: no limit), with
 // the caret and selection counted in characters. Every change of Text
-// raises Change.
+// raises Change. Ctrl+A selects all, Ctrl+C, Ctrl+X and Ctrl+V copy, cut
+// and paste through the clipboard (cut and paste not when Locked).
 #pragma once
 
 #include <string>
@@ -53,6 +54,10 @@ class TextBox : public Control {
  private:
   int32_t length() const;
   void typed(std::string_view insert);
+  // Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V; false for other keys.
+  bool clipboardKey(int16_t key);
+  bool copySelection();
+  void paste();
   int32_t positionAt(int x) const;
 
   std::string text_;

@@ -94,6 +94,7 @@ LRESULT UserControl::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       return 0;
     case win::WM_SIZE:
       surface_.ClientResized();
+      AlignControls();
       if (started_) Resize();
       return 0;
     case win::WM_SETCURSOR:

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "platform/forms/HostTracking.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowClass.h"
 
@@ -69,7 +71,10 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (!h) return win::DefWindowProc(hwnd, msg, wParam, lParam);
   BusyGuard guard(hwnd);
+  if (msg == win::WM_SETFOCUS) TrackHostFocus(hwnd, true, static_cast<HWND>(wParam));
   LRESULT r = h->HandleMessage(hwnd, msg, wParam, lParam);
+  if (msg == win::WM_KILLFOCUS) TrackHostFocus(hwnd, false, static_cast<HWND>(wParam));
+  if (msg == win::WM_MOVE) TrackWindowMove(hwnd);
   if (msg == win::WM_NCDESTROY) s.handlers.erase(hwnd);
   return r;
 }

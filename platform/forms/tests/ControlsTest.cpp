@@ -37,6 +37,10 @@ TEST_F(FormsTest, LabelSizesItselfToItsText) {
   label->SetCaption("aaa bbb ccc");
   EXPECT_EQ(label->PixelRect().width(), 25) << "the width stays";
   EXPECT_EQ(label->PixelRect().height(), 33) << "three wrapped lines";
+  label->SetWidth(40);
+  EXPECT_EQ(label->PixelRect().height(), 22) << "wrapped again at the new width";
+  label->Move(0, 0, 60);
+  EXPECT_EQ(label->PixelRect(), (RECT{0, 0, 60, 11}));
   label->SetUseMnemonic(false);
   label->SetWordWrap(false);
   label->SetCaption("&OK");
@@ -160,6 +164,104 @@ TEST_F(FormsTest, TextBoxTypingHonoursLockedAndMaxLength) {
   EXPECT_EQ(text->Text(), "abü");
   text->SetText("abü");
   EXPECT_EQ(changes, 5) << "the same text is no change";
+}
+
+TEST_F(FormsTest, TextBoxClipboardKeys) {
+  auto text = host->Add<TextBox>("Text1");
+  text->SetPixelRect(RECT{0, 0, 100, 20});
+  text->SetFocus();
+  auto ctrl = [](char key) {
+    win::InjectKey(win::VK_CONTROL, true);
+    win::InjectKey(key, true);
+    win::InjectKey(key, false);
+    win::InjectKey(win::VK_CONTROL, false);
+    win::DoEvents();
+  };
+  auto clip = [] {
+    win::OpenClipboard(0);
+    const auto t = win::GetClipboardText();
+    win::CloseClipboard();
+    return t.value_or("<none>");
+  };
+  auto setClip = [](const std::string& t) {
+    win::OpenClipboard(0);
+    win::EmptyClipboard();
+    win::SetClipboardText(t);
+    win::CloseClipboard();
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    int32_t selStart, selLength, maxLength;
+    bool locked;
+    std::string clipBefore;
+    char key;
+    std::string wantText, wantClip;
+  };
+  const Case cases[] = {
+      {"copy", "hello world", 6, 5, 0, true, "", 'C', "hello world", "world"},
+      {"copy of nothing", "hello", 2, 0, 0, false, "keep", 'C', "hello", "keep"},
+      {"cut", "hello world", 5, 6, 0, false, "", 'X', "hello", " world"},
+      {"no cut when locked", "hello world", 0, 5, 0, true, "keep", 'X', "hello world", "keep"},
+      {"paste over the selection", "hello world", 0, 5, 0, false, "bye", 'V', "bye world", "bye"},
+      {"paste up to MaxLength", "ab", 2, 0, 5, false, "xyz123", 'V', "abxyz", "xyz123"},
+      {"one line in a single-line box", "", 0, 0, 0, false, "one\r\ntwo", 'V', "one", "one\r\ntwo"},
+      {"no paste when locked", "ab", 2, 0, 0, true, "xyz", 'V', "ab", "xyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    text->SetLocked(false);
+    text->SetMaxLength(c.maxLength);
+    text->SetText(c.text);
+    text->SetSelStart(c.selStart);
+    text->SetSelLength(c.selLength);
+    text->SetLocked(c.locked);
+    setClip(c.clipBefore);
+    ctrl(c.key);
+    EXPECT_EQ(text->Text(), c.wantText);
+    EXPECT_EQ(clip(), c.wantClip);
+  }
+  text->SetText("select all");
+  ctrl('A');
+  EXPECT_EQ(text->SelText(), "select all");
+  int16_t typed = 0;
+  text->KeyPress.connect([&](int16_t& k) { typed = k; });
+  ctrl('A');
+  EXPECT_EQ(typed, 0) << "no character is typed";
+}
+
+// Aligned picture boxes share the form's edges in the order they were
+// added and follow its size.
+TEST_F(FormsTest, AlignedPictureBoxesKeepToTheEdgesOfTheirForm) {
+  struct Box {
+    int16_t align;
+    RECT design;
+    RECT at300x200, at400x300;
+  };
+  const Box boxes[] = {
+      {vbAlignTop, {5, 5, 50, 25}, {0, 0, 300, 20}, {0, 0, 400, 20}},
+      {vbAlignBottom, {5, 5, 50, 35}, {0, 170, 300, 200}, {0, 270, 400, 300}},
+      {vbAlignLeft, {5, 5, 45, 50}, {0, 20, 40, 170}, {0, 20, 40, 270}},
+      {vbAlignRight, {5, 5, 55, 50}, {250, 20, 300, 170}, {350, 20, 400, 270}},
+  };
+  std::vector<std::shared_ptr<PictureBox>> placed;
+  for (const Box& b : boxes) {
+    auto p = host->Add<PictureBox>("P" + std::to_string(b.align));
+    p->SetPixelRect(b.design);
+    p->SetAlign(b.align);
+    placed.push_back(p);
+  }
+  for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i]->PixelRect(), boxes[i].at300x200) << i;
+  std::vector<RECT> seenInResize;
+  host->Resize.connect([&] { seenInResize.push_back(placed[0]->PixelRect()); });
+  host->Move(0, 0, 400 * 15, 300 * 15);
+  for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i]->PixelRect(), boxes[i].at400x300) << i;
+  EXPECT_EQ(seenInResize, (std::vector<RECT>{boxes[0].at400x300})) << "aligned before the form's Resize";
+  placed[0]->SetHeight(30);
+  EXPECT_EQ(placed[2]->PixelRect(), (RECT{0, 30, 40, 270})) << "a taller top box pushes the side ones down";
+  placed[1]->SetVisible(false);
+  EXPECT_EQ(placed[3]->PixelRect(), (RECT{350, 30, 400, 300})) << "a hidden box leaves its edge free";
+  EXPECT_THROW(placed[0]->SetAlign(5), automation::Error);
 }
 
 TEST_F(FormsTest, TimerTicksOnTheVirtualClockAndMayStopItself) {

@@ -63,6 +63,22 @@ TEST_F(FormTest, ModalShowEndsWhenAButtonHidesTheForm) {
   dlg->Unload();
 }
 
+TEST_F(FormTest, ScriptedStepAnswersAFormOfTheExpectedClassOnly) {
+  class Other : public Form {};
+  auto dlg = LoadForm<Ask>();
+  win::ScriptedResponder responder;
+  responder.install();
+  ExpectForm<Ask>(responder, [&](Ask& a) { clickButton(*a.yes); });
+  dlg->Show(1);
+  EXPECT_EQ(dlg->Tag(), "6");
+  ExpectForm<Other>(responder, [](Other&) { ADD_FAILURE() << "answered the wrong form"; });
+  dlg->Show(1);
+  EXPECT_EQ(unexpected.size(), 1u) << "another form is reported and its loop abandoned";
+  EXPECT_EQ(responder.pending(), 1u);
+  unexpected.clear();
+  dlg->Unload();
+}
+
 TEST_F(FormTest, UnloadFromAButtonEndsTheModalShowAndDestroysAfterTheClick) {
   auto dlg = LoadForm<Ask>();
   const HWND okWindow = dlg->ok->hWnd();

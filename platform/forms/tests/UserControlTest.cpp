@@ -167,5 +167,72 @@ TEST_F(UserControlTest, BorderToggleChangesTheInnerSizeAndResizes) {
   EXPECT_EQ(probe.ScaleHeight(), 30 * 15);
 }
 
+// The host hears of the focus entering and leaving the control as a whole,
+// whichever of its windows holds it; moves inside the control stay silent.
+TEST_F(UserControlTest, HostFocusEventsFollowTheFocusAcrossTheControlsEdge) {
+  auto ext = PlaceUserControl(*host, "Test.Probe", "P", 0, 0, 80, 60);
+  auto& probe = static_cast<Probe&>(*ext->Object());
+  probe.inner->SetPixelRect(RECT{0, 0, 40, 30});
+  auto outside = host->Add<PictureBox>("Outside");
+  outside->Move(100, 0, 20, 20);
+  std::vector<std::string> heard;
+  ext->GotFocus.connect([&] { heard.push_back("got"); });
+  ext->LostFocus.connect([&] { heard.push_back("lost:" + std::to_string(win::GetFocus())); });
+
+  ASSERT_TRUE(probe.inner->SetFocus());
+  EXPECT_EQ(heard, (std::vector<std::string>{"got"}));
+  win::SetFocus(probe.hWnd());
+  EXPECT_EQ(heard.size(), 1u) << "from a constituent to the control's own window";
+  probe.inner->SetFocus();
+  outside->SetFocus();
+  EXPECT_EQ(heard, (std::vector<std::string>{"got", "lost:" + std::to_string(outside->hWnd())}))
+      << "raised once, with the focus already where it went";
+  outside->SetFocus();
+  probe.inner->SetFocus();
+  heard.clear();
+  ext->SetVisible(false);
+  EXPECT_EQ(heard, (std::vector<std::string>{"lost:0"})) << "hiding the control takes the focus away";
+}
+
+// The window system's caption drag moves the window itself; the host reads
+// the new place from the control afterwards.
+TEST_F(UserControlTest, CaptionDragLeavesTheControlWhereTheWindowWent) {
+  auto ext = PlaceUserControl(*host, "Test.Probe", "P", 10, 10, 80, 60);
+  auto& probe = static_cast<Probe&>(*ext->Object());
+  probe.inner->SetPixelRect(RECT{0, 0, 40, 30});
+  auto box = host->Add<PictureBox>("Box");
+  box->Move(150, 20, 30, 30);
+  struct Case {
+    Control& control;
+    PictureBox& handle;  // pressed to start the drag
+  };
+  for (const Case& c : {Case{*ext, *probe.inner}, Case{*box, *box}}) {
+    SCOPED_TRACE(c.control.Name());
+    const HWND dragged = c.control.hWnd();
+    auto drag = c.handle.MouseDown.connect([&](int16_t&, int16_t&, float&, float&) {
+      POINT p{};
+      win::GetCursorPos(&p);
+      win::ReleaseCapture();
+      win::SendMessage(dragged, win::WM_NCLBUTTONDOWN, win::HTCAPTION, MAKELPARAM(p.x, p.y));
+    });
+    const double left = c.control.Left(), top = c.control.Top(), width = c.control.Width();
+    const POINT start = screenOf(c.handle.hWnd(), 5, 5);
+    win::InjectMouseMove(start);
+    win::InjectMouseButton(win::MouseButton::Left, true, start);
+    win::InjectMouseMove(POINT{start.x + 10, start.y + 4});
+    win::InjectMouseMove(POINT{start.x + 20, start.y + 15});
+    win::InjectMouseButton(win::MouseButton::Left, false, POINT{start.x + 20, start.y + 15});
+    win::DoEvents();
+    c.handle.MouseDown.disconnect(drag);
+    EXPECT_EQ(c.control.Left(), left + 20);
+    EXPECT_EQ(c.control.Top(), top + 15);
+    EXPECT_EQ(c.control.Width(), width);
+    c.control.Move(0, 0.0);
+    RECT r{};
+    win::GetWindowRect(dragged, &r);
+    EXPECT_EQ(r.left, screenOf(host->hWnd(), 0, 0).x) << "the control moves its window from the new place";
+  }
+}
+
 }  // namespace
 }  // namespace formstest
