@@ -70,16 +70,6 @@ void KVPicMenue::Design() {
   Title->MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
   Title->MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
   MenuePic->MouseDown.connect([this](int16_t&, int16_t&, float&, float& y) { ListPressed(y); });
-  // The title takes the focus when clicked; the host hears of it through
-  // the bar's own focus events, and closes the list when the focus leaves.
-  Title->GotFocus.connect([this] {
-    if (auto* ext = GetExtender()) ext->GotFocus();
-  });
-  Title->LostFocus.connect([this] {
-    const win32::HWND now = win::GetFocus();
-    if (now && (now == hWnd() || win::IsChild(hWnd(), now))) return;
-    if (auto* ext = GetExtender()) ext->LostFocus();
-  });
   // A press on the bar's own surface, outside title and list.
   MouseDown.connect([this](int16_t&, int16_t&, float&, float&) {
     Try([&] { MenuePic->SetVisible(false); });

@@ -66,10 +66,7 @@ void KVStateBar::LayoutBar() {
   const double w = ScaleWidth(), h = ScaleHeight();
   const widgets::StateBarLayout l = widgets::LayoutStateBar(w, h, Image1->Width(), Image1->Height());
   Try([&] { Image1->Move(l.imageLeft, l.imageTop); });
-  Try([&] {
-    Label1->Move(l.labelLeft, Label1->Top(), l.labelWidth);
-    Label1->SetWordWrap(true);  // wraps the text again at the new width
-  });
+  Try([&] { Label1->Move(l.labelLeft, Label1->Top(), l.labelWidth); });
   Try([&] { Label1->Move(l.labelLeft, widgets::LabelTop(h, Label1->Height())); });
   for (int i = 0; i < 4; ++i)
     Try([&] { Line2[i]->SetPoints(l.bevel[i].x1, l.bevel[i].y1, l.bevel[i].x2, l.bevel[i].y2); });

@@ -152,13 +152,6 @@ void PanelFrame::Drag(int16_t button, bool anyButton) {
   panel_.SetMousePointer(forms::vbDefault);
   RECT r{};
   if (!win::GetWindowRect(hwnd, &r)) return;
-  // The host reads the panel's place from its extender: keep it where the
-  // move loop left the window.
-  if (forms::Extender* ext = panel_.GetExtender(); ext && win::GetParent(hwnd)) {
-    POINT topLeft{r.left, r.top};
-    win::ScreenToClient(win::GetParent(hwnd), &topLeft);
-    Try([&] { ext->SetPixelRect(RECT{topLeft.x, topLeft.y, topLeft.x + r.width(), topLeft.y + r.height()}); });
-  }
   Moved(r.left, r.top);
 }
 
