@@ -68,8 +68,6 @@ void DialogFrame::Build(forms::Form& form, double closeLeftTwips, bool draggable
   Picture1->SetAlign(forms::vbAlignTop);
   Picture1->Move(0, 0, form.ScaleWidth(), 375 / kTwips);
   Picture1->SetPicture(DialogPictures::CaptionBar());
-  // The framework does not re-align a picture box when its form is resized.
-  form.Resize.connect([this] { Picture1->SetAlign(Picture1->Align()); });
 
   Label2 = Picture1->Add<forms::Label>("Label2");
   Label2->Move(90 / kTwips, 75 / kTwips);

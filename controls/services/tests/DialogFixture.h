@@ -38,11 +38,7 @@ class DialogTest : public ::testing::Test {
   // The next modal window must be a form of type D; `act` answers it.
   template <class D>
   void answer(std::function<void(D&)> act) {
-    script.expectWindow([act](HWND h) {
-      auto* d = dynamic_cast<D*>(forms::HandlerOf(h));
-      ASSERT_NE(d, nullptr) << "another window came";
-      act(*d);
-    });
+    forms::ExpectForm<D>(script, std::move(act));
   }
 
   static POINT screenOf(HWND h, POINT client) {
