@@ -39,11 +39,7 @@ class OwnDialogsTest : public ::testing::Test {
   // The next modal window is a dialog of type D; `act` answers it.
   template <class D>
   void answer(std::function<void(D&)> act) {
-    script.expectWindow([act](HWND h) {
-      auto* d = dynamic_cast<D*>(forms::HandlerOf(h));
-      ASSERT_NE(d, nullptr);
-      act(*d);
-    });
+    forms::ExpectForm<D>(script, std::move(act));
   }
 
   static void clickAt(HWND h, POINT p, bool twice = false) {
