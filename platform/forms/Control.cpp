@@ -73,7 +73,9 @@ void Control::SetPixelRect(const RECT& r) {
 
 void Control::WindowMoved() {
   RECT w{};
-  if (!hwnd_ || !win::GetWindowRect(hwnd_, &w)) return;
+  // Only a child window has its place in the container.
+  if (!hwnd_ || !(static_cast<DWORD>(win::GetWindowLong(hwnd_, win::GWL_STYLE)) & win::WS_CHILD)) return;
+  if (!win::GetWindowRect(hwnd_, &w)) return;
   POINT p{w.left, w.top};
   win::MapWindowPoints(0, win::GetParent(hwnd_), &p, 1);
   rect_ = RECT{p.x, p.y, p.x + rect_.width(), p.y + rect_.height()};
