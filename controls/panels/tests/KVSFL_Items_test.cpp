@@ -9,7 +9,7 @@ namespace {
 using automation::DispId;
 using automation::InvokeKind;
 
-constexpr DispId kAddItem = 0x6003003E, kRemoveItem = 0x6003003F, kSwapItem = 0x60030035, kClear = 0x60030032,
+constexpr DispId kRemoveItem = 0x6003003F, kSwapItem = 0x60030035, kClear = 0x60030032,
                  kListCount = 0x60030040, kNewIndex = 0x68030000, kListIndex = 0x68030001,
                  kSelCount = 0x60030025, kGetItemText = 0x60030030, kSetItemText = 0x6003002F,
                  kGetItemData = 0x6003001C, kGetItemDataEx = 0x6003001D, kGetItemDataLE = 0x6003001E,
