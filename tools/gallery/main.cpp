@@ -94,8 +94,18 @@ int main(int argc, char** argv) {
   }
   std::string error;
   auto backend = present::StartBackend(o.backend, &error);
-  if (o.backend == present::BackendKind::Sdl && std::string(backend->name()) != "sdl") {
+  const bool shown = std::string(backend->name()) == "sdl";
+  if (o.backend == present::BackendKind::Sdl && !shown) {
     std::fprintf(stderr, "gallery: no display: %s\n", error.c_str());
+    return 1;
+  }
+  // Without a display and without a screenshot to take, nobody could see or
+  // close the window: say so instead of running unseen.
+  if (!shown && o.screenshot.empty()) {
+    std::fprintf(stderr,
+                 "gallery: no display (set DISPLAY or WAYLAND_DISPLAY, or run it under xvfb-run with "
+                 "--screenshot FILE)\n");
+    present::StopBackend();
     return 1;
   }
   if (!o.screenshot.empty()) win::SetModalResponder(nullptr);
