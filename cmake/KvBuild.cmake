@@ -82,14 +82,17 @@ endfunction()
 
 include(GoogleTest)
 
-# kv_folder(<name> [LIBS ...] [TEST_LIBS ...] [OWNER <target>]):
-# the sources of the current folder (*.cpp) as an object library <name>,
+# kv_folder(<name> [LIBS ...] [TEST_LIBS ...] [OWNER <target>] [EXCLUDE files ...]):
+# the sources of the current folder (*.cpp, less EXCLUDE) as an object library <name>,
 # its tests (tests/*.cpp) as one test program <name>_tests linked against
 # OWNER (the deliverable that holds the objects) or the object library itself,
 # and every fuzz/*.cpp as a fuzz target <name>_fuzz_<file>.
 function(kv_folder name)
-  cmake_parse_arguments(A "" "OWNER" "LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "OWNER" "LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(x ${A_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
   add_library(${name} OBJECT ${_src})
   target_compile_options(${name} PRIVATE ${KV_WARNINGS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

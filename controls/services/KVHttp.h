@@ -108,10 +108,6 @@ class KVHttp final : public forms::UserControl, public IEmptyVolumeCacheCallBack
   void DrawBar(int W, int v);
   void DrawInfo();
   void ApplyWindowBorder();
-  // Cache.
-  int64_t ProcessCache(bool purge);
-  void InitCacheHandlers();
-  static int32_t CacheResult(int64_t bytes);
 
   std::shared_ptr<clsAsyncTransfer> objTest;
   int objTestSink_ = 0;
@@ -136,9 +132,6 @@ class KVHttp final : public forms::UserControl, public IEmptyVolumeCacheCallBack
   float GraphMax_ = 0;
   int32_t StripeToggle_ = 0;
   int32_t IdleTicks_ = 0;
-
-  std::shared_ptr<IEmptyVolumeCache> InternetCacheHandler, OfflinePagesHandler;
-  int64_t CacheBytes_ = 0;
 };
 
 }  // namespace kevor

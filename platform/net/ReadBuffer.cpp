@@ -131,26 +131,36 @@ bool ReadBuffer::append(const uint8_t* data, size_t size) {
 }
 
 bool ReadBuffer::forEachBlock(int64_t n, const std::function<bool(std::span<const uint8_t>)>& visit) const {
-  int64_t left = std::clamp<int64_t>(n, 0, size_);
+  return forEachBlock(0, n, visit);
+}
+
+bool ReadBuffer::forEachBlock(int64_t from, int64_t n,
+                              const std::function<bool(std::span<const uint8_t>)>& visit) const {
+  const int64_t end = std::clamp<int64_t>(n, 0, size_);
+  int64_t at = std::clamp<int64_t>(from, 0, end);
   if (spilled()) {
-    int64_t fromFile = std::min(left, written_);
-    std::vector<uint8_t> piece(static_cast<size_t>(std::min<int64_t>(fromFile, kReadPiece)));
-    for (int64_t at = 0; fromFile > 0;) {
-      const ssize_t got = ::pread(fd_, piece.data(), static_cast<size_t>(std::min<int64_t>(fromFile, kReadPiece)), at);
+    const int64_t fileEnd = std::min(end, written_);
+    std::vector<uint8_t> piece(static_cast<size_t>(std::clamp<int64_t>(fileEnd - at, 0, kReadPiece)));
+    while (at < fileEnd) {
+      const auto want = static_cast<size_t>(std::min<int64_t>(fileEnd - at, kReadPiece));
+      const ssize_t got = ::pread(fd_, piece.data(), want, at);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       if (!visit(std::span<const uint8_t>(piece.data(), static_cast<size_t>(got)))) return false;
       at += got;
-      fromFile -= got;
-      left -= got;
     }
-    return left <= 0 || visit(std::span<const uint8_t>(tail_.data(), static_cast<size_t>(left)));
+    return at >= end ||
+           visit(std::span<const uint8_t>(tail_.data() + (at - written_), static_cast<size_t>(end - at)));
   }
+  int64_t pos = 0;
   for (const auto& b : blocks_) {
-    if (left <= 0) break;
-    const size_t take = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(b.size())));
-    if (!visit(std::span<const uint8_t>(b.data(), take))) return false;
-    left -= static_cast<int64_t>(take);
+    if (pos >= end) break;
+    const int64_t blockEnd = pos + static_cast<int64_t>(b.size());
+    if (blockEnd > at) {
+      const int64_t first = std::max(at, pos), last = std::min(end, blockEnd);
+      if (!visit(std::span<const uint8_t>(b.data() + (first - pos), static_cast<size_t>(last - first)))) return false;
+    }
+    pos = blockEnd;
   }
   return true;
 }

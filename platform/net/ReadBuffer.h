@@ -42,6 +42,8 @@ class ReadBuffer {
   // when it returns false. Returns false when it was stopped or the spill
   // file could not be read.
   bool forEachBlock(int64_t n, const std::function<bool(std::span<const uint8_t>)>& visit) const;
+  // The same for the bytes from position `from` up to n.
+  bool forEachBlock(int64_t from, int64_t n, const std::function<bool(std::span<const uint8_t>)>& visit) const;
   // The first n bytes in one piece (n is clamped to what is held).
   std::vector<uint8_t> copy(int64_t n) const;
 

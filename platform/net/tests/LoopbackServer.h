@@ -2,7 +2,7 @@
 // its own for the life of a test fixture. Its routes cover what the readers
 // must tell apart: bodies with and without a length, error statuses, a
 // server that stalls (until released, at most 10 s), a body cut short,
-// redirects and basic authentication.
+// redirects, basic authentication, and bodies a test chooses.
 #pragma once
 
 #include <httplib.h>
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -94,6 +95,15 @@ class LoopbackServer {
       }
       rs.set_content("secret", "text/plain");
     });
+    svr_.Get("/served/(.+)", [this](const Request& rq, Response& rs) {
+      std::lock_guard<std::mutex> l(m_);
+      const auto it = served_.find(rq.matches[1]);
+      if (it == served_.end()) {
+        rs.status = 404;
+        return;
+      }
+      rs.set_content(it->second.first, it->second.second);
+    });
     port_ = svr_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { svr_.listen_after_bind(); });
     // stop() is ignored until the accept loop runs, so wait for it.
@@ -108,6 +118,12 @@ class LoopbackServer {
 
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int port() const { return port_; }
+
+  // Serves `body` as /served/<name> from now on.
+  void Serve(const std::string& name, std::string body, std::string type = "application/octet-stream") {
+    std::lock_guard<std::mutex> l(m_);
+    served_[name] = {std::move(body), std::move(type)};
+  }
 
   // Handlers that have started to stall.
   int stalled() const { return stalled_; }
@@ -135,6 +151,7 @@ class LoopbackServer {
   std::mutex m_;
   std::condition_variable cv_;
   bool released_ = false;
+  std::map<std::string, std::pair<std::string, std::string>> served_;  // body, type
 };
 
 }  // namespace nettest

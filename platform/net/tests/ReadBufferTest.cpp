@@ -146,5 +146,28 @@ TEST_F(ReadBufferTest, BytesThatCannotBeSpilledAreRefused) {
   EXPECT_EQ(Text(b, b.size()), first);
 }
 
+// A range of the bytes, from memory blocks, the spill file and its tail.
+TEST_F(ReadBufferTest, ARangeOfTheBytes) {
+  for (const size_t size : {900u, 5000u, 1200000u}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Pattern(size);
+    ReadBuffer b;
+    Fill(b, bytes);
+    const std::pair<int64_t, int64_t> ranges[] = {
+        {0, 10}, {5, 700}, {333, 666}, {400, 899}, {899, 900}, {0, static_cast<int64_t>(size)},
+        {static_cast<int64_t>(size) - 7, static_cast<int64_t>(size) + 50}, {20, 10}};
+    for (const auto& [from, to] : ranges) {
+      SCOPED_TRACE(std::to_string(from) + ".." + std::to_string(to));
+      std::string got;
+      EXPECT_TRUE(b.forEachBlock(from, to, [&](std::span<const uint8_t> s) {
+        got.append(reinterpret_cast<const char*>(s.data()), s.size());
+        return true;
+      }));
+      const auto end = std::min<size_t>(static_cast<size_t>(to), size);
+      EXPECT_EQ(got, static_cast<size_t>(from) < end ? bytes.substr(static_cast<size_t>(from), end - from) : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nettest

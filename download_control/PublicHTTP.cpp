@@ -1,0 +1,579 @@
+#include "download_control/PublicHTTP.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "controls/services/BrowserCache.h"
+#include "download_control/DownloadFolder.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/forms/Extender.h"
+#include "platform/pictures/PictureFiles.h"
+#include "platform/text/Format.h"
+#include "platform/text/Numbers.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+
+namespace kvpublic {
+
+using automation::Args;
+using automation::Variant;
+using kevor::ActivityClock;
+using kevor::clsAsyncTransfer;
+
+namespace {
+
+automation::AutoRegister registration{PublicHTTP::kProgId, "", [] { return std::make_shared<PublicHTTP>(); }};
+
+constexpr unsigned kTimer1Interval = 1000;
+constexpr int32_t kDefaultTimeOut = 60;
+
+// The part of a path or URL after its last "\" or "/".
+std::string PathFileName(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
+  return s.size() >= prefix.size() && Upper(s.substr(0, prefix.size())) == Upper(std::string(prefix));
+}
+
+std::string Trim(std::string s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// The scheme before "://", lower-cased; empty when there is none.
+std::string SchemeOf(const std::string& url) {
+  const size_t colon = url.find("://");
+  if (colon == std::string::npos || colon == 0) return {};
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return scheme;
+}
+
+// kB per second since `since`; 0 when no time has passed.
+double KiloBytesPerSecond(int32_t bytes, float since) {
+  const double seconds = static_cast<double>(ActivityClock() - since);
+  return seconds > 0 ? bytes / 1024.0 / seconds : 0;
+}
+
+PublicHTTP::Mode ModeOf(const std::string& remote) {
+  const std::string tail = Upper(remote.size() >= 4 ? remote.substr(remote.size() - 4) : remote);
+  if (tail == ".JPG" || tail == "JPEG" || tail == ".PNG" || tail == ".BMP") return PublicHTTP::PictureFeed;
+  if (tail == ".GIF") return PublicHTTP::PictureWhole;
+  return PublicHTTP::PlainFile;
+}
+
+}  // namespace
+
+PublicHTTP::PublicHTTP() {
+  objTest = clsAsyncTransfer::Create();
+  objTestSink_ = objTest->advise([this](int n, std::vector<Variant>& a) { OnTransferEvent(n, a); });
+}
+
+PublicHTTP::~PublicHTTP() {
+  SetTimer1(false);
+  if (objTest) objTest->unadvise(objTestSink_);
+  DiscardPartFile();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void PublicHTTP::Design() {
+  Surface().SetScaleMode(forms::vbPixels);
+  Surface().SetBackColor(win32::RGB(0, 0, 128));
+  Surface().SetAutoRedraw(true);
+  Info = std::make_shared<forms::PictureBox>();
+  Info->SetBorderStyle(0);
+  Info->SetBackColor(0x000000);
+  Info->SetScaleMode(forms::vbPixels);
+  Info->SetAutoRedraw(true);
+  Add(Info, "Info");
+  Info->Move(0, 0, 100, 40);
+  Image1 = std::make_shared<forms::Image>();
+  Add(Image1, "Image1");
+  Image1->SetVisible(false);
+  Click.connect([this] { raiseEvent(evClick); });
+  DblClick.connect([this] { raiseEvent(evDblClick); });
+  Timer1_Timer();  // the display runs from creation on
+}
+
+void PublicHTTP::InitProperties() {
+  RemoteFileName_.clear();
+  LocalFileName_.clear();
+  Password_.clear();
+  UserID_.clear();
+  TimeOut_ = kDefaultTimeOut;
+}
+
+void PublicHTTP::ReadProperties(const automation::PropertyBag& bag) {
+  BorderStyle_ = bag.ReadProperty("BorderStyle", Variant(int16_t{0})).toI2();
+  RemoteFileName_ = bag.ReadProperty("RemoteFileName", Variant("")).toString();
+  LocalFileName_ = bag.ReadProperty("LocalFileName", Variant("")).toString();
+  Password_ = bag.ReadProperty("Password", Variant("")).toString();
+  UserID_ = bag.ReadProperty("UserID", Variant("")).toString();
+  SetTimeOut(bag.ReadProperty("TimeOut", Variant(kDefaultTimeOut)).toI4());
+  ApplyWindowBorder();
+}
+
+void PublicHTTP::WriteProperties(automation::PropertyBag& bag) {
+  bag.WriteProperty("BorderStyle", Variant(BorderStyle_), Variant(int16_t{0}));
+  bag.WriteProperty("RemoteFileName", Variant(RemoteFileName_), Variant(""));
+  bag.WriteProperty("LocalFileName", Variant(LocalFileName_), Variant(""));
+  // The password stays in memory: it is never written to the bag.
+  bag.WriteProperty("UserID", Variant(UserID_), Variant(""));
+  bag.WriteProperty("TimeOut", Variant(TimeOut_), Variant(kDefaultTimeOut));
+}
+
+void PublicHTTP::Terminate() {
+  SetTimer1(false);
+  if (objTest) objTest->unadvise(objTestSink_);
+  objTest.reset();
+}
+
+// With a border the control is 660 twips (44 pixels) high and at least 3600
+// (240) wide; without, 600 (40) and 3000 (200).
+void PublicHTTP::Resize() {
+  if (forms::Extender* ext = GetExtender()) {
+    win32::RECT r = ext->PixelRect();
+    const int height = BorderStyle_ ? 44 : 40;
+    const int minWidth = BorderStyle_ ? 240 : 200;
+    if (r.bottom - r.top != height || r.right - r.left < minWidth) {
+      r.bottom = r.top + height;
+      if (r.right - r.left < minWidth) r.right = r.left + minWidth;
+      ext->SetPixelRect(r);  // runs Resize again with the corrected size
+      return;
+    }
+  }
+  BackgroundDrawn = false;
+  Timer1_Timer();
+}
+
+void PublicHTTP::ApplyWindowBorder() {
+  if (!hWnd()) return;
+  const auto style = static_cast<win32::DWORD>(win::GetWindowLong(hWnd(), win::GWL_STYLE));
+  const win32::DWORD want = BorderStyle_ ? style | win::WS_BORDER : style & ~win::WS_BORDER;
+  if (want != style) win::SetWindowLong(hWnd(), win::GWL_STYLE, static_cast<win32::LONG>(want));
+}
+
+// ---------------------------------------------------------------- properties
+
+void PublicHTTP::SetGraytone(bool v) {
+  Graytone_ = v;
+  BackgroundDrawn = false;
+  DrawStatus();
+}
+
+void PublicHTTP::SetInset(bool v) {
+  Inset_ = v;
+  DrawStatus();
+}
+
+void PublicHTTP::SetBorder(const Variant& v) {
+  BorderStyle_ = static_cast<int16_t>(std::abs(v.toI2()));
+  PropertyChanged("BorderStyle");
+  ApplyWindowBorder();
+}
+
+void PublicHTTP::SetRemoteFileName(std::string v) {
+  RemoteFileName_ = std::move(v);
+  PropertyChanged("RemoteFileName");
+}
+void PublicHTTP::SetLocalFileName(std::string v) {
+  LocalFileName_ = std::move(v);
+  PropertyChanged("LocalFileName");
+}
+void PublicHTTP::SetUserID(std::string v) {
+  UserID_ = std::move(v);
+  PropertyChanged("UserID");
+}
+
+bool PublicHTTP::Busy() const { return objTest && objTest->IsBusy(); }
+
+void PublicHTTP::Cancel() {
+  if (objTest) objTest->CancelTransfer();
+}
+
+int32_t PublicHTTP::CacheGetSize() {
+  return kevor::BrowserCacheResult(kevor::ProcessBrowserCache(false, this), "PublicHTTP");
+}
+int32_t PublicHTTP::CacheDeleteFiles() {
+  return kevor::BrowserCacheResult(kevor::ProcessBrowserCache(true, this), "PublicHTTP");
+}
+
+// ---------------------------------------------------------------- download
+
+void PublicHTTP::Message(const std::string& text) { raiseEvent(evOnMessage, {Variant(text)}); }
+
+// With a user name and a password, an address given with "http://" in any
+// case, or with no scheme at all, gets a lower-case "http://". The
+// credentials themselves go with the read as options, never into the URL.
+std::string PublicHTTP::RequestURL() const {
+  if (Password_.empty() || UserID_.empty()) return RemoteFileName_;
+  if (StartsWithNoCase(RemoteFileName_, "http://")) return "http://" + Trim(RemoteFileName_.substr(7));
+  if (SchemeOf(RemoteFileName_).empty()) return "http://" + Trim(RemoteFileName_);
+  return RemoteFileName_;
+}
+
+// Opens the target for reading and writing (creating it, never through a
+// link), reads its first byte and writes it back, or a zero byte into an
+// empty file: a target that cannot take that cannot take the download.
+bool PublicHTTP::ProbeTarget() const {
+  const int fd = ::open(target_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  uint8_t first = 0;
+  bool ok = ::pread(fd, &first, 1, 0) >= 0;
+  ok = ok && ::pwrite(fd, &first, 1, 0) == 1;
+  ok = (::close(fd) == 0) && ok;
+  return ok;
+}
+
+int32_t PublicHTTP::LoadRemoteFile() {
+  auto self = shared_from_this();  // a host handler may release the control meanwhile
+  LastBytesToLoad_ = 0;
+  LastBytesReceived_ = 0;
+  IntervalSeconds = 0;
+  IntervalBytes = 0;
+  if (Image1) Image1->SetPicture(nullptr);
+  DiscardPartFile();
+  target_.clear();
+  writeFailed_ = false;
+  committed_ = false;
+  if (LocalFileName_.empty()) {
+    Message("FEHLER: Keine Zieldatei angegeben");
+    return -3;
+  }
+  const std::string url = RequestURL();
+  static constexpr std::string_view kSchemes[] = {"http", "https", "ftp", "ftps"};
+  if (RemoteFileName_.empty() || std::find(std::begin(kSchemes), std::end(kSchemes), SchemeOf(url)) == std::end(kSchemes)) {
+    Message("FEHLER: Keine g\xC3\xBCltige URL angegeben");
+    return -4;
+  }
+  // The page's name chooses only a plain file name in the download folder.
+  if (auto t = TargetFile(LocalFileName_)) target_ = *t;
+  if (target_.empty() || !ProbeTarget()) {
+    Message("FEHLER: Ung\xC3\xBCltige Zieldatei");
+    return -5;
+  }
+  ::unlink(target_.c_str());
+  ImagingPut("BITMAP", Variant(int32_t{0}));
+  auto transfer = objTest;
+  if (!transfer) return -1;
+  transfer->SetTimeOut(TimeOut_);
+  FirstChunkSeen = false;
+  if (!Password_.empty() && !UserID_.empty())
+    transfer->SetCredentials(UserID_, Password_);
+  else
+    transfer->SetCredentials({}, {});
+  Message("Fordere Datei an: " + PathFileName(RemoteFileName_));
+  DownloadMode_ = ModeOf(RemoteFileName_);
+  StartTime = ActivityClock();
+  previousNoteTime_ = StartTime;
+  previousNoteBytes_ = 0;
+  const int32_t r = transfer->DownloadFile(url);
+  Imaging("StopFeedLoad");
+  int32_t result = r;
+  if (writeFailed_) {
+    Message("FEHLER: Ung\xC3\xBCltige Zieldatei");
+    result = -5;
+  } else if (r == -2) {
+    Message("Abbruch durch Anwender");
+    result = -3;
+  } else if (r == -1) {
+    Message("Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen");
+    result = -2;
+  } else if (r == 0) {
+    Message("Datei nicht gefunden oder Zugriff verweigert!");
+    result = -1;
+  }
+  // Whatever did not arrive whole leaves nothing behind.
+  if (!committed_) DiscardPartFile();
+  IntervalSeconds = 0;
+  IntervalBytes = 0;
+  if (Image1) Image1->SetPicture(nullptr);
+  return result;
+}
+
+void PublicHTTP::OnTransferEvent(int number, std::vector<Variant>& args) {
+  if (args.size() < 3) return;
+  auto prop = std::dynamic_pointer_cast<net::AsyncProperty>(args[0].toObject());
+  if (!prop) return;
+  if (number == clsAsyncTransfer::evFileReadProgress)
+    objTest_FileReadProgress(prop, args[1].toI4(), args[2].toI4());
+  else if (number == clsAsyncTransfer::evFileReadComplete)
+    objTest_FileReadComplete(prop, args[1].toI4(), args[2].toI4());
+}
+
+// The latest interval: from the previous notification (or the start) to now.
+void PublicHTTP::UpdateInterval(int32_t BytesRead) {
+  const float now = ActivityClock();
+  IntervalSeconds = now - previousNoteTime_;
+  IntervalBytes = BytesRead - previousNoteBytes_;
+  previousNoteTime_ = now;
+  previousNoteBytes_ = BytesRead;
+}
+
+// The speed so far as this frame's column, a frame painted and messages
+// pumped; returns the speed in kB/s.
+double PublicHTTP::ShowSpeed(int32_t BytesRead) {
+  const double speed = KiloBytesPerSecond(BytesRead, StartTime);
+  BarHeight = static_cast<float>(std::min(speed * 3.5, 30.0));
+  UpdateInterval(BytesRead);
+  Timer1_Timer();
+  win::DoEvents();
+  BarHeight = 0;
+  return speed;
+}
+
+void PublicHTTP::objTest_FileReadProgress(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) {
+  LastBytesToLoad_ = FileSize;
+  LastBytesReceived_ = BytesRead;
+  double speed = 0;
+  if (BytesRead < 1) {
+    IntervalSeconds = ActivityClock() - StartTime;
+    IntervalBytes = BytesRead;
+  } else {
+    win::DoEvents();
+    speed = ShowSpeed(BytesRead);
+  }
+  if (BytesRead > 0 && DownloadMode_ != PlainFile) {
+    const int64_t before = partWritten_;
+    if (!AppendArrived(AsyncProp, BytesRead)) {
+      writeFailed_ = true;
+      if (objTest) objTest->CancelTransfer();
+      return;
+    }
+    if (!FirstChunkSeen) {
+      FirstChunkSeen = true;
+      // The server sent a page instead of a picture.
+      if (LooksLikeHtml(AsyncProp, BytesRead)) {
+        if (objTest) objTest->CancelTransfer();
+        return;
+      }
+      if (DownloadMode_ == PictureFeed) {
+        Imaging("StartFeedLoad", {Variant(int16_t{0}), Variant(int16_t{0}), Variant(int16_t{1})});
+        raiseEvent(evFeedLoadStart);
+        win::DoEvents();
+      }
+    }
+    if (DownloadMode_ == PictureFeed && partWritten_ > before) {
+      std::vector<uint8_t> fresh;
+      fresh.reserve(static_cast<size_t>(partWritten_ - before));
+      AsyncProp->data().forEachBlock(before, partWritten_, [&](std::span<const uint8_t> s) {
+        fresh.insert(fresh.end(), s.begin(), s.end());
+        return true;
+      });
+      const auto count = static_cast<int32_t>(fresh.size());
+      raiseEvent(evFeedLoadBytes, {Variant(std::move(fresh)), Variant(count)});
+      win::DoEvents();
+    }
+    if (DownloadMode_ == PictureWhole && BytesRead == FileSize && Image1 && !Image1->Picture()) HandOverPicture(part_);
+  }
+  int32_t Percent = 0;
+  if (BytesRead > 0 && FileSize > 0) Percent = text::CheckedToI4(100.0 / FileSize * BytesRead).value_or(0);
+  if (FileSize < 1) return;
+  Message("Lade: " + PathFileName(RemoteFileName_) + " (" + std::to_string(Percent) + "% von " +
+          text::Format(FileSize / 1024.0, "0.00") + " kByte bei " + text::Format(speed, "0.0") + " kB/s)");
+  raiseEvent(evOnDownloadProgress, {Variant(FileSize), Variant(BytesRead), Variant(Percent)});
+}
+
+void PublicHTTP::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) {
+  LastBytesToLoad_ = FileSize;
+  LastBytesReceived_ = BytesRead;
+  raiseEvent(evFeedLoadStop);
+  // A failed read reports 0 of 0 bytes, but nothing was loaded.
+  if (FileSize == BytesRead && AsyncProp->ok()) Message("Datei geladen");
+  if (BytesRead > 0) {
+    ShowSpeed(BytesRead);
+    if (!CommitTarget(AsyncProp, BytesRead)) writeFailed_ = true;
+  }
+  if (DownloadMode_ == PictureWhole && committed_ && FileSize == BytesRead && FileSize > 0 && Image1 &&
+      !Image1->Picture())
+    HandOverPicture(target_);
+  IntervalSeconds = 0;
+  IntervalBytes = 0;
+}
+
+// ---------------------------------------------------------------- target file
+
+// Appends the bytes that arrived since the last notification to the
+// temporary file (made on the first call).
+bool PublicHTTP::AppendArrived(const AsyncPropRef& AsyncProp, int32_t BytesRead) {
+  if (partFd_ < 0) {
+    // A fresh name of our own (never an existing file or link); the file
+    // gets the mode a newly written file has.
+    std::random_device random;
+    for (int attempt = 0; partFd_ < 0 && attempt < 16; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, ".kvpublic-%08x", static_cast<unsigned>(random()));
+      const auto path = target_.parent_path() / name;
+      partFd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (partFd_ >= 0) part_ = path;
+      else if (errno != EEXIST) break;
+    }
+    if (partFd_ < 0) return false;
+    partWritten_ = 0;
+  }
+  return AsyncProp->data().forEachBlock(partWritten_, BytesRead, [this](std::span<const uint8_t> s) {
+    for (size_t done = 0; done < s.size();) {
+      const ssize_t n = ::write(partFd_, s.data() + done, s.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+      partWritten_ += n;
+    }
+    return true;
+  });
+}
+
+// The whole body becomes the target: in the picture modes the temporary
+// file with its last bytes, otherwise the read's own bytes (a large read's
+// spill file is moved into place).
+bool PublicHTTP::CommitTarget(const AsyncPropRef& AsyncProp, int32_t BytesRead) {
+  if (!AsyncProp->ok()) return true;  // nothing to keep; the result says why
+  if (DownloadMode_ == PlainFile) {
+    committed_ = AsyncProp->data().saveTo(target_, BytesRead);
+    return committed_;
+  }
+  if (!AppendArrived(AsyncProp, BytesRead)) return false;
+  const bool closed = ::close(partFd_) == 0;
+  partFd_ = -1;
+  committed_ = closed && ::rename(part_.c_str(), target_.c_str()) == 0;
+  if (committed_) part_.clear();
+  return committed_;
+}
+
+void PublicHTTP::DiscardPartFile() {
+  if (partFd_ >= 0) ::close(partFd_);
+  partFd_ = -1;
+  if (!part_.empty()) ::unlink(part_.c_str());
+  part_.clear();
+  partWritten_ = 0;
+}
+
+bool PublicHTTP::LooksLikeHtml(const AsyncPropRef& AsyncProp, int32_t BytesRead) const {
+  const std::vector<uint8_t> head = AsyncProp->data().copy(std::min<int32_t>(BytesRead, 1000));
+  return Upper(std::string(head.begin(), head.end())).find("<HTML>") != std::string::npos;
+}
+
+// A finished picture goes into the hidden image and from there to the host.
+void PublicHTTP::HandOverPicture(const std::filesystem::path& file) {
+  auto picture = pictures::LoadPicture(file.string());
+  if (!picture) return;
+  Image1->SetPicture(picture);
+  Imaging("SetPicture", {Variant(automation::ObjectRef(picture))});
+}
+
+void PublicHTTP::Imaging(const char* member, std::vector<Variant> args) {
+  auto control = ImagingControl;  // a handler may replace it meanwhile
+  if (!control) return;
+  try {
+    control->callRef(member, args);
+  } catch (const automation::Error&) {
+  }
+}
+
+void PublicHTTP::ImagingPut(const char* member, Variant value) {
+  auto control = ImagingControl;
+  if (!control) return;
+  try {
+    control->put(member, std::move(value));
+  } catch (const automation::Error&) {
+  }
+}
+
+// ---------------------------------------------------------------- display tick
+
+void PublicHTTP::SetTimer1(bool enabled) {
+  if (!enabled) {
+    if (timer1_) win::KillTimer(0, timer1_);
+    timer1_ = 0;
+    return;
+  }
+  timer1_ = win::SetTimer(0, timer1_, kTimer1Interval,
+                          [this](win32::HWND, win32::UINT, win32::UINT, win32::DWORD) { Timer1_Timer(); });
+}
+
+void PublicHTTP::Timer1_Timer() {
+  SetTimer1(false);
+  DrawStatus();
+  SetTimer1(true);
+}
+
+void PublicHTTP::DrawFrameWith(float barHeight, float intervalSeconds, int32_t intervalBytes) {
+  BarHeight = barHeight;
+  IntervalSeconds = intervalSeconds;
+  IntervalBytes = intervalBytes;
+  Timer1_Timer();
+  BarHeight = 0;
+}
+
+// ---------------------------------------------------------------- dispatch
+
+const automation::TypeInfo& PublicHTTP::typeInfo() const {
+  static const automation::TypeInfo info = [] {
+    automation::TypeInfo t("PublicHTTP", kProgId);
+    automation::Members<PublicHTTP>(t)
+        .method(0x6003000e, "CacheDeleteFiles", [](PublicHTTP& o, Args&) { return Variant(o.CacheDeleteFiles()); })
+        .method(0x6003000f, "CacheGetSize", [](PublicHTTP& o, Args&) { return Variant(o.CacheGetSize()); })
+        .prop(0x6803000b, "Graytone", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Graytone()); },
+              [](PublicHTTP& o, Args&, const Variant& v) { o.SetGraytone(v.toBool()); })
+        .prop(0x6803000a, "Inset", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Inset()); },
+              [](PublicHTTP& o, Args&, const Variant& v) { o.SetInset(v.toBool()); })
+        .method(0x60030012, "SetLeadBitmap", [](PublicHTTP& o, Args& a) {
+          o.SetLeadBitmap(a.required(0).toObject());
+          return Variant();
+        })
+        .prop(0x68030009, "Border", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Border()); },
+              [](PublicHTTP& o, Args&, const Variant& v) { o.SetBorder(v); })
+        .prop(0x68030008, "RemoteFileName", [](PublicHTTP& o, Args&) { return Variant(o.RemoteFileName()); },
+              [](PublicHTTP& o, Args&, const Variant& v) { o.SetRemoteFileName(v.toString()); })
+        .prop(0x68030007, "LocalFileName", [](PublicHTTP& o, Args&) { return Variant(o.LocalFileName()); },
+              [](PublicHTTP& o, Args&, const Variant& v) { o.SetLocalFileName(v.toString()); })
+        .prop(0x68030006, "Password", [](PublicHTTP& o, Args&) { return Variant(o.Password()); },
+              [](PublicHTTP& o, Args&, const Variant& v) { o.SetPassword(v.toString()); })
+        .prop(0x68030005, "UserID", [](PublicHTTP& o, Args&) { return Variant(o.UserID()); },
+              [](PublicHTTP& o, Args&, const Variant& v) { o.SetUserID(v.toString()); })
+        .prop(0x68030004, "Busy", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Busy()); })
+        .prop(0x68030003, "TimeOut", [](PublicHTTP& o, Args&) { return Variant(o.TimeOut()); },
+              [](PublicHTTP& o, Args&, const Variant& v) { o.SetTimeOut(v.toI4()); })
+        .method(0x6003001e, "LoadRemoteFile", [](PublicHTTP& o, Args&) { return Variant(o.LoadRemoteFile()); })
+        .prop(0x68030002, "Online", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Online()); })
+        .method(0x6003001f, "Cancel", [](PublicHTTP& o, Args&) {
+          o.Cancel();
+          return Variant();
+        })
+        .prop(0x68030001, "LastBytesToLoad", [](PublicHTTP& o, Args&) { return Variant(o.LastBytesToLoad()); })
+        .prop(0x68030000, "LastBytesReceived", [](PublicHTTP& o, Args&) { return Variant(o.LastBytesReceived()); })
+        .event(evClick, "Click")
+        .event(evDblClick, "DblClick")
+        .event(evOnMessage, "OnMessage", {"nMessage"})
+        .event(evOnDownloadProgress, "OnDownloadProgress", {"MaxBytesToRead", "BytesReceived", "Percent"})
+        .event(evOnDownloadComplete, "OnDownloadComplete", {"MaxBytesToRead", "BytesReceived", "Percent"})
+        .event(evFeedLoadStart, "FeedLoadStart")
+        .event(evFeedLoadBytes, "FeedLoadBytes", {"nBytes", "nSize"})
+        .event(evFeedLoadStop, "FeedLoadStop");
+    return t;
+  }();
+  return info;
+}
+
+}  // namespace kvpublic
