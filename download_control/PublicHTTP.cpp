@@ -10,17 +10,12 @@
 #include <cstdlib>
 #include <random>
 
-#include "controls/services/BrowserCache.h"
 #include "download_control/DownloadFolder.h"
 #include "platform/automation/ClassRegistry.h"
-#include "platform/forms/Extender.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/text/Format.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/MessageLoop.h"
-#include "platform/win/Styles.h"
-#include "platform/win/Timers.h"
-#include "platform/win/Window.h"
 
 namespace kvpublic {
 
@@ -33,8 +28,6 @@ namespace {
 
 automation::AutoRegister registration{PublicHTTP::kProgId, "", [] { return std::make_shared<PublicHTTP>(); }};
 
-constexpr unsigned kTimer1Interval = 1000;
-constexpr int32_t kDefaultTimeOut = 60;
 
 // The part of a path or URL after its last "\" or "/".
 std::string PathFileName(const std::string& path) {
@@ -84,139 +77,24 @@ PublicHTTP::Mode ModeOf(const std::string& remote) {
 
 }  // namespace
 
-PublicHTTP::PublicHTTP() {
-  objTest = clsAsyncTransfer::Create();
-  objTestSink_ = objTest->advise([this](int n, std::vector<Variant>& a) { OnTransferEvent(n, a); });
-}
+PublicHTTP::PublicHTTP() : DownloadControl(0) {}
 
-PublicHTTP::~PublicHTTP() {
-  SetTimer1(false);
-  if (objTest) objTest->unadvise(objTestSink_);
-  DiscardPartFile();
-}
+PublicHTTP::~PublicHTTP() { DiscardPartFile(); }
 
 // ---------------------------------------------------------------- lifecycle
 
 void PublicHTTP::Design() {
-  Surface().SetScaleMode(forms::vbPixels);
-  Surface().SetBackColor(win32::RGB(0, 0, 128));
-  Surface().SetAutoRedraw(true);
-  Info = std::make_shared<forms::PictureBox>();
-  Info->SetBorderStyle(0);
-  Info->SetBackColor(0x000000);
-  Info->SetScaleMode(forms::vbPixels);
-  Info->SetAutoRedraw(true);
-  Add(Info, "Info");
-  Info->Move(0, 0, 100, 40);
+  DownloadControl::Design();
   Image1 = std::make_shared<forms::Image>();
   Add(Image1, "Image1");
   Image1->SetVisible(false);
-  Click.connect([this] { raiseEvent(evClick); });
-  DblClick.connect([this] { raiseEvent(evDblClick); });
   Timer1_Timer();  // the display runs from creation on
 }
 
-void PublicHTTP::InitProperties() {
-  RemoteFileName_.clear();
-  LocalFileName_.clear();
-  Password_.clear();
-  UserID_.clear();
-  TimeOut_ = kDefaultTimeOut;
-}
-
+// The time-out never goes below 10 seconds, also from a saved page.
 void PublicHTTP::ReadProperties(const automation::PropertyBag& bag) {
-  BorderStyle_ = bag.ReadProperty("BorderStyle", Variant(int16_t{0})).toI2();
-  RemoteFileName_ = bag.ReadProperty("RemoteFileName", Variant("")).toString();
-  LocalFileName_ = bag.ReadProperty("LocalFileName", Variant("")).toString();
-  Password_ = bag.ReadProperty("Password", Variant("")).toString();
-  UserID_ = bag.ReadProperty("UserID", Variant("")).toString();
-  SetTimeOut(bag.ReadProperty("TimeOut", Variant(kDefaultTimeOut)).toI4());
-  ApplyWindowBorder();
-}
-
-void PublicHTTP::WriteProperties(automation::PropertyBag& bag) {
-  bag.WriteProperty("BorderStyle", Variant(BorderStyle_), Variant(int16_t{0}));
-  bag.WriteProperty("RemoteFileName", Variant(RemoteFileName_), Variant(""));
-  bag.WriteProperty("LocalFileName", Variant(LocalFileName_), Variant(""));
-  // The password stays in memory: it is never written to the bag.
-  bag.WriteProperty("UserID", Variant(UserID_), Variant(""));
-  bag.WriteProperty("TimeOut", Variant(TimeOut_), Variant(kDefaultTimeOut));
-}
-
-void PublicHTTP::Terminate() {
-  SetTimer1(false);
-  if (objTest) objTest->unadvise(objTestSink_);
-  objTest.reset();
-}
-
-// With a border the control is 660 twips (44 pixels) high and at least 3600
-// (240) wide; without, 600 (40) and 3000 (200).
-void PublicHTTP::Resize() {
-  if (forms::Extender* ext = GetExtender()) {
-    win32::RECT r = ext->PixelRect();
-    const int height = BorderStyle_ ? 44 : 40;
-    const int minWidth = BorderStyle_ ? 240 : 200;
-    if (r.bottom - r.top != height || r.right - r.left < minWidth) {
-      r.bottom = r.top + height;
-      if (r.right - r.left < minWidth) r.right = r.left + minWidth;
-      ext->SetPixelRect(r);  // runs Resize again with the corrected size
-      return;
-    }
-  }
-  BackgroundDrawn = false;
-  Timer1_Timer();
-}
-
-void PublicHTTP::ApplyWindowBorder() {
-  if (!hWnd()) return;
-  const auto style = static_cast<win32::DWORD>(win::GetWindowLong(hWnd(), win::GWL_STYLE));
-  const win32::DWORD want = BorderStyle_ ? style | win::WS_BORDER : style & ~win::WS_BORDER;
-  if (want != style) win::SetWindowLong(hWnd(), win::GWL_STYLE, static_cast<win32::LONG>(want));
-}
-
-// ---------------------------------------------------------------- properties
-
-void PublicHTTP::SetGraytone(bool v) {
-  Graytone_ = v;
-  BackgroundDrawn = false;
-  DrawStatus();
-}
-
-void PublicHTTP::SetInset(bool v) {
-  Inset_ = v;
-  DrawStatus();
-}
-
-void PublicHTTP::SetBorder(const Variant& v) {
-  BorderStyle_ = static_cast<int16_t>(std::abs(v.toI2()));
-  PropertyChanged("BorderStyle");
-  ApplyWindowBorder();
-}
-
-void PublicHTTP::SetRemoteFileName(std::string v) {
-  RemoteFileName_ = std::move(v);
-  PropertyChanged("RemoteFileName");
-}
-void PublicHTTP::SetLocalFileName(std::string v) {
-  LocalFileName_ = std::move(v);
-  PropertyChanged("LocalFileName");
-}
-void PublicHTTP::SetUserID(std::string v) {
-  UserID_ = std::move(v);
-  PropertyChanged("UserID");
-}
-
-bool PublicHTTP::Busy() const { return objTest && objTest->IsBusy(); }
-
-void PublicHTTP::Cancel() {
-  if (objTest) objTest->CancelTransfer();
-}
-
-int32_t PublicHTTP::CacheGetSize() {
-  return kevor::BrowserCacheResult(kevor::ProcessBrowserCache(false, this), "PublicHTTP");
-}
-int32_t PublicHTTP::CacheDeleteFiles() {
-  return kevor::BrowserCacheResult(kevor::ProcessBrowserCache(true, this), "PublicHTTP");
+  DownloadControl::ReadProperties(bag);
+  SetTimeOut(TimeOut_);
 }
 
 // ---------------------------------------------------------------- download
@@ -310,16 +188,6 @@ int32_t PublicHTTP::LoadRemoteFile() {
   IntervalBytes = 0;
   if (Image1) Image1->SetPicture(nullptr);
   return result;
-}
-
-void PublicHTTP::OnTransferEvent(int number, std::vector<Variant>& args) {
-  if (args.size() < 3) return;
-  auto prop = std::dynamic_pointer_cast<net::AsyncProperty>(args[0].toObject());
-  if (!prop) return;
-  if (number == clsAsyncTransfer::evFileReadProgress)
-    objTest_FileReadProgress(prop, args[1].toI4(), args[2].toI4());
-  else if (number == clsAsyncTransfer::evFileReadComplete)
-    objTest_FileReadComplete(prop, args[1].toI4(), args[2].toI4());
 }
 
 // The latest interval: from the previous notification (or the start) to now.
@@ -501,22 +369,6 @@ void PublicHTTP::ImagingPut(const char* member, Variant value) {
 }
 
 // ---------------------------------------------------------------- display tick
-
-void PublicHTTP::SetTimer1(bool enabled) {
-  if (!enabled) {
-    if (timer1_) win::KillTimer(0, timer1_);
-    timer1_ = 0;
-    return;
-  }
-  timer1_ = win::SetTimer(0, timer1_, kTimer1Interval,
-                          [this](win32::HWND, win32::UINT, win32::UINT, win32::DWORD) { Timer1_Timer(); });
-}
-
-void PublicHTTP::Timer1_Timer() {
-  SetTimer1(false);
-  DrawStatus();
-  SetTimer1(true);
-}
 
 void PublicHTTP::DrawFrameWith(float barHeight, float intervalSeconds, int32_t intervalBytes) {
   BarHeight = barHeight;

@@ -24,18 +24,6 @@ constexpr uint32_t kWhite = RGB(255, 255, 255);
 constexpr uint32_t kShadow = RGB(128, 128, 128);
 constexpr uint32_t kPercentBar = RGB(0, 0, 255);
 
-struct Scheme {
-  uint32_t surface, info, wall, floor;
-  std::array<uint32_t, 2> stripe[2];  // by StripeToggle (false, true): left and right part
-  uint32_t busyText, idleText;
-};
-constexpr Scheme kBlue{RGB(0, 0, 128), RGB(0, 0, 0), RGB(0, 0, 192), RGB(128, 128, 255),
-                       {{{RGB(0, 0, 192), RGB(0, 0, 208)}}, {{RGB(0, 0, 224), RGB(0, 0, 240)}}},
-                       RGB(255, 255, 255), RGB(192, 192, 192)};
-constexpr Scheme kGrey{RGB(192, 192, 192), RGB(192, 192, 192), RGB(160, 160, 160), RGB(224, 224, 224),
-                       {{{RGB(160, 160, 160), RGB(176, 176, 176)}}, {{RGB(192, 192, 192), RGB(208, 208, 208)}}},
-                       RGB(0, 0, 0), RGB(64, 64, 64)};
-
 // Halves to even; a value beyond 32 bits (a hostile interval) gives nothing.
 std::optional<int> Round(double v) { return text::CheckedToI4(v); }
 
@@ -44,27 +32,13 @@ uint32_t Shade(int r, int g, int b, int less) {
   return RGB(c(r), c(g), c(b));
 }
 
-// A polygon drawn with its outline and a solid fill in one colour.
-void FilledPolygon(forms::DrawSurface& s, std::initializer_list<win32::POINT> points, uint32_t colour) {
-  const win32::HDC dc = s.hDC();
-  const win32::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, colour);
-  const win32::HBRUSH brush = gdi::CreateSolidBrush(colour);
-  const win32::HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
-  const win32::HGDIOBJ oldBrush = gdi::SelectObject(dc, brush);
-  gdi::Polygon(dc, std::data(points), static_cast<int>(points.size()));
-  gdi::SelectObject(dc, oldPen);
-  gdi::SelectObject(dc, oldBrush);
-  gdi::DeleteObject(pen);
-  gdi::DeleteObject(brush);
-}
-
 }  // namespace
 
 void PublicHTTP::DrawStatus() {
   forms::DrawSurface& s = Surface();
   const int W = Round(s.ScaleWidth()).value_or(0);
   const int H = Round(s.ScaleHeight()).value_or(0);
-  if (!BackgroundDrawn) DrawBackground(W);
+  if (!BackgroundDrawn_) DrawBackground(W);
   const win32::HDC dc = s.hDC();
   gdi::BitBlt(dc, -9, 0, W, H, dc, 0, 0, gdi::SRCCOPY);
   DrawStrip(W);
@@ -78,40 +52,8 @@ void PublicHTTP::DrawStatus() {
 
   DrawInfo();
   if (Inset_) s.Line(0, H - 1, W, H - 1, kBlack);
-  AnimationPhase += 5;
-  if (AnimationPhase > 9) AnimationPhase = 0;
-}
-
-void PublicHTTP::DrawBackground(int W) {
-  const Scheme& c = Graytone_ ? kGrey : kBlue;
-  forms::DrawSurface& s = Surface();
-  s.SetBackColor(c.surface);
-  Info->SetBackColor(c.info);
-  s.Cls();
-  BackgroundDrawn = true;
-  s.Line(0, 0, W, 30, c.wall, LineBox::BoxFilled);
-  s.Line(0, 31, W, 40, c.floor, LineBox::BoxFilled);
-  for (int y : {0, 10, 20, 30, 40, 35}) s.Line(0, y, W, y, kBlack);
-  for (int x = W - 1; x >= 0; x -= 20) {
-    s.Line(x, 0, x, 30, kBlack);
-    s.Line(x, 30, x - 10, 40, kBlack);
-  }
-}
-
-void PublicHTTP::DrawStrip(int W) {
-  const Scheme& c = Graytone_ ? kGrey : kBlue;
-  forms::DrawSurface& s = Surface();
-  const auto& wall = c.stripe[StripeToggle ? 1 : 0];
-  s.Line(W - 9, 0, W - 4, 30, wall[0], LineBox::BoxFilled);
-  s.Line(W - 5, 0, W, 30, wall[1], LineBox::BoxFilled);
-  s.Line(W - 9, 31, W + 1, 71, c.floor, LineBox::BoxFilled);
-  s.Line(W - 9, 35, W, 35, kBlack);
-  StripeToggle = !StripeToggle;
-  for (int y : {0, 10, 20, 30, 35}) s.Line(W - 9, y, W, y, kBlack);
-  if (AnimationPhase == 5) {
-    s.Line(W - 1, 0, W - 1, 30, kBlack);
-    s.Line(W - 1, 30, W - 11, 40, kBlack);
-  }
+  AnimationPhase_ += 5;
+  if (AnimationPhase_ > 9) AnimationPhase_ = 0;
 }
 
 // The column's colour tells the speed: red up to 3 kB/s, orange up to 5,
@@ -133,7 +75,7 @@ void PublicHTTP::DrawColumn(int W, int h) {
 }
 
 void PublicHTTP::DrawInfo() {
-  const Scheme& c = Graytone_ ? kGrey : kBlue;
+  const Scheme& c = Colours();
   forms::DrawSurface& i = Info->Surface();
   const double Wi = i.ScaleWidth(), Hi = i.ScaleHeight();
   i.Cls();

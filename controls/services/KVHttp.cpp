@@ -26,9 +26,6 @@ namespace {
 
 automation::AutoRegister registration{KVHttp::kProgId, "", [] { return std::make_shared<KVHttp>(); }};
 
-constexpr unsigned kTimer1Interval = 1000;
-constexpr int32_t kDefaultTimeOut = 60;
-
 bool English() { return Mod_Global::LanguageCode == 1; }
 
 // kB per second since `since`; empty when no time has passed (the step fails).
@@ -42,128 +39,14 @@ float GraphValueOf(double speed) { return static_cast<float>(std::min(speed * 3.
 
 }  // namespace
 
-KVHttp::KVHttp() {
-  objTest = clsAsyncTransfer::Create();
-  objTestSink_ = objTest->advise([this](int n, std::vector<Variant>& a) { OnTransferEvent(n, a); });
-}
+KVHttp::KVHttp() : DownloadControl(1) {}
 
-KVHttp::~KVHttp() {
-  SetTimer1(false);
-  if (objTest) objTest->unadvise(objTestSink_);
-}
+KVHttp::~KVHttp() = default;
 
-// ---------------------------------------------------------------- lifecycle
-
-void KVHttp::Design() {
-  Surface().SetScaleMode(forms::vbPixels);
-  Surface().SetBackColor(0x800000);
-  Surface().SetAutoRedraw(true);
-  Info = std::make_shared<forms::PictureBox>();
-  Info->SetBorderStyle(0);
-  Info->SetBackColor(0x000000);
-  Info->SetScaleMode(forms::vbPixels);
-  Info->SetAutoRedraw(true);
-  Add(Info, "Info");
-  Info->Move(0, 1, 100, 40);
-  Click.connect([this] { raiseEvent(evClick); });
-  DblClick.connect([this] { raiseEvent(evDblClick); });
-}
-
-void KVHttp::InitProperties() {
-  RemoteFileName_.clear();
-  LocalFileName_.clear();
-  Password_.clear();
-  UserID_.clear();
-  TimeOut_ = kDefaultTimeOut;
-}
-
-void KVHttp::ReadProperties(const automation::PropertyBag& bag) {
-  BorderStyle_ = bag.ReadProperty("BorderStyle", Variant(int16_t{0})).toI2();
-  RemoteFileName_ = bag.ReadProperty("RemoteFileName", Variant("")).toString();
-  LocalFileName_ = bag.ReadProperty("LocalFileName", Variant("")).toString();
-  Password_ = bag.ReadProperty("Password", Variant("")).toString();
-  UserID_ = bag.ReadProperty("UserID", Variant("")).toString();
-  TimeOut_ = bag.ReadProperty("TimeOut", Variant(kDefaultTimeOut)).toI4();
-  ApplyWindowBorder();
-}
-
-void KVHttp::WriteProperties(automation::PropertyBag& bag) {
-  bag.WriteProperty("BorderStyle", Variant(BorderStyle_), Variant(int16_t{0}));
-  bag.WriteProperty("RemoteFileName", Variant(RemoteFileName_), Variant(""));
-  bag.WriteProperty("LocalFileName", Variant(LocalFileName_), Variant(""));
-  // The password stays in memory: it is never written to the bag.
-  bag.WriteProperty("UserID", Variant(UserID_), Variant(""));
-  bag.WriteProperty("TimeOut", Variant(TimeOut_), Variant(kDefaultTimeOut));
-}
-
-void KVHttp::Terminate() {
-  SetTimer1(false);
-  if (objTest) objTest->unadvise(objTestSink_);
-  objTest.reset();
-}
-
-// With a border the control is 660 twips (44 pixels) high and at least 3600
-// (240) wide; without, 600 (40) and 3000 (200).
-void KVHttp::Resize() {
-  if (forms::Extender* ext = GetExtender()) {
-    win32::RECT r = ext->PixelRect();
-    const int height = BorderStyle_ ? 44 : 40;
-    const int minWidth = BorderStyle_ ? 240 : 200;
-    if (r.bottom - r.top != height || r.right - r.left < minWidth) {
-      r.bottom = r.top + height;
-      if (r.right - r.left < minWidth) r.right = r.left + minWidth;
-      ext->SetPixelRect(r);  // runs Resize again with the corrected size
-      return;
-    }
-  }
-  BackgroundDrawn_ = false;
-  Timer1_Timer();
-}
-
-void KVHttp::ApplyWindowBorder() {
-  if (!hWnd()) return;
-  const auto style = static_cast<win32::DWORD>(win::GetWindowLong(hWnd(), win::GWL_STYLE));
-  const win32::DWORD want = BorderStyle_ ? style | win::WS_BORDER : style & ~win::WS_BORDER;
-  if (want != style) win::SetWindowLong(hWnd(), win::GWL_STYLE, static_cast<win32::LONG>(want));
-}
-
-// ---------------------------------------------------------------- properties
+// ---------------------------------------------------------------- display timer
 
 void KVHttp::Activate() { Timer1_Timer(); }
 void KVHttp::Deactivate() { SetTimer1(false); }
-
-void KVHttp::SetGraytone(bool v) {
-  Graytone_ = v;
-  BackgroundDrawn_ = false;
-  DrawStatus();
-}
-
-void KVHttp::SetInset(bool v) {
-  Inset_ = v;
-  DrawStatus();
-}
-
-void KVHttp::SetBorder(const Variant& v) {
-  BorderStyle_ = static_cast<int16_t>(std::abs(v.toI2()));
-  PropertyChanged("BorderStyle");
-  ApplyWindowBorder();
-}
-
-// A text property: the new value, and its bag key marked changed.
-void KVHttp::SetText(std::string& field, std::string v, const char* bagKey) {
-  field = std::move(v);
-  PropertyChanged(bagKey);
-}
-void KVHttp::SetRemoteFileName(std::string v) { SetText(RemoteFileName_, std::move(v), "RemoteFileName"); }
-void KVHttp::SetLocalFileName(std::string v) { SetText(LocalFileName_, std::move(v), "LocalFileName"); }
-void KVHttp::SetPassword(std::string v) { SetText(Password_, std::move(v), "Password"); }
-void KVHttp::SetUserID(std::string v) { SetText(UserID_, std::move(v), "UserID"); }
-
-bool KVHttp::Busy() const { return objTest && objTest->IsBusy(); }
-
-void KVHttp::Cancel() {
-  if (objTest) objTest->CancelTransfer();
-}
 
 // ---------------------------------------------------------------- download
 
@@ -238,16 +121,6 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
   return result;
 }
 
-void KVHttp::OnTransferEvent(int number, std::vector<Variant>& args) {
-  if (args.size() < 3) return;
-  auto prop = std::dynamic_pointer_cast<net::AsyncProperty>(args[0].toObject());
-  if (!prop) return;
-  if (number == clsAsyncTransfer::evFileReadProgress)
-    objTest_FileReadProgress(prop, args[1].toI4(), args[2].toI4());
-  else if (number == clsAsyncTransfer::evFileReadComplete)
-    objTest_FileReadComplete(prop, args[1].toI4(), args[2].toI4());
-}
-
 // The stretch since the previous notification (or the start).
 void KVHttp::UpdateRecentRate(int32_t BytesRead) {
   const float now = ActivityClock();
@@ -309,24 +182,6 @@ void KVHttp::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t Fil
 // failure turns the download's result into -5.
 void KVHttp::WriteLocalFile(const net::AsyncProperty& AsyncProp, int32_t BytesRead) {
   if (!AsyncProp.data().saveTo(winfs::Resolve(LocalFileName_), BytesRead)) writeFailed_ = true;
-}
-
-// ---------------------------------------------------------------- display tick
-
-void KVHttp::SetTimer1(bool enabled) {
-  if (!enabled) {
-    if (timer1_) win::KillTimer(0, timer1_);
-    timer1_ = 0;
-    return;
-  }
-  timer1_ = win::SetTimer(0, timer1_, kTimer1Interval,
-                          [this](win32::HWND, win32::UINT, win32::UINT, win32::DWORD) { Timer1_Timer(); });
-}
-
-void KVHttp::Timer1_Timer() {
-  SetTimer1(false);
-  DrawStatus();
-  SetTimer1(true);
 }
 
 // ---------------------------------------------------------------- dispatch

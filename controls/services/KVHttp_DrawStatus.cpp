@@ -25,35 +25,11 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kShadow = 0x808080;
 constexpr uint32_t kPercentBar = 0xFF0000;
 
-struct Scheme {
-  uint32_t surface, info, wall, floor;
-  std::array<uint32_t, 2> stripe[2];  // by StripeToggle: first and second colour
-  uint32_t busyText, idleText;
-};
-constexpr Scheme kBlue{0x800000, 0x000000, 0xC00000, 0xFF8080, {{{0xC00000, 0xD00000}}, {{0xE00000, 0xF00000}}},
-                       0xFFFFFF, 0xC0C0C0};
-constexpr Scheme kGrey{0xC0C0C0, 0xC0C0C0, 0xA0A0A0, 0xE0E0E0, {{{0xA0A0A0, 0xB0B0B0}}, {{0xC0C0C0, 0xD0D0D0}}},
-                       0x000000, 0x404040};
-
 int Round(double v) { return text::CheckedToI4(v).value_or(0); }
 
 uint32_t Rgb(int r, int g, int b) {
   auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
   return c(r) | c(g) << 8 | c(b) << 16;
-}
-
-// A polygon drawn with its outline and a solid fill in one colour.
-void FilledPolygon(forms::DrawSurface& s, std::initializer_list<POINT> points, uint32_t colour) {
-  const HDC dc = s.hDC();
-  const HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, colour);
-  const HBRUSH brush = gdi::CreateSolidBrush(colour);
-  const HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
-  const HGDIOBJ oldBrush = gdi::SelectObject(dc, brush);
-  gdi::Polygon(dc, std::data(points), static_cast<int>(points.size()));
-  gdi::SelectObject(dc, oldPen);
-  gdi::SelectObject(dc, oldBrush);
-  gdi::DeleteObject(pen);
-  gdi::DeleteObject(brush);
 }
 
 }  // namespace
@@ -86,40 +62,6 @@ void KVHttp::DrawStatus() {
   if (AnimationPhase_ >= 10) AnimationPhase_ = 0;
 }
 
-void KVHttp::DrawBackground(int W) {
-  const Scheme& c = Graytone_ ? kGrey : kBlue;
-  forms::DrawSurface& s = Surface();
-  s.SetBackColor(c.surface);
-  Info->SetBackColor(c.info);
-  s.Cls();
-  BackgroundDrawn_ = true;
-  s.Line(0, 0, W, 30, c.wall, LineBox::BoxFilled);
-  s.Line(0, 31, W, 40, c.floor, LineBox::BoxFilled);
-  for (int y : {0, 10, 20, 30, 40}) s.Line(0, y, W, y, kBlack);
-  s.Line(0, 35, W, 35, kBlack);
-  for (int x = Round(W - 1.0); x >= 0; x -= 20) {
-    s.Line(x, 0, x, 30, kBlack);
-    s.Line(x, 30, x - 10, 40, kBlack);
-  }
-}
-
-void KVHttp::DrawStrip(int W) {
-  const Scheme& c = Graytone_ ? kGrey : kBlue;
-  forms::DrawSurface& s = Surface();
-  const auto& wall = c.stripe[StripeToggle_ ? 1 : 0];
-  s.Line(W - 9, 0, W - 4, 30, wall[0], LineBox::BoxFilled);
-  s.Line(W - 5, 0, W, 30, wall[1], LineBox::BoxFilled);
-  s.Line(W - 9, 31, W + 1, 71, c.floor, LineBox::BoxFilled);
-  s.Line(W - 9, 35, W, 35, kBlack);
-  StripeToggle_ = StripeToggle_ == 0 ? 1 : 0;
-  for (int y : {0, 10, 20, 30}) s.Line(W - 9, y, W, y, kBlack);
-  s.Line(W - 9, 35, W, 35, kBlack);
-  if (AnimationPhase_ == 5) {
-    s.Line(W - 1, 0, W - 1, 30, kBlack);
-    s.Line(W - 1, 30, W - 11, 40, kBlack);
-  }
-}
-
 void KVHttp::DrawBar(int W, int v) {
   int r = 50, g = 255, b = 50;
   if (v <= Round(GraphMax_ / 4)) {
@@ -141,7 +83,7 @@ void KVHttp::DrawBar(int W, int v) {
 }
 
 void KVHttp::DrawInfo() {
-  const Scheme& c = Graytone_ ? kGrey : kBlue;
+  const Scheme& c = Colours();
   forms::DrawSurface& i = Info->Surface();
   const double Wi = i.ScaleWidth(), Hi = i.ScaleHeight();
   i.Cls();

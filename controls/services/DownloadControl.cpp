@@ -1,0 +1,232 @@
+#include "controls/services/DownloadControl.h"
+
+#include <cstdlib>
+
+#include "controls/services/BrowserCache.h"
+#include "platform/forms/Extender.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+
+namespace kevor {
+
+using automation::Variant;
+using forms::LineBox;
+using win32::RGB;
+
+namespace {
+
+constexpr unsigned kTimer1Interval = 1000;
+constexpr int32_t kDefaultTimeOut = 60;
+constexpr uint32_t kBlack = RGB(0, 0, 0);
+
+constexpr DownloadControl::Scheme kBlue{
+    RGB(0, 0, 128), RGB(0, 0, 0), RGB(0, 0, 192), RGB(128, 128, 255),
+    {{{RGB(0, 0, 192), RGB(0, 0, 208)}}, {{RGB(0, 0, 224), RGB(0, 0, 240)}}},
+    RGB(255, 255, 255), RGB(192, 192, 192)};
+constexpr DownloadControl::Scheme kGrey{
+    RGB(192, 192, 192), RGB(192, 192, 192), RGB(160, 160, 160), RGB(224, 224, 224),
+    {{{RGB(160, 160, 160), RGB(176, 176, 176)}}, {{RGB(192, 192, 192), RGB(208, 208, 208)}}},
+    RGB(0, 0, 0), RGB(64, 64, 64)};
+
+}  // namespace
+
+DownloadControl::DownloadControl(int infoTop) : infoTop_(infoTop) {
+  objTest = clsAsyncTransfer::Create();
+  objTestSink_ = objTest->advise([this](int n, std::vector<Variant>& a) { OnTransferEvent(n, a); });
+}
+
+DownloadControl::~DownloadControl() {
+  SetTimer1(false);
+  if (objTest) objTest->unadvise(objTestSink_);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void DownloadControl::Design() {
+  Surface().SetScaleMode(forms::vbPixels);
+  Surface().SetBackColor(kBlue.surface);
+  Surface().SetAutoRedraw(true);
+  Info = std::make_shared<forms::PictureBox>();
+  Info->SetBorderStyle(0);
+  Info->SetBackColor(kBlue.info);
+  Info->SetScaleMode(forms::vbPixels);
+  Info->SetAutoRedraw(true);
+  Add(Info, "Info");
+  Info->Move(0, infoTop_, 100, 40);
+  Click.connect([this] { raiseEvent(evClick); });
+  DblClick.connect([this] { raiseEvent(evDblClick); });
+}
+
+void DownloadControl::InitProperties() {
+  RemoteFileName_.clear();
+  LocalFileName_.clear();
+  Password_.clear();
+  UserID_.clear();
+  TimeOut_ = kDefaultTimeOut;
+}
+
+void DownloadControl::ReadProperties(const automation::PropertyBag& bag) {
+  BorderStyle_ = bag.ReadProperty("BorderStyle", Variant(int16_t{0})).toI2();
+  RemoteFileName_ = bag.ReadProperty("RemoteFileName", Variant("")).toString();
+  LocalFileName_ = bag.ReadProperty("LocalFileName", Variant("")).toString();
+  Password_ = bag.ReadProperty("Password", Variant("")).toString();
+  UserID_ = bag.ReadProperty("UserID", Variant("")).toString();
+  TimeOut_ = bag.ReadProperty("TimeOut", Variant(kDefaultTimeOut)).toI4();
+  ApplyWindowBorder();
+}
+
+void DownloadControl::WriteProperties(automation::PropertyBag& bag) {
+  bag.WriteProperty("BorderStyle", Variant(BorderStyle_), Variant(int16_t{0}));
+  bag.WriteProperty("RemoteFileName", Variant(RemoteFileName_), Variant(""));
+  bag.WriteProperty("LocalFileName", Variant(LocalFileName_), Variant(""));
+  // The password stays in memory: it is never written to the bag.
+  bag.WriteProperty("UserID", Variant(UserID_), Variant(""));
+  bag.WriteProperty("TimeOut", Variant(TimeOut_), Variant(kDefaultTimeOut));
+}
+
+void DownloadControl::Terminate() {
+  SetTimer1(false);
+  if (objTest) objTest->unadvise(objTestSink_);
+  objTest.reset();
+}
+
+// With a border the control is 660 twips (44 pixels) high and at least 3600
+// (240) wide; without, 600 (40) and 3000 (200).
+void DownloadControl::Resize() {
+  if (forms::Extender* ext = GetExtender()) {
+    win32::RECT r = ext->PixelRect();
+    const int height = BorderStyle_ ? 44 : 40;
+    const int minWidth = BorderStyle_ ? 240 : 200;
+    if (r.bottom - r.top != height || r.right - r.left < minWidth) {
+      r.bottom = r.top + height;
+      if (r.right - r.left < minWidth) r.right = r.left + minWidth;
+      ext->SetPixelRect(r);  // runs Resize again with the corrected size
+      return;
+    }
+  }
+  BackgroundDrawn_ = false;
+  Timer1_Timer();
+}
+
+void DownloadControl::ApplyWindowBorder() {
+  if (!hWnd()) return;
+  const auto style = static_cast<win32::DWORD>(win::GetWindowLong(hWnd(), win::GWL_STYLE));
+  const win32::DWORD want = BorderStyle_ ? style | win::WS_BORDER : style & ~win::WS_BORDER;
+  if (want != style) win::SetWindowLong(hWnd(), win::GWL_STYLE, static_cast<win32::LONG>(want));
+}
+
+// ---------------------------------------------------------------- properties
+
+void DownloadControl::SetGraytone(bool v) {
+  Graytone_ = v;
+  BackgroundDrawn_ = false;
+  DrawStatus();
+}
+
+void DownloadControl::SetInset(bool v) {
+  Inset_ = v;
+  DrawStatus();
+}
+
+void DownloadControl::SetBorder(const Variant& v) {
+  BorderStyle_ = static_cast<int16_t>(std::abs(v.toI2()));
+  PropertyChanged("BorderStyle");
+  ApplyWindowBorder();
+}
+
+void DownloadControl::SetText(std::string& field, std::string v, const char* bagKey) {
+  field = std::move(v);
+  PropertyChanged(bagKey);
+}
+
+void DownloadControl::Cancel() {
+  if (objTest) objTest->CancelTransfer();
+}
+
+int32_t DownloadControl::CacheGetSize() {
+  return BrowserCacheResult(ProcessBrowserCache(false, this), typeInfo().className().c_str());
+}
+int32_t DownloadControl::CacheDeleteFiles() {
+  return BrowserCacheResult(ProcessBrowserCache(true, this), typeInfo().className().c_str());
+}
+
+void DownloadControl::OnTransferEvent(int number, std::vector<Variant>& args) {
+  if (args.size() < 3) return;
+  auto prop = std::dynamic_pointer_cast<net::AsyncProperty>(args[0].toObject());
+  if (!prop) return;
+  if (number == clsAsyncTransfer::evFileReadProgress)
+    objTest_FileReadProgress(prop, args[1].toI4(), args[2].toI4());
+  else if (number == clsAsyncTransfer::evFileReadComplete)
+    objTest_FileReadComplete(prop, args[1].toI4(), args[2].toI4());
+}
+
+// ---------------------------------------------------------------- display
+
+void DownloadControl::SetTimer1(bool enabled) {
+  if (!enabled) {
+    if (timer1_) win::KillTimer(0, timer1_);
+    timer1_ = 0;
+    return;
+  }
+  timer1_ = win::SetTimer(0, timer1_, kTimer1Interval,
+                          [this](win32::HWND, win32::UINT, win32::UINT, win32::DWORD) { Timer1_Timer(); });
+}
+
+void DownloadControl::Timer1_Timer() {
+  SetTimer1(false);
+  DrawStatus();
+  SetTimer1(true);
+}
+
+const DownloadControl::Scheme& DownloadControl::Colours() const { return Graytone_ ? kGrey : kBlue; }
+
+void DownloadControl::DrawBackground(int W) {
+  const Scheme& c = Colours();
+  forms::DrawSurface& s = Surface();
+  s.SetBackColor(c.surface);
+  Info->SetBackColor(c.info);
+  s.Cls();
+  BackgroundDrawn_ = true;
+  s.Line(0, 0, W, 30, c.wall, LineBox::BoxFilled);
+  s.Line(0, 31, W, 40, c.floor, LineBox::BoxFilled);
+  for (int y : {0, 10, 20, 30, 40, 35}) s.Line(0, y, W, y, kBlack);
+  for (int x = W - 1; x >= 0; x -= 20) {
+    s.Line(x, 0, x, 30, kBlack);
+    s.Line(x, 30, x - 10, 40, kBlack);
+  }
+}
+
+// The grid moves left 9 pixels a frame, with a new vertical every second one.
+void DownloadControl::DrawStrip(int W) {
+  const Scheme& c = Colours();
+  forms::DrawSurface& s = Surface();
+  const auto& wall = c.stripe[StripeToggle_ ? 1 : 0];
+  s.Line(W - 9, 0, W - 4, 30, wall[0], LineBox::BoxFilled);
+  s.Line(W - 5, 0, W, 30, wall[1], LineBox::BoxFilled);
+  s.Line(W - 9, 31, W + 1, 71, c.floor, LineBox::BoxFilled);
+  s.Line(W - 9, 35, W, 35, kBlack);
+  StripeToggle_ = !StripeToggle_;
+  for (int y : {0, 10, 20, 30, 35}) s.Line(W - 9, y, W, y, kBlack);
+  if (AnimationPhase_ == 5) {
+    s.Line(W - 1, 0, W - 1, 30, kBlack);
+    s.Line(W - 1, 30, W - 11, 40, kBlack);
+  }
+}
+
+void DownloadControl::FilledPolygon(forms::DrawSurface& s, std::initializer_list<win32::POINT> points,
+                                    uint32_t colour) {
+  const win32::HDC dc = s.hDC();
+  const win32::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, colour);
+  const win32::HBRUSH brush = gdi::CreateSolidBrush(colour);
+  const win32::HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
+  const win32::HGDIOBJ oldBrush = gdi::SelectObject(dc, brush);
+  gdi::Polygon(dc, std::data(points), static_cast<int>(points.size()));
+  gdi::SelectObject(dc, oldPen);
+  gdi::SelectObject(dc, oldBrush);
+  gdi::DeleteObject(pen);
+  gdi::DeleteObject(brush);
+}
+
+}  // namespace kevor

@@ -1,0 +1,125 @@
+// What the two download controls (the control library's KVHttp and the
+// page control PublicHTTP) share: the transfer object they create with
+// themselves, their events, the plain properties and their property-bag
+// keys, the size rule, the display timer and the background and new strip of
+// their speed graph, and the browser-cache members. Each control adds its
+// download, its frame and its member table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/services/IEmptyVolumeCache.h"
+#include "controls/services/clsAsyncTransfer.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/UserControl.h"
+
+namespace kevor {
+
+class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallBack {
+ public:
+  enum Event : int {
+    evClick = 1,
+    evDblClick = 2,
+    evOnMessage = 3,
+    evOnDownloadProgress = 4,
+    evOnDownloadComplete = 5,
+    evFeedLoadStart = 6,
+    evFeedLoadBytes = 7,
+    evFeedLoadStop = 8,
+  };
+
+  // The colours of the display in its blue and its grey scheme.
+  struct Scheme {
+    uint32_t surface, info, wall, floor;
+    std::array<uint32_t, 2> stripe[2];  // by StripeToggle (false, true): left and right part
+    uint32_t busyText, idleText;
+  };
+
+  ~DownloadControl() override;
+
+  bool Graytone() const { return Graytone_; }
+  void SetGraytone(bool v);
+  bool Inset() const { return Inset_; }
+  void SetInset(bool v);
+  bool Border() const { return BorderStyle_ != 0; }
+  void SetBorder(const automation::Variant& v);
+  const std::string& RemoteFileName() const { return RemoteFileName_; }
+  void SetRemoteFileName(std::string v) { SetText(RemoteFileName_, std::move(v), "RemoteFileName"); }
+  const std::string& LocalFileName() const { return LocalFileName_; }
+  void SetLocalFileName(std::string v) { SetText(LocalFileName_, std::move(v), "LocalFileName"); }
+  const std::string& Password() const { return Password_; }
+  const std::string& UserID() const { return UserID_; }
+  void SetUserID(std::string v) { SetText(UserID_, std::move(v), "UserID"); }
+  bool Busy() const { return objTest && objTest->IsBusy(); }
+  int32_t TimeOut() const { return TimeOut_; }
+  void SetTimeOut(int32_t v) { TimeOut_ = v < 10 ? 10 : v; }
+  void Cancel();
+  int32_t LastBytesToLoad() const { return LastBytesToLoad_; }
+  int32_t LastBytesReceived() const { return LastBytesReceived_; }
+  int32_t CacheGetSize();
+  int32_t CacheDeleteFiles();
+
+  // ---- for hosts that look inside, and tests ----
+  const std::shared_ptr<clsAsyncTransfer>& Transfer() const { return objTest; }
+  const std::shared_ptr<forms::PictureBox>& InfoBox() const { return Info; }
+  bool Timer1Enabled() const { return timer1_ != 0; }
+
+  // ---- cache handler callbacks: both let the handler go on ----
+  HRESULT ScanProgress(uint64_t, uint32_t, std::string_view) override { return S_OK; }
+  HRESULT PurgeProgress(uint64_t, uint64_t, uint32_t, std::string_view) override { return S_OK; }
+
+ protected:
+  // `infoTop`: the pixel row where the info strip starts.
+  explicit DownloadControl(int infoTop);
+
+  void Design() override;
+  void InitProperties() override;
+  void ReadProperties(const automation::PropertyBag& bag) override;
+  void WriteProperties(automation::PropertyBag& bag) override;
+  void Resize() override;
+  void Terminate() override;
+
+  // A text property: the new value, and its bag key marked changed.
+  void SetText(std::string& field, std::string v, const char* bagKey);
+  // The display timer's tick: one frame with the timer stopped meanwhile.
+  void Timer1_Timer();
+  void SetTimer1(bool enabled);
+  virtual void DrawStatus() = 0;
+  virtual void objTest_FileReadProgress(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) = 0;
+  virtual void objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) = 0;
+
+  // The scheme that Graytone chooses.
+  const Scheme& Colours() const;
+  // The whole background: wall and floor bands with their grid.
+  void DrawBackground(int W);
+  // The new strip at the right edge, after the graph has scrolled.
+  void DrawStrip(int W);
+  // A polygon drawn with its outline and a solid fill in one colour.
+  static void FilledPolygon(forms::DrawSurface& s, std::initializer_list<win32::POINT> points, uint32_t colour);
+
+  std::shared_ptr<clsAsyncTransfer> objTest;
+  std::shared_ptr<forms::PictureBox> Info;
+  std::string RemoteFileName_, LocalFileName_, Password_, UserID_;
+  int32_t TimeOut_ = 60;
+  bool Graytone_ = false, Inset_ = false;
+  int16_t BorderStyle_ = 0;
+  int32_t LastBytesToLoad_ = 0, LastBytesReceived_ = 0;
+  bool BackgroundDrawn_ = false;
+  int32_t AnimationPhase_ = 0;
+  bool StripeToggle_ = false;
+
+ private:
+  void ApplyWindowBorder();
+  void OnTransferEvent(int number, std::vector<automation::Variant>& args);
+
+  int infoTop_ = 0;
+  int objTestSink_ = 0;
+  unsigned timer1_ = 0;
+};
+
+}  // namespace kevor
