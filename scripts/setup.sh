@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev curl
   libfreetype-dev fonts-liberation
   libjpeg62-turbo-dev libgif-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libegl-dev libgl-dev libgles-dev libopengl-dev libglx-dev libgl1-mesa-dev
   libgl1-mesa-dri libegl-mesa0 libgbm-dev
   xvfb xauth

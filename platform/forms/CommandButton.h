@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/forms/CaptionControl.h"
+#include "platform/win/Messages.h"
 
 namespace forms {
 
@@ -10,6 +11,8 @@ class CommandButton : public CaptionControl {
  public:
   std::string TypeName() const override { return "CommandButton"; }
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool WantsKey(int vk) const override { return vk == win::VK_RETURN; }
+  void PressFromKeyboard() override { Click(); }
 
  protected:
   const char* WindowClass() const override { return "FormsCommandButton"; }

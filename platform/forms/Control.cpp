@@ -160,9 +160,11 @@ void Control::CopyDesign(const Control& from) {
 // ---------------------------------------------------------------- window
 
 void Control::Site(Container& parent, std::string name, int index) {
+  static uint64_t placements = 0;
   parent_ = &parent;
   name_ = std::move(name);
   index_ = index;
+  placed_ = ++placements;
   if (!font_) {
     FontRef f = parent.ContainerFont();
     font_ = f ? f->Clone() : Font::Create();

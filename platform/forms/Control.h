@@ -118,6 +118,20 @@ class Control : public automation::Dispatch, public MessageHandler, public Mouse
   virtual bool IsWindowless() const { return false; }
   virtual bool CanGetFocus() const { return !IsWindowless(); }
 
+  // ---- keyboard navigation ----
+  // Tab and Shift+Tab visit the tab stops of a form by TabIndex; equal
+  // indices keep the order in which the controls were placed.
+  int16_t TabIndex() const { return tabIndex_; }
+  void SetTabIndex(int16_t i) { tabIndex_ = i; }
+  bool TabStop() const { return tabStop_.value_or(DefaultTabStop()); }
+  void SetTabStop(bool v) { tabStop_ = v; }
+  uint64_t PlacementOrder() const { return placed_; }
+  // Keys the control handles itself while it has the focus, ahead of the
+  // form's Tab, default and cancel handling.
+  virtual bool WantsKey(int vk) const { return false; }
+  // Enter or Escape chose the control as its form's default or cancel button.
+  virtual void PressFromKeyboard() {}
+
   // ---- events every control raises ----
   Event<Control& /*Source*/, float /*X*/, float /*Y*/> DragDrop;
   Event<Control& /*Source*/, float /*X*/, float /*Y*/, int16_t /*State*/> DragOver;
@@ -165,6 +179,8 @@ class Control : public automation::Dispatch, public MessageHandler, public Mouse
   virtual void OnResized() {}
   virtual void OnPaint(HDC dc) {}
   virtual void OnEnabledChanged() {}
+  // Whether a control of this kind is a tab stop unless told otherwise.
+  virtual bool DefaultTabStop() const { return CanGetFocus(); }
   // Pointer shown for MousePointer 0.
   virtual HCURSOR DefaultCursor() const;
   HWND MouseWindow() const override { return hwnd_; }
@@ -193,6 +209,9 @@ class Control : public automation::Dispatch, public MessageHandler, public Mouse
   PictureRef mouseIcon_;
   PictureRef dragIcon_;
   int16_t dragMode_ = 0;
+  int16_t tabIndex_ = 0;
+  std::optional<bool> tabStop_;
+  uint64_t placed_ = 0;
 };
 
 using ControlRef = std::shared_ptr<Control>;

@@ -1,9 +1,11 @@
 #include "platform/forms/Form.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/forms/Menu.h"
 #include "platform/forms/MousePointer.h"
+#include "platform/forms/OptionButton.h"
 #include "platform/forms/Scale.h"
 #include "platform/forms/Screen.h"
 #include "platform/win/WindowSystem.h"
@@ -57,8 +59,14 @@ void Form::Show(int16_t modal) {
   Load();
   if (!loaded_) return;
   if (modal && Visible()) throw automation::Error(400, "Form", "Form already displayed; can't show modally");
+  const HWND before = win::GetActiveWindow();
   win::ShowWindow(hwnd_, win::SW_SHOW);
   win::SetActiveWindow(hwnd_);
+  // A form shown with nothing of it focused starts in its first field.
+  if (hwnd_ && win::GetActiveWindow() == hwnd_) {
+    const HWND focus = win::GetFocus();
+    if (focus != hwnd_ && !win::IsChild(hwnd_, focus) && !restoreFocus()) FocusFirstStop();
+  }
   if (!modal) return;
 
   auto keep = weak_from_this().lock();
@@ -74,6 +82,12 @@ void Form::Show(int16_t modal) {
   modal_ = false;
   for (HWND w : disabled)
     if (win::IsWindow(w)) win::EnableWindow(w, TRUE);
+  // The window that was active before the dialog is active again (it was
+  // disabled when the dialog went, so nothing took its place).
+  const HWND now = win::GetActiveWindow();
+  if (before && before != mine && (!now || now == mine) && win::IsWindowVisible(before) &&
+      win::IsWindowEnabled(before))
+    win::SetActiveWindow(before);
 }
 
 void Form::Hide() {
@@ -202,6 +216,122 @@ bool Form::keyToPreview(UINT msg, WPARAM wParam) {
 
 bool Form::PreviewKey(UINT msg, WPARAM wParam) { return keyPreview_ && keyToPreview(msg, wParam); }
 
+// ---------------------------------------------------------------- keyboard
+
+namespace {
+
+// Visible, and enabled up to the form.
+bool Reachable(HWND form, HWND h) {
+  if (!h || !win::IsWindow(h) || !win::IsWindowVisible(h)) return false;
+  for (HWND w = h; w; w = win::GetParent(w)) {
+    if (!win::IsWindowEnabled(w)) return false;
+    if (w == form) return true;
+  }
+  return false;
+}
+
+void CollectStops(HWND form, const Container& c, std::vector<Control*>& out) {
+  for (const ControlRef& ref : c.Controls()) {
+    Control* k = ref.get();
+    if (!k || !k->Visible() || !k->Enabled()) continue;
+    if (k->TabStop() && k->CanGetFocus() && Reachable(form, k->hWnd())) {
+      // Of a group of option buttons only the chosen one is a stop.
+      auto* option = dynamic_cast<OptionButton*>(k);
+      bool skip = false;
+      if (option && !option->Value())
+        for (const ControlRef& other : c.Controls())
+          if (auto* o = dynamic_cast<OptionButton*>(other.get()); o && o->Value()) skip = true;
+      if (!skip) out.push_back(k);
+    }
+    if (auto* inner = dynamic_cast<const Container*>(k)) CollectStops(form, *inner, out);
+  }
+}
+
+}  // namespace
+
+void Form::SetDefaultButton(std::shared_ptr<Control> button, std::function<void()> press) {
+  default_ = KeyButton{button, std::move(press)};
+}
+
+void Form::SetCancelButton(std::shared_ptr<Control> button, std::function<void()> press) {
+  cancel_ = KeyButton{button, std::move(press)};
+}
+
+Control* Form::DefaultButton() const { return default_.control.lock().get(); }
+Control* Form::CancelButton() const { return cancel_.control.lock().get(); }
+
+std::vector<Control*> Form::TabStops() const {
+  std::vector<Control*> out;
+  if (!hwnd_) return out;
+  CollectStops(hwnd_, *this, out);
+  std::stable_sort(out.begin(), out.end(), [](const Control* a, const Control* b) {
+    if (a->TabIndex() != b->TabIndex()) return a->TabIndex() < b->TabIndex();
+    return a->PlacementOrder() < b->PlacementOrder();
+  });
+  return out;
+}
+
+bool Form::TabFocus(bool backwards) {
+  const std::vector<Control*> stops = TabStops();
+  if (stops.empty()) return false;
+  const HWND focus = win::GetFocus();
+  const int n = static_cast<int>(stops.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (focus && (stops[i]->hWnd() == focus || win::IsChild(stops[i]->hWnd(), focus))) at = i;
+  int next;
+  if (at < 0) next = backwards ? n - 1 : 0;
+  else if (n == 1) return false;
+  else next = (at + (backwards ? n - 1 : 1)) % n;
+  stops[static_cast<size_t>(next)]->SetFocus();
+  return true;
+}
+
+bool Form::FocusFirstStop() {
+  const std::vector<Control*> stops = TabStops();
+  return !stops.empty() && stops.front()->SetFocus();
+}
+
+void Form::NoteFocus(HWND hwnd) {
+  if (hwnd && hwnd != hwnd_) lastFocus_ = hwnd;
+}
+
+HWND Form::RememberedFocus() const { return lastFocus_; }
+
+bool Form::restoreFocus() {
+  if (!hwnd_ || !lastFocus_ || !win::IsChild(hwnd_, lastFocus_) || !Reachable(hwnd_, lastFocus_)) return false;
+  win::SetFocus(lastFocus_);
+  return win::GetFocus() == lastFocus_;
+}
+
+bool Form::pressKey(const KeyButton& b) {
+  auto c = b.control.lock();
+  if (!c || !c->Visible() || !c->Enabled()) return false;
+  if (b.press) b.press();
+  else c->PressFromKeyboard();
+  return true;
+}
+
+bool Form::DialogKey(HWND from, UINT msg, WPARAM wParam) {
+  if (msg == win::WM_CHAR) {
+    const bool eat = eatChar_ && (wParam == '\t' || wParam == '\r' || wParam == 27);
+    eatChar_ = false;
+    return eat;
+  }
+  if (msg != win::WM_KEYDOWN) return false;
+  eatChar_ = false;
+  const int vk = static_cast<int>(wParam);
+  if (vk != win::VK_TAB && vk != win::VK_RETURN && vk != win::VK_ESCAPE) return false;
+  if (Control* c = Control::FromHwnd(from); c && c->WantsKey(vk)) return false;
+  const int16_t shift = CurrentShiftState();
+  bool used = false;
+  if (vk == win::VK_TAB) used = !(shift & (vbCtrlMask | vbAltMask)) && TabFocus((shift & vbShiftMask) != 0);
+  else if (vk == win::VK_RETURN) used = pressKey(default_);
+  else used = pressKey(cancel_);
+  eatChar_ = used;
+  return used;
+}
+
 LRESULT Form::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // Messages during creation, and to a window whose unload is pending, get
   // the default handling.
@@ -220,7 +350,15 @@ LRESULT Form::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case win::WM_ACTIVATE:
-      if (win::LOWORD(wParam) != win::WA_INACTIVE && loaded_) Activate();
+      if (win::LOWORD(wParam) != win::WA_INACTIVE && loaded_) {
+        const HWND focus = win::GetFocus();
+        if (focus != hwnd && !win::IsChild(hwnd, focus)) restoreFocus();
+        Activate();
+      }
+      return 0;
+    case win::WM_SETFOCUS:
+      // The form passes the focus on to the control that had it last.
+      restoreFocus();
       return 0;
     case win::WM_CLOSE: {
       if (!loaded_) return 0;

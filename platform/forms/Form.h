@@ -6,9 +6,11 @@
 // again and starts from its design.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/forms/Container.h"
 #include "platform/forms/DrawSurface.h"
@@ -104,6 +106,30 @@ class Form : public Container, public MessageHandler, public MouseSource, public
   // raises the Click of the chosen item.
   void PopupMenu(Menu& menu, std::optional<double> x = {}, std::optional<double> y = {});
 
+  // ---- keyboard ----
+  // Enter presses the default button unless the focused control takes Enter
+  // itself; Escape presses the cancel button. `press` replaces the control's
+  // own PressFromKeyboard (buttons that are user controls). Null clears.
+  void SetDefaultButton(std::shared_ptr<Control> button, std::function<void()> press = {});
+  void SetCancelButton(std::shared_ptr<Control> button, std::function<void()> press = {});
+  Control* DefaultButton() const;
+  Control* CancelButton() const;
+  // The visible, enabled tab stops in tab order (inside frames and picture
+  // boxes too; a user control is one stop).
+  std::vector<Control*> TabStops() const;
+  // Moves the focus to the next (previous) tab stop after the focused
+  // window; false when there is no other stop.
+  bool TabFocus(bool backwards = false);
+  // Focuses the first tab stop; false when there is none.
+  bool FocusFirstStop();
+  // A key for a window of this form before that window sees it: Tab,
+  // Enter and Escape as described above. True when the form used it.
+  bool DialogKey(HWND from, UINT msg, WPARAM wParam);
+  // The framework tells the form which of its windows got the focus, so
+  // that the focus comes back there when the form is active again.
+  void NoteFocus(HWND hwnd);
+  HWND RememberedFocus() const;
+
   // ---- events ----
   Event<> Loaded;
   Event<> Activate;
@@ -153,6 +179,15 @@ class Form : public Container, public MessageHandler, public MouseSource, public
   int16_t mousePointer_ = 0;
   PictureRef mouseIcon_;
   RECT designRect_{0, 0, 320, 240};  // outer pixels before the window exists
+  struct KeyButton {
+    std::weak_ptr<Control> control;
+    std::function<void()> press;
+  };
+  KeyButton default_, cancel_;
+  HWND lastFocus_ = 0;
+  bool eatChar_ = false;  // the character of a key the form used
+  bool pressKey(const KeyButton& b);
+  bool restoreFocus();
 };
 
 using FormRef = std::shared_ptr<Form>;

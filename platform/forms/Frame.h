@@ -22,6 +22,8 @@ class Frame : public CaptionControl, public Container {
   std::string InheritedToolTip() const override { return EffectiveToolTip(); }
 
  protected:
+  // Holders of other controls, not stops of their own.
+  bool DefaultTabStop() const override { return false; }
   const char* WindowClass() const override { return "FormsFrame"; }
   void OnPaint(HDC dc) override;
 

@@ -68,6 +68,8 @@ class PictureBox : public Control, public Container {
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
+  // Holders of other controls, not stops of their own.
+  bool DefaultTabStop() const override { return false; }
   const char* WindowClass() const override { return "FormsPictureBox"; }
   DWORD WindowExStyle() const override;
   void OnSited() override;

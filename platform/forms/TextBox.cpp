@@ -34,12 +34,46 @@ HCURSOR TextBox::DefaultCursor() const { return win::LoadCursor(0, win::IDC_IBEA
 void TextBox::SetSelStart(int32_t v) {
   selStart_ = std::clamp(v, 0, length());
   selLength_ = 0;
+  caretFirst_ = false;
   Invalidate();
 }
 
 void TextBox::SetSelLength(int32_t v) {
   selLength_ = std::clamp(v, 0, length() - selStart_);
+  caretFirst_ = false;
   Invalidate();
+}
+
+void TextBox::select(int32_t from, int32_t to) {
+  const int32_t n = length();
+  from = std::clamp(from, 0, n);
+  to = std::clamp(to, 0, n);
+  selStart_ = std::min(from, to);
+  selLength_ = std::abs(to - from);
+  caretFirst_ = to < from;
+  Invalidate();
+}
+
+namespace {
+// Letters, digits and the underscore make words; every other character
+// that is not blank belongs to a run of punctuation.
+int CharClass(char32_t c) {
+  if (c == U' ' || c == U'\t' || c == U'\r' || c == U'\n') return 0;
+  if (c >= 0x80 || c == U'_' || (c >= U'0' && c <= U'9') || ((c | 0x20) >= U'a' && (c | 0x20) <= U'z')) return 1;
+  return 2;
+}
+}  // namespace
+
+void TextBox::selectWordAt(int32_t pos) {
+  const auto u = text::ToU32(text_);
+  const int32_t n = static_cast<int32_t>(u.size());
+  if (n == 0) return;
+  if (pos >= n) pos = n - 1;
+  const int cls = CharClass(u[static_cast<size_t>(pos)]);
+  int32_t from = pos, to = pos + 1;
+  while (from > 0 && CharClass(u[static_cast<size_t>(from - 1)]) == cls) --from;
+  while (to < n && CharClass(u[static_cast<size_t>(to)]) == cls) ++to;
+  select(from, to);
 }
 
 std::string TextBox::SelText() const {
@@ -55,6 +89,7 @@ void TextBox::SetSelText(std::string_view t) {
   SetText(text::FromU32(u));
   selStart_ = caret;
   selLength_ = 0;
+  caretFirst_ = false;
 }
 
 // Keyboard input: replaces the selection unless the box is locked or the
@@ -72,8 +107,7 @@ void TextBox::typed(std::string_view insert) {
 bool TextBox::clipboardKey(int16_t key) {
   switch (key) {
     case 'A':
-      selStart_ = 0;
-      SetSelLength(length());
+      select(0, length());
       return true;
     case 'C':
       copySelection();
@@ -132,25 +166,57 @@ int32_t TextBox::positionAt(int x) const {
   return best;
 }
 
+// One line scrolled sideways so that the caret stays inside, with the
+// selection in the highlight colours while the box has the focus.
+void TextBox::paintSingleLine(HDC dc, const RECT& rc) {
+  MeasureDC m(font_);
+  const auto u = text::ToU32(text_);
+  const auto widthOf = [&](int32_t chars) {
+    return m.Extent(text::FromU32(std::u32string_view(u).substr(0, static_cast<size_t>(chars)))).cx;
+  };
+  const int room = std::max(1, static_cast<int>(rc.right) - 4);
+  const int caretX = widthOf(caret());
+  const int total = widthOf(static_cast<int32_t>(u.size()));
+  scrollX_ = std::clamp(scrollX_, 0, std::max(0, total - room + 1));
+  if (caretX - scrollX_ > room - 1) scrollX_ = caretX - room + 1;
+  if (caretX < scrollX_) scrollX_ = std::max(0, caretX - room / 4);  // some text left of the caret shows
+
+  const int saved = gdi::SaveDC(dc);
+  gdi::IntersectClipRect(dc, 2, 0, rc.right - 2, rc.bottom);
+  const int x0 = 2 - scrollX_;
+  gdi::TextOut(dc, x0, 1, text_);
+  const bool focused = win::GetFocus() == hwnd_;
+  if (focused && selLength_) {
+    const int x1 = x0 + widthOf(selStart_), x2 = x0 + widthOf(selStart_ + selLength_);
+    const RECT sel{x1, 1, x2, 1 + m.LineHeight()};
+    gdi::FillRect(dc, &sel, gdi::GetSysColorBrush(gdi::COLOR_HIGHLIGHT));
+    gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
+    gdi::TextOut(dc, x1, 1, SelText());
+  }
+  if (focused) {
+    const RECT bar{x0 + caretX, 1, x0 + caretX + 1, 1 + m.LineHeight()};
+    gdi::InvertRect(dc, &bar);
+  }
+  gdi::RestoreDC(dc, saved);
+}
+
 void TextBox::OnPaint(HDC dc) {
   RECT rc{};
   win::GetClientRect(hwnd_, &rc);
   FillOle(dc, rc, backColor_);
   gdi::SetBkMode(dc, gdi::TRANSPARENT);
   gdi::SetTextColor(dc, TranslateColor(Enabled() ? foreColor_ : 0x80000011));
+  if (!multiLine_ && alignment_ == 0) {
+    paintSingleLine(dc, rc);
+    return;
+  }
+  scrollX_ = 0;
   RECT r{2, 1, rc.right - 2, rc.bottom};
   UINT f = gdi::DT_NOPREFIX;
   f |= multiLine_ ? gdi::DT_WORDBREAK : gdi::DT_SINGLELINE;
   if (alignment_ == 1) f |= gdi::DT_RIGHT;
   else if (alignment_ == 2) f |= gdi::DT_CENTER;
   gdi::DrawText(dc, text_, &r, f);
-  if (win::GetFocus() == hwnd_ && !multiLine_ && alignment_ == 0) {
-    MeasureDC m(font_);
-    const auto u = text::ToU32(text_);
-    const SIZE s = m.Extent(text::FromU32(std::u32string_view(u).substr(0, static_cast<size_t>(selStart_ + selLength_))));
-    const RECT caret{2 + s.cx, 1, 3 + s.cx, 1 + m.LineHeight()};
-    gdi::InvertRect(dc, &caret);
-  }
 }
 
 LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -174,12 +240,19 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (Form* f = ParentForm(); f && f->PreviewKey(msg, wParam)) return 0;
       KeyDown(key, shift);
       if ((shift & vbCtrlMask) && clipboardKey(key)) return 0;
-      const int32_t caret = selStart_ + selLength_;
+      const bool extend = (shift & vbShiftMask) != 0;
+      const int32_t at = caret();
       switch (key) {
-        case win::VK_LEFT: SetSelStart(selLength_ ? selStart_ : caret - 1); break;
-        case win::VK_RIGHT: SetSelStart(caret + (selLength_ ? 0 : 1)); break;
-        case win::VK_HOME: SetSelStart(0); break;
-        case win::VK_END: SetSelStart(length()); break;
+        case win::VK_LEFT:
+          if (extend) moveCaret(at - 1, true);
+          else moveCaret(selLength_ ? selStart_ : at - 1, false);
+          break;
+        case win::VK_RIGHT:
+          if (extend) moveCaret(at + 1, true);
+          else moveCaret(selLength_ ? selStart_ + selLength_ : at + 1, false);
+          break;
+        case win::VK_HOME: moveCaret(0, extend); break;
+        case win::VK_END: moveCaret(length(), extend); break;
         case win::VK_BACK:
           if (!locked_ && !selLength_ && selStart_ > 0) {
             selStart_ -= 1;
@@ -196,7 +269,19 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case win::WM_LBUTTONDOWN:
-      SetSelStart(positionAt(win::PointFromLParam(lParam).x));
+      moveCaret(positionAt(win::PointFromLParam(lParam).x + scrollX_), (wParam & win::MK_SHIFT) != 0);
+      selecting_ = true;
+      break;
+    case win::WM_LBUTTONDBLCLK:
+      selectWordAt(positionAt(win::PointFromLParam(lParam).x + scrollX_));
+      selecting_ = false;
+      break;
+    case win::WM_MOUSEMOVE:
+      if (selecting_ && (wParam & win::MK_LBUTTON))
+        moveCaret(positionAt(win::PointFromLParam(lParam).x + scrollX_), true);
+      break;
+    case win::WM_LBUTTONUP:
+      selecting_ = false;
       break;
     case win::WM_SETFOCUS:
     case win::WM_KILLFOCUS:

@@ -2,7 +2,11 @@
 // keyboard unless Locked, at most MaxLength characters (0: no limit), with
 // the caret and selection counted in characters. Every change of Text
 // raises Change. Ctrl+A selects all, Ctrl+C, Ctrl+X and Ctrl+V copy, cut
-// and paste through the clipboard (cut and paste not when Locked).
+// and paste through the clipboard (cut and paste not when Locked). The
+// selection grows from its anchor with Shift and the arrows, Home or End,
+// with a drag or a Shift+click; a double click selects a word. A single
+// line scrolls sideways to keep the caret in view; the selection shows
+// while the box has the focus.
 #pragma once
 
 #include <string>
@@ -59,6 +63,13 @@ class TextBox : public Control {
   bool copySelection();
   void paste();
   int32_t positionAt(int x) const;
+  int32_t caret() const { return caretFirst_ ? selStart_ : selStart_ + selLength_; }
+  int32_t anchor() const { return caretFirst_ ? selStart_ + selLength_ : selStart_; }
+  // Selects from anchor to caret (either order).
+  void select(int32_t anchor, int32_t caret);
+  void moveCaret(int32_t to, bool extend) { select(extend ? anchor() : to, to); }
+  void selectWordAt(int32_t pos);
+  void paintSingleLine(HDC dc, const RECT& client);
 
   std::string text_;
   bool multiLine_ = false;
@@ -70,6 +81,9 @@ class TextBox : public Control {
   uint32_t foreColor_ = 0x80000008;
   int32_t selStart_ = 0;
   int32_t selLength_ = 0;
+  bool caretFirst_ = false;  // the caret is at the start of the selection
+  bool selecting_ = false;   // the left button is held
+  int scrollX_ = 0;          // pixels of a single line scrolled out on the left
 };
 
 }  // namespace forms

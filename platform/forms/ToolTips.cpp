@@ -73,7 +73,8 @@ void Show() {
   }
   if (!win::IsWindow(t.window.hwnd_))
     t.window.hwnd_ = CreateHostedWindow("FormsToolTip", win::WS_POPUP | win::WS_BORDER,
-                                        win::WS_EX_TOPMOST | win::WS_EX_TOOLWINDOW, 0, 0, 1, 1, 0, &t.window);
+                                        win::WS_EX_TOPMOST | win::WS_EX_TOOLWINDOW | win::WS_EX_NOACTIVATE, 0, 0, 1,
+                                        1, 0, &t.window);
   t.window.text = t.text;
   win::SetWindowPos(t.window.hwnd_, win::HWND_TOPMOST, p.x, p.y + 20, s.cx + 6, s.cy + 4,
                     win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW);

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/forms/Form.h"
 #include "platform/forms/HostTracking.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
@@ -59,6 +60,13 @@ struct BusyGuard {
   std::multiset<HWND>::iterator it;
 };
 
+// The form whose top-level window holds hwnd, if any.
+Form* FormOfWindow(HWND hwnd) {
+  auto& s = S();
+  auto it = s.handlers.find(win::GetAncestor(hwnd, win::GA_ROOT));
+  return it == s.handlers.end() ? nullptr : dynamic_cast<Form*>(it->second);
+}
+
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto& s = S();
   auto it = s.handlers.find(hwnd);
@@ -71,6 +79,11 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (!h) return win::DefWindowProc(hwnd, msg, wParam, lParam);
   BusyGuard guard(hwnd);
+  if (msg == win::WM_KEYDOWN || msg == win::WM_CHAR || msg == win::WM_SETFOCUS)
+    if (Form* form = FormOfWindow(hwnd)) {
+      if (msg == win::WM_SETFOCUS) form->NoteFocus(hwnd);
+      else if (form->DialogKey(hwnd, msg, wParam)) return 0;
+    }
   if (msg == win::WM_SETFOCUS) TrackHostFocus(hwnd, true, static_cast<HWND>(wParam));
   LRESULT r = h->HandleMessage(hwnd, msg, wParam, lParam);
   if (msg == win::WM_KILLFOCUS) TrackHostFocus(hwnd, false, static_cast<HWND>(wParam));

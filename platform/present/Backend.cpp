@@ -27,7 +27,7 @@ std::shared_ptr<Backend> StartBackend(BackendKind kind, std::string* error) {
   StopBackend();
   std::shared_ptr<Backend> b;
   if (kind == BackendKind::Sdl || (kind == BackendKind::Auto && DisplayAvailable())) b = SdlBackend::Create(error);
-  if (!b) b = std::make_shared<Headless>();
+  if (!b) b = std::make_shared<Headless>(kind == BackendKind::HeadlessLive);
   Current() = b;
   win::SetDisplay(b);
   return b;

@@ -23,7 +23,8 @@ class Backend : public win::Display {
   virtual const char* name() const = 0;
 };
 
-enum class BackendKind { Auto, Headless, Sdl };
+// HeadlessLive: headless, with modal windows and menus answered by queued input.
+enum class BackendKind { Auto, Headless, Sdl, HeadlessLive };
 
 // A display is present when $DISPLAY or $WAYLAND_DISPLAY is set; tests
 // ($KV_TEST set) count as having none.

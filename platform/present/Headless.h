@@ -14,7 +14,10 @@ namespace present {
 
 class Headless final : public Backend {
  public:
-  bool interactive() const override { return false; }
+  // personAnswers: modal windows and pop-up menus run for real and are
+  // answered by input the test has queued (or queues from a timer).
+  explicit Headless(bool personAnswers = false) : personAnswers_(personAnswers) {}
+  bool interactive() const override { return personAnswers_; }
   void pollInput() override {}
   void waitInput(win::Duration timeout, std::span<pollfd> fds) override;
   void windowChanged(HWND) override {}
@@ -22,6 +25,9 @@ class Headless final : public Backend {
   void cursorChanged(HCURSOR) override {}
   std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) override;
   const char* name() const override { return "headless"; }
+
+ private:
+  bool personAnswers_;
 };
 
 // ---- input at client coordinates; each call queues input only (run the

@@ -80,6 +80,7 @@ std::shared_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) win::SetScreenSize(bounds.w, bounds.h);
   SDL_StartTextInput();
+  if (driver && std::string(driver) == "x11") InstallX11ErrorHandler();
   // Existing top-level windows appear at once.
   for (HWND top : win::GetChildWindows(0)) b->sync(top);
   return b;
@@ -120,16 +121,21 @@ void SdlBackend::sync(HWND top) {
     if (!visible) return;
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     const auto ex = static_cast<DWORD>(win::GetWindowLong(top, win::GWL_EXSTYLE));
+    const bool passive = (ex & win::WS_EX_NOACTIVATE) != 0;
     if (ex & win::WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
     if (ex & win::WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    // Unmanaged by a window manager, so it is never given the focus there.
+    if (passive) flags |= SDL_WINDOW_POPUP_MENU;
     Shown s;
     s.title = win::GetWindowText(top);
+    s.passive = passive;
     s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.width(), r.height(), flags);
     if (!s.window) return;
     s.rect = r;
     s.visible = true;
     shown_[top] = s;
-    raised_ = top;  // a new window opens above the others
+    if (passive) keepKeyboardFocus();
+    else raised_ = top;  // a new window opens above the others
     return;
   }
   Shown& s = it->second;
@@ -143,6 +149,7 @@ void SdlBackend::sync(HWND top) {
     SDL_ShowWindow(s.window);
     s.visible = true;
     s.generation = 0;
+    if (s.passive) keepKeyboardFocus();
   }
   if (r.left != s.rect.left || r.top != s.rect.top) SDL_SetWindowPosition(s.window, r.left, r.top);
   if (r.width() != s.rect.width() || r.height() != s.rect.height()) {
@@ -160,7 +167,9 @@ void SdlBackend::sync(HWND top) {
 // The real windows follow our z-order at its front: the window that came to
 // the front here is raised there.
 void SdlBackend::raiseIfFront(HWND top, Shown& s) {
-  if (raised_ == top || !win::IsWindowVisible(top)) return;
+  // Windows that never activate stay on top by themselves; raising one
+  // would ask the window manager to activate it.
+  if (s.passive || raised_ == top || !win::IsWindowVisible(top)) return;
   for (HWND h : win::GetChildWindows(0)) {
     if (!win::IsWindowVisible(h)) continue;
     if (h == top) {
@@ -172,6 +181,25 @@ void SdlBackend::raiseIfFront(HWND top, Shown& s) {
 }
 
 void SdlBackend::windowChanged(HWND topLevel) { sync(topLevel); }
+
+// Without a window manager, X gives the keyboard to every window that is
+// mapped, tooltips and pop-up menus included, and leaves it nowhere once
+// that window goes. The keyboard goes back to the window that is active.
+void SdlBackend::keepKeyboardFocus() {
+  const HWND active = win::GetActiveWindow();
+  auto it = shown_.find(active);
+  if (it == shown_.end() || !it->second.visible || it->second.passive) return;
+  // SDL learns about the focus the new window took only later: no check.
+  SDL_SetWindowInputFocus(it->second.window);
+}
+
+// A press in one of our windows that may be active gives it the keyboard
+// (X without a window manager does not; with one this is what it does).
+void SdlBackend::focusOnPress(HWND top) {
+  auto it = shown_.find(top);
+  if (it == shown_.end() || it->second.passive) return;
+  if (SDL_GetKeyboardFocus() != it->second.window) SDL_SetWindowInputFocus(it->second.window);
+}
 
 void SdlBackend::upload(HWND top, Shown& s) {
   const uint64_t gen = win::FrameGeneration(top);
@@ -252,9 +280,10 @@ void SdlBackend::pollInput() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const HWND top = topOf(e.button.windowID);
-        if (top)
-          win::InjectMouseButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
-                                 screenPoint(top, e.button.x, e.button.y));
+        if (!top) break;
+        if (e.type == SDL_MOUSEBUTTONDOWN) focusOnPress(top);
+        win::InjectMouseButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
+                               screenPoint(top, e.button.x, e.button.y));
         break;
       }
       case SDL_MOUSEWHEEL: {

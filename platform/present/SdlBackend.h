@@ -41,6 +41,7 @@ class SdlBackend final : public Backend {
     RECT rect;
     std::string title;
     bool visible = false;
+    bool passive = false;  // never activated (tooltips, pop-up menus)
   };
   SdlBackend() = default;
   void upload(HWND top, Shown& s);
@@ -49,6 +50,8 @@ class SdlBackend final : public Backend {
   POINT screenPoint(HWND top, int x, int y);
   void drop(HWND top);
   void raiseIfFront(HWND top, Shown& s);
+  void keepKeyboardFocus();
+  void focusOnPress(HWND top);
 
   std::map<HWND, Shown> shown_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;

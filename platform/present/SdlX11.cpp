@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_syswm.h>
 
+#include <cstdio>
+
 namespace present {
 
 bool X11RootPoint(const SDL_Event& e, int* x, int* y) {
@@ -25,5 +27,26 @@ bool X11RootPoint(const SDL_Event& e, int* x, int* y) {
 #endif
   return false;
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// A request about a window that went away in the meantime (a pop-up closed
+// while events for it were still on their way) fails on the server; the
+// default handler would end the program. It is logged and the program goes on.
+int LogXError(::Display* display, XErrorEvent* e) {
+  char text[160] = {};
+  XGetErrorText(display, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code,
+               e->minor_code, static_cast<unsigned long>(e->resourceid));
+  return 0;
+}
+
+}  // namespace
+
+void InstallX11ErrorHandler() { XSetErrorHandler(LogXError); }
+#else
+void InstallX11ErrorHandler() {}
+#endif
 
 }  // namespace present

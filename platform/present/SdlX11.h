@@ -11,4 +11,8 @@ namespace present {
 // an SDL_SYSWMEVENT. False for any other event.
 bool X11RootPoint(const SDL_Event& e, int* x, int* y);
 
+// Makes errors the X server reports (a request about a window that no longer
+// exists) a logged message instead of the end of the program.
+void InstallX11ErrorHandler();
+
 }  // namespace present

@@ -96,6 +96,18 @@ bool IsDoubleClick(const InputEvent& e, HWND target) {
          std::abs(e.pt.y - c.pt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
 }
 
+// A press activates its top-level window and gives it the keyboard focus
+// when no window of it holds the focus (it passes the focus on to the
+// control that had it last); windows that never activate are left alone.
+void ActivateOnPress(HWND top) {
+  WndObject* w = Find(top);
+  if (!w || (w->exStyle & WS_EX_NOACTIVATE)) return;
+  if (top != GetActiveWindow()) SetActiveWindow(top);
+  if (!Find(top) || GetActiveWindow() != top) return;
+  const HWND focus = GetFocus();
+  if (!focus || !InSubtree(top, focus)) SetFocus(top);
+}
+
 std::optional<MSG> TranslateMouse(const InputEvent& e, bool commit) {
   InputState& s = S();
   if (s.capture && !Find(s.capture)) s.capture = 0;
@@ -159,10 +171,7 @@ std::optional<MSG> TranslateMouse(const InputEvent& e, bool commit) {
     else s.last = Click{true, e.button, target, e.time, e.pt};
   }
   if (!s.capture) SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hit, static_cast<int>(m.message)));
-  if (e.kind == InputEvent::Kind::Button && e.down) {
-    const HWND top = TopLevelOf(target);
-    if (top && top != GetActiveWindow()) SetActiveWindow(top);
-  }
+  if (e.kind == InputEvent::Kind::Button && e.down) ActivateOnPress(TopLevelOf(target));
   if (!Find(target)) return std::nullopt;
   return m;
 }

@@ -199,7 +199,7 @@ UINT RunPopupMenuWindow(HMENU menu, UINT flags, POINT screen, HWND owner) {
   top = std::clamp<int>(top, 0, std::max<int>(0, GetSystemMetrics(SM_CYSCREEN) - r.height()));
 
   CurrentRef() = &p;
-  const HWND hwnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, "", WS_POPUP | WS_BORDER, x, top,
+  const HWND hwnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, "", WS_POPUP | WS_BORDER, x, top,
                                    r.width(), r.height(), owner);
   if (hwnd) {
     ShowWindow(hwnd, SW_SHOWNA);

@@ -38,6 +38,9 @@ inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;  // not in the task bar
 inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;  // two-pixel sunken edge
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+// Never activated by a click or by being shown; never takes the keyboard
+// focus (tooltips, pop-up menus, drop-down lists).
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // ---- class styles ----
 inline constexpr UINT CS_VREDRAW = 0x0001;

@@ -389,7 +389,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     NotifyDisplay(hwnd);
   }
   const bool activate = cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE || cmd == SW_SHOWMAXIMIZED;
-  if (show && activate && IsTopLevel(*keep)) SetActiveWindow(hwnd);
+  if (show && activate && IsTopLevel(*keep) && !(keep->exStyle & WS_EX_NOACTIVATE)) SetActiveWindow(hwnd);
   return was ? TRUE : FALSE;
 }
 

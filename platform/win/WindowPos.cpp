@@ -191,7 +191,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!keep || hwnd == Desktop()) return FALSE;
   if (!(flags & SWP_NOZORDER)) {
     Restack(hwnd, insertAfter);
-    if (!(flags & SWP_NOACTIVATE) && IsTopLevel(*keep) && (keep->style & WS_VISIBLE)) SetActiveWindow(hwnd);
+    if (!(flags & SWP_NOACTIVATE) && !(keep->exStyle & WS_EX_NOACTIVATE) && IsTopLevel(*keep) &&
+        (keep->style & WS_VISIBLE))
+      SetActiveWindow(hwnd);
   }
   if (!Find(hwnd)) return FALSE;
   const RECT& old = keep->rect;

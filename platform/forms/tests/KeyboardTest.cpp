@@ -1,0 +1,314 @@
+// Focus and keyboard navigation with input delivered as a person's:
+// tooltips and pop-up menus never take the focus, Tab order, default and
+// cancel buttons, the first field of a shown dialog.
+#include "FormsFixture.h"
+#include "platform/forms/ToolTips.h"
+#include "platform/present/Backend.h"
+#include "platform/present/Headless.h"
+
+namespace formstest {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Menus and modal forms run for real; the test queues the person's input.
+class KeyboardTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    present::StartBackend(present::BackendKind::HeadlessLive);
+  }
+  void TearDown() override {
+    present::StopBackend();
+    FormsTest::TearDown();
+  }
+  // A key as a keyboard sends it: down, its character where it has one, up.
+  static void key(int vk, bool shift = false) {
+    if (shift) win::InjectKey(win::VK_SHIFT, true);
+    win::InjectKey(vk, true);
+    if (vk == win::VK_TAB) win::InjectChar(U'\t');
+    if (vk == win::VK_RETURN) win::InjectChar(U'\r');
+    if (vk == win::VK_ESCAPE) win::InjectChar(27);
+    win::InjectKey(vk, false);
+    if (shift) win::InjectKey(win::VK_SHIFT, false);
+  }
+  static void type(std::string_view s) { present::TypeText(s); }
+  // Another window takes the focus.
+  void text2Focus() {
+    if (!other) {
+      other = host->Add<TextBox>("Other");
+      other->SetPixelRect(RECT{10, 150, 60, 170});
+    }
+    other->SetFocus();
+    win::DoEvents();
+  }
+  std::shared_ptr<TextBox> other;
+  std::shared_ptr<TextBox> field(const char* name, int top) {
+    auto t = host->Add<TextBox>(name);
+    t->SetPixelRect(RECT{10, top, 150, top + 20});
+    return t;
+  }
+};
+
+TEST_F(KeyboardTest, TooltipsAndPopupMenusLeaveTheFocusWhereItWas) {
+  auto text1 = field("Text1", 10);
+  auto text2 = field("Text2", 40);
+  text1->SetToolTipText("Your name");
+  click(text1->hWnd(), 5, 5);
+  ASSERT_EQ(win::GetFocus(), text1->hWnd());
+
+  move(host->hWnd(), 250, 180);
+  move(text1->hWnd(), 20, 5);
+  win::AdvanceTime(std::chrono::milliseconds(700));
+  ASSERT_EQ(ShownToolTip(), "Your name");
+  EXPECT_EQ(win::GetActiveWindow(), host->hWnd());
+  RECT tip;
+  win::GetWindowRect(ToolTipWindow(), &tip);
+  win::InjectMouseButton(win::MouseButton::Left, true, POINT{tip.left + 2, tip.top + 2});
+  win::InjectMouseButton(win::MouseButton::Left, false, POINT{tip.left + 2, tip.top + 2});
+  win::DoEvents();
+  EXPECT_EQ(win::GetActiveWindow(), host->hWnd()) << "a click on the tooltip does not activate it";
+  type("a");
+  win::DoEvents();
+  EXPECT_EQ(text1->Text(), "a");
+
+  Menu menu;
+  int chosen = 0;
+  menu.Add("One").Click.connect([&] { chosen = 1; });
+  menu.Add("Two").Click.connect([&] { chosen = 2; });
+  const POINT at = screenOf(host->hWnd(), 200, 100);
+  // Closed by a click outside it.
+  win::InjectMouseButton(win::MouseButton::Left, true, screenOf(host->hWnd(), 5, 150));
+  win::InjectMouseButton(win::MouseButton::Left, false, screenOf(host->hWnd(), 5, 150));
+  EXPECT_EQ(menu.Popup(host->hWnd(), at), nullptr);
+  // Chosen with the keyboard.
+  key(win::VK_DOWN);
+  key(win::VK_DOWN);
+  key(win::VK_RETURN);
+  menu.Popup(host->hWnd(), at);
+  win::DoEvents();
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(win::GetActiveWindow(), host->hWnd());
+  EXPECT_EQ(win::GetFocus(), text1->hWnd());
+  type("b");
+  win::DoEvents();
+  EXPECT_EQ(text1->Text(), "ab") << "the menu's Enter reached no text box";
+
+  // Keys that reach no window: a click on the form's background gives the
+  // focus back to the control that had it.
+  win::SetFocus(0);
+  click(host->hWnd(), 250, 180);
+  EXPECT_EQ(win::GetFocus(), text1->hWnd());
+  EXPECT_EQ(text2->Text(), "");
+}
+
+TEST_F(KeyboardTest, TabVisitsTheStopsInTabOrderAndSkipsWhatCannotTakeTheFocus) {
+  auto a = field("A", 10);
+  auto label = host->Add<Label>("Label1");
+  auto b = field("B", 40);
+  auto frame = host->Add<Frame>("Frame1");
+  frame->SetPixelRect(RECT{160, 10, 290, 120});
+  auto c = frame->Add<TextBox>("C");
+  c->SetPixelRect(RECT{10, 20, 100, 40});
+  auto o1 = frame->Add<OptionButton>("Option1");
+  o1->SetPixelRect(RECT{10, 50, 100, 70});
+  auto o2 = frame->Add(std::make_shared<OptionButton>(), "Option1", 1);
+  o2->SetPixelRect(RECT{10, 80, 100, 100});
+  o2->SetValue(true);
+  auto hidden = field("Hidden", 70);
+  hidden->SetVisible(false);
+  auto disabled = field("Disabled", 100);
+  disabled->SetEnabled(false);
+  auto ok = host->Add<CommandButton>("OK");
+  ok->SetPixelRect(RECT{10, 150, 80, 175});
+  auto notStop = field("NoStop", 125);
+  notStop->SetTabStop(false);
+  b->SetTabIndex(-1);  // first
+
+  Log visited;
+  const auto name = [](HWND h) {
+    Control* c = Control::FromHwnd(h);
+    return c ? c->Name() : std::string("?");
+  };
+  a->SetFocus();
+  for (int i = 0; i < 6; ++i) {
+    key(win::VK_TAB);
+    win::DoEvents();
+    visited.push_back(name(win::GetFocus()));
+  }
+  EXPECT_EQ(visited, (Log{"C", "Option1", "OK", "B", "A", "C"}))
+      << "by TabIndex, then placement; only the chosen option button";
+  visited.clear();
+  for (int i = 0; i < 2; ++i) {
+    key(win::VK_TAB, true);
+    win::DoEvents();
+    visited.push_back(name(win::GetFocus()));
+  }
+  EXPECT_EQ(visited, (Log{"A", "B"}));
+  EXPECT_EQ(a->Text() + b->Text() + c->Text(), "") << "Tab types nothing";
+  (void)label;
+}
+
+TEST_F(KeyboardTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
+  auto text = field("Text1", 10);
+  auto ok = host->Add<CommandButton>("OK");
+  ok->SetPixelRect(RECT{10, 150, 80, 175});
+  auto cancel = host->Add<CommandButton>("Cancel");
+  cancel->SetPixelRect(RECT{90, 150, 160, 175});
+  Log log;
+  ok->Click.connect([&] { log.push_back("ok"); });
+  cancel->Click.connect([&] { log.push_back("cancel"); });
+  text->KeyDown.connect([&](int16_t& k, int16_t&) { log.push_back("key " + std::to_string(k)); });
+
+  text->SetFocus();
+  key(win::VK_RETURN);
+  key(win::VK_ESCAPE);
+  win::DoEvents();
+  EXPECT_EQ(log, (Log{"key 13", "key 27"})) << "without default and cancel buttons the box gets the keys";
+
+  log.clear();
+  host->SetDefaultButton(ok);
+  host->SetCancelButton(cancel);
+  key(win::VK_RETURN);
+  key(win::VK_ESCAPE);
+  win::DoEvents();
+  EXPECT_EQ(log, (Log{"ok", "cancel"}));
+  EXPECT_EQ(text->Text(), "");
+
+  log.clear();
+  cancel->SetFocus();
+  key(win::VK_RETURN);
+  win::DoEvents();
+  EXPECT_EQ(log, (Log{"cancel"})) << "a focused button answers Enter itself";
+
+  log.clear();
+  ok->SetEnabled(false);
+  text->SetFocus();
+  key(win::VK_RETURN);
+  win::DoEvents();
+  EXPECT_EQ(log, (Log{"key 13"})) << "a disabled default button presses nothing";
+}
+
+class Dialog : public Form {
+ public:
+  std::shared_ptr<TextBox> first, second;
+  std::shared_ptr<CommandButton> ok, cancel;
+  Log log;
+
+ protected:
+  void Design() override {
+    SetScaleMode(vbPixels);
+    ok = Add<CommandButton>("OK");
+    ok->SetPixelRect(RECT{10, 100, 80, 125});
+    cancel = Add<CommandButton>("Cancel");
+    cancel->SetPixelRect(RECT{90, 100, 160, 125});
+    first = Add<TextBox>("First");
+    first->SetPixelRect(RECT{10, 10, 150, 30});
+    first->SetTabIndex(0);
+    second = Add<TextBox>("Second");
+    second->SetPixelRect(RECT{10, 40, 150, 60});
+    second->SetTabIndex(1);
+    ok->SetTabIndex(2);
+    cancel->SetTabIndex(3);
+    ok->Click.connect([this] {
+      log.push_back("ok " + first->Text() + "/" + second->Text());
+      Hide();
+    });
+    cancel->Click.connect([this] {
+      log.push_back("cancel");
+      Hide();
+    });
+    SetDefaultButton(ok);
+    SetCancelButton(cancel);
+  }
+};
+
+TEST_F(KeyboardTest, AShownDialogStartsInItsFirstFieldAndReturnsTheFocusToItsOwner) {
+  auto mine = field("Text1", 10);
+  mine->SetFocus();
+  auto dialog = LoadForm<Dialog>();
+  type("x");
+  key(win::VK_TAB);
+  type("y");
+  key(win::VK_RETURN);
+  dialog->Show(1);
+  EXPECT_EQ(dialog->log, (Log{"ok x/y"}));
+
+  type("z");
+  key(win::VK_ESCAPE);
+  dialog->Show(1);
+  EXPECT_EQ(dialog->log, (Log{"ok x/y", "cancel"}));
+  EXPECT_EQ(dialog->first->Text(), "x") << "shown again: the field that had the focus has it again";
+  EXPECT_EQ(dialog->second->Text(), "yz");
+  dialog->Unload();
+  win::DoEvents();
+  EXPECT_EQ(win::GetActiveWindow(), host->hWnd());
+  EXPECT_EQ(win::GetFocus(), mine->hWnd());
+}
+
+// Test face: every character 5 px wide, a box over columns 0..3, rows 0..8.
+TEST_F(KeyboardTest, TextBoxSelectsWithKeysMouseAndDoubleClickAndScrollsSideways) {
+  auto t = host->Add<TextBox>("Text1");
+  t->SetPixelRect(RECT{10, 10, 60, 30});  // 46 px inside the sunken edge, 42 for text
+  t->SetText("hello world");
+  t->SetFocus();
+  const HWND h = t->hWnd();
+  const COLORREF ink = 0, highlight = RGB(0, 0, 128), paper = RGB(255, 255, 255);
+
+  key(win::VK_END);
+  win::DoEvents();
+  // Scrolled so that the caret after "d" (55 px) is the last column: 14 px out.
+  EXPECT_EQ(shown(h, 2 + 50 - 14, 3), ink) << "the last character is in view";
+  EXPECT_EQ(shown(h, 2 + 55 - 15, 3), paper);
+  EXPECT_EQ(shown(h, 2 + 55 - 14, 3), ink) << "the caret, inverted over the paper";
+  key(win::VK_HOME);
+  win::DoEvents();
+  EXPECT_EQ(shown(h, 3, 3), ink) << "back at the start";
+
+  struct Step {
+    int vk;
+    bool shift;
+    int selStart, selLength;
+  };
+  const Step steps[] = {
+      {win::VK_RIGHT, true, 0, 1}, {win::VK_RIGHT, true, 0, 2}, {win::VK_END, true, 0, 11},
+      {win::VK_LEFT, true, 0, 10}, {win::VK_LEFT, false, 0, 0},  {win::VK_END, false, 11, 0},
+      {win::VK_LEFT, true, 10, 1}, {win::VK_HOME, true, 0, 11},  {win::VK_RIGHT, false, 11, 0},
+  };
+  for (const Step& s : steps) {
+    key(s.vk, s.shift);
+    win::DoEvents();
+    EXPECT_EQ(std::make_pair(t->SelStart(), t->SelLength()), std::make_pair(s.selStart, s.selLength))
+        << "key " << s.vk << (s.shift ? " with Shift" : "");
+  }
+
+  key(win::VK_HOME);
+  key(win::VK_RIGHT, true);
+  win::DoEvents();
+  EXPECT_EQ(shown(h, 2 + 4, 3), highlight) << "the gap after the selected h";
+  EXPECT_EQ(shown(h, 2 + 9, 3), paper) << "the gap after e, not selected";
+  text2Focus();
+  EXPECT_EQ(shown(h, 2 + 4, 3), paper) << "no selection shown without the focus";
+
+  // Mouse: a drag selects, Shift+click extends, a double click takes a word.
+  press(h, 2 + 6, 5);  // in the e: before it (nearer its left edge)
+  move(h, 2 + 19, 5);
+  release(h, 2 + 19, 5);
+  EXPECT_EQ(t->SelText(), "ell");
+  win::AdvanceTime(std::chrono::milliseconds(1000));
+  win::InjectKey(win::VK_SHIFT, true);
+  click(h, 2 + 30, 5);
+  win::InjectKey(win::VK_SHIFT, false);
+  EXPECT_EQ(t->SelText(), "ello ");
+  present::DoubleClick(h, 2 + 12, 5);
+  win::DoEvents();
+  EXPECT_EQ(t->SelText(), "hello");
+  key(win::VK_END);
+  win::DoEvents();
+  present::DoubleClick(h, 2 + 40, 5);  // scrolled: the d of world
+  win::DoEvents();
+  EXPECT_EQ(t->SelText(), "world");
+}
+
+}  // namespace
+}  // namespace formstest
