@@ -431,11 +431,11 @@ ProjectSpec DemoHouse() {
   p.pictures.push_back({4, 1, 0, Bitmap(64, 64, Lawn)});
 
   const float upper = kStorey;
-  p.meshes.push_back({BoxX("Boden EG", {kWall, -kSlab, kWall}, {kWidth - kWall, 0, kDepth - kWall}, "DMO00001.BMP", 10), 1});
-  p.meshes.push_back({BoxesX("Waende EG", Walls(0, 70, 50), "DMO00003.BMP", 10), 3});
-  p.meshes.push_back({BoxX("Boden OG", {kWall, upper - kSlab, kWall}, {kWidth - kWall, upper, kDepth - kWall},
+  p.meshes.push_back({BoxX("Boden_EG", {kWall, -kSlab, kWall}, {kWidth - kWall, 0, kDepth - kWall}, "DMO00001.BMP", 10), 1});
+  p.meshes.push_back({BoxesX("Waende_EG", Walls(0, 70, 50), "DMO00003.BMP", 10), 3});
+  p.meshes.push_back({BoxX("Boden_OG", {kWall, upper - kSlab, kWall}, {kWidth - kWall, upper, kDepth - kWall},
                            "DMO00002.BMP", 10), 2});
-  p.meshes.push_back({BoxesX("Waende OG", Walls(upper, 60, 50), "DMO00003.BMP", 10), 3});
+  p.meshes.push_back({BoxesX("Waende_OG", Walls(upper, 60, 50), "DMO00003.BMP", 10), 3});
   p.meshes.push_back({BoxX("Dach", {-4, 2 * kStorey - kSlab, -4}, {kWidth + 4, 2 * kStorey, kDepth + 4})});
   p.meshes.push_back({BoxX("Landscape", {-300, -kSlab - 1, -300}, {kWidth + 300, -kSlab, kDepth + 300}, "RASEN.BMP", 20),
                       4, 1});
