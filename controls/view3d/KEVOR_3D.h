@@ -119,6 +119,10 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   bool UpdateObjects();
   int32_t DownloadFile(std::string& nURL, std::string& nFilename);
 
+  // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
+  // Reads a project into the scene; on failure errCode and errText say why.
+  bool ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText);
+
   // ---- constituents, as the other areas address them ----
   forms::ExtenderRef Panel1, StateBar, HTTP, ListPanel, KameraList, RaumList, TomTextur, TomObject;
   automation::ObjectRef CZIP;      // the zlib compression object
@@ -182,6 +186,11 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void HideSidePanels();
   // The last folder of the file dialogs, from the registry.
   std::string ReadLastPath();
+
+  // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
+  void FillProjectLists();
+  void PlaceFurnishing();
+  void SaveLastPath(const std::string& path);
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing

@@ -40,14 +40,8 @@ void KEVOR_3D::HideSidePanels() {}
 bool KEVOR_3D::SaveAsPicture(const std::string&) { return false; }
 
 // ---- projects
-void KEVOR_3D::AskForSaving() {}
-bool KEVOR_3D::LoadURL(const std::string&) { return false; }
-bool KEVOR_3D::LoadFile(const std::string&) { return false; }
-bool KEVOR_3D::SaveAsFile(const std::string&) { return false; }
 bool KEVOR_3D::UpdateTextures() { return false; }
 bool KEVOR_3D::UpdateObjects() { return false; }
-int32_t KEVOR_3D::DownloadFile(std::string&, std::string&) { return -4; }
-std::string KEVOR_3D::ReadLastPath() { return LastPath; }
 
 // ---- render hand-off
 void KEVOR_3D::RenderAbort() { RenderCancel = true; }
