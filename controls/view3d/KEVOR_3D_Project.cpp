@@ -2,6 +2,7 @@
 // LoadURL, AskForSaving, DownloadFile, SaveAsFile and the last folder of the
 // file dialogs in the registry.
 #include <cmath>
+#include <optional>
 
 #include "controls/project/CataloguePaths.h"
 #include "controls/project/ProjectBody.h"
@@ -32,6 +33,22 @@ constexpr int32_t kDialogFlags = 3086;
 
 std::string ProjectFilter() {
   return English() ? "ZQB 3D Extended Meshobject (ZUV)|*.ZUV" : "ZQB 3D Erweitertes Meshobjekt (ZUV)|*.ZUV";
+}
+
+// The open or save dialog for projects on the last folder (the first three
+// characters of AppPath when there is none); nothing when cancelled.
+std::optional<std::string> ProjectDialog(std::string& lastPath, uint32_t owner, const std::string& proposed,
+                                         const std::string& title, bool save) {
+  if (lastPath.empty()) lastPath = text::Left(Mod_Global::AppPath, 3);
+  APIDialog dlg;
+  dlg.SetFileName(proposed);
+  dlg.SetFlags(kDialogFlags);
+  dlg.SetOwnerHwnd(owner);
+  dlg.SetFilter(ProjectFilter());
+  dlg.SetDlgTitle(title);
+  dlg.SetInitDir(lastPath);
+  if (!(save ? dlg.ShowSave() : dlg.ShowOpen())) return std::nullopt;
+  return Mod_Global::StripNull(dlg.FileName());
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -118,17 +135,10 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
   if (Dirty && AskToSave("You've changed the actual project! Do you want to save the changes?")) SaveAsFile("");
   std::string name = text::Trim(FileName);
   if (name.empty()) {
-    if (LastPath.empty()) LastPath = text::Left(Mod_Global::AppPath, 3);
-    APIDialog dlg;
-    dlg.SetFileName("");
-    dlg.SetFlags(kDialogFlags);
-    dlg.SetOwnerHwnd(static_cast<uint32_t>(hWnd()));
-    dlg.SetFilter(ProjectFilter());
-    dlg.SetDlgTitle(English() ? "Open Project" : "Projekt \u00f6ffnen");
-    dlg.SetInitDir(LastPath);
-    if (!dlg.ShowOpen()) return false;
-    name = Mod_Global::StripNull(dlg.FileName());
-    if (name.empty()) return false;
+    const auto chosen = ProjectDialog(LastPath, static_cast<uint32_t>(hWnd()), "",
+                                      English() ? "Open Project" : "Projekt \u00f6ffnen", false);
+    if (!chosen || chosen->empty()) return false;
+    name = *chosen;
     LastPath = Mod_Global::PathFolder(name);
     SaveLastPath(LastPath);
   }
@@ -307,16 +317,10 @@ bool KEVOR_3D::SaveAsFile(const std::string& FileName) {
   if (!RMViewport || ProjectFile.empty() || winfs::FileLen(ProjectFile).value_or(0) < 10) return false;
   std::string name = FileName;
   if (name.empty()) {
-    if (LastPath.empty()) LastPath = text::Left(Mod_Global::AppPath, 3);
-    APIDialog dlg;
-    dlg.SetFileName(Mod_Global::PathFileName(ProjectFile));
-    dlg.SetFlags(kDialogFlags);
-    dlg.SetOwnerHwnd(static_cast<uint32_t>(hWnd()));
-    dlg.SetFilter(ProjectFilter());
-    dlg.SetDlgTitle(English() ? "Save project as..." : "Als Projekt speichern unter...");
-    dlg.SetInitDir(LastPath);
-    if (!dlg.ShowSave()) return false;
-    name = Mod_Global::StripNull(dlg.FileName());
+    const auto chosen = ProjectDialog(LastPath, static_cast<uint32_t>(hWnd()), Mod_Global::PathFileName(ProjectFile),
+                                      English() ? "Save project as..." : "Als Projekt speichern unter...", true);
+    if (!chosen) return false;
+    name = *chosen;
   }
   LastPath = Mod_Global::PathFolder(name);
   if (!text::UCase(name).ends_with(".ZUV")) name += ".ZUV";

@@ -379,6 +379,23 @@ TEST_F(ProjectSceneTest, FootprintOfASingleLineAndInstancesUpToTheirCount) {
   EXPECT_TRUE(g.Instances[3].Id.empty());
 }
 
+TEST_F(ProjectSceneTest, UnnamedViewpointsAndRoomsAreNumbered) {
+  CameraPositionRecord v;
+  RoomRecord room;
+  for (int32_t language : {1, 0}) {
+    Mod_Global::LanguageCode = language;
+    v.Name = "   ";
+    room.Name = "";
+    EXPECT_EQ(project::ViewpointText(v, 4), language == 1 ? "Location 4" : "Standort 4");
+    EXPECT_EQ(project::RoomText(room, 1), language == 1 ? "Room 1" : "Raum 1");
+    v.Name = " Eingang ";
+    room.Name = " Bad";
+    EXPECT_EQ(project::ViewpointText(v, 4), "Eingang");
+    EXPECT_EQ(project::RoomText(room, 1), "Bad");
+  }
+  EXPECT_EQ(v.Name, " Eingang ");  // the record keeps its name
+}
+
 TEST_F(ProjectSceneTest, GroupPathsStayBeneathTheCatalogue) {
   struct Case {
     const char* path;
