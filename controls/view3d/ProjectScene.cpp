@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "controls/project/CataloguePaths.h"
 #include "controls/project/InflateCaps.h"
@@ -155,10 +156,12 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   // Pictures are written as the walk reaches them: a mesh is textured only
   // by pictures that stand before it.
   size_t written = 0;
+  std::map<std::string, std::shared_ptr<rm::Direct3DRMTexture>> textures;
   auto writePicturesUpTo = [&](size_t n) {
     for (; written < n && written < c.Pictures.size(); ++written) {
       const ProjectPicture& p = c.Pictures[written];
       const bool ground = p.Mode >= 1 && p.Mode <= 3;
+      textures.erase(PictureName(p.Tag, p.Mode));
       const std::string file = work + "\\" + PictureName(p.Tag, p.Mode);
       if (ground && r.UseLandscape == LANDSCAPE_WINTER)
         WriteBitmap(WinterGround(p.Mode), file);
@@ -184,9 +187,16 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     e.mesh->SetName(name);
     e.mesh->SetAppData(n);
     if (m.Tag > 0) {
-      std::shared_ptr<rm::Direct3DRMTexture> texture;
-      if (r.D3DRM) r.D3DRM->LoadTexture(work + "\\" + PictureName(m.Tag, m.Mode), texture);
-      e.mesh->SetTexture(texture);
+      // Meshes that name one picture share its texture; a picture is loaded
+      // once (a later picture of the same name replaces the file and the entry).
+      const std::string file = PictureName(m.Tag, m.Mode);
+      auto it = textures.find(file);
+      if (it == textures.end()) {
+        std::shared_ptr<rm::Direct3DRMTexture> texture;
+        if (r.D3DRM) r.D3DRM->LoadTexture(work + "\\" + file, texture);
+        it = textures.emplace(file, texture).first;
+      }
+      e.mesh->SetTexture(it->second);
     }
     state.meshes.push_back(std::move(e));
   }
