@@ -152,6 +152,49 @@ bool RunSceneBench(const fs::path& dir, int runs) {
   std::printf("open to the scene (read + .x meshes + textures + placement): %.2f ms\n", o * 1000);
   std::printf("raw zlib inflation of the same file:                          %.2f ms\n", w * 1000);
   std::printf("scene ratio: %.2f\n", o / w);
+
+  // Saving the opened project against deflating the saved body at the same level.
+  KEVOR_3DRecord r;
+  rm::Direct3DRMCreate(r.D3DRM);
+  r.D3DRM->CreateFrame(nullptr, r.ContentFrame);
+  r.DatabasePath = winfs::ToWindows(db);
+  r.ProjectFile = file;
+  project::ReadOptions options;
+  options.workFolder = winfs::ToWindows(work);
+  project::ReadState state;
+  if (project::ReadChunks(r, file, options, state) != 0) return false;
+  project::CentreModel(r, state);
+  zlibocx::ZlibIF zip;
+  const std::string target = winfs::ToWindows(dir / "saved.zuv");
+  std::vector<double> save, deflate;
+  for (int run = 0; run < runs; ++run) {
+    auto t0 = Clock::now();
+    if (!project::WriteProject(r, zip, options.workFolder, target)) return false;
+    auto t1 = Clock::now();
+    save.push_back(Seconds(t1 - t0));
+
+    std::ifstream in(winfs::Resolve(target), std::ios::binary);
+    const std::vector<uint8_t> packed((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> saved(body.size() * 2);
+    uLongf n = saved.size();
+    if (uncompress(saved.data(), &n, packed.data(), packed.size()) != Z_OK) return false;
+    saved.resize(n);
+    auto t2 = Clock::now();
+    uLongf m = compressBound(static_cast<uLong>(saved.size()));
+    std::vector<uint8_t> out(m);
+    if (compress2(out.data(), &m, saved.data(), static_cast<uLong>(saved.size()), zip.CompressionLevel) != Z_OK)
+      return false;
+    std::ofstream(dir / "deflated", std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(m));
+    auto t3 = Clock::now();
+    deflate.push_back(Seconds(t3 - t2));
+    checksum += m;
+  }
+  std::sort(save.begin(), save.end());
+  std::sort(deflate.begin(), deflate.end());
+  const double sv = save[save.size() / 2], df = deflate[deflate.size() / 2];
+  std::printf("save (inflate old, keep model, write chunks, deflate, rename): %.2f ms\n", sv * 1000);
+  std::printf("zlib deflate of the same body at the same level:               %.2f ms\n", df * 1000);
+  std::printf("save ratio: %.2f\n", sv / df);
   std::printf("(checksum %zu)\n", checksum);
   return true;
 }

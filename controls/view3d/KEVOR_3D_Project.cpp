@@ -11,6 +11,7 @@
 #include "controls/services/Mod_Global.h"
 #include "controls/services/Mod_Global_Boxes.h"
 #include "controls/view3d/KEVOR_3D.h"
+#include "controls/view3d/ProjectScene.h"
 #include "controls/widgets/APIDialog.h"
 #include "controls/widgets/WidgetSupport.h"
 #include "platform/forms/MousePointer.h"
@@ -335,60 +336,7 @@ bool KEVOR_3D::SaveAsFile(const std::string& FileName) {
   });
   win::DoEvents();
 
-  // The loaded body, inflated into the working folder.
-  const std::string work = work_.Path();
-  const std::string inflated = work + "\\1.~";
-  winfs::Kill(inflated);
-  Try([&] {
-    CZIP->put("InputFileName", Variant(winfs::Resolve(ProjectFile).string()));
-    CZIP->put("OutputFileName", Variant(winfs::Resolve(inflated).string()));
-    CZIP->call("Decompress");
-  });
-  const auto loaded = winfs::ReadFileBytes(inflated);
-  winfs::Kill(inflated);
-
-  // The instances take the places, sizes and turns of their objects in the scene.
-  for (int32_t g = 1; g <= std::min(FurnishingGroupCount, FurnishingGroups.Size()); ++g) {
-    FurnishingGroup& group = FurnishingGroups[g];
-    const int32_t n = std::max(0, std::min<int32_t>(group.InstanceCount, static_cast<int32_t>(group.Instances.size())));
-    for (int32_t i = 0; i < n; ++i) {
-      FurnishingInstance& inst = group.Instances[static_cast<size_t>(i)];
-      for (int32_t k = 1; k <= std::min(PlacedObjectCount, PlacedObjects.Size()); ++k) {
-        const PlacedObject& p = PlacedObjects[k];
-        if (p.Id != inst.Id) continue;
-        inst.Angle = p.Angle;
-        inst.Position = {p.Position.x, p.Position.y, p.Position.z};
-        inst.Size = {p.Size.x, p.Size.y, p.Size.z};
-        break;
-      }
-    }
-  }
-
-  bool saved = false;
-  if (loaded && loaded->size() >= 100) {
-    const std::span<const uint8_t> old(reinterpret_cast<const uint8_t*>(loaded->data()), loaded->size());
-    const ProjectContents model = ReadProjectBody(old.first(FindModelPart(old).length));
-    if (!model.Meshes.empty()) {
-      std::vector<FurnishingGroup> groups(FurnishingGroups.Items().begin(),
-                                          FurnishingGroups.Items().begin() + std::max(0, std::min(FurnishingGroupCount, FurnishingGroups.Size())));
-      std::vector<MeshOverride> overrides(MeshOverrides.Items().begin(),
-                                          MeshOverrides.Items().begin() + std::max(0, std::min(MeshOverrideCount, MeshOverrides.Size())));
-      const std::vector<uint8_t> body = WriteProjectBody(old, groups, overrides);
-      // Compressed under a temporary name beside the target, renamed over it when complete.
-      const std::string part = name + ".~sv";
-      winfs::Kill(part);
-      if (winfs::WriteFileBytes(inflated, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()))) {
-        Try([&] {
-          CZIP->put("InputFileName", Variant(winfs::Resolve(inflated).string()));
-          CZIP->put("OutputFileName", Variant(winfs::Resolve(part).string()));
-          CZIP->call("Compress");
-        });
-      }
-      winfs::Kill(inflated);
-      saved = winfs::FileLen(part).value_or(0) > 0 && winfs::Rename(part, name);
-      if (!saved) winfs::Kill(part);
-    }
-  }
+  const bool saved = CZIP && project::WriteProject(*this, *CZIP, work_.Path(), name);
   Hourglass(false);
   Try([&] { StateBar->SetVisible(false); });
   if (!saved) {

@@ -7,8 +7,10 @@
 #include "controls/project/CataloguePaths.h"
 #include "controls/project/InflateCaps.h"
 #include "controls/project/ProjectBody.h"
+#include "controls/project/ProjectWriter.h"
 #include "controls/project/WorldObject.h"
 #include "controls/services/Mod_Global.h"
+#include "platform/automation/Error.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
 #include "platform/pictures/PictureFiles.h"
@@ -393,6 +395,62 @@ void BuildFootprint(PlacedObject& p, const WorldObject& object) {
   }
   p.FootprintBox.Max = {mx.x - mn.x, mx.y - mn.y, 0};
   p.FootprintBox.Min = {0, 0, 0};
+}
+
+bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& work, const std::string& name) {
+  using automation::Variant;
+  // Whole-file runs of the compression object; its outcome shows in the output file alone.
+  auto run = [&zip](const char* verb, const std::string& in, const std::string& out) {
+    try {
+      zip.put("InputFileName", Variant(winfs::Resolve(in).string()));
+      zip.put("OutputFileName", Variant(winfs::Resolve(out).string()));
+      zip.call(verb);
+    } catch (const automation::Error&) {
+    }
+  };
+  winfs::MkDir(work);
+  const std::string inflated = work + "\\1.~";
+  winfs::Kill(inflated);
+  run("Decompress", r.ProjectFile, inflated);
+  const auto loaded = winfs::ReadFileBytes(inflated, ProjectInflateCap());
+  winfs::Kill(inflated);
+
+  // The instances take the places, sizes and turns of their objects in the scene.
+  const int32_t groups = InUse(r.FurnishingGroupCount, r.FurnishingGroups);
+  const int32_t placed = InUse(r.PlacedObjectCount, r.PlacedObjects);
+  for (int32_t g = 1; g <= groups; ++g) {
+    FurnishingGroup& group = r.FurnishingGroups[g];
+    for (int32_t i = 0; i < InUse(group.InstanceCount, group.Instances); ++i) {
+      FurnishingInstance& inst = group.Instances[static_cast<size_t>(i)];
+      for (int32_t k = 1; k <= placed; ++k) {
+        const PlacedObject& p = r.PlacedObjects[k];
+        if (p.Id != inst.Id) continue;
+        inst.Angle = p.Angle;
+        inst.Position = {p.Position.x, p.Position.y, p.Position.z};
+        inst.Size = {p.Size.x, p.Size.y, p.Size.z};
+        break;
+      }
+    }
+  }
+
+  if (!loaded || loaded->size() < 100) return false;
+  const std::span<const uint8_t> old(reinterpret_cast<const uint8_t*>(loaded->data()), loaded->size());
+  if (ReadProjectBody(old.first(FindModelPart(old).length)).Meshes.empty()) return false;
+  const auto& allGroups = r.FurnishingGroups.Items();
+  const auto& allOverrides = r.MeshOverrides.Items();
+  const std::vector<FurnishingGroup> written(allGroups.begin(), allGroups.begin() + groups);
+  const std::vector<MeshOverride> overrides(allOverrides.begin(),
+                                            allOverrides.begin() + InUse(r.MeshOverrideCount, r.MeshOverrides));
+  const std::vector<uint8_t> body = WriteProjectBody(old, written, overrides);
+
+  const std::string part = name + ".~sv";
+  winfs::Kill(part);
+  if (winfs::WriteFileBytes(inflated, std::string_view(reinterpret_cast<const char*>(body.data()), body.size())))
+    run("Compress", inflated, part);
+  winfs::Kill(inflated);
+  if (winfs::FileLen(part).value_or(0) > 0 && winfs::Rename(part, name)) return true;
+  winfs::Kill(part);
+  return false;
 }
 
 }  // namespace kevor::project

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/view3d/KEVOR_3DRecord.h"
+#include "platform/automation/Dispatch.h"
 
 namespace kevor {
 
@@ -74,6 +75,14 @@ void PlaceGroup(KEVOR_3DRecord& r, FurnishingGroup& g, const std::string& file, 
 // The footprint of a placed object from the object's outline, or a
 // rectangle of its size when the object has none.
 void BuildFootprint(PlacedObject& p, const WorldObject& object);
+
+// Saving: the model part of the loaded project file (ProjectFile) kept, the
+// instances refreshed from the placed objects, new furnishing and override
+// chunks behind it, compressed with `zip` under a temporary name beside
+// `name` and renamed over it when complete. False, with `name` untouched,
+// when the loaded body is shorter than 100 bytes or its model has no mesh,
+// or when the file cannot be written.
+bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& work, const std::string& name);
 
 }  // namespace project
 }  // namespace kevor
