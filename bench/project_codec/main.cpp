@@ -1,6 +1,7 @@
 // Opening a large project: inflating it through the compression object,
 // walking the chain and decoding every record, against plain zlib inflation
-// of the same file into memory. Prints both times and their ratio.
+// of the same file into memory; then opening a large generated project to
+// the scene (SceneBench.cpp). Prints the times, `ratio:` and `scene ratio:`.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -17,6 +18,8 @@
 #include "controls/project/ProjectBody.h"
 #include "controls/project/ProjectWriter.h"
 #include "platform/zlib/ZlibIF.h"
+
+bool RunSceneBench(const std::filesystem::path& dir, int runs);
 
 namespace {
 
@@ -173,6 +176,7 @@ int main() {
   std::printf("raw zlib inflation:             %.2f ms\n", rawMedian * 1000);
   std::printf("ratio: %.2f\n", oursMedian / rawMedian);
   std::printf("(checksum %zu)\n", checksum);
+  const bool scene = RunSceneBench(dir, 7);
   fs::remove_all(dir);
-  return 0;
+  return scene ? 0 : 1;
 }

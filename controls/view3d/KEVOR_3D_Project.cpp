@@ -1,0 +1,378 @@
+// Opening and saving projects: LoadFile (disk, URL, a single .x mesh),
+// LoadURL, AskForSaving, DownloadFile, SaveAsFile and the last folder of the
+// file dialogs in the registry.
+#include <cmath>
+#include <optional>
+
+#include "controls/project/CataloguePaths.h"
+#include "controls/project/ProjectBody.h"
+#include "controls/project/ProjectWriter.h"
+#include "controls/services/CLS_Registry.h"
+#include "controls/services/Mod_Global.h"
+#include "controls/services/Mod_Global_Boxes.h"
+#include "controls/view3d/KEVOR_3D.h"
+#include "controls/view3d/ProjectScene.h"
+#include "controls/widgets/APIDialog.h"
+#include "controls/widgets/WidgetSupport.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/forms/Screen.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
+#include "platform/text/Strings.h"
+#include "platform/win/MessageLoop.h"
+
+namespace kevor {
+
+using automation::Variant;
+using rm::SUCCEEDED;
+using widgets::Try;
+
+namespace {
+
+bool English() { return Mod_Global::LanguageCode == 1; }
+constexpr int32_t kDialogFlags = 3086;
+
+std::string ProjectFilter() {
+  return English() ? "ZQB 3D Extended Meshobject (ZUV)|*.ZUV" : "ZQB 3D Erweitertes Meshobjekt (ZUV)|*.ZUV";
+}
+
+// The open or save dialog for projects on the last folder (the first three
+// characters of AppPath when there is none); nothing when cancelled.
+std::optional<std::string> ProjectDialog(std::string& lastPath, uint32_t owner, const std::string& proposed,
+                                         const std::string& title, bool save) {
+  if (lastPath.empty()) lastPath = text::Left(Mod_Global::AppPath, 3);
+  APIDialog dlg;
+  dlg.SetFileName(proposed);
+  dlg.SetFlags(kDialogFlags);
+  dlg.SetOwnerHwnd(owner);
+  dlg.SetFilter(ProjectFilter());
+  dlg.SetDlgTitle(title);
+  dlg.SetInitDir(lastPath);
+  if (!(save ? dlg.ShowSave() : dlg.ShowOpen())) return std::nullopt;
+  return Mod_Global::StripNull(dlg.FileName());
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && text::UCase(s.substr(0, prefix.size())) == text::UCase(prefix);
+}
+
+bool IsURL(std::string_view name) {
+  if (text::Len(name) < 8) return false;
+  for (const char* scheme : {"HTTP://", "HTTPS://", "FTP://", "ZUV://"})
+    if (StartsWithNoCase(name, scheme)) return true;
+  return false;
+}
+
+enum class Kind { Mesh, Project, Unknown };
+Kind KindOf(std::string_view name) {
+  const std::string upper = text::UCase(name);
+  if (upper.ends_with(".X")) return Kind::Mesh;
+  if (upper.ends_with(".DMO") || upper.ends_with(".ZUV")) return Kind::Project;
+  return Kind::Unknown;
+}
+
+// The local copy of a downloaded project: below "PROJECT" in the working
+// folder, in the folders of the URL's path (host first; "." and ".." left
+// out) under the last segment of the path as a plain file name.
+std::string DownloadTarget(const std::string& work, const std::string& url) {
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  std::string folder = work + "\\PROJECT";
+  const std::string local = Mod_Global::URLToPath(path);
+  const std::string parent = Mod_Global::PathFolder(local);
+  size_t start = 0;
+  while (start <= parent.size()) {
+    size_t end = parent.find('\\', start);
+    if (end == std::string::npos) end = parent.size();
+    const std::string part = parent.substr(start, end - start);
+    if (!part.empty() && IsWorkingFileName(part)) folder += "\\" + part;
+    start = end + 1;
+  }
+  std::string name = Mod_Global::PathFileName(path);
+  if (!IsWorkingFileName(name)) name = "download";
+  return folder + "\\" + name;
+}
+
+std::string DownloadFailureText(int32_t r) {
+  switch (r) {
+    case -1:
+      return English() ? "At the specified address no file could be found! Either the URL isn't valid an longer or "
+                         "the access has been denied"
+                       : "Unter der angegebenen Adresse konnte keine Datei gefunden werden! Entweder ist die URL "
+                         "nicht mehr g\u00fcltig oder der Zugriff wurde verweigert";
+    case -2:
+      return English() ? "The specified adress couldn't be reached. Either the server isn't reachable or the address "
+                         "isn't valid!"
+                       : "Die angegebene Adresse konnte nicht erreicht werden. Entweder ist dieser Server nicht "
+                         "erreichbar oder die Adresse ist ung\u00fcltig!";
+    case -3:
+      return English() ? "You have canceled the download, the file couldn't be downloaded!"
+                       : "Sie haben das Download vorzeitig abgebrochen, diese Datei kann nicht geladen werden!";
+    default:
+      return English() ? "Either the download couldn't be finished or the file is corrupted!"
+                       : "Entweder konnte das Download nicht abgeschlossen werden, oder die Datei ist besch\u00e4digt!";
+  }
+}
+
+bool AskToSave(const std::string& english) {
+  const Variant answer =
+      Mod_Global::ShowMessageBox(English() ? english
+                                           : "Sie haben das aktuelle Projekt ge\u00e4ndert! M\u00f6chten Sie diese "
+                                             "\u00c4nderungen jetzt speichern?",
+                                 36, English() ? "Save changes" : "\u00c4nderungen speichern");
+  try {
+    return answer.toI4() == 6;
+  } catch (...) {
+    return false;
+  }
+}
+
+void Hourglass(bool on) {
+  Try([on] { forms::SetScreenMousePointer(on ? forms::vbHourglass : forms::vbDefault); });
+}
+
+}  // namespace
+
+bool KEVOR_3D::LoadFile(const std::string& FileName) {
+  if (Dirty && AskToSave("You've changed the actual project! Do you want to save the changes?")) SaveAsFile("");
+  std::string name = text::Trim(FileName);
+  if (name.empty()) {
+    const auto chosen = ProjectDialog(LastPath, static_cast<uint32_t>(hWnd()), "",
+                                      English() ? "Open Project" : "Projekt \u00f6ffnen", false);
+    if (!chosen || chosen->empty()) return false;
+    name = *chosen;
+    LastPath = Mod_Global::PathFolder(name);
+    SaveLastPath(LastPath);
+  }
+  const std::string reported = name;
+
+  // A download comes first: a URL that fails leaves the open project as it is.
+  const std::string work = work_.Path();
+  if (IsURL(name)) {
+    std::string url = name;
+    if (StartsWithNoCase(url, "ZUV://")) url = "http://" + url.substr(6);
+    const std::string local = DownloadTarget(work, url);
+    if (KindOf(local) == Kind::Unknown) {
+      Mod_Global::ShowMessageBox(English() ? "This address names no project (.ZUV) or 3D model (.X) that could be "
+                                             "opened!"
+                                           : "Diese Adresse nennt kein Projekt (.ZUV) und kein 3D-Modell (.X), das "
+                                             "ge\u00f6ffnet werden k\u00f6nnte!",
+                                 48, English() ? "Filedownload not successfull" : "Dateidownload nicht erfolgreich");
+      return false;
+    }
+    Mod_Global::CreateDirTree(Mod_Global::PathFolder(local));
+    const std::string part = local + ".~dl";
+    winfs::Kill(part);
+    Hourglass(true);
+    Try([&] {
+      StateBar->put("Caption", Variant((English() ? "Download of project:\r\n" : "Download des Projekts:\r\n") +
+                                       Mod_Global::PathFileName(url)));
+      StateBar->SetVisible(true);
+      StateBar->call("ZOrder");
+      HTTP->SetVisible(true);
+      HTTP->call("ZOrder");
+    });
+    int32_t r = -4, toLoad = 0, received = 0;
+    Try([&] {
+      HTTP->put("TimeOut", Variant(30));
+      HTTP->call("CacheDeleteFiles");
+      HTTP->put("RemoteFileName", Variant(url));
+      HTTP->put("LocalFileName", Variant(part));
+      r = HTTP->call("LoadRemoteFile").toI4();
+      toLoad = HTTP->get("LastBytesToLoad").toI4();
+      received = HTTP->get("LastBytesReceived").toI4();
+    });
+    Try([&] {
+      HTTP->SetVisible(false);
+      StateBar->SetVisible(false);
+    });
+    if (!(received >= toLoad && r > 0) || !(winfs::Kill(local) || !winfs::FileExists(local)) ||
+        !winfs::Rename(part, local)) {
+      winfs::Kill(part);
+      Hourglass(false);
+      Mod_Global::ShowMessageBox(DownloadFailureText(received < toLoad && r > 0 ? 0 : r), 48,
+                                 English() ? "Filedownload not successfull" : "Dateidownload nicht erfolgreich");
+      return false;
+    }
+    name = local;
+  }
+
+  ProjectFile.clear();
+  Hourglass(true);
+  SetEnabled(false);
+  DropRenderCapture();
+  ResetScene();
+  if (UseLandscape == 0) {
+    LandscapeSky.reset();
+    LandscapeTop.reset();
+    LandscapeGround.reset();
+  }
+  Try([&] { Surface().Cls(); });
+  Hourglass(false);
+  SetEnabled(true);
+  winfs::MkDir(work);
+  for (const char* sub : {"PROJECT", "OBJECTS", "TEXTURES"}) winfs::MkDir(work + "\\" + sub);
+  DatabasePath = Mod_Global::GetDatabasePath();
+
+  switch (KindOf(name)) {
+    case Kind::Mesh: {
+      std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+      if (D3DRM && SUCCEEDED(D3DRM->CreateMeshBuilder(mesh))) {
+        mesh->Load(name);
+        if (ContentFrame) ContentFrame->AddVisual(mesh);
+        mesh->GetBox(ModelBox);
+        mesh->Translate(-ModelBox.min.x, -ModelBox.min.y, -ModelBox.min.z);
+        mesh->GetBox(ModelBox);
+        ModelSizeX = ModelBox.max.x - ModelBox.min.x;
+        ModelSizeZ = ModelBox.max.z - ModelBox.min.z;
+        ModelSizeY = ModelBox.max.y - ModelBox.min.y;
+        mesh->Translate(-ModelBox.max.x / 2, -ModelBox.max.y / 2, -ModelBox.max.z / 2);
+        mesh->GetBox(ModelBox);
+      }
+      ProjectFile = name;
+      break;
+    }
+    case Kind::Project: {
+      Hourglass(true);
+      Try([&] {
+        StateBar->put("Caption", Variant((English() ? "Loading Project:\r\n" : "Lade Projektdatei:\r\n") +
+                                         Mod_Global::PathFileName(name)));
+        StateBar->SetVisible(true);
+        StateBar->call("ZOrder");
+      });
+      win::DoEvents();
+      int32_t errCode = 0;
+      std::string errText;
+      if (!ReadProjectFile(name, errCode, errText)) {
+        Hourglass(false);
+        Try([&] { StateBar->SetVisible(false); });
+        win::DoEvents();
+        Mod_Global::ShowMessageBox(errText, 48, English() ? "Readerror" : "Fehler beim Einlesen");
+        return false;
+      }
+      ProjectFile = name;
+      break;
+    }
+    case Kind::Unknown:
+      return false;
+  }
+
+  // Landscape, sun and camera.
+  if (UseLandscape > 0 && !PanoramaProject) BuildLandscape();
+  float distance = ModelSizeZ;
+  if (ModelSizeX > distance) distance = ModelSizeX;
+  if (ModelSizeY > distance) distance = ModelSizeY;
+  distance *= 1.5f;
+  if (CameraPivotFrame) CameraPivotFrame->SetPosition(SceneFrame, 0, 0, -distance);
+  PlaceSunLight();
+  if (MoveMode == ROTATE_OBJECT) {
+    raiseEvent(View3DIds::evOnSwitchToPanorama, {Variant(int16_t{0})});
+    ResetRotateView(false);
+  } else {
+    if (PanoramaProject) {
+      if (CameraPivotFrame) CameraPivotFrame->SetPosition(SceneFrame, 0, 0, -std::abs(ModelSizeZ) / 2);
+      ShowPanorama = true;
+      raiseEvent(View3DIds::evOnSwitchToPanorama, {Variant(int16_t{1})});
+      PrivateCheckPanorama();
+    } else {
+      if (CameraPositionCount > 0) CameraPositionSelect(CameraPositionCount, true);
+      raiseEvent(View3DIds::evOnSwitchToPanorama, {Variant(int16_t{0})});
+    }
+    RenderView();
+  }
+  raiseEvent(View3DIds::evOnFileLoad, {Variant(reported)});
+  Try([&] { StateBar->SetVisible(false); });
+  Hourglass(false);
+  win::DoEvents();
+  return true;
+}
+
+bool KEVOR_3D::LoadURL(const std::string& nURL) {
+  std::string url = nURL;
+  if (url.empty())
+    url = Mod_Global::ShowInputBox(English() ? "Please insert the complete internet-address (URL) for the file which "
+                                               "should be loaded!"
+                                             : "Bitte geben Sie die komplette Internetadresse (URL) f\u00fcr die zu "
+                                               "ladende Datei ein!",
+                                   "Internet-Download", "", 0);
+  if (url.empty()) return false;
+  return LoadFile(url);
+}
+
+int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename) {
+  int32_t r = -4;
+  Try([&] {
+    HTTP->call("CacheDeleteFiles");
+    HTTP->put("RemoteFileName", Variant(nURL));
+    HTTP->put("LocalFileName", Variant(nFilename));
+    winfs::Kill(nFilename);
+    r = HTTP->call("LoadRemoteFile").toI4();
+  });
+  return r;
+}
+
+void KEVOR_3D::AskForSaving() {
+  if (Dirty && AskToSave("You have modified the actual project! Do you want to save the changes?")) SaveAsFile("");
+}
+
+bool KEVOR_3D::SaveAsFile(const std::string& FileName) {
+  if (!RMViewport || ProjectFile.empty() || winfs::FileLen(ProjectFile).value_or(0) < 10) return false;
+  std::string name = FileName;
+  if (name.empty()) {
+    const auto chosen = ProjectDialog(LastPath, static_cast<uint32_t>(hWnd()), Mod_Global::PathFileName(ProjectFile),
+                                      English() ? "Save project as..." : "Als Projekt speichern unter...", true);
+    if (!chosen) return false;
+    name = *chosen;
+  }
+  LastPath = Mod_Global::PathFolder(name);
+  if (!text::UCase(name).ends_with(".ZUV")) name += ".ZUV";
+  SaveLastPath(LastPath);
+
+  Hourglass(true);
+  Try([&] {
+    StateBar->put("Caption",
+                  Variant((English() ? "Saving actual project:\r\n" : "Speichere aktuelles Projekt:\r\n") + name));
+    StateBar->SetVisible(true);
+    StateBar->call("ZOrder");
+  });
+  win::DoEvents();
+
+  const bool saved = CZIP && project::WriteProject(*this, *CZIP, work_.Path(), name);
+  Hourglass(false);
+  Try([&] { StateBar->SetVisible(false); });
+  if (!saved) {
+    Mod_Global::ShowMessageBox(English() ? "The project couldn't be saved! The previous file has been kept."
+                                         : "Das Projekt konnte nicht gespeichert werden! Die bisherige Datei bleibt "
+                                           "erhalten.",
+                               48, English() ? "Save changes" : "\u00c4nderungen speichern");
+    win::DoEvents();
+    return false;
+  }
+  ProjectFile = name;
+  raiseEvent(View3DIds::evOnFileLoad, {Variant(name)});
+  Dirty = false;
+  win::DoEvents();
+  return true;
+}
+
+void KEVOR_3D::SaveLastPath(const std::string& path) {
+  CLS_Registry reg;
+  reg.ClassKey(static_cast<int32_t>(0x80000001u));
+  reg.SectionKey("Software\\KEVOR\\3D Zimmerix");
+  if (!reg.KeyExists()) Try([&] { reg.CreateKey(); });
+  reg.ValueKey("Lastpath");
+  reg.ValueType(1);
+  reg.Value(Variant(path));
+}
+
+std::string KEVOR_3D::ReadLastPath() {
+  CLS_Registry reg;
+  reg.ClassKey(static_cast<int32_t>(0x80000001u));
+  reg.SectionKey("Software\\KEVOR\\3D Zimmerix");
+  if (!reg.KeyExists()) Try([&] { reg.CreateKey(); });
+  reg.ValueKey("Lastpath");
+  reg.ValueType(1);
+  const Variant v = reg.Value();
+  return v.isEmpty() ? std::string() : v.toString();
+}
+
+}  // namespace kevor

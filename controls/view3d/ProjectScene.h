@@ -1,0 +1,88 @@
+// Reading a project file into the 3D control's record and scene: the chunk
+// walk with pictures, meshes and tables, the model box and centring, and the
+// placement of furnishing objects. The control adds the questions, panels,
+// floor menu and downloads around these steps (ReadProjectFile.cpp); tests
+// and the fuzz target run them on a record without a device.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "controls/view3d/KEVOR_3DRecord.h"
+#include "platform/automation/Dispatch.h"
+
+namespace kevor {
+
+class WorldObject;
+
+namespace project {
+
+// Error codes of a project that cannot be read.
+inline constexpr int32_t kErrMissing = 1;  // missing or empty file
+inline constexpr int32_t kErrShort = 2;    // body shorter than 100 bytes
+inline constexpr int32_t kErrNoMesh = 3;   // no mesh chunk
+
+struct ReadOptions {
+  std::string workFolder;  // the control's "KV3DTMP", Windows-style
+  // The furnishing question, asked when a 'j' chunk announces `count` groups.
+  std::function<bool(int32_t count)> acceptFurnishing;
+};
+
+// What the chunk walk hands to the centring.
+struct MeshEntry {
+  std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+  rm::D3DRMBOX box{};
+  bool hasBox = false;  // an empty mesh (data that did not load) has none
+  std::string name;
+};
+struct ReadState {
+  std::vector<MeshEntry> meshes;  // mesh n is entry n - 1
+  bool furnishingCentred = false;
+};
+
+// Inflates `path` into the working folder and walks its chunks: pictures as
+// bitmaps in the working folder, one mesh per 'e' chunk, the project tables
+// and the mesh overrides. 0, or one of the error codes.
+int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions& options, ReadState& state);
+
+// Measures the model without its terrain, centres every mesh and table on
+// the origin (the viewpoints only by the first move) and adds the meshes to
+// ContentFrame.
+void CentreModel(KEVOR_3DRecord& r, ReadState& state);
+
+// The second move of the viewpoints: by half the model's size.
+void CentreViewpoints(KEVOR_3DRecord& r);
+
+// Text of a viewpoint in the list, and of a room within its floor (n from 1).
+std::string ViewpointText(const CameraPositionRecord& v, int32_t j);
+std::string RoomText(const RoomRecord& room, int32_t n);
+
+// The local file of a furnishing group below the catalogue root; empty when
+// its path would leave the root.
+std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g);
+// Missing: shorter than 100 bytes or not there.
+bool CatalogueFileMissing(const std::string& file);
+
+// One placed object per instance of the group (up to its InstanceCount and
+// the instances it holds), with clones of the loaded object in ContentFrame
+// and its footprint. Instances without an Id get one.
+void PlaceGroup(KEVOR_3DRecord& r, FurnishingGroup& g, const std::string& file, WorldObject& object);
+
+// The footprint of a placed object from the object's outline, or a
+// rectangle of its size when the object has none.
+void BuildFootprint(PlacedObject& p, const WorldObject& object);
+
+// Saving: the model part of the loaded project file (ProjectFile) kept, the
+// instances refreshed from the placed objects, new furnishing and override
+// chunks behind it, compressed with `zip` under a temporary name beside
+// `name` and renamed over it when complete. False, with `name` untouched,
+// when the loaded body is shorter than 100 bytes or its model has no mesh,
+// or when the file cannot be written.
+bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& work, const std::string& name);
+
+}  // namespace project
+}  // namespace kevor

@@ -1,0 +1,246 @@
+// Reading a project into the control: the chunk walk and the centring
+// (ProjectScene.cpp), then the viewpoint and room lists, the first floor,
+// the floor menu and the furnishing with its downloads.
+#include "controls/project/CatalogueFetch.h"
+#include "controls/project/CataloguePaths.h"
+#include "controls/project/WorldObject.h"
+#include "controls/services/Mod_Global.h"
+#include "controls/services/Mod_Global_Boxes.h"
+#include "controls/view3d/KEVOR_3D.h"
+#include "controls/view3d/ProjectScene.h"
+#include "controls/widgets/WidgetSupport.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/forms/Screen.h"
+#include "platform/text/Format.h"
+#include "platform/text/Strings.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/MessageLoop.h"
+
+namespace kevor {
+
+using automation::Variant;
+using widgets::Try;
+
+namespace {
+
+bool English() { return Mod_Global::LanguageCode == 1; }
+
+std::string ReadErrorText(int32_t code) {
+  switch (code) {
+    case project::kErrMissing:
+      return English() ? "This file is corrupted or no longer available!"
+                       : "Diese Datei ist besch\u00e4digt oder nicht mehr vorhanden!";
+    case project::kErrShort:
+      return English() ? "This file is corrupted or invalid and couldn't be loaded!"
+                       : "Diese Datei ist besch\u00e4digt oder ung\u00fcltig und kann deshalb nicht eingelesen werden!";
+    default:
+      return English() ? "This file contains no 3D-informations which can be used or the file got corrupted!"
+                       : "Diese Datei enth\u00e4lt keine verwertbaren 3D-Informationen oder sie wurde besch\u00e4digt!";
+  }
+}
+
+bool AnsweredYes(const Variant& answer) {
+  try {
+    return answer.toI4() == 6;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string KBytes(double bytes) { return text::Format(bytes / 1024, "0.00"); }
+
+}  // namespace
+
+bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText) {
+  Mod_Global::SetZipControl(CZIP);
+  project::ReadOptions options;
+  options.workFolder = work_.Path();
+  options.acceptFurnishing = [](int32_t count) {
+    Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
+    const std::string n = std::to_string(count);
+    const Variant answer =
+        English()
+            ? Mod_Global::ShowMessageBox("This sketch already contains " + n +
+                                             " 3D-furnishes, which you can download now.\r\n\r\n"
+                                             "Do you want to load the furnitures and download missing furnishes?",
+                                         36, "Load furnish")
+            : Mod_Global::ShowMessageBox(
+                  "Dieser Entwurf enth\u00e4lt bereits insgesamt " + n +
+                      " 3D-Ausstattungsobjekte, die Sie jetzt \u00fcbernehmen k\u00f6nnen.\r\n\r\n"
+                      "M\u00f6chten Sie diesen Ausstattungs-Entwurf komplett laden und gegebenfalls fehlende "
+                      "3D-Einrichtungsgegenst\u00e4nde online erg\u00e4nzen?",
+                  36, "Komplette Ausstattung laden");
+    return AnsweredYes(answer);
+  };
+  project::ReadState state;
+  if (const int32_t e = project::ReadChunks(*this, path, options, state)) {
+    errCode = e;
+    errText = ReadErrorText(e);
+    return false;
+  }
+  project::CentreModel(*this, state);
+  FillProjectLists();
+  if (FurnishingGroupCount > 0) PlaceFurnishing();
+  Dirty = false;
+  raiseEvent(View3DIds::evOnEnableMoveMode, {Variant::boolean(PanoramaProject)});
+  return true;
+}
+
+void KEVOR_3D::FillProjectLists() {
+  // Viewpoints, centred by their second move.
+  Try([&] { KameraList->call("Clear"); });
+  project::CentreViewpoints(*this);
+  for (int32_t j = 1; j <= std::min(CameraPositionCount, CameraPositions.Size()); ++j) {
+    const std::string caption = project::ViewpointText(CameraPositions[j], j);
+    Try([&] { KameraList->call("Add", {Variant(caption)}); });
+  }
+  Try([&] { KameraList->call("Redraw"); });
+
+  ModelSizeX = ModelBox.max.x - ModelBox.min.x;
+  ModelSizeZ = ModelBox.max.z - ModelBox.min.z;
+  ModelSizeY = ModelBox.max.y - ModelBox.min.y;
+
+  // The floor of the last viewpoint, else the first floor.
+  const int32_t floors = std::min(FloorCount, Floors.Size());
+  if (CameraPositionCount > 0 && CameraPositions.Has(CameraPositionCount)) {
+    const float y = CameraPositions[CameraPositionCount].Y;
+    for (int32_t j = 1; j <= floors; ++j) {
+      if (std::abs(Floors[j].LevelPoint[1] + 16 - y) < 0.02f) {
+        PrivateChangeEtage(j);
+        break;
+      }
+    }
+  }
+  if (FloorCount > 0 && CurrentFloor == 0) PrivateChangeEtage(1);
+
+  // Floor menu and room list.
+  for (int32_t j = 1; j <= floors; ++j) {
+    const FloorRecord& floor = Floors[j];
+    forms::Menu* item = j > 1 ? &MainEtage.Add(floor.Name) : M_Etage(1);
+    if (item) {
+      item->SetVisible(true);
+      item->SetCaption(floor.Name);
+    }
+    const bool sub = floor.Key2 != 0;
+    int32_t n = 0;
+    for (int32_t k = 1; k <= std::min(RoomCount, Rooms.Size()); ++k) {
+      const RoomRecord& room = Rooms[k];
+      if (room.Key1 != floor.Key1 || room.Key2 != floor.Key2) continue;
+      if (++n == 1) {
+        Try([&] {
+          RaumList->call("Add", {Variant(floor.Name), Variant(0), Variant::boolean(true),
+                                 Variant(sub ? 16777215 : 0), Variant(sub ? 11575456 : 14729408),
+                                 Variant(static_cast<int16_t>(sub ? 8 : 0))});
+        });
+      }
+      const std::string caption = project::RoomText(room, n);
+      Try([&] {
+        RaumList->call("Add", {Variant(caption), Variant(k), Variant::boolean(false), Variant(16777215), Variant(0),
+                               Variant(static_cast<int16_t>(sub ? 16 : 8))});
+      });
+    }
+  }
+  Try([&] { RaumList->call("Refresh"); });
+}
+
+void KEVOR_3D::PlaceFurnishing() {
+  ObjectTextureCounter = 0;
+  const int32_t groups = std::min(FurnishingGroupCount, FurnishingGroups.Size());
+  Try([&] {
+    StateBar->put("Caption", Variant((English() ? "Loading:\r\n" : "Lade 3D-Ausstattung:\r\n") +
+                                     std::to_string(FurnishingGroupCount) +
+                                     (English() ? " Object(s)" : " Objekt(e)")));
+  });
+
+  std::vector<std::string> files(static_cast<size_t>(std::max(groups, 0)));
+  int32_t missing = 0;
+  double missingBytes = 0;
+  for (int32_t g = 1; g <= groups; ++g) {
+    files[static_cast<size_t>(g - 1)] = project::GroupFile(DatabasePath, FurnishingGroups[g]);
+    if (project::CatalogueFileMissing(files[static_cast<size_t>(g - 1)])) {
+      ++missing;
+      missingBytes += FurnishingGroups[g].FileSize;
+    }
+  }
+  bool fetch = false;
+  if (missing > 0) {
+    Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
+    const std::string m = std::to_string(missing), s = KBytes(missingBytes);
+    const Variant answer =
+        English()
+            ? Mod_Global::ShowMessageBox("This project contains " + m + " embedded 3D-Object(s) with a downloadsize of " +
+                                             s + " kByte!\r\n\r\nShould the application now try to download this "
+                                                 "objects from the ZQB-Server?",
+                                         36, "Needed contents")
+            : Mod_Global::ShowMessageBox("Dieses Projekt enth\u00e4lt insgesamt " + m +
+                                             " eingebettete(s) 3D-Objekt(e) mit insgesamt " + s +
+                                             " kByte Downloadgr\u00f6\u00dfe!\r\n\r\nSoll das Programm jetzt "
+                                             "versuchen, diese Objekte online vom ZQB-Server herunterzuladen?",
+                                         36, "Ben\u00f6tigte Inhalte erg\u00e4nzen");
+    fetch = AnsweredYes(answer);
+    Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
+  }
+  int32_t fetched = 0, stillMissing = 0;
+  Try([&] { HTTP->call("CacheDeleteFiles"); });
+
+  for (int32_t g = 1; g <= groups; ++g) {
+    FurnishingGroup& group = FurnishingGroups[g];
+    const std::string& file = files[static_cast<size_t>(g - 1)];
+    if (project::CatalogueFileMissing(file)) {
+      // A path that leaves the catalogue names no file to fetch.
+      if (!fetch || file.empty()) continue;
+      ++fetched;
+      const std::string url = CatalogueFileURL(group.Path);
+      Try([&] {
+        StateBar->put("Caption",
+                      Variant((English() ? "Loading Object " : "Lade Objekt ") + std::to_string(fetched) +
+                              (English() ? " of " : " von ") + std::to_string(missing) +
+                              (English() ? " to:\r\n" : " nach:\r\n") +
+                              Mod_Global::PathFileName(text::LCase(group.Path)) + "\r\n" + KBytes(group.FileSize) +
+                              " kByte"));
+      });
+      win::DoEvents();
+      Try([&] {
+        HTTP->SetVisible(true);
+        HTTP->call("ZOrder");
+      });
+      if (win::OpenClipboard(hWnd())) {
+        win::EmptyClipboard();
+        win::SetClipboardText(url);
+        win::CloseClipboard();
+      }
+      bool present = false;
+      Try([&] { present = FetchCatalogueFile(*HTTP, url, file); });
+      if (!present || project::CatalogueFileMissing(file)) {
+        ++stillMissing;
+        continue;
+      }
+    }
+    WorldObject object;
+    object.SetWorkFolder(work_.Path());
+    object.Load(file, ObjectTextureCounter);
+    project::PlaceGroup(*this, group, file, object);
+  }
+  Try([&] { HTTP->SetVisible(false); });
+
+  if (fetch && stillMissing > 0) {
+    Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
+    const std::string r = std::to_string(stillMissing);
+    const std::string last =
+        "Nutzen Sie stattdessen die aktuelle Objektauswahl, um Ihr geladenes 3D-Projekt auszustatten!";
+    if (English())
+      Mod_Global::ShowMessageBox("Altogether " + r + " embedded 3D-Object(s) couldn't be loaded from the server!\r\n"
+                                     "Either you are not online or this objects are no longer available on the "
+                                     "server.\r\n" + last,
+                                 48, "Missing objects");
+    else
+      Mod_Global::ShowMessageBox("Insgesamt " + r + " eingebettete(s) 3D-Objekt(e) konnten nicht vom Server "
+                                     "erg\u00e4nzt werden!\r\nEntweder besteht keine g\u00fcltige "
+                                     "Internetverbindung oder diese Objekte sind auf dem server derzeit nicht "
+                                     "verf\u00fcgbar.\r\n" + last,
+                                 48, "Fehlende Objekte");
+    Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
+  }
+}
+
+}  // namespace kevor

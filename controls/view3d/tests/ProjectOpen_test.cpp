@@ -1,0 +1,224 @@
+// Projects opened and saved through the control: the demo house from disk
+// and from a loopback content server, its lists, floors and furnishing,
+// placeholders fetched or refused, read errors, and save-then-reopen.
+#include <filesystem>
+#include <fstream>
+
+#include "View3DFixture.h"
+#include "controls/project/CataloguePaths.h"
+#include "controls/project/tests/CatalogueServer.h"
+#include "controls/services/CLS_Registry.h"
+#include "controls/services/frmMsg.h"
+#include "controls/services/forAsyncTransfer.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
+#include "platform/net/CurlReader.h"
+#include "platform/net/Reader.h"
+#include "platform/win/Clipboard.h"
+#include "tools/demo_house/DemoContent.h"
+
+namespace kevor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectOpen : public View3DTest {
+ protected:
+  void SetUp() override {
+    View3DTest::SetUp();
+    if (!HaveSoftwareDevice()) GTEST_SKIP() << "no software rasteriser";
+    Place(160, 120);
+    Call(ids::Start);
+    ASSERT_TRUE(R().RMViewport);
+    Mod_Global::LanguageCode = 1;
+    db = base->path() / "DATABASE";
+    ASSERT_TRUE(demo::WriteDemoCatalogue(db));
+    winfs::WriteFileBytes(Mod_Global::AddBackslash(Mod_Global::GetSystemDir()) + "kv_tom32.ini",
+                          winfs::ToWindows(db) + "\r\n");
+    net::SetReader(std::make_shared<net::CurlReader>());
+    SetContentServerBase(server.base());
+    cookie = control->advise([this](int n, std::vector<Variant>& a) {
+      if (n == ids::evOnFileLoad) loaded.push_back(a[0].toString());
+    });
+  }
+  void TearDown() override {
+    if (control) control->unadvise(cookie);
+    forAsyncTransfer::Discard();
+    net::SetReader(nullptr);
+    View3DTest::TearDown();
+  }
+  std::string Write(const demo::ProjectSpec& spec, const std::string& name = "house.zuv") {
+    const fs::path file = base->path() / "in" / name;
+    EXPECT_TRUE(demo::WriteCompressed(file, demo::ProjectBody(spec)));
+    return winfs::ToWindows(file);
+  }
+  // Answers to the next message boxes: Yes, No, or the one button.
+  void Yes() { answer<frmMsg>([this](frmMsg& m) { click(*m.Command3); }); }
+  void No() { answer<frmMsg>([this](frmMsg& m) { click(*m.Command2); }); }
+  void Ok(std::string* text = nullptr) {
+    answer<frmMsg>([this, text](frmMsg& m) {
+      if (text) *text = m.Label1->Caption();
+      click(*m.Command1);
+    });
+  }
+  bool Load(const std::string& name) { return Call(ids::LoadFile, {Variant(name)}).toBool(); }
+  std::string ObjectFile(const char* stored) { return *JoinBeneath(winfs::ToWindows(db), stored); }
+
+  fs::path db;
+  testing::CatalogueServer server;
+  std::vector<std::string> loaded;
+  int cookie = 0;
+};
+
+TEST_F(ProjectOpen, DemoHouseOpensWithFloorsListsAndFurnishing) {
+  const std::string file = Write(demo::DemoHouse());
+  Yes();  // load the furnishing
+  ASSERT_TRUE(Load(file));
+  const KEVOR_3DRecord& r = R();
+  EXPECT_EQ(r.ProjectFile, file);
+  EXPECT_EQ(loaded, std::vector<std::string>{file});
+  EXPECT_FALSE(r.Dirty);
+  // The last viewpoint stands on the upper floor.
+  EXPECT_EQ(r.CurrentFloor, 2);
+  ASSERT_EQ(control->M_EtageCount(), 2);
+  EXPECT_EQ(control->M_Etage(1)->Caption(), "Erdgeschoss");
+  EXPECT_EQ(control->M_Etage(2)->Caption(), "Obergeschoss");
+  EXPECT_EQ(r.PlacedObjectCount, 5);
+  // Five meshes in the scene (the terrain waits for a landscape), five objects.
+  EXPECT_EQ(r.ContentFrame->Visuals().size(), 5u);
+  EXPECT_EQ(r.ContentFrame->Children().size(), 5u);
+  EXPECT_NEAR(r.ModelSizeX, 128, 1e-3);
+  EXPECT_NEAR(r.ModelSizeY, 62, 1e-3);
+  EXPECT_NEAR(r.ModelSizeZ, 108, 1e-3);
+  // Viewpoints centred by both moves: the entrance at x 60 of 128 (from -4).
+  EXPECT_NEAR(r.CameraPositions[1].X, 60 + 4 - 64, 1e-3);
+  EXPECT_TRUE(server.Requested().empty());
+}
+
+TEST_F(ProjectOpen, MissingObjectsAreFetchedAfterTheQuestion) {
+  const std::string table = ObjectFile(demo::kTableObject), chair = ObjectFile(demo::kChairObject);
+  std::string tableBytes = *winfs::ReadFileBytes(table);
+  server.Serve("/tom//objects/moebel/tisch.dmo", tableBytes);
+  winfs::Kill(table);
+  winfs::WriteFileBytes(chair, "placeholder");  // shorter than 100 bytes; the server has none
+  std::string report;
+  Yes();           // furnishing
+  Yes();           // download
+  Ok(&report);     // one object still missing
+  ASSERT_TRUE(Load(Write(demo::DemoHouse())));
+  EXPECT_EQ(R().PlacedObjectCount, 3);  // the two chairs are missing
+  EXPECT_EQ(*winfs::ReadFileBytes(table), tableBytes);
+  EXPECT_EQ(*winfs::ReadFileBytes(chair), "placeholder");
+  EXPECT_NE(report.find("Altogether 1 embedded"), std::string::npos) << report;
+  ASSERT_TRUE(win::OpenClipboard(0));
+  EXPECT_EQ(win::GetClipboardText().value_or(""), server.base() + "//objects/moebel/stuhl.dmo");
+  win::CloseClipboard();
+  // The group keeps its path for saving.
+  EXPECT_EQ(R().FurnishingGroups[2].Path, demo::kChairObject);
+}
+
+TEST_F(ProjectOpen, RefusedDownloadPlacesWhatIsPresent) {
+  winfs::Kill(ObjectFile(demo::kTableObject));
+  winfs::Kill(ObjectFile(demo::kChairObject));
+  Yes();  // furnishing
+  No();   // no download, and no report
+  ASSERT_TRUE(Load(Write(demo::DemoHouse())));
+  EXPECT_EQ(R().PlacedObjectCount, 2);
+  EXPECT_TRUE(server.Requested().empty());
+}
+
+TEST_F(ProjectOpen, AFileThatIsNoProjectSaysSo) {
+  const fs::path junk = base->path() / "junk.zuv";
+  demo::WriteFile(junk, demo::Bytes(300, 'x'));
+  std::string text;
+  Ok(&text);
+  EXPECT_FALSE(Load(winfs::ToWindows(junk)));
+  EXPECT_EQ(text, "This file is corrupted or invalid and couldn't be loaded!");
+  EXPECT_TRUE(R().ProjectFile.empty());
+}
+
+TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
+  demo::ProjectSpec spec = demo::DemoHouse();
+  spec.groups.clear();
+  server.Serve("/tom/p/demohaus.zuv", [&] {
+    const fs::path f = base->path() / "served.zuv";
+    demo::WriteCompressed(f, demo::ProjectBody(spec));
+    return *winfs::ReadFileBytes(winfs::ToWindows(f));
+  }());
+  const std::string http = server.base() + "/p/demohaus.zuv";
+  ASSERT_TRUE(Load(http));
+  EXPECT_EQ(loaded.back(), http);  // the address as given; the local copy is read
+  EXPECT_TRUE(fs::exists(winfs::Resolve(R().ProjectFile)));
+  EXPECT_EQ(R().FloorCount, 2);
+
+  const std::string zuv = "zUv://" + http.substr(7);
+  ASSERT_TRUE(Load(zuv));
+  EXPECT_EQ(loaded.back(), zuv);
+
+  // A failing address leaves the open project as it was.
+  const std::string before = R().ProjectFile;
+  std::string text;
+  Ok(&text);
+  EXPECT_FALSE(Load(server.base() + "/p/gone.zuv"));
+  EXPECT_EQ(text.rfind("At the specified address no file could be found!", 0), 0u) << text;
+  EXPECT_EQ(R().ProjectFile, before);
+  EXPECT_EQ(R().FloorCount, 2);
+}
+
+TEST_F(ProjectOpen, SaveThenReopenKeepsEveryTable) {
+  Yes();
+  ASSERT_TRUE(Load(Write(demo::DemoHouse())));
+  KEVOR_3DRecord& r = R();
+  r.PlacedObjects[2].Position = {1, 2, 3};
+  r.PlacedObjects[2].Angle = 0.5f;
+  r.Dirty = true;
+  const std::string saved = winfs::ToWindows(base->path() / "out" / "saved");
+  fs::create_directories(base->path() / "out");
+  ASSERT_TRUE(Call(ids::SaveAsFile, {Variant(saved)}).toBool());
+  EXPECT_EQ(r.ProjectFile, saved + ".ZUV");
+  EXPECT_FALSE(r.Dirty);
+  EXPECT_EQ(loaded.back(), saved + ".ZUV");
+  CLS_Registry reg;
+  reg.ClassKey(static_cast<int32_t>(0x80000001u));
+  reg.SectionKey("Software\\KEVOR\\3D Zimmerix");
+  reg.ValueKey("Lastpath");
+  EXPECT_EQ(reg.Value().toString(), winfs::ToWindows(base->path() / "out"));
+
+  const auto floors = r.Floors.Items();
+  const auto rooms = r.Rooms.Items();
+  const auto views = r.CameraPositions.Items();
+  const auto overrides = r.MeshOverrides.Items();
+  auto groups = r.FurnishingGroups.Items();
+  Yes();
+  ASSERT_TRUE(Load(saved + ".ZUV"));
+  EXPECT_EQ(r.Floors.Items(), floors);
+  EXPECT_EQ(r.Rooms.Items(), rooms);
+  EXPECT_EQ(r.CameraPositions.Items(), views);
+  EXPECT_EQ(r.MeshOverrides.Items(), overrides);
+  EXPECT_EQ(r.FurnishingGroups.Items(), groups);
+  // The moved chair stands where it was saved.
+  EXPECT_EQ(r.FurnishingGroups[2].Instances[0].Position, (std::array<float, 3>{1, 2, 3}));
+  EXPECT_FLOAT_EQ(r.PlacedObjects[2].Angle, 0.5f);
+}
+
+TEST_F(ProjectOpen, SavingABrokenBodyKeepsTheOldFile) {
+  Yes();
+  ASSERT_TRUE(Load(Write(demo::DemoHouse())));
+  // The loaded file is replaced behind the control's back by one without meshes.
+  demo::ProjectSpec noMesh = demo::DemoHouse();
+  noMesh.meshes.clear();
+  demo::WriteCompressed(winfs::Resolve(R().ProjectFile), demo::ProjectBody(noMesh));
+  const fs::path target = base->path() / "keep.zuv";
+  demo::WriteFile(target, demo::Bytes(200, 'k'));
+  R().Dirty = true;
+  std::string text;
+  Ok(&text);
+  EXPECT_FALSE(Call(ids::SaveAsFile, {Variant(winfs::ToWindows(target))}).toBool());
+  EXPECT_EQ(text, "The project couldn't be saved! The previous file has been kept.");
+  EXPECT_EQ(fs::file_size(target), 200u);
+  EXPECT_TRUE(R().Dirty);
+  for (const auto& e : fs::directory_iterator(base->path())) EXPECT_FALSE(e.path().string().ends_with(".~sv"));
+}
+
+}  // namespace
+}  // namespace kevor::test
