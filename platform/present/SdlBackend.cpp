@@ -151,6 +151,12 @@ void SdlBackend::sync(HWND top) {
     s.generation = 0;
     if (s.passive) keepKeyboardFocus();
   }
+  const bool iconic = win::IsIconic(top);
+  if (iconic != s.minimised) {
+    s.minimised = iconic;
+    if (iconic) SDL_MinimizeWindow(s.window);
+    else SDL_RestoreWindow(s.window);
+  }
   if (r.left != s.rect.left || r.top != s.rect.top) SDL_SetWindowPosition(s.window, r.left, r.top);
   if (r.width() != s.rect.width() || r.height() != s.rect.height()) {
     SDL_SetWindowSize(s.window, r.width(), r.height());
@@ -310,6 +316,15 @@ void SdlBackend::pollInput() {
         if (!top) break;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) win::PostMessage(top, win::WM_CLOSE, 0, 0);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) shown_[top].generation = 0;
+        // The desktop minimised or restored the window: ours follows.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          shown_[top].minimised = true;
+          win::ShowWindow(top, win::SW_MINIMIZE);
+        }
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED && shown_[top].minimised) {
+          shown_[top].minimised = false;
+          win::ShowWindow(top, win::SW_RESTORE);
+        }
         break;
       }
       case SDL_QUIT:
