@@ -239,6 +239,7 @@ void frmMain::ConnectEvents() {
   for (const auto& [box, n] : boxes) box->Click.connect([this, n = n] { Combo_Click(n); });
   if (KV3D && KV3D->Object())
     KV3D->Object()->advise([this](int number, std::vector<Variant>& args) { KV3D_Event(number, args); });
+  ConnectMenus();
 }
 
 // ---------------------------------------------------------------- loading step

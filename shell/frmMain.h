@@ -52,6 +52,9 @@ class frmMain final : public forms::Form {
   void Form_Load();
   // ---- public method: opens a project in the 3D view ----
   void LoadFile(const std::string& FileName);
+  // ---- menus: an item of a bar (OnMenueClick), the about text ----
+  void Menu_Click(int bar, int index);
+  std::string AboutText() const;
 
   // ---- layout and view switches ----
   void Form_Resize();
@@ -73,6 +76,11 @@ class frmMain final : public forms::Form {
   void DesignView();
   void DesignBrowserBars();
   void ConnectEvents();
+  void ConnectMenus();
+  void HideListsExcept(int keep, int last);
+  void KVM_Click(int n);
+  void FileCommand(int index);
+  void HelpCommand(int index);
   void SetTexts();
   void SetMenus();
   void SetCursors();

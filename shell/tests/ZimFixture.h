@@ -71,6 +71,23 @@ class Fake3D final : public forms::UserControl {
           .method(11, "Destroy", call("Destroy"))
           .method(12, "RenderAbort", call("RenderAbort"))
           .method(13, "LoadFile", call("LoadFile"))
+          .method(15, "LoadURL", call("LoadURL"))
+          .method(16, "SaveAsPicture", call("SaveAsPicture"))
+          .method(17, "SaveAsFile", call("SaveAsFile"))
+          .method(18, "ShowEditLensField", call("ShowEditLensField"))
+          .method(19, "ShowEditCamera", call("ShowEditCamera"))
+          .method(20, "ShowEditRoom", call("ShowEditRoom"))
+          .method(21, "ShowRenderer", call("ShowRenderer"))
+          .method(22, "ShowEditLightAngle", call("ShowEditLightAngle"))
+          .method(23, "ShowEditLightPower", call("ShowEditLightPower"))
+          .method(24, "ShowEditLightColor", call("ShowEditLightColor"))
+          .method(25, "ShowEditColor", call("ShowEditColor"))
+          .method(26, "ShowEditTransparency", call("ShowEditTransparency"))
+          .method(27, "ShowInsertTextur", call("ShowInsertTextur"))
+          .method(28, "ShowInsertObject", call("ShowInsertObject"))
+          .method(29, "UpdateTextures", call("UpdateTextures"))
+          .method(30, "UpdateObjects", call("UpdateObjects"))
+          .method(31, "ShowMessage", call("ShowMessage"))
           .method(14, "AskForSaving",
                   [](Fake3D&, automation::Args&) {
                     Log().push_back("AskForSaving");
