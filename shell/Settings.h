@@ -13,7 +13,7 @@ struct Settings {
   std::string PortalName = "ZQB-Immo";
   std::string HomepageAddress = "http://www.zqb.example";
   std::string CopyrightNotice = "(c) ZQB";
-  std::string TranslationServiceURL = "http://translate.zqb.example/translate?langpair=de|en&u=";
+  std::string TranslationServiceURL = "http://translate.zqb.example/translate";
   // Write the desktop entry and MIME type at start ("DesktopAssociation",
   // a number; 0 turns it off). Off by default in test runs.
   bool DesktopAssociation = true;

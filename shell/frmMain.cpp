@@ -240,6 +240,7 @@ void frmMain::ConnectEvents() {
   if (KV3D && KV3D->Object())
     KV3D->Object()->advise([this](int number, std::vector<Variant>& args) { KV3D_Event(number, args); });
   ConnectMenus();
+  ConnectBrowser();
 }
 
 // ---------------------------------------------------------------- loading step
@@ -348,10 +349,7 @@ void frmMain::Form_Activate() {
   WindowStarted = 1;
   if (!text::Trim(rawCommandLine_).empty()) return;
   CarryOn([] { win::DoEvents(); });
-  CarryOn([&] {
-    const std::string start = settings_.PortalAddress + "/index.php4?modul=200";
-    Browser->Navigate2(English() ? settings_.TranslationServiceURL + start : start, "Referer: zimmerix");
-  });
+  NavigatePortal(PortalPage("modul=200", "%2findex.php4%3fmodul%3d200"));
   CarryOn([] { win::DoEvents(); });
 }
 

@@ -52,6 +52,12 @@ class frmMain final : public forms::Form {
   void Form_Load();
   // ---- public method: opens a project in the 3D view ----
   void LoadFile(const std::string& FileName);
+  // ---- portal browser ----
+  // A portal page: the German form, or the translated one in English where
+  // the page has an English tail.
+  std::string PortalPage(const std::string& query, const char* englishTail) const;
+  void Label2_Click(int index);
+  void Navi_Click(int index);
   // ---- menus: an item of a bar (OnMenueClick), the about text ----
   void Menu_Click(int bar, int index);
   std::string AboutText() const;
@@ -77,6 +83,11 @@ class frmMain final : public forms::Form {
   void DesignBrowserBars();
   void ConnectEvents();
   void ConnectMenus();
+  void ConnectBrowser();
+  void NavigatePortal(const std::string& url);
+  void Browser_BeforeNavigate2(const std::string& URL, const std::string& Headers, bool& Cancel);
+  void Browser_NavigateComplete2(const std::string& URL);
+  void Browser_NavigateError();
   void HideListsExcept(int keep, int last);
   void KVM_Click(int n);
   void FileCommand(int index);

@@ -89,8 +89,7 @@ void frmMain::FileCommand(int index) {
   switch (index) {
     case 1:
       ShowBrowserView();
-      if (PortalOpened == 0)
-        CarryOn([&] { Browser->Navigate2(settings_.PortalAddress + "/index.php4?modul=201&pre=true", "Referer: zimmerix"); });
+      if (PortalOpened == 0) NavigatePortal(PortalPage("modul=201&pre=true", nullptr));
       PortalOpened = 1;
       break;
     case 2:

@@ -24,7 +24,7 @@ void WebBrowser::GoForward() {
 
 void WebBrowser::go(const std::string& url, const std::string& headers, bool record) {
   bool cancel = false;
-  BeforeNavigate2(url, cancel);
+  BeforeNavigate2(url, headers, cancel);
   if (cancel) return;
   location_ = url;
   headers_ = headers;

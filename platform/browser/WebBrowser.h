@@ -30,8 +30,8 @@ class WebBrowser final : public forms::Control {
   const std::string& LastHeaders() const { return headers_; }
   int Stops() const { return stops_; }
 
-  // BeforeNavigate2(URL, Cancel): a handler may cancel the navigation.
-  forms::Event<const std::string&, bool&> BeforeNavigate2;
+  // BeforeNavigate2(URL, Headers, Cancel): a handler may cancel the navigation.
+  forms::Event<const std::string&, const std::string&, bool&> BeforeNavigate2;
   forms::Event<const std::string&> NavigateComplete2;
   forms::Event<const std::string&, int32_t /*StatusCode*/> NavigateError;
 

@@ -14,7 +14,7 @@ namespace {
 TEST_F(ZimTest, PortalItemShowsTheBrowserAndNavigatesOnlyOnce) {
   Start("x.zuv");
   form->Menu_Click(1, 1);
-  EXPECT_EQ(form->Browser->LocationURL(), form->settings().PortalAddress + "/index.php4?modul=201&pre=true");
+  EXPECT_EQ(form->Browser->LocationURL(), form->settings().PortalAddress + "/index.php4?modul=201&pre=true&client=zimmerix");
   EXPECT_EQ(form->Browser->LastHeaders(), "Referer: zimmerix");
   EXPECT_FALSE(form->KV3D->Visible());
   EXPECT_TRUE(form->KVM(13)->Visible());

@@ -207,7 +207,7 @@ TEST_F(ZimTest, OnlyQuotesOnTheCommandLineOpenNeitherProjectNorStartPage) {
 
 TEST_F(ZimTest, EmptyCommandLineOpensThePortalStartPage) {
   Start("   ");
-  EXPECT_EQ(form->Browser->LocationURL(), form->settings().PortalAddress + "/index.php4?modul=200");
+  EXPECT_EQ(form->Browser->LocationURL(), form->settings().PortalAddress + "/index.php4?modul=200&client=zimmerix");
   EXPECT_EQ(form->Browser->LastHeaders(), "Referer: zimmerix");
   EXPECT_EQ(form->WindowStarted, 1);
 }

@@ -77,7 +77,10 @@ TEST_F(ZimTest, TextsInBothLanguagesAndAfterSwitchingBackAndForth) {
 TEST_F(ZimTest, EnglishStartPageGoesThroughTheTranslationService) {
   Start({}, 1);
   const auto& s = form->settings();
-  EXPECT_EQ(form->Browser->LocationURL(), s.TranslationServiceURL + s.PortalAddress + "/index.php4?modul=200");
+  std::string encoded;
+  for (char ch : s.PortalAddress) encoded += ch == ':' ? "%3a" : ch == '/' ? "%2f" : std::string(1, ch);
+  EXPECT_EQ(form->Browser->LocationURL(),
+            s.TranslationServiceURL + "?lp=de_en&trurl=" + encoded + "%2findex.php4%3fmodul%3d200%26client%3dzimmerix");
 }
 
 TEST_F(ZimTest, LayoutFillsTheScreenAtTwoSizes) {
