@@ -4,6 +4,7 @@
 #include "controls/widgets/KVPicMenue.h"
 #include "platform/forms/Screen.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowState.h"
 #include "shell/ControlHost.h"
 #include "shell/frmMain.h"
 

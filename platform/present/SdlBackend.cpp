@@ -17,6 +17,7 @@
 #include "platform/win/System.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
+#include "platform/win/WindowState.h"
 
 namespace present {
 

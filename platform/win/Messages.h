@@ -85,7 +85,6 @@ inline constexpr WPARAM WA_CLICKACTIVE = 2;
 
 // ---- WM_SIZE ----
 inline constexpr WPARAM SIZE_RESTORED = 0;
-inline constexpr WPARAM SIZE_MINIMIZED = 1;
 
 // ---- hit-test codes ----
 inline constexpr int HTERROR = -2;

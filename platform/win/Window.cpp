@@ -7,6 +7,7 @@
 #include "platform/win/Paint.h"
 #include "platform/win/WinInternal.h"
 #include "platform/win/WindowPos.h"
+#include "platform/win/WindowState.h"
 
 namespace win {
 

@@ -67,13 +67,7 @@ std::vector<HWND> GetChildWindows(HWND parent);
 
 // ---- state ----
 // Returns TRUE when the window was visible before. Sends WM_SHOWWINDOW.
-// SW_MINIMIZE, SW_SHOWMINIMIZED and SW_SHOWMINNOACTIVE minimise a top-level
-// window (it stays visible; WM_SIZE with SIZE_MINIMIZED); SW_RESTORE,
-// SW_SHOWNORMAL and SW_SHOWMAXIMIZED bring it back (WM_SIZE with
-// SIZE_RESTORED and its client size).
 BOOL ShowWindow(HWND hwnd, int cmd);
-// A minimised top-level window.
-BOOL IsIconic(HWND hwnd);
 // Visible when it and all its ancestors have WS_VISIBLE.
 BOOL IsWindowVisible(HWND hwnd);
 // Returns TRUE when the window was disabled before. Disabling takes the
