@@ -6,9 +6,14 @@ cd "$(dirname "$0")/.."
 build=${KV_BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
-for prog in Zimview gallery; do
-  if [ -x "$build/bin/$prog" ]; then
-    exec "$build/bin/$prog" "$@"
+# Without arguments the main program opens the generated demo house.
+if [ -x "$build/bin/Zimview" ]; then
+  demo="$build/demo/DEMOHAUS.ZUV"
+  case "$demo" in /*) ;; *) demo="$(pwd)/$demo" ;; esac
+  if [ $# -eq 0 ] && [ -f "$demo" ]; then
+    exec "$build/bin/Zimview" "$demo"
   fi
-done
-echo "Built. The main program does not exist yet and no viewer program is built, so nothing is started."
+  exec "$build/bin/Zimview" "$@"
+fi
+echo "Built, but the main program is missing from $build/bin." >&2
+exit 1

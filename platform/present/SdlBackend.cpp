@@ -17,6 +17,7 @@
 #include "platform/win/System.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
+#include "platform/win/WindowState.h"
 
 namespace present {
 
@@ -153,6 +154,12 @@ void SdlBackend::sync(HWND top) {
     s.visible = true;
     s.generation = 0;
     if (s.passive) keepKeyboardFocus();
+  }
+  const bool iconic = win::IsIconic(top);
+  if (iconic != s.minimised) {
+    s.minimised = iconic;
+    if (iconic) SDL_MinimizeWindow(s.window);
+    else SDL_RestoreWindow(s.window);
   }
   if (r.left != s.rect.left || r.top != s.rect.top) SDL_SetWindowPosition(s.window, r.left, r.top);
   if (r.width() != s.rect.width() || r.height() != s.rect.height()) {
@@ -313,6 +320,15 @@ void SdlBackend::pollInput() {
         if (!top) break;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) win::PostMessage(top, win::WM_CLOSE, 0, 0);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) shown_[top].generation = 0;
+        // The desktop minimised or restored the window: ours follows.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          shown_[top].minimised = true;
+          win::ShowWindow(top, win::SW_MINIMIZE);
+        }
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED && shown_[top].minimised) {
+          shown_[top].minimised = false;
+          win::ShowWindow(top, win::SW_RESTORE);
+        }
         break;
       }
       case SDL_QUIT:

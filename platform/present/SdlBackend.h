@@ -42,6 +42,7 @@ class SdlBackend final : public Backend {
     std::string title;
     bool visible = false;
     bool passive = false;  // never activated (tooltips, pop-up menus)
+    bool minimised = false;
   };
   SdlBackend() = default;
   void upload(HWND top, Shown& s);

@@ -7,6 +7,7 @@
 #include "platform/win/Paint.h"
 #include "platform/win/WinInternal.h"
 #include "platform/win/WindowPos.h"
+#include "platform/win/WindowState.h"
 
 namespace win {
 
@@ -388,9 +389,29 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     NotifyDisplay(hwnd);
   }
+  const bool minimise = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+  const bool restore = cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWMAXIMIZED;
+  if (IsTopLevel(*keep) && (minimise || restore) && minimise != ((keep->style & WS_MINIMIZE) != 0)) {
+    if (minimise) {
+      keep->style |= WS_MINIMIZE;
+      SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+    } else {
+      keep->style &= ~WS_MINIMIZE;
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+      InvalidateWhole(hwnd, true, true);
+    }
+    if (Find(hwnd)) NotifyDisplay(hwnd);
+  }
   const bool activate = cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE || cmd == SW_SHOWMAXIMIZED;
   if (show && activate && IsTopLevel(*keep) && !(keep->exStyle & WS_EX_NOACTIVATE)) SetActiveWindow(hwnd);
   return was ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) {
+  WndObject* w = Find(hwnd);
+  return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) { return VisibleChain(hwnd) ? TRUE : FALSE; }

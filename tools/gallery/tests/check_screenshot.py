@@ -3,30 +3,11 @@ every picture shows a real window that fits a 1024x768 screen: a 24-bit BMP
 of plausible size with many colours, the caption bar colour across its top
 rows and button face in its body; and that no two pages look the same."""
 import os
-import struct
 import subprocess
 import sys
 
-
-def read_bmp(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:2] != b"BM" or len(data) < 54:
-        raise SystemExit("not a BMP file")
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-    if bits != 24 or width <= 0 or height <= 0:
-        raise SystemExit(f"unexpected BMP layout {width}x{height}x{bits}")
-    stride = (width * 3 + 3) & ~3
-    if len(data) < offset + stride * height:
-        raise SystemExit("BMP truncated")
-
-    def pixel(x, y):  # y from the top
-        row = offset + (height - 1 - y) * stride
-        b, g, r = data[row + 3 * x: row + 3 * x + 3]
-        return r, g, b
-
-    return width, height, pixel
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from screenshot_bmp import read_bmp  # noqa: E402
 
 
 MAX_WIDTH, MAX_HEIGHT = 1000, 740

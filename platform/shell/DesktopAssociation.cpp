@@ -1,0 +1,117 @@
+#include "platform/shell/DesktopAssociation.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace shellapi {
+
+namespace {
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string XmlEscape(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Desktop-entry string values escape the backslash.
+std::string EntryValue(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+bool ReadAll(const std::filesystem::path& p, std::string* out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return true;
+}
+
+bool WriteIfChanged(const std::filesystem::path& p, const std::string& content) {
+  std::string old;
+  if (ReadAll(p, &old) && old == content) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(p.parent_path(), ec);
+  auto tmp = p;
+  tmp += ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << content;
+    out.close();
+    if (!out) {
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(tmp, p, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+  return !ec;
+}
+
+}  // namespace
+
+std::filesystem::path DataHome() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return x;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/") / ".local" / "share";
+}
+
+std::string DesktopExecLine(const std::filesystem::path& program) {
+  // Inside double quotes ", `, $ and \ take a backslash; a literal % is %%.
+  std::string quoted = "\"";
+  for (char c : program.string()) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += "\" %u";
+  return EntryValue(quoted);
+}
+
+bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
+  const std::string program = a.program.string();
+  if (!a.program.is_absolute() || HasLineBreak(program) || HasLineBreak(a.name) || HasLineBreak(a.mimeType) ||
+      HasLineBreak(a.mimeComment) || a.id.empty() || a.id.find('/') != std::string::npos)
+    return false;
+  const auto base = dataHome.empty() ? DataHome() : dataHome;
+
+  std::string mimeTypes = a.mimeType + ";";
+  for (const auto& s : a.schemes) mimeTypes += "x-scheme-handler/" + s + ";";
+  std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
+  entry += "Name=" + EntryValue(a.name) + "\n";
+  entry += "Exec=" + DesktopExecLine(a.program) + "\n";
+  entry += "MimeType=" + mimeTypes + "\n";
+  entry += "Terminal=false\nNoDisplay=true\n";
+
+  std::string mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  mime += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  mime += "  <mime-type type=\"" + XmlEscape(a.mimeType) + "\">\n";
+  mime += "    <comment>" + XmlEscape(a.mimeComment) + "</comment>\n";
+  for (const auto& g : a.globs) mime += "    <glob pattern=\"" + XmlEscape(g) + "\"/>\n";
+  mime += "  </mime-type>\n</mime-info>\n";
+
+  const bool entryOk = WriteIfChanged(base / "applications" / (a.id + ".desktop"), entry);
+  const bool mimeOk = WriteIfChanged(base / "mime" / "packages" / (a.id + ".xml"), mime);
+  return entryOk && mimeOk;
+}
+
+}  // namespace shellapi

@@ -1,0 +1,35 @@
+// Makes a program the desktop's opener of a file type and of URL schemes for
+// this user: a desktop entry under <data home>/applications and a MIME type
+// definition under <data home>/mime/packages (the XDG data folders).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace shellapi {
+
+struct DesktopAssociation {
+  std::string id;                  // file names: <id>.desktop, <id>.xml
+  std::string name;                // shown by the desktop
+  std::filesystem::path program;   // absolute path of the executable
+  std::string mimeType;            // e.g. "application/x-kevor-zuv"
+  std::string mimeComment;
+  std::vector<std::string> globs;  // e.g. "*.zuv" (matched without regard to case)
+  std::vector<std::string> schemes;  // e.g. "emo": x-scheme-handler/emo
+};
+
+// $XDG_DATA_HOME when absolute, else ~/.local/share.
+std::filesystem::path DataHome();
+
+// Writes both files below dataHome (default DataHome()), each only when its
+// content changed, through a temporary file renamed into place. False when a
+// file could not be written or a text cannot be put into them safely (line
+// breaks, a relative program path).
+bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
+
+// The Exec value that starts `program` with the address or file as its one
+// argument, escaped for a desktop entry.
+std::string DesktopExecLine(const std::filesystem::path& program);
+
+}  // namespace shellapi

@@ -1,0 +1,115 @@
+#include "platform/shell/ShellExecute.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/fs/Paths.h"
+#include "platform/text/Strings.h"
+
+extern char** environ;
+
+namespace shellapi {
+
+namespace {
+
+ShellRecorder* g_recorder = nullptr;
+
+bool IsTestRun() {
+  const char* t = std::getenv("KV_TEST");
+  return t && *t && std::string_view(t) != "0";
+}
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::filesystem::path FindInPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (dir.empty() || dir.front() != '/') continue;
+    const auto candidate = std::filesystem::path(dir) / program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// Starts `program target` detached: the middle child exits at once and is
+// reaped here, so no zombie stays and nothing waits for the opener.
+bool SpawnDetached(const std::filesystem::path& program, const std::string& target) {
+  const std::string prog = program.string();
+  const std::string name = program.filename().string();
+  char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>(target.c_str()), nullptr};
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    setsid();
+    const pid_t grandchild = fork();
+    if (grandchild == 0) {
+      execve(prog.c_str(), argv, environ);
+      _exit(127);
+    }
+    _exit(grandchild < 0 ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool HasUrlScheme(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = text[i];
+    const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alpha && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+  }
+  return true;
+}
+
+intptr_t ShellExecute(win32::HWND, std::string_view operation, std::string_view file, std::string_view parameters,
+                      std::string_view directory, int showCmd) {
+  const std::string op = LowerAscii(operation);
+  if (!op.empty() && op != "open") return SE_ERR_NOASSOC;
+  const std::string trimmed = text::Trim(file);
+  if (trimmed.empty()) return SE_ERR_FNF;
+  std::string target;
+  if (HasUrlScheme(trimmed)) {
+    const std::string scheme = LowerAscii(trimmed.substr(0, trimmed.find(':')));
+    if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto") return SE_ERR_ACCESSDENIED;
+    target = std::string(trimmed);
+  } else {
+    std::error_code ec;
+    const auto path = std::filesystem::absolute(winfs::Resolve(trimmed), ec);
+    if (ec || !std::filesystem::exists(path, ec)) return SE_ERR_FNF;
+    target = path.string();
+  }
+  if (g_recorder) {
+    g_recorder->calls_.push_back(ShellCall{std::string(operation), std::string(file), std::string(parameters),
+                                           std::string(directory), showCmd, target});
+    return g_recorder->result_;
+  }
+  if (IsTestRun()) return SE_ERR_NOASSOC;
+  const auto opener = FindInPath("xdg-open");
+  if (opener.empty()) return SE_ERR_NOASSOC;
+  return SpawnDetached(opener, target) ? kShellExecuteOk : SE_ERR_NOASSOC;
+}
+
+ShellRecorder::ShellRecorder() : previous_(g_recorder) { g_recorder = this; }
+
+ShellRecorder::~ShellRecorder() { g_recorder = previous_; }
+
+}  // namespace shellapi

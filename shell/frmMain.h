@@ -1,0 +1,110 @@
+// The main window: two rows of menu bars with the tool combo boxes, the 3D
+// view, the portal browser, the start picture and the status and news bar.
+// Loading builds every text in the chosen language (and runs again after a
+// language change); the first activation opens the portal's start page;
+// unloading stops a render, offers to save and releases the 3D view.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/browser/WebBrowser.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/Extender.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Image.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Shape.h"
+#include "shell/Settings.h"
+
+namespace zimview {
+
+class frmMain final : public forms::Form {
+ public:
+  explicit frmMain(Settings settings = Settings::Load(), std::string rawCommandLine = {});
+
+  // ---- window state (0 when loaded, only ever set to 1) ----
+  uint8_t WindowStarted = 0;
+  uint8_t PortalOpened = 0;
+  uint8_t ProjectViewOpened = 0;
+
+  // ---- controls ----
+  std::shared_ptr<forms::Image> Image2;
+  std::shared_ptr<forms::Label> Label1;
+  std::map<int, std::shared_ptr<forms::Image>> Image1;
+  // KVM(1) to KVM(14); null where the control library is missing.
+  forms::ExtenderRef& KVM(int i) { return kvm_.at(i); }
+  const forms::ExtenderRef& KVM(int i) const { return kvm_.at(i); }
+  std::shared_ptr<forms::ComboBox> Combo1, Combo2, Combo3, Combo4;
+  forms::ExtenderRef KV3D;  // null until the 3D control's library provides it
+  std::shared_ptr<forms::Shape> Shape1;
+  std::shared_ptr<browser::WebBrowser> Browser;
+  std::shared_ptr<forms::PictureBox> Picture4;
+  std::map<int, std::shared_ptr<forms::PictureBox>> Navi;
+  std::shared_ptr<forms::PictureBox> Picture1, Picture2, Picture3;
+  std::map<int, std::shared_ptr<forms::Label>> Label2;
+
+  // ---- the loading step, also run after a language change ----
+  void Form_Load();
+  // ---- public method: opens a project in the 3D view ----
+  void LoadFile(const std::string& FileName);
+  // ---- portal browser ----
+  // A portal page: the German form, or the translated one in English where
+  // the page has an English tail.
+  std::string PortalPage(const std::string& query, const char* englishTail) const;
+  void Label2_Click(int index);
+  void Navi_Click(int index);
+  // ---- menus: an item of a bar (OnMenueClick), the about text ----
+  void Menu_Click(int bar, int index);
+  std::string AboutText() const;
+
+  // ---- layout and view switches ----
+  void Form_Resize();
+  void ShowBrowserView();
+  void Show3DView();
+  // Minimises the window; it comes back maximised.
+  void Minimise();
+  // True while the window is minimised.
+  bool Minimised() const;
+
+  const Settings& settings() const { return settings_; }
+
+ protected:
+  void Design() override;
+
+ private:
+  void DesignBars();
+  void DesignToolBars();
+  void DesignView();
+  void DesignBrowserBars();
+  void ConnectEvents();
+  void ConnectMenus();
+  void ConnectBrowser();
+  void NavigatePortal(const std::string& url);
+  void Browser_BeforeNavigate2(const std::string& URL, const std::string& Headers, bool& Cancel);
+  void Browser_NavigateComplete2(const std::string& URL);
+  void Browser_NavigateError();
+  void HideListsExcept(int keep, int last);
+  void KVM_Click(int n);
+  void FileCommand(int index);
+  void HelpCommand(int index);
+  void SetTexts();
+  void SetMenus();
+  void SetCursors();
+  void Form_Activate();
+  void Form_Click();
+  void Form_Unload();
+  void Image1_Click(int index);
+  void Combo_Click(int box);
+  void KV3D_Event(int number, std::vector<automation::Variant>& args);
+
+  Settings settings_;
+  std::string rawCommandLine_;
+  std::array<forms::ExtenderRef, 15> kvm_{};
+};
+
+}  // namespace zimview

@@ -1,0 +1,141 @@
+// The portal browser's side of the main window: page addresses in both
+// languages, the client marker on every request with a query, project links
+// opened in the 3D view, the category and navigation bars.
+#include "platform/forms/Screen.h"
+#include "shell/ControlHost.h"
+#include "shell/frmMain.h"
+#include "shell/modLanguage.h"
+
+namespace zimview {
+
+namespace {
+
+struct Category {
+  const char* query;
+  const char* englishTail;
+};
+
+constexpr Category kCategories[8] = {
+    {"modul=210", "%2findex.php4%3fmodul%3d210"},
+    {"modul=201&typ=0", "%2findex.php4%3fmodul%3d201%26typ=0"},
+    {"modul=201&typ=2", "%2findex.php4%3fmodul%3d201%26typ=2"},
+    {"modul=201&typ=3", "%2findex.php4%3fmodul%3d201%26typ=3"},
+    {"modul=201&typ=4", "%2findex.php4%3fmodul%3d201%26typ=4"},
+    {"modul=201&typ=1", "%2findex.php4%3fmodul%3d201%26typ=1"},
+    {"modul=201&grund=1", "%2findex.php4%3fmodul%3d201%26grund=1"},
+    {"modul=201&geo=1", "%2findex.php4%3fmodul%3d201%26geo=1"},
+};
+
+constexpr const char* kHeader = "Referer: zimmerix";
+
+bool EndsWithLower(const std::string& s, std::string_view tail) {
+  if (s.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char c = s[s.size() - tail.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string frmMain::PortalPage(const std::string& query, const char* englishTail) const {
+  if (!English() || !englishTail) return settings_.PortalAddress + "/index.php4?" + query;
+  std::string address;
+  for (char c : settings_.PortalAddress) {
+    if (c == ':') address += "%3a";
+    else if (c == '/') address += "%2f";
+    else address += c;
+  }
+  return settings_.TranslationServiceURL + "?lp=de_en&trurl=" + address + englishTail;
+}
+
+void frmMain::NavigatePortal(const std::string& url) {
+  CarryOn([&] { Browser->Navigate2(url, kHeader); });
+}
+
+void frmMain::ConnectBrowser() {
+  Browser->BeforeNavigate2.connect(
+      [this](const std::string& url, const std::string& headers, bool& cancel) { Browser_BeforeNavigate2(url, headers, cancel); });
+  Browser->NavigateComplete2.connect([this](const std::string& url) { Browser_NavigateComplete2(url); });
+  Browser->NavigateError.connect([this](const std::string&, int32_t) { Browser_NavigateError(); });
+  for (auto& [i, label] : Label2) label->Click.connect([this, i = i] { Label2_Click(i); });
+  for (auto& [i, navi] : Navi) navi->Click.connect([this, i = i] { Navi_Click(i); });
+}
+
+void frmMain::Browser_BeforeNavigate2(const std::string& URL, const std::string& Headers, bool& Cancel) {
+  std::string url = URL;
+  // 1. Every request with a query carries the client marker.
+  if (url.find('?') != std::string::npos && url.find("client=zimmerix") == std::string::npos &&
+      url.find("%26client%3dzimmerix") == std::string::npos) {
+    PortalOpened = 1;
+    Cancel = true;
+    url += English() ? "%26client%3dzimmerix" : "&client=zimmerix";
+    CarryOn([&] { Browser->Navigate2(url, Headers); });
+  }
+  // 2. Project links open in the 3D view.
+  if (EndsWithLower(url, ".emo")) {
+    PortalOpened = 1;
+    Cancel = true;
+    LoadFile(url);
+  }
+}
+
+void frmMain::Browser_NavigateComplete2(const std::string& URL) {
+  if (URL == "about:blank") return;
+  if (KV3D) CarryOn([&] { KV3D->SetVisible(false); });
+  for (int n : {13, 14})
+    if (KVM(n)) CarryOn([&] {
+        KVM(n)->SetVisible(true);
+        KVM(n)->ZOrder(0);
+      });
+  CarryOn([&] {
+    Browser->SetVisible(true);
+    Browser->ZOrder(0);
+  });
+}
+
+void frmMain::Browser_NavigateError() {
+  CarryOn([&] { Browser->SetVisible(false); });
+  CarryOn([&] {
+    Picture4->SetVisible(true);
+    Picture4->ZOrder(0);
+  });
+}
+
+void frmMain::Label2_Click(int index) {
+  if (index < 0 || index > 7) return;
+  ShowBrowserView();
+  NavigatePortal(PortalPage(kCategories[index].query, kCategories[index].englishTail));
+  PortalOpened = 1;
+}
+
+void frmMain::Navi_Click(int index) {
+  switch (index) {
+    case 0: ShowBrowserView(); CarryOn([&] { Browser->GoBack(); }); break;
+    case 1: ShowBrowserView(); CarryOn([&] { Browser->GoForward(); }); break;
+    case 2: ShowBrowserView(); CarryOn([&] { Browser->Refresh(); }); break;
+    case 3: ShowBrowserView(); CarryOn([&] { Browser->Stop(); }); break;
+    case 4:
+      ShowBrowserView();
+      NavigatePortal(PortalPage("modul=201&pre=true", nullptr));
+      break;
+    case 5:
+      for (int n : {13, 14})
+        if (KVM(n)) CarryOn([&] { KVM(n)->SetVisible(false); });
+      CarryOn([&] { Browser->Move(forms::ScreenWidth() / 15, forms::ScreenHeight() / 15); });
+      if (KV3D) CarryOn([&] {
+          KV3D->SetVisible(true);
+          KV3D->ZOrder(0);
+        });
+      if (!ProjectViewOpened) CarryOn([&] {
+          Picture4->SetVisible(true);
+          Picture4->ZOrder(0);
+        });
+      break;
+    default: break;
+  }
+}
+
+}  // namespace zimview

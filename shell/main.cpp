@@ -1,0 +1,84 @@
+// Zimview: the main program. Its command line is one optional project
+// reference (a file or an address), as the desktop, a web page or a
+// shortcut hands it over.
+//
+// For checks without a person (no command-line switches, so that any text
+// stays a project reference): KV_BACKEND=sdl|headless chooses the display;
+// KV_SCREENSHOT=FILE runs KV_SCREENSHOT_FRAMES passes of the loop (default
+// 60), writes the window as shown to FILE (BMP) and ends.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/present/Backend.h"
+#include "platform/present/Screenshot.h"
+#include "platform/present/SdlBackend.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Window.h"
+#include "shell/frmMain.h"
+#include "shell/modMain.h"
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+int Screenshot(present::Backend& backend, zimview::frmMain& form, const std::string& file) {
+  int frames = 60;
+  if (const std::string f = Env("KV_SCREENSHOT_FRAMES"); !f.empty()) frames = std::clamp(std::atoi(f.c_str()), 1, 100000);
+  for (int i = 0; i < frames && form.IsLoaded(); ++i) {
+    win::DoEvents();
+    win::WaitForWork(win::Now() + std::chrono::milliseconds(16));
+  }
+  if (!form.IsLoaded()) {
+    std::fprintf(stderr, "Zimview: the window closed before the screenshot\n");
+    return 1;
+  }
+  win::DoEvents();
+  if (auto* sdl = dynamic_cast<present::SdlBackend*>(&backend)) sdl->flush();
+  const auto pixels = backend.shownPixels(form.hWnd());
+  if (!pixels || !present::SaveBmp(*pixels, file)) {
+    std::fprintf(stderr, "Zimview: cannot write %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("Zimview: %s backend, %dx%d written to %s\n", backend.name(), pixels->Width(), pixels->Height(),
+              file.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string screenshot = Env("KV_SCREENSHOT");
+  const std::string kind = Env("KV_BACKEND");
+  const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
+                      : kind == "headless" ? present::BackendKind::Headless
+                                           : present::BackendKind::Auto;
+  std::string error;
+  auto backend = present::StartBackend(wanted, &error);
+  const bool shown = std::string(backend->name()) == "sdl";
+  if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
+    std::fprintf(stderr, "Zimview: no display%s%s (set DISPLAY or WAYLAND_DISPLAY)\n", error.empty() ? "" : ": ",
+                 error.c_str());
+    present::StopBackend();
+    return 1;
+  }
+  zimview::MainOptions options;
+  options.commandLine = zimview::CommandLineOf(argc, argv);
+  auto form = zimview::Main(options);
+  int rc = 0;
+  if (form && form->IsLoaded()) {
+    form->Unloading.connect([](int16_t&) { win::PostQuitMessage(0); });
+    rc = screenshot.empty() ? win::RunMessageLoop() : Screenshot(*backend, *form, screenshot);
+    if (form->IsLoaded()) form->Unload();
+    win::DoEvents();
+  }
+  form.reset();
+  zimview::EndInstance();
+  present::StopBackend();
+  return rc;
+}

@@ -1,0 +1,91 @@
+// The portal browser: addresses, the client marker, project links, the
+// category and navigation bars, completed and failed navigations.
+#include "ZimFixture.h"
+
+namespace zimtest {
+namespace {
+
+TEST_F(ZimTest, RequestsWithAQueryGetTheClientMarkerOnce) {
+  const struct {
+    int32_t language;
+    const char* link;
+    const char* requested;
+  } cases[] = {
+      {0, "http://p/index.php4?modul=201&typ=3", "http://p/index.php4?modul=201&typ=3&client=zimmerix"},
+      {0, "http://p/index.php4?modul=201&client=zimmerix", "http://p/index.php4?modul=201&client=zimmerix"},
+      {0, "http://p/page.html", "http://p/page.html"},
+      {1, "http://t/x?lp=de_en&trurl=http%3a%2f%2fp%2findex.php4%3fmodul%3d201",
+       "http://t/x?lp=de_en&trurl=http%3a%2f%2fp%2findex.php4%3fmodul%3d201%26client%3dzimmerix"},
+  };
+  for (const auto& c : cases) {
+    Start("x.zuv", c.language);
+    form->Browser->Navigate2(c.link, "Referer: zimmerix");
+    EXPECT_EQ(form->Browser->LocationURL(), c.requested);
+    EXPECT_EQ(form->Browser->LastHeaders(), "Referer: zimmerix");
+    EXPECT_EQ(form->PortalOpened, std::string(c.link) != c.requested ? 1 : 0) << c.link;
+    form->Unload();
+    form.reset();
+    zimview::EndInstance();
+  }
+}
+
+TEST_F(ZimTest, ProjectLinksOpenInTheViewUnlessTheyCarryAQuery) {
+  Start();
+  form->Menu_Click(1, 1);
+  Fake3D::Log().clear();
+  form->Browser->Navigate2("http://p/objekte/Haus7.EMO", "");
+  EXPECT_EQ(Fake3D::Log().front(), "LoadFile(http://p/objekte/Haus7.EMO)");
+  EXPECT_TRUE(form->KV3D->Visible());
+  EXPECT_NE(form->Browser->LocationURL(), "http://p/objekte/Haus7.EMO");
+  Fake3D::Log().clear();
+  form->Browser->Navigate2("http://p/get.php?f=Haus7.emo", "");
+  EXPECT_TRUE(Fake3D::Log().empty());
+  EXPECT_EQ(form->Browser->LocationURL(), "http://p/get.php?f=Haus7.emo&client=zimmerix");
+}
+
+TEST_F(ZimTest, CategoriesAndStartPageInBothLanguages) {
+  for (int32_t language : {0, 1}) {
+    Start("x.zuv", language);
+    const auto& s = form->settings();
+    form->Label2[3]->Click();
+    EXPECT_TRUE(form->KVM(14)->Visible());
+    EXPECT_EQ(form->PortalOpened, 1);
+    if (language == 0) {
+      EXPECT_EQ(form->Browser->LocationURL(), s.PortalAddress + "/index.php4?modul=201&typ=3&client=zimmerix");
+    } else {
+      std::string encoded;
+      for (char ch : s.PortalAddress) encoded += ch == ':' ? "%3a" : ch == '/' ? "%2f" : std::string(1, ch);
+      EXPECT_EQ(form->Browser->LocationURL(), s.TranslationServiceURL + "?lp=de_en&trurl=" + encoded +
+                                                   "%2findex.php4%3fmodul%3d201%26typ=3%26client%3dzimmerix");
+    }
+    // The search page is German in both languages.
+    form->Navi[4]->Click();
+    EXPECT_EQ(form->Browser->LocationURL(), s.PortalAddress + "/index.php4?modul=201&pre=true" +
+                                                (language == 1 ? "%26client%3dzimmerix" : "&client=zimmerix"));
+    form->Unload();
+    form.reset();
+    zimview::EndInstance();
+  }
+}
+
+TEST_F(ZimTest, CompletedAndFailedNavigationsAndTheWayBack) {
+  Start();
+  form->Browser->NavigateComplete2("about:blank");
+  EXPECT_FALSE(form->KVM(13)->Visible());
+  form->Browser->NavigateComplete2("http://p/index.php4?modul=200&client=zimmerix");
+  EXPECT_FALSE(form->KV3D->Visible());
+  EXPECT_TRUE(form->KVM(13)->Visible());
+  EXPECT_TRUE(form->Browser->Visible());
+  form->Browser->NavigateError("http://p/", 404);
+  EXPECT_FALSE(form->Browser->Visible());
+  EXPECT_TRUE(form->Picture4->Visible());
+  // Back to the 3D view before any project: the start picture in front.
+  form->Navi[5]->Click();
+  EXPECT_FALSE(form->KVM(13)->Visible());
+  EXPECT_TRUE(form->KV3D->Visible());
+  EXPECT_TRUE(form->Picture4->Visible());
+  EXPECT_GE(form->Browser->PixelRect().left, 1024);
+}
+
+}  // namespace
+}  // namespace zimtest
