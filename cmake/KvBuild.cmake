@@ -59,6 +59,8 @@ endfunction()
 
 # kv_fuzzer(<name> SOURCE file LIBS ... [CORPUS dir]): a libFuzzer target that
 # CTest runs briefly over its seed corpus (or from nothing).
+# KV_FUZZ_MAX_LEN, set in the calling folder, lets inputs grow to that many
+# bytes (libFuzzer's own default is 4 KB or the largest seed).
 function(kv_fuzzer name)
   cmake_parse_arguments(A "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(NOT KV_FUZZ)
@@ -72,7 +74,11 @@ function(kv_fuzzer name)
   # tree are only read.
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${_work})
-  set(_args -runs=20000 -max_total_time=20 -rss_limit_mb=2048 -timeout=10 ${_work})
+  set(_args -runs=20000 -max_total_time=20 -rss_limit_mb=2048 -timeout=10)
+  if(KV_FUZZ_MAX_LEN)
+    list(APPEND _args -max_len=${KV_FUZZ_MAX_LEN})
+  endif()
+  list(APPEND _args ${_work})
   if(A_CORPUS)
     list(APPEND _args ${A_CORPUS})
   endif()

@@ -9,6 +9,7 @@
 // can never wrap.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -89,7 +90,9 @@ class RecordReader {
       fail();
       return false;
     }
-    out.reserve(count);
+    // Room for no more than the bytes left: an announced count that the
+    // data does not bear out costs no more memory than the data itself.
+    out.reserve(std::min<uint64_t>(count, remaining() / sizeof(T) + 1));
     for (uint64_t i = 0; i < count && ok_; ++i) {
       T element{};
       if (!readOne(*this, element)) fail();

@@ -1,5 +1,7 @@
 #include "controls/project/ChunkChain.h"
 
+#include <algorithm>
+
 namespace kevor {
 
 bool IsChainKind(ChainFormat format, uint8_t kind) {
@@ -27,6 +29,27 @@ void WalkChain(std::span<const uint8_t> body, ChainFormat format,
     if (!ChainGoesOn(format, chunk.header.NextPos, chunk.position, length)) return;
     chunk.position = chunk.header.NextPos;
   }
+}
+
+bool ChainBudget::read(const ChunkHeader& h, const std::function<bool(records::RecordReader&)>& read) {
+  if (h.DataPos < 1 || static_cast<uint64_t>(h.DataPos) - 1 > body_.size()) return false;
+  const uint64_t start = static_cast<uint64_t>(h.DataPos) - 1;
+  const uint64_t end = std::min<uint64_t>(body_.size(), start + (limit_ - used_));
+  records::RecordReader r(body_.first(end));
+  if (!r.seek(start)) return false;
+  const bool ok = read(r) && r.ok();
+  used_ += r.offset() - start;
+  return ok;
+}
+
+std::optional<std::span<const uint8_t>> ChainBudget::bytes(const ChunkHeader& h, uint64_t count) {
+  std::span<const uint8_t> out;
+  if (!read(h, [&](records::RecordReader& r) {
+        out = r.bytes(count);
+        return r.ok();
+      }))
+    return std::nullopt;
+  return out;
 }
 
 records::RecordReader ChunkData(std::span<const uint8_t> body, const ChunkHeader& h) {

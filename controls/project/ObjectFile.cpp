@@ -22,10 +22,11 @@ namespace {
 
 class ObjectBodyReader {
  public:
-  explicit ObjectBodyReader(std::span<const uint8_t> body) : body_(body) {}
+  explicit ObjectBodyReader(std::span<const uint8_t> body) : body_(body), budget_(body) {}
 
   ObjectContents read() {
     WalkChain(body_, ChainFormat::CatalogueObject, [this](const ChainChunk& c) { return handle(c.header); });
+    contents_.ChunkDataRead = budget_.used();
     return std::move(contents_);
   }
 
@@ -33,16 +34,19 @@ class ObjectBodyReader {
   bool handle(const ChunkHeader& h) {
     switch (h.Kind) {
       case kObjectTextureName: {
-        auto r = ChunkData(body_, h);
-        std::string name = r.fixedString(kObjectTextureNameSize);
-        if (!r.ok()) return false;
+        std::string name;
+        if (!budget_.read(h, [&](records::RecordReader& r) {
+              name = r.fixedString(kObjectTextureNameSize);
+              return r.ok();
+            }))
+          return false;
         name_ = std::move(name);
         return true;
       }
       case kObjectTexture: {
         // A picture with no bytes is no picture.
         if (h.Count < 1) return true;
-        auto bytes = ChunkBytes(body_, h, static_cast<uint64_t>(h.Count));
+        auto bytes = budget_.bytes(h, static_cast<uint64_t>(h.Count));
         if (!bytes) return false;
         contents_.Pictures.push_back({name_, *bytes});
         return true;
@@ -50,7 +54,7 @@ class ObjectBodyReader {
       case kObjectMesh:
       case kObjectMeshAlt: {
         if (h.Count < 1) return true;
-        auto bytes = ChunkBytes(body_, h, static_cast<uint64_t>(h.Count));
+        auto bytes = budget_.bytes(h, static_cast<uint64_t>(h.Count));
         if (!bytes) return false;
         contents_.Meshes.push_back({h.Kind, *bytes, contents_.Pictures.size()});
         return true;
@@ -59,9 +63,11 @@ class ObjectBodyReader {
       case kObjectInfo: return readOne(h, contents_.Info);
       case kObjectOutline: {
         if (h.Count < 1) return true;
-        auto r = ChunkData(body_, h);
         std::vector<OutlinePoint> points;
-        if (!records::ReadRecords(r, static_cast<uint64_t>(h.Count), points)) return false;
+        if (!budget_.read(h, [&](records::RecordReader& r) {
+              return records::ReadRecords(r, static_cast<uint64_t>(h.Count), points);
+            }))
+          return false;
         auto lines = OutlineLines(points);
         contents_.Lines.insert(contents_.Lines.end(), lines.begin(), lines.end());
         return true;
@@ -72,14 +78,14 @@ class ObjectBodyReader {
 
   template <class T>
   bool readOne(const ChunkHeader& h, std::optional<T>& slot) {
-    auto r = ChunkData(body_, h);
     T v;
-    if (!ReadRecord(r, v)) return false;
+    if (!budget_.read(h, [&](records::RecordReader& r) { return ReadRecord(r, v); })) return false;
     slot = std::move(v);
     return true;
   }
 
   std::span<const uint8_t> body_;
+  ChainBudget budget_;
   std::optional<std::string> name_;
   ObjectContents contents_;
 };

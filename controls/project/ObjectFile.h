@@ -82,6 +82,9 @@ struct ObjectContents {
   std::optional<ObjectSizeRecord> Size;  // the last kind-11 chunk
   std::optional<ObjectInfoRecord> Info;  // the last kind-14 chunk
   std::vector<OutlineLine> Lines;        // of all kind-13 chunks in chain order
+  // Bytes of chunk data the walk read, shared data counted each time it was
+  // read; at most kChainWorkFactor x the body.
+  uint64_t ChunkDataRead = 0;
 };
 
 // Outline points 1 and 2 make the first line, 3 and 4 the second, and so on;

@@ -2,6 +2,8 @@
 
 #include "controls/project/ChunkChain.h"
 
+#include <algorithm>
+
 namespace kevor {
 
 namespace {
@@ -11,10 +13,11 @@ namespace {
 class ProjectBodyReader {
  public:
   ProjectBodyReader(std::span<const uint8_t> body, const ProjectReadOptions& options)
-      : body_(body), options_(options) {}
+      : body_(body), budget_(body), options_(options) {}
 
   ProjectContents read() {
     WalkChain(body_, ChainFormat::Project, [this](const ChainChunk& c) { return handle(c.header); });
+    contents_.ChunkDataRead = budget_.used();
     return std::move(contents_);
   }
 
@@ -37,7 +40,7 @@ class ProjectBodyReader {
   bool picture(const ChunkHeader& h) {
     if (h.Flag == 1) contents_.PanoramaProject = true;
     if (h.Count < 1) return true;
-    auto bytes = ChunkBytes(body_, h, static_cast<uint64_t>(h.Count));
+    auto bytes = budget_.bytes(h, static_cast<uint64_t>(h.Count));
     if (!bytes) return false;
     contents_.Pictures.push_back({h.Tag, h.Mode, *bytes});
     return true;
@@ -46,7 +49,7 @@ class ProjectBodyReader {
   bool mesh(const ChunkHeader& h) {
     ProjectMesh m{h.Tag, h.Mode, {}, contents_.Pictures.size()};
     if (h.Count >= 1) {
-      auto bytes = ChunkBytes(body_, h, static_cast<uint64_t>(h.Count));
+      auto bytes = budget_.bytes(h, static_cast<uint64_t>(h.Count));
       if (!bytes) return false;
       m.Bytes = *bytes;
     }
@@ -62,9 +65,8 @@ class ProjectBodyReader {
 
   bool floor(const ChunkHeader& h) {
     if (h.Count < 1) return true;
-    auto r = ChunkData(body_, h);
     FloorRecord f;
-    if (!ReadRecord(r, f)) return false;
+    if (!budget_.read(h, [&](records::RecordReader& r) { return ReadRecord(r, f); })) return false;
     contents_.Floors.push_back(std::move(f));
     return true;
   }
@@ -104,33 +106,48 @@ class ProjectBodyReader {
 
   bool meshOverrides(const ChunkHeader& h) {
     if (h.Count < 1 || contents_.Meshes.empty()) return true;
-    std::vector<MeshOverride> read;
-    if (!readTable(h, read)) return false;
-    // Overrides beyond the meshes read so far have no mesh and are dropped.
-    for (size_t j = 0; j < read.size() && j < contents_.MeshOverrides.size(); ++j)
-      contents_.MeshOverrides[j] = std::move(read[j]);
+    // Overrides beyond the meshes read so far have no mesh: they are read
+    // through and dropped, and only those with a mesh are held.
+    const auto count = static_cast<uint64_t>(h.Count);
+    std::vector<MeshOverride> kept;
+    const bool ok = budget_.read(h, [&](records::RecordReader& r) {
+      if (!r.canHold(count, records::MinSize<MeshOverride>())) return false;
+      kept.reserve(std::min<uint64_t>(count, contents_.MeshOverrides.size()));
+      for (uint64_t j = 0; j < count; ++j) {
+        MeshOverride o;
+        if (!ReadRecord(r, o)) return false;
+        if (j < contents_.MeshOverrides.size()) kept.push_back(std::move(o));
+      }
+      return true;
+    });
+    if (!ok) return false;
+    std::move(kept.begin(), kept.end(), contents_.MeshOverrides.begin());
     return true;
   }
 
   // The chunk's `Count` records; the table is replaced only when all are there.
   template <class T>
   bool readTable(const ChunkHeader& h, std::vector<T>& table) {
-    auto r = ChunkData(body_, h);
     std::vector<T> read;
-    if (!records::ReadRecords(r, static_cast<uint64_t>(h.Count), read)) return false;
+    if (!budget_.read(h, [&](records::RecordReader& r) {
+          return records::ReadRecords(r, static_cast<uint64_t>(h.Count), read);
+        }))
+      return false;
     table = std::move(read);
     return true;
   }
 
   bool readCounts(const ChunkHeader& h, std::vector<int32_t>& out) {
-    auto r = ChunkData(body_, h);
-    return r.elements(out, static_cast<uint64_t>(h.Count), 4, [](records::RecordReader& rr, int32_t& v) {
-      v = rr.i32();
-      return rr.ok();
+    return budget_.read(h, [&](records::RecordReader& r) {
+      return r.elements(out, static_cast<uint64_t>(h.Count), 4, [](records::RecordReader& rr, int32_t& v) {
+        v = rr.i32();
+        return rr.ok();
+      });
     });
   }
 
   std::span<const uint8_t> body_;
+  ChainBudget budget_;
   const ProjectReadOptions& options_;
   ProjectContents contents_;
 };

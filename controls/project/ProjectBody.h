@@ -60,6 +60,9 @@ struct ProjectContents {
   std::vector<FurnishingGroup> FurnishingGroups;
   // One per mesh; the 'l' chunk fills those of the meshes read before it.
   std::vector<MeshOverride> MeshOverrides;
+  // Bytes of chunk data the walk read, shared data counted each time it was
+  // read; at most kChainWorkFactor x the body.
+  uint64_t ChunkDataRead = 0;
 };
 
 struct ProjectReadOptions {

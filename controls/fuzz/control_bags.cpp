@@ -1,10 +1,14 @@
-// Saved settings come from the host's stored form: every widget must read
+// Saved settings come from the host's stored form: every control must read
 // any bag without crashing, hanging or allocating without bound.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "buttons/HooverButton.h"
+#include "controls/panels/KVSFL.h"
+#include "controls/panels/TOM.h"
+#include "controls/services/KVHttp.h"
 #include "controls/widgets/KVPanel.h"
 #include "controls/widgets/KVPicMenue.h"
 #include "controls/widgets/KVStateBar.h"
@@ -44,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlaceAndSave<kevor::KVPanel>(*host, bag);
   PlaceAndSave<kevor::KVStateBar>(*host, bag);
   PlaceAndSave<kevor::UserButton>(*host, bag);
+  PlaceAndSave<kevor::KVSFL>(*host, bag);
+  PlaceAndSave<kevor::TOM>(*host, bag);
+  PlaceAndSave<kevor::KVHttp>(*host, bag);
+  PlaceAndSave<btns::HooverButton>(*host, bag);
   host->Unload();
   host.reset();
   forms::ResetFramework();
