@@ -205,14 +205,15 @@ Status DecodeUncompressed(const DibHeader& h, std::span<const uint8_t> bits, Ima
   return Status::Ok;
 }
 
-// Run-length coded bits. Every step consumes input, so the loop ends with the
-// data; pixels the coding skips stay black.
-Status DecodeRle(const DibHeader& h, std::span<const uint8_t> bits, Image& out) {
+// Walks run-length coded bits, calling put(x, y, index) for every pixel the
+// coding sets inside the picture (y from the top). Every step consumes input,
+// so the walk ends with the data.
+template <class Put>
+Status WalkRle(const DibHeader& h, std::span<const uint8_t> bits, Put put) {
   bool four = h.compression == kBiRle4;
-  out = Image(h.width, h.height);
   int64_t x = 0, y = 0;  // y counts stored rows from the bottom
-  auto put = [&](uint32_t index) {
-    if (x < h.width && y < h.height) out.set(static_cast<int32_t>(x), static_cast<int32_t>(h.height - 1 - y), PaletteColour(h, index));
+  auto at = [&](uint32_t index) {
+    if (x < h.width && y < h.height) put(static_cast<int32_t>(x), static_cast<int32_t>(h.height - 1 - y), index);
     ++x;
   };
   ByteReader r(bits);
@@ -221,7 +222,7 @@ Status DecodeRle(const DibHeader& h, std::span<const uint8_t> bits, Image& out) 
     if (r.failed()) return Status::Truncated;
     if (n > 0) {
       for (int i = 0; i < n && x < h.width; ++i)  // runs past the row end are clipped
-        put(four ? (i % 2 ? c & 0x0F : c >> 4) : c);
+        at(four ? (i % 2 ? c & 0x0F : c >> 4) : c);
       continue;
     }
     if (c == 0) {
@@ -236,11 +237,23 @@ Status DecodeRle(const DibHeader& h, std::span<const uint8_t> bits, Image& out) 
       size_t bytes = four ? (c + 1) / 2 : c;
       auto run = r.bytes(bytes);
       if (r.failed()) return Status::Truncated;
-      for (int i = 0; i < c; ++i) put(four ? (i % 2 ? run[i / 2] & 0x0F : run[i / 2] >> 4) : run[i]);
+      for (int i = 0; i < c; ++i) at(four ? (i % 2 ? run[i / 2] & 0x0F : run[i / 2] >> 4) : run[i]);
       if (bytes % 2) r.skip(1);  // runs are word aligned
       if (r.failed()) return Status::Truncated;
     }
   }
+  return Status::Ok;
+}
+
+// Run-length coded bits; pixels the coding skips stay black. The coding is
+// walked once before the picture is made, so cut or broken data costs no
+// more than its own length.
+Status DecodeRle(const DibHeader& h, std::span<const uint8_t> bits, Image& out) {
+  Status s = WalkRle(h, bits, [](int32_t, int32_t, uint32_t) {});
+  if (s != Status::Ok) return s;
+  Image img(h.width, h.height);
+  WalkRle(h, bits, [&](int32_t x, int32_t y, uint32_t index) { img.set(x, y, PaletteColour(h, index)); });
+  out = std::move(img);
   return Status::Ok;
 }
 

@@ -69,33 +69,36 @@ Status ReadFirstImage(GifFileType* gif, int transparent, const DecodeLimits& lim
   int screenH = gif->SHeight > 0 ? gif->SHeight : d.Top + d.Height;
   if (!limits.allows(screenW, screenH)) return Status::TooLarge;
 
+  // The colour indices are read, in stored row order, before the canvas is
+  // made: a file that announces a large picture and holds no data costs no
+  // more than it holds.
+  std::vector<int> rows;  // picture row of each stored row
+  if (d.Interlace) {
+    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int row = kStart[pass]; row < d.Height; row += kStep[pass]) rows.push_back(row);
+  } else {
+    for (int row = 0; row < d.Height; ++row) rows.push_back(row);
+  }
+  std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
+  std::vector<GifPixelType> indices;  // grows with the rows read
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return StatusOf(gif);
+    indices.insert(indices.end(), line.begin(), line.end());
+  }
+
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   uint32_t background = transparent >= 0 ? 0 : MapColour(gif->SColorMap, gif->SBackGroundColor);
   Image image(screenW, screenH, background);
-
-  std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
-  auto putRow = [&](int row) {
-    int y = d.Top + row;
-    if (y < 0 || y >= screenH) return;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    int y = d.Top + rows[k];
+    if (y < 0 || y >= screenH) continue;
+    const GifPixelType* src = indices.data() + k * static_cast<size_t>(d.Width);
     uint32_t* dst = image.row(y);
     for (int i = 0; i < d.Width; ++i) {
       int x = d.Left + i;
       if (x < 0 || x >= screenW) continue;
-      dst[x] = line[i] == transparent ? 0 : MapColour(map, line[i]);
-    }
-  };
-  if (d.Interlace) {
-    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass) {
-      for (int row = kStart[pass]; row < d.Height; row += kStep[pass]) {
-        if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return StatusOf(gif);
-        putRow(row);
-      }
-    }
-  } else {
-    for (int row = 0; row < d.Height; ++row) {
-      if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return StatusOf(gif);
-      putRow(row);
+      dst[x] = src[i] == transparent ? 0 : MapColour(map, src[i]);
     }
   }
   out = std::move(image);

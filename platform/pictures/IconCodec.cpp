@@ -1,5 +1,6 @@
 #include "platform/pictures/IconCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pictures/ByteReader.h"
@@ -12,6 +13,10 @@ constexpr uint16_t kTypeIcon = 1;
 constexpr uint16_t kTypeCursor = 2;
 constexpr size_t kDirHeader = 6;
 constexpr size_t kDirEntry = 16;
+// Entries may share their data, but all entries together decode no more than
+// this many times the file: a directory whose entries all point at one image
+// would otherwise cost entries x image.
+constexpr uint64_t kEntryDataFactor = 2;
 
 // Applies the 1-bit AND mask that follows the colour bits. 32-bit images
 // carry their own alpha and use the mask only when that alpha is all zero.
@@ -33,11 +38,13 @@ void ApplyMask(const DibHeader& h, std::span<const uint8_t> mask, Image& img) {
   }
 }
 
-Status DecodeEntry(std::span<const uint8_t> data, const DecodeLimits& limits, IconImage& out) {
+// `pixels` is the image's size once its header has been read.
+Status DecodeEntry(std::span<const uint8_t> data, const DecodeLimits& limits, IconImage& out, uint64_t& pixels) {
   if (data.size() >= 8 && std::memcmp(data.data(), "\x89PNG", 4) == 0) return Status::Unsupported;
   DibHeader h;
   Status s = ParseDibHeader(data, h, limits, 2);
   if (s != Status::Ok) return s;
+  pixels = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height);
   auto bits = data.subspan(h.tableEnd);
   s = DecodeDibBits(h, bits, out.image, DibDecodeOptions{.alphaFromRgb32 = true});
   if (s != Status::Ok) return s;
@@ -78,8 +85,10 @@ Status DecodeIcon(std::span<const uint8_t> data, IconSet& out, const DecodeLimit
   uint16_t count = r.u16();
   if (kDirHeader + size_t{count} * kDirEntry > data.size()) return Status::Truncated;
 
-  // All images together stay within one picture's pixel budget.
+  // All images together stay within one picture's pixel budget; a failed
+  // image is charged as if it had been made.
   uint64_t budget = limits.maxPixels;
+  uint64_t dataBudget = kEntryDataFactor * data.size();
   Status firstFailure = Status::Ok;
   for (uint16_t i = 0; i < count; ++i) {
     r.seek(kDirHeader + size_t{i} * kDirEntry);
@@ -88,18 +97,22 @@ Status DecodeIcon(std::span<const uint8_t> data, IconSet& out, const DecodeLimit
     uint32_t size = r.u32(), offset = r.u32();
     Status s = Status::Ok;
     IconImage img;
+    uint64_t pixels = 0;
     if (offset > data.size() || size > data.size() - offset) {
       s = Status::Truncated;
+    } else if (size > dataBudget) {
+      s = Status::Corrupt;
     } else {
+      dataBudget -= size;
       DecodeLimits entryLimits = limits;
       entryLimits.maxPixels = budget;
-      s = DecodeEntry(data.subspan(offset, size), entryLimits, img);
+      s = DecodeEntry(data.subspan(offset, size), entryLimits, img, pixels);
     }
+    budget -= std::min(budget, pixels);
     if (s != Status::Ok) {
       if (firstFailure == Status::Ok) firstFailure = s;
       continue;
     }
-    budget -= static_cast<uint64_t>(img.image.width()) * img.image.height();
     if (set.cursor) img.hotSpot = {hotX, hotY};
     set.images.push_back(std::move(img));
   }

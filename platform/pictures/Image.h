@@ -46,6 +46,10 @@ class Image {
   // True when some pixel is not fully opaque (icons, transparent GIFs).
   bool hasTransparency() const;
 
+  // Pixels made by the constructor so far, in all images: what decoders
+  // allocate, for checking that hostile files stay within their caps.
+  static uint64_t PixelsAllocated();
+
  private:
   size_t index(int32_t x, int32_t y) const {
     return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);

@@ -51,23 +51,25 @@ class Numbers {
     return true;
   }
 
-  // A count, then that many (x, y, z) vectors.
+  // A count of at most kMaxXVertices, then that many (x, y, z) vectors.
   bool Vectors(std::vector<D3DVECTOR>& out) {
     uint32_t count = 0;
-    if (!Count(3, count)) return false;
+    if (!Count(3, count) || count > kMaxXVertices) return false;
     out.resize(count);
     for (D3DVECTOR& v : out)
       if (!Float(v.x) || !Float(v.y) || !Float(v.z)) return false;
     return true;
   }
-  // A count, then that many lists of a count and that many indices below limit.
-  bool IndexLists(uint32_t limit, std::vector<std::vector<uint32_t>>& out) {
+  // A count of at most kMaxXFaces, then that many faces: a corner count of
+  // at least 3 and that many indices below limit. Every face is counted at
+  // its least size against what is left before anything is sized.
+  bool Faces(uint32_t limit, std::vector<std::vector<uint32_t>>& out) {
     uint32_t count = 0;
-    if (!Count(1, count)) return false;
+    if (!Count(4, count) || count > kMaxXFaces) return false;
     out.resize(count);
     for (auto& list : out) {
       uint32_t n = 0;
-      if (!Count(1, n)) return false;
+      if (!Count(1, n) || n < 3) return false;
       list.resize(n);
       for (uint32_t& i : list)
         if (!Index(limit, i)) return false;
@@ -129,7 +131,7 @@ class MeshReader {
     if (!n.Vectors(g.vertices)) return false;
     const auto vertexCount = static_cast<uint32_t>(g.vertices.size());
     g.texCoords.assign(vertexCount, {0, 0});
-    if (!n.IndexLists(vertexCount, faces)) return false;
+    if (!n.Faces(vertexCount, faces)) return false;
     g.faces.resize(faces.size());
     for (size_t f = 0; f < faces.size(); ++f)
       for (uint32_t v : faces[f]) g.faces[f].corners.push_back({v, -1});
@@ -141,6 +143,10 @@ class MeshReader {
       else if (c.type == "MeshMaterialList") ok = ReadMaterials(c, g);
       if (!ok) return false;
     }
+    // The caps hold for the file as a whole, not only for each mesh.
+    if (out_.geometry.vertices.size() + g.vertices.size() > kMaxXVertices ||
+        out_.geometry.faces.size() + g.faces.size() > kMaxXFaces)
+      return false;
     if (out_.name.empty()) out_.name = o.name.empty() ? frameName : o.name;
     return out_.geometry.Append(g, transform);
   }
@@ -149,7 +155,7 @@ class MeshReader {
     Numbers n(o.numbers);
     std::vector<std::vector<uint32_t>> perFace;
     if (!n.Vectors(g.normals)) return false;
-    if (!n.IndexLists(static_cast<uint32_t>(g.normals.size()), perFace)) return false;
+    if (!n.Faces(static_cast<uint32_t>(g.normals.size()), perFace)) return false;
     // Normals that do not match the faces corner for corner are not used.
     if (perFace.size() != g.faces.size()) return true;
     for (size_t f = 0; f < perFace.size(); ++f)

@@ -254,3 +254,77 @@ TEST(HostileInput, SmallerCapsApply) {
 
 }  // namespace
 }  // namespace pictures
+
+namespace pictures {
+namespace {
+
+// A run-length coded 8-bit DIB of width x height whose coding stops after
+// `rle` (icon images store twice the height, for the mask).
+Bytes RleDib(int32_t width, int32_t height, const std::vector<uint8_t>& rle) {
+  Bytes b;
+  b.u32(40).u32(static_cast<uint32_t>(width)).u32(static_cast<uint32_t>(height)).u16(1).u16(8).u32(1);
+  b.u32(static_cast<uint32_t>(rle.size())).u32(0).u32(0).u32(2).u32(0);
+  b.u32(0).u32(0xFF0000);
+  b.append(rle);
+  return b;
+}
+
+// An icon directory of `count` entries that all point at the one `image`.
+Bytes SharedIcon(uint16_t count, const Bytes& image) {
+  Bytes b;
+  b.u16(0).u16(1).u16(count);
+  const uint32_t offset = 6 + 16u * count;
+  for (uint16_t i = 0; i < count; ++i) b.u32(0).u16(1).u16(8).u32(static_cast<uint32_t>(image.size())).u32(offset);
+  b.append(image);
+  return b;
+}
+
+// Files that announce a large picture and do not hold it are refused
+// without a pixel being made, under the program's own caps.
+TEST(HostileInput, AnnouncedButMissingDataMakesNoPixels) {
+  const std::vector<uint8_t> cut = {5, 1, 0, 0};  // one run, one row end, then nothing
+  Bytes gif;
+  gif.append(std::span(reinterpret_cast<const uint8_t*>("GIF89a"), 6));
+  gif.u16(8192).u16(8192).u8(0x80).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0xFF).u8(0).u8(0);
+  gif.u8(0x2C).u16(0).u16(0).u16(8192).u16(8192).u8(0).u8(2);  // image, code size, no data
+  Bytes bmp;
+  bmp.u16(0x4D42).u32(0).u32(0).u32(14 + 40 + 8);
+  bmp.append(RleDib(8192, 8192, cut));
+  Image img;
+  IconSet set;
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::function<Status(std::span<const uint8_t>)> decode;
+  };
+  const Case cases[] = {
+      {"gif", gif, [&](auto d) { return DecodeGif(d, img); }},
+      {"rle bitmap", bmp, [&](auto d) { return DecodeBmp(d, img); }},
+      {"icon entries sharing one cut image", SharedIcon(3000, RleDib(8192, 2 * 8192, cut)),
+       [&](auto d) { return DecodeIcon(d, set); }},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = Image::PixelsAllocated();
+    EXPECT_NE(c.decode(c.file), Status::Ok) << c.name;
+    EXPECT_EQ(Image::PixelsAllocated() - before, 0u) << c.name;
+  }
+}
+
+// Entries that share one image decode it a bounded number of times.
+TEST(HostileInput, IconEntriesSharingOneImageDecodeItABoundedNumberOfTimes) {
+  std::vector<uint8_t> rle;
+  for (int y = 0; y < 16; ++y) rle.insert(rle.end(), {16, 1, 0, 0});
+  rle.insert(rle.end(), {0, 1});
+  const Bytes image = RleDib(16, 32, rle);
+  const Bytes ico = SharedIcon(5000, image);
+  IconSet set;
+  const uint64_t before = Image::PixelsAllocated();
+  ASSERT_EQ(DecodeIcon(ico, set), Status::Ok);
+  EXPECT_GE(set.images.size(), 1u);
+  EXPECT_LE(set.images.size() * image.size(), 2 * ico.size());
+  EXPECT_EQ(Image::PixelsAllocated() - before, set.images.size() * 16 * 16);
+  EXPECT_EQ(set.images[0].image.at(3, 3), 0xFFFF0000u);
+}
+
+}  // namespace
+}  // namespace pictures
