@@ -152,6 +152,10 @@ TEST_P(XFileTest, BadContentFailsAndKeepsTheBuilder) {
       {Mesh("M", {0, 0, 0, 0, 1, 0, 1, 0, NAN}, {{0, 1, 2}})},
       {XNode{"Mesh", "M", {XInts{{1}}, XFloats{{0, 0, 0}}, XInts{{1, 4000000000u}}}}},
       {Frame("F", {1, 0, 0}, {})},
+      // Faces of no corners cost a number each: a small packed file of them
+      // would inflate into millions of faces.
+      {Mesh("M", {0, 0, 0, 0, 1, 0, 1, 0, 0}, std::vector<std::vector<uint32_t>>(50000))},
+      {Mesh("M", {0, 0, 0, 0, 1, 0, 1, 0, 0}, {{0, 1, 2}, {0, 1}})},
   };
   for (size_t i = 0; i < bad.size(); ++i) {
     std::shared_ptr<Direct3DRMMeshBuilder> mb;
