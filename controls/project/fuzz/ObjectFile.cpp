@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "controls/project/ChunkChain.h"
 #include "controls/project/ObjectFile.h"
 #include "controls/project/fuzz/InflatedFile.h"
 

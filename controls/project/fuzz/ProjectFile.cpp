@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "controls/project/ChunkChain.h"
 #include "controls/project/ProjectBody.h"
 #include "controls/project/ProjectWriter.h"
 #include "controls/project/fuzz/InflatedFile.h"
