@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/records/RecordFields.h"
 #include "controls/project/ChunkHeader.h"
 
 namespace kevor::testing {
@@ -56,6 +57,14 @@ class ChainBuilder {
   std::vector<Chunk> chunks_;
   Next end_;
 };
+
+// Records back to back, as a chunk's table holds them.
+template <class T>
+Bytes Encode(const std::vector<T>& values) {
+  records::RecordWriter w;
+  WriteRecords(w, values);
+  return w.take();
+}
 
 // Little-endian byte helpers for hand-assembled fixtures.
 void PutU8(Bytes& b, uint8_t v);

@@ -10,12 +10,6 @@ namespace {
 
 using namespace kevor::testing;
 
-template <class T>
-Bytes Encode(const std::vector<T>& values) {
-  records::RecordWriter w;
-  WriteRecords(w, values);
-  return w.take();
-}
 Bytes Counts(std::initializer_list<int32_t> values) {
   Bytes b;
   for (int32_t v : values) PutI32(b, v);

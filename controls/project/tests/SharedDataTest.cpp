@@ -12,13 +12,6 @@ namespace {
 
 using namespace kevor::testing;
 
-template <class T>
-Bytes Encode(const std::vector<T>& values) {
-  records::RecordWriter w;
-  WriteRecords(w, values);
-  return w.take();
-}
-
 // A chunk of `kind` holds `table` (`count` elements) behind what `b` holds;
 // `repeats` header-only chunks of that kind follow, all pointing at it.
 Bytes SharedTable(ChainBuilder b, uint8_t kind, int32_t count, const Bytes& table, int repeats) {
