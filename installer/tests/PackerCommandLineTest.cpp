@@ -8,6 +8,7 @@
 namespace {
 
 using installer_test::Pattern;
+using installer_test::ReadMember;
 using installer_test::TempFolder;
 
 TEST(PackerCommandLine, FilesLandInTheirComponentsWithTheirOptions) {
@@ -55,14 +56,14 @@ TEST(PackerCommandLine, FilesLandInTheirComponentsWithTheirOptions) {
   EXPECT_EQ(o.dirMacro, "$WinSysPath");
   EXPECT_EQ(o.register_, 1);
   EXPECT_EQ(o.compressed, 0);
-  EXPECT_EQ(pkstub::ReadMember(*file, o), control);
+  EXPECT_EQ(installer_test::ReadMember(*file, o), control);
 
   // The same source again is the same member.
   const auto& copy = p.components[1].files[0];
   EXPECT_EQ(copy.name, "copy.exe");
   EXPECT_EQ(copy.subFolder, "\\bin");
   EXPECT_EQ(copy.position, e.position);
-  EXPECT_EQ(pkstub::ReadMember(*file, copy), program);
+  EXPECT_EQ(installer_test::ReadMember(*file, copy), program);
 }
 
 TEST(PackerCommandLine, BadUsageIsRefusedWithAMessage) {
