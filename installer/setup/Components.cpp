@@ -70,7 +70,7 @@ bool IsWebTarget(std::string_view target) {
 
 // The program group's folder; ProgmanGroup is cleaned on the way.
 std::string GroupFolder() {
-  std::string& group = Setup().ProgmanGroup;
+  std::string& group = State().ProgmanGroup;
   if (group.empty()) group = "ZQB Zelbrix";
   group = CleanLinkName(group);
   return winfs::ToWindows(winshell::ApplicationsFolder() / group);
@@ -142,7 +142,9 @@ bool CreateLinkFile(std::string_view target, std::string_view name, int32_t kind
   link.name = linkName;
   link.description = std::string(description);
   if (IsWebTarget(target)) {
-    link.url = std::string(target);
+    // A local page is opened through its path on this machine.
+    const bool remote = text::UCase(text::Left(target, 7)) == "HTTP://";
+    link.url = remote ? std::string(target) : "file://" + winfs::Resolve(target).string();
   } else {
     link.target = winfs::Resolve(target);
     link.icon = link.target;

@@ -186,7 +186,7 @@ struct FileRef {
 
 class Engine {
  public:
-  explicit Engine(InstallPage& page) : page_(page), s_(Setup()), p_(s_.profile) {}
+  explicit Engine(InstallPage& page) : page_(page), s_(State()), p_(s_.profile) {}
 
   void run() {
     page_.EngineBusy = true;

@@ -34,7 +34,7 @@ class InstallPage {
 // Draws `percent` as up to 53 bullets into the page's status.
 void ShowProgress(InstallPage& page, double percent);
 
-// Runs the whole install on the installer's state (Setup()); ends by
+// Runs the whole install on the installer's state (State()); ends by
 // setting PageResult (1 after a cancel, else 2) and calling page.End().
 void InstallFiles(InstallPage& page);
 

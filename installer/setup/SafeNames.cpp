@@ -26,6 +26,9 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 bool IsRelativeSubFolder(std::string_view sub) {
+  const std::string trimmed = text::Trim(sub);
+  // "/x" is absolute here, "\\x" names another machine; one "\" means the macro's folder.
+  if (trimmed.rfind("/", 0) == 0 || trimmed.rfind("\\\\", 0) == 0) return false;
   size_t start = 0;
   for (size_t i = 0; i <= sub.size(); ++i) {
     if (i < sub.size() && sub[i] != '\\' && sub[i] != '/') continue;

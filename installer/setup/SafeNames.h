@@ -14,7 +14,7 @@ namespace pkstub {
 bool IsPlainFileName(std::string_view name);
 
 // A sub-folder below a macro's folder: "\"- or "/"-separated plain names,
-// an optional leading "\" and empty parts allowed.
+// with one optional leading "\" (not "/", not "\\").
 bool IsRelativeSubFolder(std::string_view subFolder);
 
 // The folder `subFolder` names below `root`, as the install engine composes

@@ -12,7 +12,7 @@ SetupState& Instance() {
 }
 }  // namespace
 
-SetupState& Setup() { return Instance(); }
-void ResetSetup() { Instance() = SetupState{}; }
+SetupState& State() { return Instance(); }
+void ResetState() { Instance() = SetupState{}; }
 
 }  // namespace pkstub

@@ -43,8 +43,8 @@ struct SetupState {
   int32_t ErrorCount() const { return static_cast<int32_t>(ErrorList.size()); }
 };
 
-SetupState& Setup();
+SetupState& State();
 // Tests: a fresh state.
-void ResetSetup();
+void ResetState();
 
 }  // namespace pkstub
