@@ -61,6 +61,7 @@ class InstallRoot : public ::testing::Test {
     s.InstallDir = "C:\\KEVOR";
     s.InstallerDataDir = "C:\\Users\\Test\\AppData\\KEVOR Installer";
     s.ManifestDir = s.InstallerDataDir + "\\Projects";
+    std::filesystem::create_directories(winfs::Resolve("C:\\Users\\Test\\AppData"));
   }
   void TearDown() override {
     pkstub::ResetState();
