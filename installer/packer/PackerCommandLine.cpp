@@ -23,7 +23,8 @@ const char* const kPackerUsage =
     "file:      --as NAME --macro $AppPath|$WinPath|$WinSysPath|$AppData --sub FOLDER\n"
     "           --stored --register --links --link-name TEXT --app-paths\n"
     "           --associate EXT:CLASS:DESCRIPTION --keep-if-larger --slideshow\n"
-    "A source named twice with the same --stored choice is stored once.\n";
+    "A source named twice with the same --stored choice is stored once.\n"
+    "@FILE reads arguments from FILE, one a line (# starts a comment line).\n";
 
 namespace {
 
@@ -180,6 +181,24 @@ class Parser {
 
 }  // namespace
 
-PackJob PackFromArguments(const std::vector<std::string>& args) { return Parser(args).run(); }
+PackJob PackFromArguments(const std::vector<std::string>& args) {
+  // "@FILE" stands for the arguments in FILE, one a line; blank lines and
+  // lines starting with "#" are left out.
+  std::vector<std::string> expanded;
+  for (const auto& a : args) {
+    if (a.size() < 2 || a[0] != '@') {
+      expanded.push_back(a);
+      continue;
+    }
+    std::ifstream in(a.substr(1));
+    if (!in) throw std::runtime_error("cannot read " + a.substr(1));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      expanded.push_back(line);
+    }
+  }
+  return Parser(expanded).run();
+}
 
 }  // namespace pkpack

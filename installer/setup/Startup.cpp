@@ -9,6 +9,7 @@
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupState.h"
+#include "installer/setup/SystemFolders.h"
 #include "installer/setup/TempFileName.h"
 #include "installer/setup/TextUtilities.h"
 #include "installer/setup/UninstallManifest.h"
@@ -24,12 +25,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kDefaultAppData = "C:\\Anwendungsdaten";
-
-std::string OwnExecutable() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : winfs::ToWindows(exe);
-}
 
 std::string DamagedText(ArchiveError level) {
   return std::string("Dieses Setuparchiv ist besch\xC3\xA4" "digt und kann deshalb nicht ausgef\xC3\xBChrt werden. "
@@ -109,7 +104,7 @@ bool ReadArchiveHeader(StartupUi& ui) {
 int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages) {
   SetupState& s = State();
   if (text::Trim(commandLine).empty()) {
-    s.ArchivePath = OwnExecutable();
+    s.ArchivePath = InstallerProgram();
   } else {
     s.ArchivePath = text::Replace(commandLine, "\"", "");
     if (winfs::FileLen(s.ArchivePath).value_or(0) < 10) {

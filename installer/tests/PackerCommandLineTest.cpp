@@ -87,3 +87,21 @@ TEST(PackerCommandLine, BadUsageIsRefusedWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackerCommandLine, ResponseFileHoldsOneArgumentPerLine) {
+  TempFolder dir;
+  const std::string exe = dir.write("zimview.exe", Pattern(100, 1)).string();
+  std::ofstream(dir.path() / "system.profile") << "# the setup\r\n--title\r\nMit Leerzeichen\r\n\r\n--component\nProgramm\n--file\n"
+                                                << exe << "\n";
+  const auto job = pkpack::PackFromArguments({"@" + (dir.path() / "system.profile").string(), "out.bin"});
+  auto file = pkstub::ArchiveFile::Open(dir.write("out.bin", job.archive));
+  ASSERT_TRUE(file);
+  const auto a = pkstub::ReadSetupArchive(*file);
+  EXPECT_EQ(a.profile.title, "Mit Leerzeichen");
+  EXPECT_EQ(a.profile.components[0].files[0].name, "zimview.exe");
+  EXPECT_THROW(pkpack::PackFromArguments({"@" + (dir.path() / "missing").string(), "out.bin"}), std::runtime_error);
+}
+
+}  // namespace
