@@ -33,7 +33,14 @@ void ShowErrorList() {
   dialog->Unload();
 }
 
+std::function<void(forms::Form&)>& PageShownHook() {
+  static std::function<void(forms::Form&)> hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetPageShownHook(std::function<void(forms::Form&)> hook) { PageShownHook() = std::move(hook); }
 
 int32_t RunWizardPage(forms::Form& page, bool withWaitBox) {
   SetupState& s = State();
@@ -48,6 +55,7 @@ int32_t RunWizardPage(forms::Form& page, bool withWaitBox) {
   }
   s.PageResult = kPagePending;
   page.Show();
+  if (PageShownHook()) PageShownHook()(page);
   // Waits for work between passes instead of spinning.
   while (s.PageResult == kPagePending && !win::QuitRequested())
     if (win::PumpOnce() == win::Wake::Starved) break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "installer/setup/Startup.h"
 #include "platform/forms/Form.h"
@@ -12,6 +13,9 @@ namespace pkstub::wizard {
 // pumps events until the page has set its result; returns it and sets
 // PageResult back to pending.
 int32_t RunWizardPage(forms::Form& page, bool withWaitBox);
+
+// Told of every page RunWizardPage shows (tests drive the pages from here).
+void SetPageShownHook(std::function<void(forms::Form&)> hook);
 
 // Which links the chosen components ask for, the default folder, and the
 // target page when it is needed (2 without showing it otherwise).
