@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "installer/packer/ArchivePacker.h"
+#include "installer/setup/TextUtilities.h"
 
 namespace pkpack {
 
@@ -32,17 +33,6 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + p.string());
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Automation date (days since 30 Dec 1899) of the local wall time.
-double LocalAutomationDate(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  using namespace std::chrono;
-  const sys_days day = year{tm.tm_year + 1900} / month{static_cast<unsigned>(tm.tm_mon + 1)} /
-                       std::chrono::day{static_cast<unsigned>(tm.tm_mday)};
-  const double days = (day - sys_days{year{1899} / December / 30}).count();
-  return days + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
 }
 
 // 100-ns intervals since 1 Jan 1601 UTC.
@@ -158,7 +148,7 @@ class Parser {
     if (!file_) return;
     struct stat st {};
     if (::stat(source_.c_str(), &st) != 0) throw std::runtime_error("cannot read " + source_.string());
-    file_->fileDate = LocalAutomationDate(st.st_mtim.tv_sec);
+    file_->fileDate = pkstub::LocalAutomationDate(st.st_mtim.tv_sec);
     file_->writeTime = FileTime(st.st_mtim);
     file_->accessTime = FileTime(st.st_atim);
 

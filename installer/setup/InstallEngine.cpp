@@ -138,14 +138,7 @@ class RegistryWriter {
 std::optional<double> FileDate(const std::string& path) {
   struct stat st {};
   if (::lstat(winfs::Resolve(path).c_str(), &st) != 0) return std::nullopt;
-  std::tm tm{};
-  const time_t t = st.st_mtime;
-  localtime_r(&t, &tm);
-  using namespace std::chrono;
-  const sys_days day = year{tm.tm_year + 1900} / month{static_cast<unsigned>(tm.tm_mon + 1)} /
-                       std::chrono::day{static_cast<unsigned>(tm.tm_mday)};
-  const double days = (day - sys_days{year{1899} / December / 30}).count();
-  return days + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+  return LocalAutomationDate(st.st_mtime);
 }
 
 bool SameSecond(double a, double b) { return std::fabs(a - b) * 86400.0 < 0.5; }
