@@ -1,17 +1,25 @@
-// Archive reader on hostile bytes. The first byte chooses what the rest is:
-// even, a whole archive file; odd, an inflated directory, which is wrapped
-// into an archive whose data area is the directory itself, so that member
-// positions land on real bytes.
+// Archive reader and install engine on hostile bytes. The first byte chooses
+// what the rest is: even, a whole archive file; odd, an inflated directory,
+// which is wrapped into an archive whose data area is the directory itself,
+// so that member positions land on real bytes. A sound archive is then
+// installed into a private root that is emptied after each run.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "installer/setup/InstallEngine.h"
 #include "installer/setup/MemoryZlib.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupDirectory.h"
+#include "installer/setup/SetupState.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Clock.h"
 
 namespace {
 
@@ -29,16 +37,54 @@ std::vector<uint8_t> WrapDirectory(std::span<const uint8_t> directory) {
   return out;
 }
 
+// Answers every error dialog with "collect", so nothing waits for a person.
+struct CollectingPage : InstallPage {
+  int32_t AskError(const std::string&) override { return kErrorCollect; }
+};
+
+// A private root for the whole run: its own user base, registry store and
+// virtual clock (the engine's pauses take no time).
+struct Root {
+  Root() {
+    win::UseVirtualClock();
+    setenv("APPDATA", "C:\\AppData", 1);
+    store = base.path() / "registry";
+    winreg::SetStoreFile(store);
+  }
+  void Empty() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(base.path(), ec))
+      std::filesystem::remove_all(e.path(), ec);
+    winreg::SetStoreFile(store);
+  }
+  winfs::ScopedUserBase base;
+  std::filesystem::path store;
+};
+
+void Install(const SetupArchive& a, const std::string& archivePath) {
+  static Root root;
+  ResetState();
+  SetupState& s = State();
+  s.ArchivePath = archivePath;
+  s.InstallDir = "C:\\KEVOR";
+  s.InstallerDataDir = "C:\\AppData\\KEVOR Installer";
+  s.ManifestDir = s.InstallerDataDir + "\\Projects";
+  s.profile = a.profile;
+  CollectingPage page;
+  InstallFiles(page);
+  root.Empty();
+}
+
 void ReadEverything(std::span<const uint8_t> bytes) {
   static const int fd = memfd_create("archive", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, 0) != 0) return;
   if (pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return;
-  auto file = ArchiveFile::Open("/proc/self/fd/" + std::to_string(fd));
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  auto file = ArchiveFile::Open(path);
   if (!file) return;
   const SetupArchive a = ReadSetupArchive(*file);
   if (a.error != ArchiveError::None) return;
-  for (const auto& c : a.profile.components)
-    for (const auto& f : c.files) ReadMember(*file, f);
+  Install(a, path);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "installer/packer/ArchivePacker.h"
+#include "installer/setup/TextUtilities.h"
 
 namespace pkpack {
 
@@ -23,7 +24,8 @@ const char* const kPackerUsage =
     "file:      --as NAME --macro $AppPath|$WinPath|$WinSysPath|$AppData --sub FOLDER\n"
     "           --stored --register --links --link-name TEXT --app-paths\n"
     "           --associate EXT:CLASS:DESCRIPTION --keep-if-larger --slideshow\n"
-    "A source named twice with the same --stored choice is stored once.\n";
+    "A source named twice with the same --stored choice is stored once.\n"
+    "@FILE reads arguments from FILE, one a line (# starts a comment line).\n";
 
 namespace {
 
@@ -31,17 +33,6 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + p.string());
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Automation date (days since 30 Dec 1899) of the local wall time.
-double LocalAutomationDate(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  using namespace std::chrono;
-  const sys_days day = year{tm.tm_year + 1900} / month{static_cast<unsigned>(tm.tm_mon + 1)} /
-                       std::chrono::day{static_cast<unsigned>(tm.tm_mday)};
-  const double days = (day - sys_days{year{1899} / December / 30}).count();
-  return days + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
 }
 
 // 100-ns intervals since 1 Jan 1601 UTC.
@@ -157,7 +148,7 @@ class Parser {
     if (!file_) return;
     struct stat st {};
     if (::stat(source_.c_str(), &st) != 0) throw std::runtime_error("cannot read " + source_.string());
-    file_->fileDate = LocalAutomationDate(st.st_mtim.tv_sec);
+    file_->fileDate = pkstub::LocalAutomationDate(st.st_mtim.tv_sec);
     file_->writeTime = FileTime(st.st_mtim);
     file_->accessTime = FileTime(st.st_atim);
 
@@ -180,6 +171,24 @@ class Parser {
 
 }  // namespace
 
-PackJob PackFromArguments(const std::vector<std::string>& args) { return Parser(args).run(); }
+PackJob PackFromArguments(const std::vector<std::string>& args) {
+  // "@FILE" stands for the arguments in FILE, one a line; blank lines and
+  // lines starting with "#" are left out.
+  std::vector<std::string> expanded;
+  for (const auto& a : args) {
+    if (a.size() < 2 || a[0] != '@') {
+      expanded.push_back(a);
+      continue;
+    }
+    std::ifstream in(a.substr(1));
+    if (!in) throw std::runtime_error("cannot read " + a.substr(1));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      expanded.push_back(line);
+    }
+  }
+  return Parser(expanded).run();
+}
 
 }  // namespace pkpack

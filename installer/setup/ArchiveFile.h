@@ -21,6 +21,7 @@ class ArchiveFile {
   ~ArchiveFile();
 
   int64_t length() const { return length_; }
+  int fd() const { return fd_; }
   // `count` bytes at `position` (from 1); empty unless all of them lie
   // inside the file.
   std::optional<std::vector<uint8_t>> readAt(int64_t position, int64_t count) const;

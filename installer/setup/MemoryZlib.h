@@ -1,4 +1,5 @@
-// zlib streams (RFC 1950) inflated and deflated in memory.
+// zlib streams (RFC 1950) deflated in memory, for the packer; inflation
+// streams through platform/zlib/Inflate.h.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,6 @@
 #include <vector>
 
 namespace pkstub {
-
-// Inflates one complete stream. Empty when the data is not one complete
-// stream or would inflate to more than maxOutput bytes. Memory grows with
-// the output actually produced, never with the cap.
-std::optional<std::vector<uint8_t>> InflateCapped(std::span<const uint8_t> stream, uint64_t maxOutput);
 
 std::vector<uint8_t> Deflate(std::span<const uint8_t> data, int level = 9);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "installer/setup/Components.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
 #include "platform/fs/Files.h"
@@ -18,8 +19,11 @@ constexpr int64_t kMinLibraryBytes = 1000;
 void EnsureRuntimeLibrary() {
   const std::string installed = AddBackslash(QuerySystemDir()) + RuntimeLibraryName;
   if (winfs::FileLen(installed).value_or(0) >= kMinLibraryBytes) return;
-  const std::string carried = AddBackslash(InstallerFolder()) + RuntimeLibraryName;
-  if (winfs::FileLen(carried).value_or(0) > kMinLibraryBytes) winfs::FileCopy(carried, installed);
+  // Only the copy the installer carries in itself: a file lying beside the
+  // installer could be anyone's.
+  const auto carried = GetHelperResources().runtimeLibrary;
+  if (static_cast<int64_t>(carried.size()) > kMinLibraryBytes)
+    winfs::WriteFileBytes(installed, std::string_view(reinterpret_cast<const char*>(carried.data()), carried.size()));
 }
 
 }  // namespace pkstub

@@ -1,5 +1,5 @@
 // Provides the run-time library that the installed programs need in the
-// system folder, from a copy beside the installer.
+// system folder, from the copy the installer carries.
 #pragma once
 
 namespace pkstub {
@@ -7,9 +7,9 @@ namespace pkstub {
 // File name of the run-time library.
 extern const char* const RuntimeLibraryName;
 
-// Copies the library from the installer's folder into the system folder
-// unless a copy of at least 1000 bytes is there already; a library beside
-// the installer of 1000 bytes or less is not taken. Failures are ignored.
+// Writes the carried library into the system folder unless a copy of at
+// least 1000 bytes is there already; a carried copy of 1000 bytes or less is
+// not taken. Failures are ignored.
 void EnsureRuntimeLibrary();
 
 }  // namespace pkstub

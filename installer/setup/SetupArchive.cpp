@@ -1,7 +1,9 @@
 #include "installer/setup/SetupArchive.h"
 
-#include "installer/setup/MemoryZlib.h"
+#include <algorithm>
+
 #include "installer/setup/SetupDirectory.h"
+#include "platform/zlib/Inflate.h"
 
 namespace pkstub {
 
@@ -9,6 +11,26 @@ namespace {
 // A packed or inflated directory this short cannot hold a profile.
 constexpr int64_t kMinDirectoryBytes = 100;
 constexpr uint64_t kMaxStreamOverhead = 64u << 10;
+// The directory is ours to hold whole; only its cap bounds it.
+std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> packed) {
+  std::vector<uint8_t> out;
+  size_t at = 0;
+  const auto rc = zlibocx::InflateStream(
+      [&](uint8_t* buf, size_t cap) -> int64_t {
+        const size_t n = std::min(cap, packed.size() - at);
+        std::copy_n(packed.data() + at, n, buf);
+        at += n;
+        return static_cast<int64_t>(n);
+      },
+      [&](const uint8_t* d, size_t n) {
+        out.insert(out.end(), d, d + n);
+        return true;
+      },
+      kMaxDirectorySize);
+  if (rc != zlibocx::FileCodecResult::Ok) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 std::string ArchiveErrorText(ArchiveError error) {
@@ -40,7 +62,7 @@ SetupArchive ReadSetupArchive(const ArchiveFile& file) {
   // Stored blocks make a stream a little longer than its content, never more.
   const bool plausible = static_cast<uint64_t>(a.trailer.directorySize) <= kMaxDirectorySize + kMaxStreamOverhead;
   auto packed = plausible ? file.readAt(a.trailer.directoryPos, a.trailer.directorySize) : std::nullopt;
-  auto directory = packed ? InflateCapped(*packed, kMaxDirectorySize) : std::nullopt;
+  auto directory = packed ? InflateDirectory(*packed) : std::nullopt;
   if (!directory || static_cast<int64_t>(directory->size()) < kMinDirectoryBytes) {
     a.error = ArchiveError::Directory;
     return a;
@@ -52,14 +74,18 @@ SetupArchive ReadSetupArchive(const ArchiveFile& file) {
   return a;
 }
 
-std::optional<std::vector<uint8_t>> ReadMember(const ArchiveFile& file, const SetupFileEntry& entry) {
-  if (entry.size == 0) return std::vector<uint8_t>{};
-  if (entry.size < 0) return std::nullopt;
-  auto member = file.readAt(entry.position, entry.packedSize);
-  if (!member || entry.compressed != 1) return member;
-  auto content = InflateCapped(*member, static_cast<uint64_t>(entry.size));
-  if (content && content->size() != static_cast<size_t>(entry.size)) return std::nullopt;
-  return content;
+bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const std::string& target) {
+  if (entry.size <= 0 || entry.position < 1 || entry.packedSize < 0) return false;
+  const uint64_t offset = static_cast<uint64_t>(entry.position) - 1;
+  const uint64_t length = static_cast<uint64_t>(entry.packedSize);
+  if (offset > static_cast<uint64_t>(file.length()) || length > static_cast<uint64_t>(file.length()) - offset)
+    return false;
+  if (entry.compressed == 1)
+    return zlibocx::InflateRegionToFile(file.fd(), offset, length, target, static_cast<uint64_t>(entry.size)) ==
+           zlibocx::FileCodecResult::Ok;
+  // A stored member is its file; its length must be the entry's.
+  if (length != static_cast<uint64_t>(entry.size)) return false;
+  return zlibocx::CopyRegionToFile(file.fd(), offset, length, target) == zlibocx::FileCodecResult::Ok;
 }
 
 }  // namespace pkstub

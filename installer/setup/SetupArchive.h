@@ -37,10 +37,11 @@ struct SetupArchive {
 // inflated to at most kMaxDirectorySize bytes.
 SetupArchive ReadSetupArchive(const ArchiveFile& file);
 
-// The content of the file an entry describes: the stored member, or the
-// member inflated to exactly `size` bytes. Empty when the member lies
-// outside the file or does not inflate to `size` bytes; no bytes for an
-// entry of size 0.
-std::optional<std::vector<uint8_t>> ReadMember(const ArchiveFile& file, const SetupFileEntry& entry);
+// Writes the file an entry describes to `target` (a Linux path): the stored
+// member, or the member inflated to exactly `size` bytes, streamed through
+// a buffer. False, with nothing left at `target`, when the member lies
+// outside the file, does not inflate to `size` bytes or cannot be written.
+// An entry of size 0 has no content and gives false.
+bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const std::string& target);
 
 }  // namespace pkstub

@@ -4,6 +4,7 @@
 
 #include "common/records/RecordReader.h"
 #include "common/records/RecordWriter.h"
+#include "installer/setup/SafeNames.h"
 
 namespace pkstub {
 
@@ -71,6 +72,7 @@ void ReadSetupFileEntry(RecordReader& r, SetupFileEntry& e) {
   e.accessTime = ReadFileTime(r);
   e.keepIfLarger = r.u8();
   r.skip(29);
+  e.unsafeTarget = (!e.name.empty() && !IsPlainFileName(e.name)) || !IsRelativeSubFolder(e.subFolder);
 }
 
 void WriteSetupFileEntry(RecordWriter& w, const SetupFileEntry& e) {

@@ -39,6 +39,9 @@ struct SetupFileEntry {
   uint64_t writeTime = 0;   // FILETIME, UTC
   uint64_t accessTime = 0;
   uint8_t keepIfLarger = 0;
+  // Set by the reader when name or subFolder would leave the target folder
+  // (absolute, a drive, "..", control characters); such an entry is refused.
+  bool unsafeTarget = false;
   bool operator==(const SetupFileEntry&) const = default;
 };
 

@@ -35,12 +35,17 @@ std::string GetAppDataDir() {
 std::string QuerySystemDir() { return AsQueried(winfs::GetSystemDirectory()); }
 std::string QueryWindowsDir() { return AsQueried(winfs::GetWindowsDirectory()); }
 
+std::string InstallerProgram() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : winfs::ToWindows(exe);
+}
+
 std::string InstallerFolder() {
   const std::string& set = InstallerFolderSetting();
   if (!set.empty()) return set;
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : winfs::ToWindows(exe.parent_path());
+  const std::string program = InstallerProgram();
+  return program.empty() ? program : program.substr(0, program.rfind('\\'));
 }
 
 void SetInstallerFolder(std::string winPath) { InstallerFolderSetting() = std::move(winPath); }

@@ -12,6 +12,8 @@ std::string GetAppDataDir();
 std::string QuerySystemDir();
 std::string QueryWindowsDir();
 
+// The running installer's own file.
+std::string InstallerProgram();
 // The folder the running installer lies in (Windows-style, no trailing "\").
 std::string InstallerFolder();
 void SetInstallerFolder(std::string winPath);  // empty: back to the real one

@@ -1,5 +1,7 @@
 #include "installer/setup/TextUtilities.h"
 
+#include <chrono>
+
 #include "platform/text/Ansi.h"
 #include "platform/text/Format.h"
 #include "platform/text/Strings.h"
@@ -53,6 +55,16 @@ std::string ParentFolderUpper(std::string_view path) {
 
 std::string VersionText(float version) {
   return text::Replace(text::Format(version, "0.00"), ",", ".");
+}
+
+double LocalAutomationDate(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  using namespace std::chrono;
+  const sys_days day = year{tm.tm_year + 1900} / month{static_cast<unsigned>(tm.tm_mon + 1)} /
+                       std::chrono::day{static_cast<unsigned>(tm.tm_mday)};
+  const double days = (day - sys_days{year{1899} / December / 30}).count();
+  return days + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
 }
 
 }  // namespace pkstub

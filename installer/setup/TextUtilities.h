@@ -1,6 +1,7 @@
 // Text helpers of the installer.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ std::string UnescapeText(std::string& s);
 // at character position 3 or later; the first character when there is
 // none; texts of up to 3 characters come back unchanged.
 std::string ParentFolderUpper(std::string_view path);
+
+// Automation date (days since 30 Dec 1899) of a time as local wall time.
+double LocalAutomationDate(std::time_t t);
 
 // The version as "0.00" with a point whatever the locale ("9.05").
 std::string VersionText(float version = kInstallerVersion);

@@ -13,6 +13,7 @@ namespace {
 using namespace pkstub;
 using installer_test::Pattern;
 using installer_test::Sample;
+using installer_test::ReadMember;
 using installer_test::TempFolder;
 
 SetupArchive ReadBytes(const TempFolder& dir, const std::vector<uint8_t>& bytes) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "installer/setup/Components.h"
+
 #include <cstdlib>
 #include <optional>
 
@@ -54,7 +56,7 @@ TEST_F(InstallerFolders, PlatformFoldersAsQueried) {
   EXPECT_EQ(GetAppDataDir(), "C:\\Users\\k\\AppData");
 }
 
-TEST_F(InstallerFolders, RuntimeLibraryIsCopiedOnlyWhenMissingAndCarried) {
+TEST_F(InstallerFolders, RuntimeLibraryIsWrittenOnlyWhenMissingAndCarriedInside) {
   struct Case {
     const char* what;
     std::optional<size_t> installed, carried;
@@ -68,14 +70,16 @@ TEST_F(InstallerFolders, RuntimeLibraryIsCopiedOnlyWhenMissingAndCarried) {
       {"installed", 1000, 2000, 'i'},
   };
   const std::string installed = "C:\\WINDOWS\\SYSTEM32\\" + std::string(RuntimeLibraryName);
-  const std::string carried = "C:\\SETUP\\" + std::string(RuntimeLibraryName);
+  // A library beside the installer is never taken.
+  Write("C:\\SETUP\\" + std::string(RuntimeLibraryName), 5000, 'b');
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     winfs::Kill(installed);
-    winfs::Kill(carried);
     if (c.installed) Write(installed, *c.installed, 'i');
-    if (c.carried) Write(carried, *c.carried, 'c');
+    const std::vector<uint8_t> carried(c.carried.value_or(0), 'c');
+    SetHelperResources({{}, {}, carried});
     EnsureRuntimeLibrary();
+    SetHelperResources({});
     const std::string after = Content(installed);
     if (c.expected == 0) EXPECT_EQ(after, "<missing>");
     else EXPECT_EQ(after.front(), c.expected);

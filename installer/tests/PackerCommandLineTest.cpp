@@ -8,6 +8,7 @@
 namespace {
 
 using installer_test::Pattern;
+using installer_test::ReadMember;
 using installer_test::TempFolder;
 
 TEST(PackerCommandLine, FilesLandInTheirComponentsWithTheirOptions) {
@@ -55,14 +56,14 @@ TEST(PackerCommandLine, FilesLandInTheirComponentsWithTheirOptions) {
   EXPECT_EQ(o.dirMacro, "$WinSysPath");
   EXPECT_EQ(o.register_, 1);
   EXPECT_EQ(o.compressed, 0);
-  EXPECT_EQ(pkstub::ReadMember(*file, o), control);
+  EXPECT_EQ(installer_test::ReadMember(*file, o), control);
 
   // The same source again is the same member.
   const auto& copy = p.components[1].files[0];
   EXPECT_EQ(copy.name, "copy.exe");
   EXPECT_EQ(copy.subFolder, "\\bin");
   EXPECT_EQ(copy.position, e.position);
-  EXPECT_EQ(pkstub::ReadMember(*file, copy), program);
+  EXPECT_EQ(installer_test::ReadMember(*file, copy), program);
 }
 
 TEST(PackerCommandLine, BadUsageIsRefusedWithAMessage) {
@@ -83,6 +84,24 @@ TEST(PackerCommandLine, BadUsageIsRefusedWithAMessage) {
   }
   EXPECT_THROW(pkpack::PackFromArguments({"--component", "A", "--file", (dir.path() / "missing").string(), "out"}),
                std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PackerCommandLine, ResponseFileHoldsOneArgumentPerLine) {
+  TempFolder dir;
+  const std::string exe = dir.write("zimview.exe", Pattern(100, 1)).string();
+  std::ofstream(dir.path() / "system.profile") << "# the setup\r\n--title\r\nMit Leerzeichen\r\n\r\n--component\nProgramm\n--file\n"
+                                                << exe << "\n";
+  const auto job = pkpack::PackFromArguments({"@" + (dir.path() / "system.profile").string(), "out.bin"});
+  auto file = pkstub::ArchiveFile::Open(dir.write("out.bin", job.archive));
+  ASSERT_TRUE(file);
+  const auto a = pkstub::ReadSetupArchive(*file);
+  EXPECT_EQ(a.profile.title, "Mit Leerzeichen");
+  EXPECT_EQ(a.profile.components[0].files[0].name, "zimview.exe");
+  EXPECT_THROW(pkpack::PackFromArguments({"@" + (dir.path() / "missing").string(), "out.bin"}), std::runtime_error);
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "installer/setup/SetupArchive.h"
 
 namespace installer_test {
 
@@ -40,5 +44,21 @@ class TempFolder {
 };
 
 inline std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+// The content an entry extracts to: no bytes for an entry of size 0, empty
+// when extraction fails (which must leave no file behind).
+inline std::optional<std::vector<uint8_t>> ReadMember(const pkstub::ArchiveFile& file,
+                                                      const pkstub::SetupFileEntry& entry) {
+  if (entry.size == 0) return std::vector<uint8_t>{};
+  TempFolder dir;
+  const auto target = dir.path() / "member";
+  if (!pkstub::ExtractMember(file, entry, target.string())) {
+    if (std::filesystem::exists(target) || !std::filesystem::is_empty(dir.path()))
+      throw std::runtime_error("a failed extraction left a file");
+    return std::nullopt;
+  }
+  std::ifstream in(target, std::ios::binary);
+  return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace installer_test

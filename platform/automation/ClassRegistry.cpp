@@ -20,10 +20,12 @@ void ClassRegistry::registerClass(std::string progId, std::string clsid, Factory
     if (foldName(c.progId) == k) {
       c.clsid = std::move(clsid);
       c.factory = std::move(factory);
+      if (observer_) observer_(c);
       return;
     }
   }
   classes_.push_back({std::move(progId), std::move(clsid), std::move(factory)});
+  if (observer_) observer_(classes_.back());
 }
 
 void ClassRegistry::unregisterClass(std::string_view key) {

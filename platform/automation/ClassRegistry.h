@@ -32,9 +32,15 @@ class ClassRegistry {
   bool has(std::string_view progIdOrClsid) const;
   std::vector<ClassEntry> entries() const;
 
+  // Told of every class registered while it is set (self-registration
+  // learns this way which classes a library brings); null stops it.
+  using Observer = std::function<void(const ClassEntry&)>;
+  void setObserver(Observer observer) { observer_ = std::move(observer); }
+
  private:
   const ClassEntry* find(std::string_view key) const;
   std::vector<ClassEntry> classes_;
+  Observer observer_;
 };
 
 // CreateObject: like ClassRegistry::create, but raises error 429 when the

@@ -1,5 +1,7 @@
 #include "platform/zlib/FileCodec.h"
 
+#include "platform/zlib/Inflate.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -35,52 +37,6 @@ bool OpenInput(const std::string& path, Input& in) {
   return in.file != nullptr;
 }
 
-// The output goes to a temporary file in the target's folder, so that the
-// final rename never crosses file systems.
-class PendingOutput {
- public:
-  bool open(const std::string& target) {
-    if (target.empty()) return false;
-    target_ = target;
-    std::string pattern = target + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    temp_ = name.data();
-    // mkstemp makes the file private; give it the mode an ordinary new file gets.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file_.reset(::fdopen(fd, "wb"));
-    if (!file_) {
-      ::close(fd);
-      return false;
-    }
-    return true;
-  }
-  bool write(const unsigned char* data, size_t n) {
-    return n == 0 || std::fwrite(data, 1, n, file_.get()) == n;
-  }
-  bool commit() {
-    bool ok = std::fflush(file_.get()) == 0;
-    ok = std::fclose(file_.release()) == 0 && ok;
-    if (!ok) return false;
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-    temp_.clear();
-    return true;
-  }
-  ~PendingOutput() {
-    file_.reset();
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-
- private:
-  std::string target_;
-  std::string temp_;
-  File file_;
-};
-
 // Reports progress after a read; false when the caller aborts.
 bool Report(Input& in, size_t justRead, const FileCodecOptions& options) {
   in.consumed += justRead;
@@ -95,13 +51,13 @@ bool Report(Input& in, size_t justRead, const FileCodecOptions& options) {
 // What every run holds: the input, the output to be committed, the buffers.
 struct Job {
   Input in;
-  PendingOutput out;
+  PendingFile out;
   std::vector<unsigned char> inBuf = std::vector<unsigned char>(kChunk);
   std::vector<unsigned char> outBuf = std::vector<unsigned char>(kChunk);
 
   FileCodecResult open(const std::string& input, const std::string& output) {
     if (!OpenInput(input, in)) return FileCodecResult::InputUnreadable;
-    if (!out.open(output)) return FileCodecResult::OutputUnwritable;
+    if (output.empty() || !out.open(output)) return FileCodecResult::OutputUnwritable;
     return FileCodecResult::Ok;
   }
   // Reads the next piece of input; false on a read error.
@@ -135,7 +91,8 @@ FileCodecResult DeflateFile(const std::string& input, const std::string& output,
       zs.next_out = job.outBuf.data();
       zs.avail_out = static_cast<uInt>(job.outBuf.size());
       deflate(&zs, flush);
-      if (!job.out.write(job.outBuf.data(), job.outBuf.size() - zs.avail_out)) return FileCodecResult::OutputUnwritable;
+      if (!job.out.write(job.outBuf.data(), job.outBuf.size() - zs.avail_out))
+        return FileCodecResult::OutputUnwritable;
     } while (zs.avail_out == 0);
     if (!Report(job.in, n, options)) return FileCodecResult::Aborted;
   } while (flush != Z_FINISH);
@@ -147,34 +104,15 @@ FileCodecResult InflateFile(const std::string& input, const std::string& output,
                             const FileCodecOptions& options) {
   Job job;
   if (auto opened = job.open(input, output); opened != FileCodecResult::Ok) return opened;
-
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return FileCodecResult::DataError;
-  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
-
-  uint64_t produced = 0;
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    size_t n = 0;
-    if (!job.read(n)) return FileCodecResult::InputUnreadable;
-    if (n == 0) return FileCodecResult::DataError;  // the stream ends early
-    zs.next_in = job.inBuf.data();
-    zs.avail_in = static_cast<uInt>(n);
-    do {
-      zs.next_out = job.outBuf.data();
-      zs.avail_out = static_cast<uInt>(job.outBuf.size());
-      rc = inflate(&zs, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return FileCodecResult::DataError;
-      size_t got = job.outBuf.size() - zs.avail_out;
-      if (got > options.maxOutputBytes - produced) return FileCodecResult::OverCap;
-      produced += got;
-      if (!job.out.write(job.outBuf.data(), got)) return FileCodecResult::OutputUnwritable;
-    } while (zs.avail_out == 0 && rc != Z_STREAM_END);
-    // Bytes behind the end of the stream are not part of it and are ignored.
-    if (!Report(job.in, n, options)) return FileCodecResult::Aborted;
-  }
+  const FileCodecResult rc = InflateStream(
+      [&](uint8_t* buf, size_t cap) -> int64_t {
+        const size_t n = std::fread(buf, 1, cap, job.in.file.get());
+        return std::ferror(job.in.file.get()) ? -1 : static_cast<int64_t>(n);
+      },
+      [&](const uint8_t* d, size_t n) { return job.out.write(d, n); }, options.maxOutputBytes,
+      [&](size_t n) { return Report(job.in, n, options); });
+  if (rc != FileCodecResult::Ok) return rc;
   if (options.progress && job.in.lastPercent != 100 && !options.progress(100)) return FileCodecResult::Aborted;
-
   return job.commit();
 }
 

@@ -17,7 +17,6 @@ uint64_t& DefaultCap() {
 }
 
 automation::AutoRegister registration{kProgId, "", [] { return std::make_shared<ZlibIF>(); }};
-
 }  // namespace
 
 uint64_t ZlibIF::DefaultMaxOutputSize() { return DefaultCap(); }
@@ -82,3 +81,11 @@ int32_t ZlibIF::Compress() { return runCodec(DeflateFile); }
 int32_t ZlibIF::Decompress() { return runCodec(InflateFile); }
 
 }  // namespace zlibocx
+
+// The registration entry the setup kit calls: registers the class again, so
+// the kit sees it even when the library was loaded before.
+extern "C" long DllRegisterServer() {
+  automation::ClassRegistry::instance().registerClass(zlibocx::kProgId, "",
+                                                      [] { return std::make_shared<zlibocx::ZlibIF>(); });
+  return 0;
+}

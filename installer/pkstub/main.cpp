@@ -1,0 +1,36 @@
+// PKSTUB: the self-extracting installer. The archive behind the program (or
+// the archive file named on the command line) is installed through the
+// wizard.
+#include <cstdio>
+#include <span>
+
+#include "installer/setup/Components.h"
+#include "installer/setup/Startup.h"
+#include "installer/wizard/Sequence.h"
+#include "platform/present/Backend.h"
+
+extern "C" {
+extern const uint8_t kv_res_setupkit_begin[], kv_res_setupkit_end[];
+extern const uint8_t kv_res_zlibcontrol_begin[], kv_res_zlibcontrol_end[];
+}
+
+int main(int argc, char** argv) {
+  pkstub::SetHelperResources({
+      std::span(kv_res_setupkit_begin, kv_res_setupkit_end),
+      std::span(kv_res_zlibcontrol_begin, kv_res_zlibcontrol_end),
+      {},
+  });
+  std::string error;
+  auto backend = present::StartBackend(present::BackendKind::Auto, &error);
+  if (std::string(backend->name()) != "sdl") {
+    std::fprintf(stderr, "PKSTUB: no display (set DISPLAY or WAYLAND_DISPLAY): %s\n", error.c_str());
+    present::StopBackend();
+    return 1;
+  }
+  pkstub::wizard::FormsStartupUi ui;
+  const int rc = pkstub::RunInstaller(pkstub::JoinCommandLine({argv + 1, argv + argc}), ui,
+                                      [] { pkstub::wizard::RunPageSequence(); });
+  pkstub::wizard::CloseSharedWindows();
+  present::StopBackend();
+  return rc;
+}

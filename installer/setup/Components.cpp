@@ -1,0 +1,158 @@
+#include "installer/setup/Components.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "controls/services/Mod_Global.h"
+#include "installer/setup/SetupState.h"
+#include "installer/setup/SystemFolders.h"
+#include "installer/setup/TextUtilities.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
+#include "platform/shell/Process.h"
+#include "platform/shell/Shortcuts.h"
+#include "platform/text/Ansi.h"
+#include "platform/text/Strings.h"
+#include "platform/win/MessageLoop.h"
+
+namespace pkstub {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+HelperResources& Resources() {
+  static HelperResources resources;
+  return resources;
+}
+
+std::string SystemFile(const char* name) { return AddBackslash(QuerySystemDir()) + name; }
+
+bool WriteResource(const std::string& path, std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return false;
+  return winfs::WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void EnsureSetupKit() {
+  const std::string kit = SystemFile(kSetupKitFile);
+  if (winfs::FileLen(kit).value_or(0) == 0) WriteResource(kit, Resources().setupKit);
+}
+
+using KitCall = int16_t (*)(const char*);
+
+// A function of the setup kit in the system folder, bound by name.
+KitCall BindKit(const char* function) {
+  const std::string kit = SystemFile(kSetupKitFile);
+  if (winfs::FileLen(kit).value_or(0) == 0) return nullptr;
+  void* lib = ::dlopen(winfs::Resolve(kit).c_str(), RTLD_NOW | RTLD_LOCAL);
+  return lib ? reinterpret_cast<KitCall>(::dlsym(lib, function)) : nullptr;
+}
+
+int16_t CallKit(const char* function, std::string_view path) {
+  KitCall call = BindKit(function);
+  if (!call) return kRegisterUnreachable;
+  return call(text::ToAnsi(path).c_str());
+}
+
+bool AllowedInLinkName(char32_t c) {
+  const char32_t u = text::UCaseChar(c);
+  if ((u >= U'A' && u <= U'Z') || (u >= U'0' && u <= U'9')) return true;
+  return std::u32string_view(U" -_$&\u00C4\u00D6\u00DC\u00DF\u00A9\u00AE").find(u) != std::u32string_view::npos;
+}
+
+bool IsWebTarget(std::string_view target) {
+  const std::string u = text::UCase(target);
+  for (const char* end : {".HTM", "HTML", ".PHP", "PHP3", "PHP4", "PHP5", ".CGI"})
+    if (u.size() >= 4 && u.compare(u.size() - 4, 4, end) == 0) return true;
+  return u.rfind("HTTP://", 0) == 0;
+}
+
+// The program group's folder; ProgmanGroup is cleaned on the way.
+std::string GroupFolder() {
+  std::string& group = State().ProgmanGroup;
+  if (group.empty()) group = "ZQB Zelbrix";
+  group = CleanLinkName(group);
+  return winfs::ToWindows(winshell::ApplicationsFolder() / group);
+}
+
+std::string LinkFolder(int32_t kind) {
+  if (kind == kLinkDesktop) return winfs::ToWindows(winshell::DesktopFolder());
+  if (kind == kLinkGroup) return GroupFolder();
+  return {};
+}
+
+}  // namespace
+
+void SetHelperResources(HelperResources resources) { Resources() = resources; }
+const HelperResources& GetHelperResources() { return Resources(); }
+
+void ExtractHelperFiles() {
+  EnsureSetupKit();
+  const std::string zlib = SystemFile(kZlibControlFile);
+  if (winfs::FileLen(zlib).value_or(0) != 0) return;
+  if (WriteResource(zlib, Resources().zlibControl)) CallKit("DLLSelfRegister", zlib);
+}
+
+int16_t RegisterComponent(std::string_view path) {
+  if (path.empty()) return kRegisterUnreachable;
+  EnsureSetupKit();
+  const std::string ending = text::UCase(text::Right(path, 4));
+  if (ending == ".OCX" || ending == ".DLL") return CallKit("DLLSelfRegister", path);
+  if (ending == ".TLB") return CallKit("RegisterTLB", path);
+  if (ending != ".EXE") return kRegisterOk;
+
+  const auto pid = winshell::StartProcess(winfs::Resolve(path).string(), {"/REGSERVER"});
+  const win::TimePoint deadline = win::Now() + std::chrono::seconds(3);
+  while (win::Now() < deadline)
+    if (win::PumpOnce(deadline) == win::Wake::Starved) break;
+  if (pid) winshell::ProcessRunning(*pid);  // collects a process that has ended
+  return pid ? kRegisterOk : kRegisterUnreachable;
+}
+
+std::string CleanLinkName(std::string_view name) {
+  std::u32string s = text::ToU32(name);
+  for (auto& c : s)
+    if (!AllowedInLinkName(c)) c = U' ';
+  return text::FromU32(s);
+}
+
+std::string LinkFilePath(std::string_view name, int32_t kind) {
+  const std::string folder = LinkFolder(kind);
+  if (folder.empty()) return {};
+  return AddBackslash(folder) + CleanLinkName(name) + winshell::kShortcutExtension;
+}
+
+bool CreateLinkFile(std::string_view target, std::string_view name, int32_t kind, std::string_view description,
+                    std::string_view workingDir, std::string_view arguments) {
+  if (target.empty()) return false;
+  std::string linkName = name.empty() ? kevor::Mod_Global::PathFileName(target) : std::string(name);
+  linkName = CleanLinkName(linkName);
+  if (kind == kLinkQuickLaunch) return true;
+  if (kind != kLinkGroup && kind != kLinkDesktop) return true;
+
+  const std::string folder = LinkFolder(kind);
+  if (kind == kLinkGroup) {
+    kevor::Mod_Global::CreateDirTree(folder);
+    if (!winfs::FolderExists(folder)) return false;
+  }
+  const std::string file = AddBackslash(folder) + linkName + winshell::kShortcutExtension;
+
+  winshell::ShellLink link;
+  link.name = linkName;
+  link.description = std::string(description);
+  if (IsWebTarget(target)) {
+    // A local page is opened through its path on this machine.
+    const bool remote = text::UCase(text::Left(target, 7)) == "HTTP://";
+    link.url = remote ? std::string(target) : "file://" + winfs::Resolve(target).string();
+  } else {
+    link.target = winfs::Resolve(target);
+    link.icon = link.target;
+    if (!arguments.empty()) link.arguments.emplace_back(arguments);
+    link.workingDirectory = winfs::Resolve(workingDir.empty() ? ParentFolderUpper(target) : std::string(workingDir));
+  }
+  winshell::SaveShellLink(link, winfs::Resolve(file));  // a failed save still counts as done
+  return true;
+}
+
+}  // namespace pkstub

@@ -1,0 +1,64 @@
+// What the installer does with the platform: writing its two auxiliary
+// files (the setup kit and the zlib control), registering installed
+// libraries and programs, and creating shortcuts.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pkstub {
+
+inline constexpr const char* kSetupKitFile = "sfx32.dll";
+inline constexpr const char* kZlibControlFile = "czip.ocx";
+
+// The bytes the installer carries: the setup kit's library, the zlib
+// control's library and the run-time library (empty when none is carried).
+struct HelperResources {
+  std::span<const uint8_t> setupKit;
+  std::span<const uint8_t> zlibControl;
+  std::span<const uint8_t> runtimeLibrary;
+};
+void SetHelperResources(HelperResources resources);
+const HelperResources& GetHelperResources();
+
+// Writes the setup kit into the system folder when it is missing or empty,
+// and the zlib control when it is missing or empty, registering it then.
+void ExtractHelperFiles();
+
+// Registration statuses the engine words.
+enum RegisterStatus : int16_t {
+  kRegisterOk = 0,
+  kRegisterUnreachable = 2,
+  kRegisterEntryPoint = 4,
+  kRegisterRegistry = 5,
+};
+
+// Registers one installed file by its extension: ".OCX" and ".DLL" through
+// the setup kit's DLLSelfRegister, ".TLB" through RegisterTLB, ".EXE" by
+// starting it with the argument "/REGSERVER" and letting window events run
+// for 3 seconds. Other files: success. A setup kit that cannot be bound
+// gives kRegisterUnreachable.
+int16_t RegisterComponent(std::string_view path);
+
+// Kinds of CreateLinkFile.
+enum LinkKind : int32_t { kLinkGroup = 0, kLinkDesktop = 1, kLinkQuickLaunch = 2 };
+
+// Every character of a shortcut or group name that is not a letter A-Z, a
+// digit, a blank, "-", "_", "$", "&", "Ä", "Ö", "Ü", "ß", "©" or "®" (tested
+// in upper case) becomes a blank.
+std::string CleanLinkName(std::string_view name);
+
+// Creates a shortcut (a desktop entry) to a program, or an Internet link for
+// web targets: kind 0 in the program group (a folder of the user's menu,
+// named by ProgmanGroup, which is cleaned in place), 1 on the desktop. The
+// desktop has no Quick Launch bar: kind 2 creates nothing. False for an
+// empty target or a group folder that cannot be made.
+bool CreateLinkFile(std::string_view target, std::string_view name, int32_t kind, std::string_view description,
+                    std::string_view workingDir, std::string_view arguments);
+
+// The file CreateLinkFile writes for a name and kind (after cleaning).
+std::string LinkFilePath(std::string_view name, int32_t kind);
+
+}  // namespace pkstub

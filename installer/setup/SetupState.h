@@ -1,0 +1,50 @@
+// The installer's one state: what start-up learns, what the pages choose and
+// what the install engine reports. Module-level in spirit; one object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "installer/setup/SetupRecords.h"
+
+namespace pkstub {
+
+// Settings whose values are ours to choose.
+extern const char* const HotlineNumber;
+extern const char* const MakerWebAddress;
+
+// Values of PageResult.
+enum PageResultValue : int32_t { kPagePending = 0, kPageCancel = 1, kPageNext = 2, kPageBack = 3 };
+// Values of ErrorMode.
+enum ErrorModeValue : int32_t { kErrorAsk = 0, kErrorCollect = 1, kErrorAbort = 2 };
+
+struct SetupState {
+  // Start-up.
+  std::string ArchivePath;
+  std::string InstallerDataDir;  // APPDATA\KEVOR Installer: the uninstaller's folder
+  std::string ManifestDir;       // InstallerDataDir\Projects
+  uint8_t CreateGroupLinks = 1;
+  uint8_t CreateDesktopLinks = 1;
+  uint8_t CreateQuickLaunchLinks = 1;
+  SetupProfile profile;
+
+  // Pages.
+  int32_t PageResult = kPagePending;
+  std::string InstallDir;
+  std::string ProgmanGroup;
+  uint8_t HasGroupLinks = 0;
+  uint8_t HasDesktopLinks = 0;
+  uint8_t HasQuickLaunchLinks = 0;
+
+  // Engine.
+  int32_t ErrorMode = kErrorAsk;
+  std::vector<std::string> ErrorList;
+  int32_t ErrorCount() const { return static_cast<int32_t>(ErrorList.size()); }
+};
+
+SetupState& State();
+// Tests: a fresh state.
+void ResetState();
+
+}  // namespace pkstub

@@ -1,0 +1,143 @@
+#include "installer/setup/Startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "installer/setup/AccessChecks.h"
+#include "installer/setup/Components.h"
+#include "installer/setup/RuntimeLibrary.h"
+#include "installer/setup/SafeNames.h"
+#include "installer/setup/SetupArchive.h"
+#include "installer/setup/SetupState.h"
+#include "installer/setup/SystemFolders.h"
+#include "installer/setup/TempFileName.h"
+#include "installer/setup/TextUtilities.h"
+#include "installer/setup/UninstallManifest.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
+#include "platform/text/Strings.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageLoop.h"
+
+namespace pkstub {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kDefaultAppData = "C:\\Anwendungsdaten";
+
+std::string DamagedText(ArchiveError level) {
+  return std::string("Dieses Setuparchiv ist besch\xC3\xA4" "digt und kann deshalb nicht ausgef\xC3\xBChrt werden. "
+                     "Bitte pr\xC3\xBC" "fen Sie den Datentr\xC3\xA4ger oder kontaktieren Sie unsere Hotline!") +
+         kCrLf + kCrLf + "[" + ArchiveErrorText(level) + "]";
+}
+
+std::string AccessText(const std::string& reasons) {
+  return std::string("Die besitzen nicht gen\xC3\xBCgend Zugriffsrechte auf diesem Computer, um eine erfolgreiche "
+                     "Programminstallation ausf\xC3\xBChren zu k\xC3\xB6nnen!") +
+         kCrLf + kCrLf +
+         "Entweder melden Sie sich als neuer Benutzer mit allen Rechten erneut am System an oder kontaktieren Sie "
+         "Ihren Administrator!" + kCrLf + kCrLf + reasons;
+}
+
+}  // namespace
+
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+  std::string line;
+  for (const auto& a : args) line += (line.empty() ? "" : " ") + a;
+  return line;
+}
+
+std::string EnsureAppData() {
+  const char* set = std::getenv("APPDATA");
+  if (set && *set) return set;
+  setenv("APPDATA", kDefaultAppData, 1);
+  winfs::MkDir(kDefaultAppData);
+  return kDefaultAppData;
+}
+
+bool ReadArchiveHeader(StartupUi& ui) {
+  SetupState& s = State();
+  ui.ShowSplash();
+  win::DoEvents();
+
+  auto file = ArchiveFile::Open(winfs::Resolve(s.ArchivePath));
+  SetupArchive archive;
+  if (file) archive = ReadSetupArchive(*file);
+  else archive.error = ArchiveError::Signature;
+  if (archive.error != ArchiveError::None) {
+    ui.CloseSplash();
+    ui.Warn(DamagedText(archive.error), "Abbruch");
+    return false;
+  }
+  s.profile = std::move(archive.profile);
+  SetupProfile& p = s.profile;
+  if (p.title.empty()) p.title = "ZQB Programm-Setup";
+
+  if (p.uninstallInfo == 1 && IsPlainSetupId(p.setupID)) {
+    if (auto manifest = UninstallManifestPath(s.ManifestDir, p.setupID))
+      WriteUninstallManifest(*manifest, archive.packedDirectory, TimeSeededRandom());
+  }
+
+  if (p.pictureSize < 1) {
+    ui.CloseSplash();
+  } else {
+    const std::string picture = NewTempFileName();
+    winfs::WriteFileBytes(picture, std::string_view(reinterpret_cast<const char*>(p.picture.data()), p.picture.size()));
+    const bool loaded = ui.ShowBackground(picture);
+    winfs::Kill(picture);
+    if (!loaded) {
+      p.pictureSize = 0;
+      p.picture.assign(1, 0);
+    }
+    ui.ShowSplash();
+    win::DoEvents();
+    win::Sleep(1000);
+    ui.CloseSplash();
+    win::DoEvents();
+    win::Sleep(1000);
+  }
+  win::DoEvents();
+  return true;
+}
+
+int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages) {
+  SetupState& s = State();
+  if (text::Trim(commandLine).empty()) {
+    s.ArchivePath = InstallerProgram();
+  } else {
+    s.ArchivePath = text::Replace(commandLine, "\"", "");
+    if (winfs::FileLen(s.ArchivePath).value_or(0) < 10) {
+      ui.Warn("Entweder ist dieses Archiv besch\xC3\xA4" "digt oder der Dateiverweis ist ung\xC3\xBCltig!", "Abbruch");
+      return 1;
+    }
+  }
+  if (!ui.Intro()) return 1;
+
+  s.CreateGroupLinks = s.CreateDesktopLinks = s.CreateQuickLaunchLinks = 1;
+  s.InstallerDataDir = AddBackslash(EnsureAppData()) + "KEVOR Installer";
+  s.ManifestDir = AddBackslash(s.InstallerDataDir) + "Projects";
+  winfs::MkDir(s.InstallerDataDir);
+  winfs::MkDir(s.ManifestDir);
+
+  std::string reasons;
+  if (!CanWriteSystemDir()) reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis.";
+  if (!CanWriteRegistry()) {
+    if (!reasons.empty()) reasons += kCrLf;
+    reasons += "Systemkomponenten k\xC3\xB6nnen in Registry nicht angemeldet werden. Der Zugriff auf die "
+               "Systemregistrierung ist eingeschr\xC3\xA4nkt oder gesperrt.";
+  }
+  if (!reasons.empty()) {
+    ui.Warn(AccessText(reasons), "Abruch des Setups");
+    return 1;
+  }
+
+  EnsureRuntimeLibrary();
+  ExtractHelperFiles();
+  if (!ReadArchiveHeader(ui)) return 1;
+  if (s.profile.maker.empty()) s.profile.maker = "ZQB";
+  pages();
+  return 0;
+}
+
+}  // namespace pkstub

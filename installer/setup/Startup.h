@@ -1,0 +1,42 @@
+// The installer's start: which file holds the archive, the notice, the data
+// folders, the write tests, the auxiliary files and the archive itself.
+// What it shows goes through StartupUi, so the start runs headless in tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pkstub {
+
+class StartupUi {
+ public:
+  virtual ~StartupUi() = default;
+  // A message box with the exclamation icon.
+  virtual void Warn(const std::string& text, const std::string& title) = 0;
+  // The notice before the setup; false when the user chose to install later.
+  virtual bool Intro() { return true; }
+  virtual void ShowSplash() {}
+  virtual void CloseSplash() {}
+  // Shows the full-screen background with the picture in `path`; false when
+  // the picture could not be loaded (the background is shown black then).
+  virtual bool ShowBackground(const std::string& path) { return false; }
+};
+
+// The command line as one text: the arguments joined by blanks.
+std::string JoinCommandLine(const std::vector<std::string>& args);
+
+// Runs the start and then `pages`; returns the process exit code (0 after
+// the pages, 1 when the start ended it).
+int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages);
+
+// Reads the archive at State().ArchivePath into the state and writes the
+// uninstall manifest. False (after the damaged-archive message) when the
+// archive is not sound.
+bool ReadArchiveHeader(StartupUi& ui);
+
+// The folder APPDATA names; when it is unset, a folder of the user's own
+// that APPDATA is set to for the installer and what it starts.
+std::string EnsureAppData();
+
+}  // namespace pkstub

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "installer/setup/Components.h"
+#include "installer/tests/InstallFixture.h"
+#include "installer/tests/SampleArchive.h"
+#include "platform/shell/Shortcuts.h"
+
+namespace {
+
+using namespace pkstub;
+using installer_test::InstallRoot;
+using installer_test::Pattern;
+using installer_test::RecordingPage;
+using installer_test::Sample;
+using kevor::CLS_Registry;
+
+constexpr int32_t HKLM = CLS_Registry::HKEY_LOCAL_MACHINE;
+constexpr int32_t HKCR = CLS_Registry::HKEY_CLASSES_ROOT;
+
+const char* const kExe = "C:\\KEVOR\\zimview.exe";
+const char* const kOcx = "C:\\WINDOWS\\SYSTEM32\\kevor_zm.ocx";
+const char* const kUninstaller = "C:\\Users\\Test\\AppData\\KEVOR Installer\\KVUNINST.EXE";
+const char* const kThumbnail = "C:\\KEVOR\\Database\\objects\\Stuhl.thn";
+
+using Install = InstallRoot;
+
+TEST_F(Install, SelectedComponentsWithTheirRegistryRowsLinksAndUninstallData) {
+  Sample s;
+  Load(s.packer.build(Pattern(321, 9)));
+  State().ProgmanGroup = "3D/Zimmerix: Programme";
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  InstallFiles(page);
+
+  EXPECT_EQ(State().PageResult, kPageNext);
+  EXPECT_EQ(page.ended, 1);
+  EXPECT_FALSE(page.EngineBusy);
+  EXPECT_EQ(Read(kExe), s.program);
+  EXPECT_EQ(Read(kOcx), s.control);
+  EXPECT_EQ(Read(kUninstaller), s.uninstaller);
+  EXPECT_FALSE(winfs::FileExists(kThumbnail)) << "component 2 is neither selected nor mandatory";
+
+  // Write and access times come from the entry.
+  struct stat st {};
+  ASSERT_EQ(::stat(winfs::Resolve(kExe).c_str(), &st), 0);
+  EXPECT_EQ(static_cast<uint64_t>(st.st_mtim.tv_sec) * 10000000 + 116444736000000000ull + st.st_mtim.tv_nsec / 100,
+            0x01D6E0A1B2C3D4E5ull);
+
+  // The ocx is no library, so its registration fails; collected without further questions.
+  ASSERT_EQ(State().ErrorList.size(), 1u);
+  EXPECT_NE(State().ErrorList[0].find("Fehler beim Registrieren einer Datei:\r\n" + std::string(kOcx)), std::string::npos);
+  EXPECT_EQ(page.errors.size(), 1u);
+
+  const std::string appPaths = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\zimview.exe";
+  EXPECT_EQ(RegText(HKLM, appPaths, ""), kExe);
+  EXPECT_EQ(RegText(HKLM, appPaths, "Path"), "C:\\KEVOR");
+  EXPECT_EQ(RegText(HKCR, ".emo", ""), "ZUV");
+  EXPECT_EQ(RegText(HKCR, "ZUV\\shell\\open\\command", ""), "\"C:\\KEVOR\\zimview.exe\" \"%1\"");
+  EXPECT_EQ(RegText(HKCR, "ZUV", "BrowserFlags"), "8");
+  EXPECT_EQ(RegText(HKCR, "ZUV", "EditFlags"), "65536");
+  EXPECT_EQ(RegText(HKCR, "emo", "URL Protocol"), "");
+  EXPECT_EQ(RegText(HKCR, "emo\\shell\\open\\command", ""), "\"C:\\KEVOR\\zimview.exe\" \"%1\"");
+
+  EXPECT_EQ(State().ProgmanGroup, "3D Zimmerix  Programme");
+  const std::string setupKey = "Software\\KEVOR\\Installer\\ZMX3D";
+  EXPECT_EQ(RegText(HKLM, setupKey, "InstallDir"), "C:\\KEVOR");
+  EXPECT_EQ(RegText(HKLM, setupKey, "ProgmanGroup"), "3D Zimmerix  Programme");
+  const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D";
+  EXPECT_EQ(RegText(HKLM, uninstall, "DisplayName"), "3D-Zimmerix Setup");
+  EXPECT_EQ(RegText(HKLM, uninstall, "UninstallString"),
+            "\"" + std::string(kUninstaller) + "\" \"C:\\Users\\Test\\AppData\\KEVOR Installer\\Projects\\ZMX3D.KEY\"");
+  EXPECT_EQ(RegText(HKLM, uninstall, "InstallLocation"), "C:\\KEVOR");
+  EXPECT_EQ(RegText(HKLM, uninstall, "Comments"), "Das Programm");
+  EXPECT_EQ(RegText(HKLM, uninstall, "EstimatedSize"), std::to_string((5000 + 300 + 2000) / 1024));
+  EXPECT_EQ(RegText(HKLM, uninstall, "InstallDate"), "20010101");
+
+  // Shortcuts: group and desktop (Quick Launch does not exist here), and
+  // the uninstaller's in the group.
+  const auto group = winshell::ApplicationsFolder() / "3D Zimmerix  Programme";
+  auto entry = winfs::ReadFileBytes(winfs::ToWindows(group / "3D-Zimmerix.desktop"));
+  ASSERT_TRUE(entry);
+  EXPECT_NE(entry->find("Exec=" + winfs::Resolve(kExe).string() + "\n"), std::string::npos) << *entry;
+  EXPECT_NE(entry->find("Comment=Das Programm\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(winshell::DesktopFolder() / "3D-Zimmerix.desktop") ||
+              !std::filesystem::exists(winshell::DesktopFolder()));
+  auto uninstallLink = winfs::ReadFileBytes(winfs::ToWindows(group / "Deinstalliere 3D-Zimmerix Setup.desktop"));
+  ASSERT_TRUE(uninstallLink);
+  EXPECT_NE(uninstallLink->find("KVUNINST.EXE"), std::string::npos);
+}
+
+TEST_F(Install, SharedTargetIsExtractedOnceAndDeleteEntriesRemoveTheirTarget) {
+  Sample s;
+  s.packer.component(1).selected = 1;
+  Load(s.packer.build());
+  winfs::MkDir("C:\\WINDOWS");
+  winfs::MkDir("C:\\WINDOWS\\SYSTEM32");
+  winfs::WriteFileBytes("C:\\WINDOWS\\SYSTEM32\\alt.dll", "old");
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  InstallFiles(page);
+
+  EXPECT_EQ(Read(kThumbnail), s.thumbnail);
+  EXPECT_FALSE(winfs::FileExists("C:\\WINDOWS\\SYSTEM32\\alt.dll"));
+  size_t uninstallerCopies = 0;
+  for (const auto& i : page.items) uninstallerCopies += i.find("KVUNINST.EXE") != std::string::npos;
+  EXPECT_EQ(uninstallerCopies, 1u);
+  // Six entries of which one is a second copy; the count names all of them.
+  EXPECT_EQ(page.count("Entpacke und kopiere Datei 1 von 6:"), 1u);
+}
+
+TEST_F(Install, KeepRulesAndReadOnlyTargets) {
+  struct Case {
+    const char* what;
+    size_t existing;
+    bool readOnly;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"larger than the entry, keepIfLarger", 6000, false, true},
+      {"as large as the entry", 5000, false, true},
+      {"smaller: replaced", 100, false, false},
+      {"smaller and read-only: replaced", 100, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Sample s;
+    Load(s.packer.build());
+    winfs::MkDir("C:\\KEVOR");
+    const std::vector<uint8_t> before = Pattern(c.existing, 77);
+    winfs::WriteFileBytes(kExe, std::string(before.begin(), before.end()));
+    if (c.readOnly) ::chmod(winfs::Resolve(kExe).c_str(), 0444);
+    RecordingPage page;
+    page.answer = kErrorCollect;
+    InstallFiles(page);
+    EXPECT_EQ(Read(kExe), c.kept ? before : s.program);
+    // A kept file still gets its shortcut and association.
+    EXPECT_EQ(RegText(HKCR, ".emo", ""), "ZUV");
+    TearDown();
+  }
+}
+
+TEST_F(Install, CancelAfterAFileStillLeavesTheUninstallData) {
+  Sample s;
+  Load(s.packer.build());
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  page.onItem = [&](const std::string& item) {
+    if (item.rfind("Entpacke", 0) == 0) page.CancelRequested = true;
+  };
+  InstallFiles(page);
+
+  EXPECT_EQ(State().PageResult, kPageCancel);
+  EXPECT_EQ(page.count("Entpacke"), 1u);
+  EXPECT_FALSE(page.CancelRequested) << "cleared at the end";
+  const int installed = winfs::FileExists(kExe) + winfs::FileExists(kOcx) + winfs::FileExists(kUninstaller);
+  EXPECT_EQ(installed, 1);
+  EXPECT_EQ(RegText(HKLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D", "DisplayName"),
+            "3D-Zimmerix Setup");
+}
+
+TEST_F(Install, CorruptMemberIsACopyErrorAndLeavesNothingHalfWritten) {
+  Sample s;
+  Load(s.packer.build({}, {.corruptMember = true}));
+  RecordingPage page;
+  InstallFiles(page);  // asks at every error and goes on
+
+  EXPECT_FALSE(winfs::PathExists(kExe));
+  ASSERT_FALSE(page.errors.empty());
+  EXPECT_EQ(page.errors[0].rfind("Fehler beim Kopieren einer Datei:\r\n" + std::string(kExe), 0), 0u);
+  for (const auto& f : FilesInRoot()) EXPECT_EQ(f.find("zimview.exe"), std::string::npos) << f;
+  // The broken program gets no association.
+  EXPECT_FALSE(KeyExists(HKCR, ".emo"));
+  EXPECT_EQ(Read(kOcx), s.control) << "the install goes on with the next file";
+}
+
+TEST_F(Install, AbortStopsAtOnceAndNoGoesOnWithoutFurtherQuestions) {
+  for (bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm);
+    SetUp();
+    Sample s;
+    Load(s.packer.build({}, {.corruptMember = true}));
+    RecordingPage page;
+    page.answer = kErrorAbort;
+    page.confirmAbort = confirm;
+    InstallFiles(page);
+    EXPECT_EQ(page.errors.size(), 1u);
+    EXPECT_EQ(page.ended, 1);
+    EXPECT_EQ(State().PageResult, confirm ? kPageCancel : kPageNext);
+    EXPECT_EQ(State().ErrorMode, kErrorAbort);
+    // Abort confirmed: no registration and no uninstall entry; otherwise both.
+    EXPECT_EQ(page.count("Registriere"), confirm ? 0u : 1u);
+    EXPECT_EQ(KeyExists(HKLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D"), !confirm);
+    TearDown();
+  }
+}
+
+TEST_F(Install, HostileNamesAndRegistryRowsAreRefused) {
+  pkpack::ArchivePacker packer;
+  packer.profile().title = "Hostile";
+  packer.profile().setupID = "..\\..\\Evil";
+  packer.profile().uninstallInfo = 1;
+  const size_t c = packer.addComponent("Alles", "", true, true);
+  auto add = [&](const char* name, const char* macro, const char* sub) {
+    SetupFileEntry e;
+    e.name = name;
+    e.dirMacro = macro;
+    e.subFolder = sub;
+    packer.addFile(c, e, installer_test::Bytes("evil"));
+  };
+  add("..\\evil1.txt", "$AppPath", "");
+  add("evil2.txt", "$AppPath", "..\\..\\..");
+  add("C:\\evil3.txt", "$WinPath", "");
+  add("evil4.txt", "$AppData", "D:\\x");
+  add("evil5.txt", "$AppPath", "/etc");
+  add("evil\n6.txt", "$AppPath", "");
+  add("evil7.txt", "$AppPath", "sub\\..\\..\\x");
+  SetupFileEntry txt;
+  txt.name = "viewer.exe";
+  txt.associate = 1;
+  txt.extension = "txt";
+  txt.className = "txtfile";
+  txt.appPaths = 1;
+  packer.addFile(c, txt, installer_test::Bytes("program"));
+  Load(packer.build());
+  State().InstallDir = "C:\\KEVOR\\Deep\\Target";
+
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  InstallFiles(page);
+
+  EXPECT_EQ(State().ErrorList.size(), 9u);  // seven names, the association and App Paths
+  for (const auto& f : FilesInRoot()) EXPECT_EQ(f.find("evil"), std::string::npos) << f;
+  EXPECT_FALSE(std::filesystem::exists("/etc/evil5.txt"));
+  EXPECT_TRUE(winfs::FileExists("C:\\KEVOR\\Deep\\Target\\viewer.exe"));
+  EXPECT_FALSE(KeyExists(HKCR, ".txt"));
+  EXPECT_FALSE(KeyExists(HKCR, "txtfile"));
+  EXPECT_FALSE(KeyExists(HKLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\viewer.exe"));
+  // A setup identifier that is no plain name writes no install data.
+  EXPECT_FALSE(KeyExists(HKLM, "Software\\KEVOR\\Installer"));
+  EXPECT_FALSE(KeyExists(HKLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+}
+
+TEST_F(Install, ProgressBarCountsBulletsAndSkipsUnchangedTexts) {
+  struct StatusPage : InstallPage {
+    std::vector<std::string> shown;
+    void SetStatus(const std::string& t) override { shown.push_back(t); }
+  } page;
+  auto bullets = [](const std::string& s) { return s.size() / 3; };
+  ShowProgress(page, 100);
+  ShowProgress(page, 100);
+  ShowProgress(page, 50);
+  ShowProgress(page, 0.4);
+  ShowProgress(page, 250);
+  ASSERT_EQ(page.shown.size(), 4u);
+  EXPECT_EQ(bullets(page.shown[0]), 53u);
+  EXPECT_EQ(bullets(page.shown[1]), 26u);  // 26.5 to even
+  EXPECT_EQ(page.shown[2], "");
+  EXPECT_EQ(bullets(page.shown[3]), 53u);
+}
+
+}  // namespace

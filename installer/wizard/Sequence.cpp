@@ -1,0 +1,236 @@
+#include "installer/wizard/Sequence.h"
+
+#include <cstdlib>
+
+#include "installer/setup/SetupState.h"
+#include "installer/setup/SystemFolders.h"
+#include "installer/setup/TextUtilities.h"
+#include "installer/wizard/WizardForms.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/pictures/PictureFiles.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/Strings.h"
+#include "platform/win/MessageLoop.h"
+
+namespace pkstub::wizard {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr int16_t kHourglass = 11;
+
+void ShowErrorList() {
+  std::string joined;
+  for (const auto& e : State().ErrorList) joined += (joined.empty() ? "" : std::string(kCrLf) + kCrLf) + e;
+  auto dialog = std::make_shared<frmError>();
+  dialog->Load();
+  dialog->Command1->SetCaption("&Schlie\xC3\x9F" "en");
+  dialog->Text1->SetText(joined);
+  dialog->Text1->SetVisible(true);
+  dialog->Text1->ZOrder(0);
+  for (auto& o : dialog->Option1) o->SetVisible(false);
+  dialog->Show(1);
+  dialog->Unload();
+}
+
+std::function<void(forms::Form&)>& PageShownHook() {
+  static std::function<void(forms::Form&)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetPageShownHook(std::function<void(forms::Form&)> hook) { PageShownHook() = std::move(hook); }
+
+int32_t RunWizardPage(forms::Form& page, bool withWaitBox) {
+  SetupState& s = State();
+  if (withWaitBox) {
+    Shared().wait = std::make_shared<frmState>();
+    Shared().wait->Load();
+    Shared().wait->Label2->SetCaption("Die Setup-Profile werden erstellt. Dieser Vorgang kann je nach Programmumfang "
+                                      "einige Sekunden dauern...");
+    Shared().wait->Show();
+    forms::SetScreenMousePointer(kHourglass);
+    win::DoEvents();
+  }
+  s.PageResult = kPagePending;
+  page.Show();
+  if (PageShownHook()) PageShownHook()(page);
+  // Waits for work between passes instead of spinning.
+  while (s.PageResult == kPagePending && !win::QuitRequested())
+    if (win::PumpOnce() == win::Wake::Starved) break;
+  if (s.PageResult == kPagePending) s.PageResult = kPageCancel;
+  const int32_t result = s.PageResult;
+  s.PageResult = kPagePending;
+  return result;
+}
+
+int32_t ShowTargetPage() {
+  SetupState& s = State();
+  const SetupProfile& p = s.profile;
+  s.HasGroupLinks = s.HasDesktopLinks = s.HasQuickLaunchLinks = 0;
+  int reasons = 0;
+  for (int32_t c = 1; c <= p.componentCount && static_cast<size_t>(c) <= p.components.size(); ++c) {
+    const SetupComponent& comp = p.components[c - 1];
+    if (!comp.selected) continue;
+    for (int32_t f = 1; f <= comp.fileCount && static_cast<size_t>(f) <= comp.files.size(); ++f) {
+      const SetupFileEntry& e = comp.files[f - 1];
+      if (e.groupLink || e.desktopLink || e.quickLaunchLink) {
+        ++reasons;
+        if (e.groupLink) s.HasGroupLinks = 1;
+        if (e.desktopLink) s.HasDesktopLinks = 1;
+        if (e.quickLaunchLink) s.HasQuickLaunchLinks = 1;
+      }
+      if (p.dirMode <= 1 && text::UCase(e.dirMacro) == "$APPPATH") ++reasons;
+    }
+  }
+  if (s.InstallDir.empty()) {
+    switch (p.dirMode) {
+      case 0: s.InstallDir = "C:\\" + p.maker; break;
+      case 1: {
+        const char* pf = std::getenv("ProgramFiles");
+        s.InstallDir = AddBackslash(pf ? pf : "") + p.maker;
+        break;
+      }
+      case 2: s.InstallDir = QueryWindowsDir(); break;
+      default: s.InstallDir = QuerySystemDir(); break;
+    }
+  }
+  if (reasons == 0) return kPageNext;
+  auto page = std::make_shared<frm06>();
+  return RunWizardPage(*page, false);
+}
+
+void RunPageSequence() {
+  enum Step { Licence, Notes, Components, Target, Install, Finish, End };
+  Step step = Licence;
+  SetupState& s = State();
+  while (step != End) {
+    int32_t r = kPageNext;
+    switch (step) {
+      case Licence: {
+        r = RunWizardPage(*std::make_shared<frm01>(), false);
+        step = r == kPageNext ? Notes : End;
+        break;
+      }
+      case Notes: {
+        if (!s.profile.notes.empty()) r = RunWizardPage(*std::make_shared<frmComment>(), false);
+        step = r == kPageNext ? Components : r == kPageBack ? Licence : End;
+        break;
+      }
+      case Components: {
+        r = RunWizardPage(*std::make_shared<frm05>(), true);
+        step = r == kPageNext ? Target : r == kPageBack ? Licence : End;
+        break;
+      }
+      case Target: {
+        r = ShowTargetPage();
+        step = r == kPageNext ? Install : r == kPageBack ? Components : End;
+        break;
+      }
+      case Install: {
+        r = RunWizardPage(*std::make_shared<frm07>(), false);
+        step = r == kPageNext ? Finish : r == kPageBack ? Target : End;
+        break;
+      }
+      case Finish: {
+        RunWizardPage(*std::make_shared<frm08>(), false);
+        if (s.ErrorMode == kErrorCollect && s.ErrorCount() > 0) ShowErrorList();
+        step = End;
+        break;
+      }
+      case End: break;
+    }
+  }
+  CloseSharedWindows();
+}
+
+void ZoneOffer() {
+  using namespace winreg;
+  HKEY key = 0;
+  const char* path = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\3";
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return;
+  // Signed components, their download and scripting; components not marked
+  // safe for scripting (1201) stay as they are.
+  const char* const names[] = {"1405", "1200", "1001", "1400"};
+  int64_t sum = 0;
+  for (const char* n : names) {
+    uint32_t v = 0, size = 4, type = 0;
+    if (RegQueryValueEx(key, n, nullptr, &type, reinterpret_cast<uint8_t*>(&v), &size) == ERROR_SUCCESS &&
+        type == REG_DWORD)
+      sum += v;
+  }
+  if (sum == 0) {
+    RegCloseKey(key);
+    return;
+  }
+  const std::string text =
+      std::string("Das Programm hat festgestellt, da\xC3\x9F die derzeitigen Interneteinstellungen die Ausf\xC3\xBChrung "
+                  "von signierten und sicheren Plugins bzw. ActiveX-Komponenten in Ihrem Browser verhindern.") +
+      kCrLf + kCrLf +
+      "Auf Grund dieser Einstellungen ist es m\xC3\xB6glich, da\xC3\x9F nicht alle interaktiven WEB-Inhalte korrekt "
+      "angezeigt werden (Interaktive 2D- und 3D-Komponenten)." + kCrLf + kCrLf +
+      "Das Programm kann jetzt f\xC3\xBCr Sie ausgew\xC3\xA4hlte und ben\xC3\xB6tigte Einstellungen automatisch setzen:" +
+      kCrLf + "\t\xE2\x80\xA2 Ausf\xC3\xBChren von signierten Plugins und ActiveX-Komponenten" + kCrLf +
+      "\t\xE2\x80\xA2 Download von signierten Plugins und ActiveX-Komponenten" + kCrLf +
+      "\t\xE2\x80\xA2 Scripting aktivieren (f\xC3\xBCr interaktive Inhalte ben\xC3\xB6tigt)" + kCrLf + kCrLf +
+      "M\xC3\xB6" "chten Sie diese Anpassungen jetzt vornehmen lassen (empfohlen)?";
+  if (Box(text, kBoxQuestion, "Einstellungen anpassen") == kIdYes) {
+    const uint32_t allow = 0;
+    for (const char* n : names) RegSetValueEx(key, n, 0, REG_DWORD, reinterpret_cast<const uint8_t*>(&allow), 4);
+    Box("Damit diese \xC3\x84nderungen jetzt wirksam werden, m\xC3\xBCssen nach Abschlu\xC3\x9F dieser Installation "
+        "ggf. alle noch offenen Browserfenster geschlossen werden. Die neuen Einstellungen stehen dann beim "
+        "n\xC3\xA4" "chsten Neustart des Browsers zur Verf\xC3\xBCgung.",
+        kBoxInformation, "\xC3\x84nderungen gespeichert");
+  } else {
+    Box("Wir k\xC3\xB6nnen auf Grund der aktuellen Interneteinstellungen nicht gew\xC3\xA4hrleisten, da\xC3\x9F alle "
+        "Internetangebote auf den von uns bereitgestellten Seiten korrekt angezeigt und ausgef\xC3\xBChrt werden.",
+        kBoxWarning, "Eingeschr\xC3\xA4nkte Funktionalit\xC3\xA4t");
+  }
+  RegCloseKey(key);
+}
+
+void FormsStartupUi::Warn(const std::string& text, const std::string& title) { Box(text, kBoxWarning, title); }
+
+bool FormsStartupUi::Intro() {
+  auto intro = std::make_shared<frmIntro>();
+  intro->Show(1);
+  const bool begin = intro->begin;
+  intro->Unload();
+  return begin;
+}
+
+void FormsStartupUi::ShowSplash() {
+  forms::SetScreenMousePointer(kHourglass);
+  if (!Shared().splash) {
+    Shared().splash = std::make_shared<frm00>();
+    Shared().splash->Show();
+  }
+  Shared().splash->ZOrder(0);
+}
+
+void FormsStartupUi::CloseSplash() {
+  if (Shared().splash) Shared().splash->Unload();
+  Shared().splash.reset();
+  forms::SetScreenMousePointer(0);
+}
+
+bool FormsStartupUi::ShowBackground(const std::string& path) {
+  auto picture = pictures::LoadPicture(path);
+  Shared().back = std::make_shared<frmBack>();
+  Shared().back->Load();
+  const bool loaded = picture && picture->Handle();
+  if (loaded) Shared().back->Image1->SetPicture(picture);
+  Shared().back->Show();
+  return loaded;
+}
+
+void CloseSharedWindows() {
+  if (Shared().back) Shared().back->Unload();
+  if (Shared().splash) Shared().splash->Unload();
+  if (Shared().wait) Shared().wait->Unload();
+  Shared() = Windows{};
+  forms::SetScreenMousePointer(0);
+}
+
+}  // namespace pkstub::wizard

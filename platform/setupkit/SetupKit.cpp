@@ -1,0 +1,129 @@
+#include "platform/setupkit/SetupKit.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <cstring>
+#include <optional>
+
+#include <string>
+#include <vector>
+
+#include "platform/automation/ClassRegistry.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/Ansi.h"
+
+namespace {
+
+using namespace winreg;
+
+bool SetText(const std::string& key, std::string_view name, const std::string& value) {
+  HKEY k = 0;
+  if (RegCreateKeyEx(HKEY_CLASSES_ROOT, key, 0, "", REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &k, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const std::string ansi = text::ToAnsi(value);
+  const LONG rc = RegSetValueEx(k, name, 0, REG_SZ, reinterpret_cast<const uint8_t*>(ansi.c_str()),
+                                static_cast<uint32_t>(ansi.size() + 1));
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS;
+}
+
+// DT_SONAME of an ELF64 library file; empty when it has none or is no such file.
+std::string SharedObjectName(const std::string& path) {
+  const auto bytes = winfs::ReadFileBytes(winfs::ToWindows(path), 512u << 20);
+  if (!bytes || bytes->size() < sizeof(Elf64_Ehdr)) return {};
+  const char* d = bytes->data();
+  const size_t n = bytes->size();
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, d, sizeof eh);
+  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return {};
+  std::vector<Elf64_Phdr> ph;
+  for (size_t i = 0; i < eh.e_phnum; ++i) {
+    const uint64_t at = eh.e_phoff + i * sizeof(Elf64_Phdr);
+    if (at > n || n - at < sizeof(Elf64_Phdr)) return {};
+    Elf64_Phdr p;
+    std::memcpy(&p, d + at, sizeof p);
+    ph.push_back(p);
+  }
+  auto fileOffset = [&](uint64_t vaddr) -> std::optional<uint64_t> {
+    for (const auto& p : ph)
+      if (p.p_type == PT_LOAD && vaddr >= p.p_vaddr && vaddr - p.p_vaddr < p.p_filesz) return p.p_offset + (vaddr - p.p_vaddr);
+    return std::nullopt;
+  };
+  for (const auto& p : ph) {
+    if (p.p_type != PT_DYNAMIC) continue;
+    uint64_t strtab = 0, soname = UINT64_MAX;
+    for (uint64_t at = p.p_offset; at <= n && n - at >= sizeof(Elf64_Dyn) && at < p.p_offset + p.p_filesz;
+         at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn dyn;
+      std::memcpy(&dyn, d + at, sizeof dyn);
+      if (dyn.d_tag == DT_NULL) break;
+      if (dyn.d_tag == DT_STRTAB) strtab = dyn.d_un.d_ptr;
+      if (dyn.d_tag == DT_SONAME) soname = dyn.d_un.d_val;
+    }
+    const auto table = fileOffset(strtab);
+    if (!table || soname == UINT64_MAX || *table > n || soname >= n - *table) return {};
+    const char* start = d + *table + soname;
+    return std::string(start, strnlen(start, n - (*table + soname)));
+  }
+  return {};
+}
+
+// The library, or the one of the same name this process has loaded already
+// (a second copy of a loaded library would duplicate its state).
+void* LoadLibrary(const std::string& linuxPath) {
+  const std::string soname = SharedObjectName(linuxPath);
+  if (!soname.empty())
+    if (void* loaded = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD)) return loaded;
+  return ::dlopen(linuxPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+bool WriteClass(const automation::ClassEntry& c, const std::string& library) {
+  bool ok = SetText(c.progId, "", c.progId);
+  if (c.clsid.empty()) return ok;
+  ok = SetText(c.progId + "\\CLSID", "", c.clsid) && ok;
+  ok = SetText("CLSID\\" + c.clsid, "", c.progId) && ok;
+  ok = SetText("CLSID\\" + c.clsid + "\\InprocServer32", "", library) && ok;
+  ok = SetText("CLSID\\" + c.clsid + "\\ProgID", "", c.progId) && ok;
+  return ok;
+}
+
+}  // namespace
+
+extern "C" int16_t DLLSelfRegister(const char* path) {
+  if (!path || !*path) return setupkit::kCannotLoad;
+  const std::string winPath = text::FromAnsi(path);
+  if (!winfs::FileExists(winPath)) return setupkit::kCannotLoad;
+  const std::string linuxPath = winfs::Resolve(winPath).string();
+
+  auto& registry = automation::ClassRegistry::instance();
+  std::vector<automation::ClassEntry> brought;
+  registry.setObserver([&](const automation::ClassEntry& c) { brought.push_back(c); });
+  struct Reset {
+    automation::ClassRegistry& r;
+    ~Reset() { r.setObserver(nullptr); }
+  } reset{registry};
+
+  // The library stays loaded: its classes now belong to this process.
+  void* lib = LoadLibrary(linuxPath);
+  if (!lib) return setupkit::kCannotLoad;
+  using Entry = long (*)();
+  auto entry = reinterpret_cast<Entry>(::dlsym(lib, "DllRegisterServer"));
+  if (!entry) return setupkit::kNoEntryPoint;
+  if (entry() != 0) return setupkit::kRegistryWrite;
+
+  bool ok = true;
+  for (const auto& c : brought) ok = WriteClass(c, winPath) && ok;
+  return ok ? setupkit::kOk : setupkit::kRegistryWrite;
+}
+
+extern "C" int16_t RegisterTLB(const char* path) {
+  if (!path || !*path) return setupkit::kCannotLoad;
+  const std::string winPath = text::FromAnsi(path);
+  if (!winfs::FileExists(winPath)) return setupkit::kCannotLoad;
+  const std::string name = winfs::Resolve(winPath).stem().string();
+  return SetText("TypeLib\\" + name, "", winPath) ? setupkit::kOk : setupkit::kRegistryWrite;
+}

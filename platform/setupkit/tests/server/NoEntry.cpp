@@ -1,0 +1,2 @@
+// A library without a registration entry.
+extern "C" int KitTestNothing() { return 1; }

@@ -1,0 +1,23 @@
+// Programs started as processes: an argument vector, never a command line
+// that a shell would read, and a non-blocking question whether one still runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace winshell {
+
+// Starts `program` (a Linux path) with `args` (without the program itself).
+// Standard input reads nothing. The process id, or empty when it could not
+// be started.
+std::optional<int> StartProcess(const std::string& program, const std::vector<std::string>& args);
+
+// True while the process runs. Its exit is collected here, so an ended
+// process leaves nothing behind; an id that is not ours reads as ended.
+bool ProcessRunning(int pid);
+
+// Exit code of an ended process of ours, once it has been seen ending.
+std::optional<int> ProcessExitCode(int pid);
+
+}  // namespace winshell

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fs/Folders.h"
+#include "platform/shell/Process.h"
+#include "platform/shell/Shortcuts.h"
+
+namespace {
+
+TEST(DesktopExec, EveryArgumentArrivesAsItIs) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "/opt/kv/zimview"},
+      {{"plain"}, "/opt/kv/zimview plain"},
+      {{"a b"}, "/opt/kv/zimview \"a b\""},
+      {{"100%"}, "/opt/kv/zimview 100%%"},
+      {{"$HOME `x` \"q\" \\"}, "/opt/kv/zimview \"\\$HOME \\`x\\` \\\"q\\\" \\\\\""},
+      {{""}, "/opt/kv/zimview \"\""},
+  };
+  for (const auto& [args, exec] : cases) EXPECT_EQ(winshell::DesktopExec("/opt/kv/zimview", args), exec);
+  EXPECT_EQ(winshell::DesktopExec("/opt/K V/zimview", {}), "\"/opt/K V/zimview\"");
+}
+
+TEST(ShellLinks, EntriesAreOneLineValuesAndReplaceALinkInsteadOfFollowingIt) {
+  winfs::ScopedUserBase base;
+  const auto dir = base.path() / "links";
+  std::filesystem::create_directories(dir);
+  const auto victim = base.path() / "victim";
+  std::ofstream(victim) << "keep";
+  std::filesystem::create_symlink(victim, dir / "a.desktop");
+
+  winshell::ShellLink link;
+  link.name = "Zwei\nZeilen";
+  link.target = "/opt/kv/zimview";
+  link.arguments = {"C:\\x y"};
+  ASSERT_TRUE(winshell::SaveShellLink(link, dir / "a.desktop"));
+  std::ifstream in(dir / "a.desktop");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Name=Zwei\\nZeilen\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Exec=/opt/kv/zimview \"C:\\\\\\\\x y\"\n"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "a.desktop"));
+  std::ifstream v(victim);
+  std::string kept;
+  v >> kept;
+  EXPECT_EQ(kept, "keep");
+}
+
+TEST(Processes, StartedWithAnArgumentVectorAndCollectedWhenEnded) {
+  winfs::ScopedUserBase base;
+  const auto out = base.path() / "out";
+  auto pid = winshell::StartProcess("/bin/sh", {"-c", "printf %s \"$1\" > \"$2\"", "sh", "a b; rm -rf /", out.string()});
+  ASSERT_TRUE(pid);
+  std::optional<int> code;
+  while (!(code = winshell::ProcessExitCode(*pid))) {
+  }
+  EXPECT_EQ(*code, 0);
+  EXPECT_FALSE(winshell::ProcessRunning(*pid));
+  std::ifstream in(out);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "a b; rm -rf /");
+
+  EXPECT_FALSE(winshell::StartProcess((base.path() / "missing").string(), {}));
+  EXPECT_FALSE(winshell::ProcessRunning(1)) << "not ours";
+}
+
+}  // namespace

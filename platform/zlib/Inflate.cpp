@@ -1,0 +1,133 @@
+#include "platform/zlib/Inflate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+namespace zlibocx {
+
+namespace {
+
+// Reads `length` bytes from `offset` on, piece by piece.
+ReadPiece RegionReader(int fd, uint64_t offset, uint64_t length) {
+  auto pos = std::make_shared<uint64_t>(0);
+  return [fd, offset, length, pos](uint8_t* buf, size_t cap) -> int64_t {
+    const uint64_t left = length - *pos;
+    if (left == 0) return 0;
+    const size_t want = left < cap ? static_cast<size_t>(left) : cap;
+    for (;;) {
+      const ssize_t n = ::pread(fd, buf, want, static_cast<off_t>(offset + *pos));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;  // an error, or the file is shorter than the region
+      *pos += static_cast<uint64_t>(n);
+      return n;
+    }
+  };
+}
+
+}  // namespace
+
+FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, uint64_t maxOutput,
+                              const AfterRead& afterRead, uint64_t* produced) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return FileCodecResult::DataError;
+  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
+  std::vector<uint8_t> in(kInflateBuffer), out(kInflateBuffer);
+
+  uint64_t total = 0;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    const int64_t n = read(in.data(), in.size());
+    if (n < 0) return FileCodecResult::InputUnreadable;
+    if (n == 0) return FileCodecResult::DataError;  // the stream ends early
+    zs.next_in = in.data();
+    zs.avail_in = static_cast<uInt>(n);
+    do {
+      zs.next_out = out.data();
+      zs.avail_out = static_cast<uInt>(out.size());
+      rc = inflate(&zs, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return FileCodecResult::DataError;
+      const size_t got = out.size() - zs.avail_out;
+      if (got > maxOutput - total) return FileCodecResult::OverCap;
+      total += got;
+      if (got > 0 && !write(out.data(), got)) return FileCodecResult::OutputUnwritable;
+    } while (zs.avail_out == 0 && rc != Z_STREAM_END);
+    if (afterRead && !afterRead(static_cast<size_t>(n))) return FileCodecResult::Aborted;
+  }
+  if (produced) *produced = total;
+  return FileCodecResult::Ok;
+}
+
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool PendingFile::open(const std::string& target) {
+  if (target.empty() || fd_ >= 0) return false;
+  target_ = target;
+  std::string name = target + ".XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  fd_ = fd;
+  temp_ = name;
+  // mkstemp makes the file private; give it the mode an ordinary new file gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_, 0666 & ~mask);
+  return true;
+}
+
+bool PendingFile::write(const uint8_t* data, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd_, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool PendingFile::commit() {
+  if (fd_ < 0) return false;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (!closed || ::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  temp_.clear();
+  return true;
+}
+
+FileCodecResult InflateRegionToFile(int fd, uint64_t offset, uint64_t length, const std::string& output,
+                                    uint64_t expectedSize) {
+  PendingFile file;
+  if (!file.open(output)) return FileCodecResult::OutputUnwritable;
+  uint64_t produced = 0;
+  const FileCodecResult rc = InflateStream(
+      RegionReader(fd, offset, length), [&](const uint8_t* d, size_t n) { return file.write(d, n); },
+      expectedSize, {}, &produced);
+  if (rc != FileCodecResult::Ok) return rc;
+  if (produced != expectedSize) return FileCodecResult::DataError;
+  return file.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
+}
+
+FileCodecResult CopyRegionToFile(int fd, uint64_t offset, uint64_t length, const std::string& output) {
+  PendingFile file;
+  if (!file.open(output)) return FileCodecResult::OutputUnwritable;
+  const ReadPiece read = RegionReader(fd, offset, length);
+  std::vector<uint8_t> buf(kInflateBuffer);
+  for (;;) {
+    const int64_t n = read(buf.data(), buf.size());
+    if (n < 0) return FileCodecResult::InputUnreadable;
+    if (n == 0) break;
+    if (!file.write(buf.data(), static_cast<size_t>(n))) return FileCodecResult::OutputUnwritable;
+  }
+  return file.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
+}
+
+}  // namespace zlibocx
