@@ -138,18 +138,14 @@ RawGl::RawGl(const HouseScene& house, int width, int height, const Lens& lens)
   const D3DCOLOR bg = house.scene->GetSceneBackground();
   background_[0] = float((bg >> 16) & 0xFF) / 255, background_[1] = float((bg >> 8) & 0xFF) / 255,
   background_[2] = float(bg & 0xFF) / 255;
-  const Matrix4 camera = house.camera->WorldMatrix();
-  view_ = *camera.Inverse();
-  eye_ = camera.Origin();
-  Matrix4 proj;
   const double aspect = double(width) / height, n = lens.front, f = lens.back;
-  proj(0, 0) = 1 / lens.field;
-  proj(1, 1) = aspect / lens.field;
-  proj(2, 2) = n / (n - f);
-  proj(3, 2) = n * f / (f - n);
-  proj(2, 3) = 1;
-  proj(3, 3) = 0;
-  viewProj_ = view_ * proj;
+  proj_(0, 0) = 1 / lens.field;
+  proj_(1, 1) = aspect / lens.field;
+  proj_(2, 2) = n / (n - f);
+  proj_(3, 2) = n * f / (f - n);
+  proj_(2, 3) = 1;
+  proj_(3, 3) = 0;
+  SetCamera(house.camera->WorldMatrix());
 
   std::map<const Direct3DRMTexture*, GLuint> textureNames;
   for (const auto& [frame, mesh] : house.meshes) {
@@ -283,6 +279,12 @@ void RawGl::Frame(std::vector<uint32_t>& pixels) {
   glDepthMask(GL_TRUE);
   pixels.resize(size_t(width_) * height_);
   glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+}
+
+void RawGl::SetCamera(const Matrix4& camera) {
+  view_ = *camera.Inverse();
+  eye_ = camera.Origin();
+  viewProj_ = view_ * proj_;
 }
 
 }  // namespace bench

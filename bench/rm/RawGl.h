@@ -23,6 +23,8 @@ class RawGl {
   bool Valid() const { return valid_; }
   // Clears, draws and reads the frame back.
   void Frame(std::vector<uint32_t>& pixels);
+  // Moves the camera (its world matrix) for the next frames.
+  void SetCamera(const rm::Matrix4& cameraWorld);
 
  private:
   struct Draw;
@@ -34,7 +36,7 @@ class RawGl {
   std::vector<Draw> draws_;
   std::vector<Transparent> transparent_;
   std::vector<uint32_t> textures_;
-  rm::Matrix4 viewProj_, view_;
+  rm::Matrix4 viewProj_, view_, proj_;
   rm::Vec3 eye_, ambient_, lightDir_, lightColor_;
   float background_[3] = {0, 0, 0};
 };

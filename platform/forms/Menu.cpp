@@ -12,6 +12,10 @@ Menu& Menu::Add(std::string caption) {
   return *items_.back();
 }
 
+void Menu::RemoveItem(size_t i) {
+  if (i < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 namespace {
 
 win32::HMENU Build(const Menu& m, std::map<win32::UINT, Menu*>& ids) {

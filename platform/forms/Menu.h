@@ -26,6 +26,8 @@ class Menu {
   void SetVisible(bool v) { visible_ = v; }
 
   Menu& Add(std::string caption);
+  // Unloads sub-item i (from 0); nothing when there is none.
+  void RemoveItem(size_t i);
   const std::vector<std::unique_ptr<Menu>>& Items() const { return items_; }
   Menu* Item(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
 

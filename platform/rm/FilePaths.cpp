@@ -1,8 +1,8 @@
 #include "platform/rm/FilePaths.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
+
+#include "platform/fs/Paths.h"
 
 namespace rm {
 
@@ -15,12 +15,6 @@ bool IsRegular(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The entry of folder whose name equals name without regard to case.
 std::optional<fs::path> FindIgnoringCase(const fs::path& folder, std::string_view name) {
   const fs::path exact = folder / fs::path(std::string(name));
@@ -29,28 +23,19 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& folder, std::string_vie
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
   if (ec) return std::nullopt;
   for (const auto& entry : it) {
-    if (SameIgnoringCase(entry.path().filename().string(), name) && IsRegular(entry.path())) return entry.path();
+    if (winfs::SameName(entry.path().filename().string(), name) && IsRegular(entry.path())) return entry.path();
   }
   return std::nullopt;
-}
-
-std::string ForwardSlashes(std::string_view path) {
-  std::string s(path);
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
 }
 
 }  // namespace
 
 std::optional<fs::path> ResolveFile(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
-  const fs::path given{std::string(path)};
-  if (IsRegular(given)) return given;
-  const fs::path slashed{ForwardSlashes(path)};
-  if (IsRegular(slashed)) return slashed;
-  const std::string name = slashed.filename().string();
-  if (name.empty()) return std::nullopt;
-  return FindIgnoringCase(slashed.parent_path(), name);
+  // Drive letters, separators and letter case go through the program's one path mapping.
+  const fs::path mapped = winfs::Resolve(path);
+  if (IsRegular(mapped)) return mapped;
+  return std::nullopt;
 }
 
 bool IsPlainFileName(std::string_view name) {
@@ -66,7 +51,7 @@ std::optional<fs::path> FindInSearchPath(std::string_view name, std::string_view
     if (end == std::string_view::npos) end = searchPath.size();
     const std::string_view folder = searchPath.substr(start, end - start);
     if (!folder.empty()) {
-      if (auto hit = FindIgnoringCase(fs::path(ForwardSlashes(folder)), name)) return hit;
+      if (auto hit = FindIgnoringCase(winfs::Resolve(folder), name)) return hit;
     }
     start = end + 1;
   }

@@ -1,7 +1,7 @@
-// How the layer finds the files callers and .x files name: paths may come
-// with '\' separators and in another letter case than on disk (catalogues
-// name ".BMP" beside ".bmp"); names inside .x files are looked up only as
-// plain names inside the search folders.
+// How the layer finds the files callers and .x files name: paths are the
+// program's Windows-style texts (drive letters, '\' separators, another
+// letter case than on disk) and go through winfs's one mapping; names inside
+// .x files are looked up only as plain names inside the search folders.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,7 @@
 
 namespace rm {
 
-// The regular file a caller's path denotes: as given, with '\' read as '/',
-// and with its last component matched without regard to case.
+// The regular file a caller's path denotes, mapped by winfs::Resolve.
 std::optional<std::filesystem::path> ResolveFile(std::string_view path);
 
 // A name without any folder part, drive, or "."/".." (what a .x file may name).

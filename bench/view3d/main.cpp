@@ -1,0 +1,167 @@
+// 3D control benchmark: the generated furnished house of bench/rm inside the
+// 3D control at 1024 x 768 with the summer landscape, turned by a scripted
+// camera orbit of 300 frames. Each frame is drawn through the control (its
+// Render member, by dispatch identifier: clear, render, present, notice) and
+// then, with the same triangles, lights, lens and camera, by bench/rm's raw
+// OpenGL program, both on the software rasteriser. Prints both median frame
+// times, the time from placing the control to its first frame, and the
+// median of the per-frame ratios (control / raw).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "../rm/HouseScene.h"
+#include "../rm/RawGl.h"
+#include "controls/view3d/KEVOR_3D.h"
+#include "platform/forms/Container.h"
+#include "platform/forms/Extender.h"
+#include "platform/rm/DeviceCatalog.h"
+#include "platform/rm/RmDispatch.h"
+#include "platform/win/WindowSystem.h"
+
+using Clock = std::chrono::steady_clock;
+using automation::Variant;
+namespace ids = kevor::View3DIds;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768, kFrames = 300, kWarmUp = 3;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A plain window as the control's container, in pixels.
+class Host final : public forms::Container {
+ public:
+  explicit Host(win32::HWND hwnd) : hwnd_(hwnd), font_(forms::Font::Create("MS Sans Serif", 8.25)) {}
+  win32::HWND ContainerWindow() const override { return hwnd_; }
+  int16_t ContainerScaleMode() const override { return forms::vbPixels; }
+  forms::FontRef ContainerFont() const override { return font_; }
+  forms::Form* OwningForm() const override { return nullptr; }
+
+ private:
+  win32::HWND hwnd_;
+  forms::FontRef font_;
+};
+
+// Every mesh under a frame with the frame that shows it.
+void CollectMeshes(const std::shared_ptr<rm::Direct3DRMFrame>& frame, bench::HouseScene& out) {
+  for (const auto& visual : frame->Visuals()) {
+    std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+    if (visual && rm::SUCCEEDED(visual->QueryMeshBuilder(mesh)) && mesh) {
+      out.meshes.emplace_back(frame, mesh);
+      for (const auto& f : mesh->Geometry().faces) out.triangles += f.corners.size() >= 3 ? f.corners.size() - 2 : 0;
+    }
+  }
+  for (const auto& child : frame->Children()) CollectMeshes(child, out);
+}
+
+}  // namespace
+
+int main() {
+  // The software rasteriser on both sides.
+  std::vector<rm::DeviceCandidate> devices;
+  for (const auto& d : rm::DeviceCatalog::Devices())
+    if (!d.hardware) devices.push_back(d);
+  rm::DeviceCatalog::Inject(devices);
+
+  win::WNDCLASS wc;
+  wc.lpszClassName = "BenchView3D";
+  wc.lpfnWndProc = win::DefWindowProc;
+  win::RegisterClass(wc);
+  const win::HWND hwnd =
+      win::CreateWindowEx(0, "BenchView3D", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, kWidth, kHeight, 0);
+  Host host(hwnd);
+
+  // The house, built before the clock starts: it stands for a loaded project.
+  std::shared_ptr<rm::Direct3DRM> builder;
+  rm::Direct3DRMCreate(builder);
+  bench::HouseScene house = bench::BuildHouse(*builder);
+
+  // Start-up: place the control, start it, load the house with the landscape, first frame.
+  const Clock::time_point startUp = Clock::now();
+  automation::PropertyBag bag;
+  bag.WriteProperty("UseLandscape", Variant(int32_t(1)));
+  bag.WriteProperty("MoveMode", Variant(int32_t(1)));
+  bag.WriteProperty("LightPosition", Variant(int32_t(35)));
+  const auto view = forms::PlaceUserControl(host, kevor::KEVOR_3D::kProgId, "KEVOR_3D1", 0, 0, kWidth, kHeight, &bag);
+  if (!view) {
+    std::fprintf(stderr, "the 3D control is not registered\n");
+    return 1;
+  }
+  view->SetVisible(true);
+  auto control = std::dynamic_pointer_cast<kevor::KEVOR_3D>(view->Object());
+  view->callId(ids::Start);
+  auto& r = control->Record();
+  if (!r.RMViewport) {
+    std::fprintf(stderr, "no software OpenGL device\n");
+    return 1;
+  }
+  // Walls and window panes are the model; the furniture frames join the
+  // content as placed objects do.
+  std::shared_ptr<rm::Direct3DRMFrame> shell, houseWorld = house.meshes.front().first;
+  builder->CreateFrame(nullptr, shell);
+  for (const auto& [frame, mesh] : house.meshes)
+    if (frame == houseWorld) shell->AddVisual(mesh);
+  view->callId(ids::LoadFrame, {rm::ToVariant(shell), Variant::boolean(true), Variant::boolean(true)});
+  for (const auto& [frame, mesh] : house.meshes)
+    if (frame != houseWorld) r.ContentFrame->AddChild(frame);
+  view->callId(ids::Render);
+  const double startUpMs = Ms(Clock::now() - startUp);
+
+  // The raw peer draws exactly what lies under the control's scene root.
+  bench::HouseScene same;
+  same.scene = r.SceneFrame;
+  same.camera = r.CameraFrame;
+  CollectMeshes(r.SceneFrame, same);
+  bench::Lens lens;
+  lens.field = r.LensField, lens.front = r.LensFront, lens.back = r.LensBack;
+  bench::RawGl raw(same, kWidth, kHeight, lens);
+  if (!raw.Valid()) {
+    std::fprintf(stderr, "raw OpenGL peer could not be set up\n");
+    return 1;
+  }
+  std::printf("scene: %zu meshes, %zu triangles (house %zu, landscape and the rest %zu)\n", same.meshes.size(),
+              same.triangles, house.triangles, same.triangles - house.triangles);
+
+  // The scripted turn: the viewer circles the house at 60 units, 20 up, looking at its middle.
+  const auto place = [&](int i) {
+    const float a = 2 * 3.1415927f * float(i) / kFrames;
+    const float x = 60 * std::sin(a), z = -60 * std::cos(a);
+    r.CameraPivotFrame->AddTranslation(rm::D3DRMCOMBINE_REPLACE, 0, 0, 0);
+    r.CameraPivotFrame->SetPosition(r.SceneFrame, x, 20, z);
+    r.CameraPivotFrame->SetOrientation(r.SceneFrame, -x, -16, -z, 0, 1, 0);
+  };
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < kWarmUp; ++i) {
+    place(i);
+    view->callId(ids::Render);
+    raw.SetCamera(r.CameraFrame->WorldMatrix());
+    raw.Frame(pixels);
+  }
+  std::vector<double> controlMs, rawMs, ratios;
+  for (int i = 0; i < kFrames; ++i) {
+    place(i);
+    Clock::time_point t = Clock::now();
+    view->callId(ids::Render);
+    controlMs.push_back(Ms(Clock::now() - t));
+    raw.SetCamera(r.CameraFrame->WorldMatrix());
+    t = Clock::now();
+    raw.Frame(pixels);
+    rawMs.push_back(Ms(Clock::now() - t));
+    ratios.push_back(controlMs.back() / rawMs.back());
+  }
+  std::printf("frames: %d at %dx%d\n", kFrames, kWidth, kHeight);
+  std::printf("frame (control): %.2f ms\n", Median(controlMs));
+  std::printf("frame (raw OpenGL): %.2f ms\n", Median(rawMs));
+  std::printf("startup to first frame: %.0f ms\n", startUpMs);
+  std::printf("ratio: %.3f\n", Median(ratios));
+  view->Unsite();
+  return 0;
+}

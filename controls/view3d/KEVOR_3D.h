@@ -1,0 +1,190 @@
+// The 3D control: a user control that shows a house or flat as a
+// retained-mode scene, with its tool panels, slider, status bar and download
+// control as constituents. Its state is the instance record (KEVOR_3DRecord);
+// the work is split over files named for what they hold:
+//   KEVOR_3D_Interface.cpp  member table, property accessors, persistence, language
+//   KEVOR_3D_Form.cpp       constituents, menus, resize, paint, end of the control
+//   KEVOR_3D_Device.cpp     device enumeration, frame tree, device and viewport, rendering
+//   KEVOR_3D_Landscape.cpp  landscape meshes, sun light, background, backdrop
+//   KEVOR_3D_Camera.cpp     viewpoints, overview tilt, start views, LoadFrame
+//   KEVOR_3D_View.cpp       presentation of the frame and the notice
+//   KEVOR_3D_Pending.cpp    members whose work is not built yet
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "controls/view3d/KEVOR_3DMembers.h"
+#include "controls/view3d/KEVOR_3DRecord.h"
+#include "controls/view3d/WorkFolder.h"
+#include "platform/forms/Extender.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Image.h"
+#include "platform/forms/Menu.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Timer.h"
+#include "platform/forms/UserControl.h"
+
+namespace kevor {
+
+namespace view3d {
+// The holder of the rights in the shown picture, printed in the view's notice.
+extern std::string NoticeHolder;
+}  // namespace view3d
+
+class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
+ public:
+  static constexpr const char* kProgId = "KEVOR_3DZMX.KEVOR_3D";
+  // Design-time colours of the surface.
+  static constexpr uint32_t kDesignBackColor = 0x00A04040;
+  static constexpr uint32_t kDesignForeColor = 0x00FFFFFF;
+
+  KEVOR_3D();
+  ~KEVOR_3D() override;
+
+  const automation::TypeInfo& typeInfo() const override;
+
+  // The record, for the render hand-off and tests.
+  KEVOR_3DRecord& Record() { return *this; }
+  const KEVOR_3DRecord& Record() const { return *this; }
+  // The working folder ("KV3DTMP") of this control.
+  view3d::WorkFolder& WorkDir() { return work_; }
+
+  // ---- properties (KEVOR_3D_Interface.cpp) ----
+  void SetUseHAL(bool v);
+  void SetMoveMode(int32_t v);
+  void SetLensField(float v);
+  void SetLensBack(float v);
+  void SetUseLandscape(int32_t v);
+  void SetUseMap(int32_t v);
+  void SetUseMapTransparent(bool v);
+  int32_t GetWalkStep() const;
+  void SetWalkStep(float v);
+  void SetLightAngle(int32_t v);
+  void SetLightAmbient(int32_t v);
+  uint32_t GetBackColor() const;
+  void SetBackColor(uint32_t v);
+  void SetControlBorderStyle(int16_t v);
+  void SetShowPanorama(bool v);
+  void SetLanguage(int32_t v);
+  std::string GetAppPath() const;
+  void SetAppPath(const std::string& v);
+
+  // ---- lifecycle and rendering (KEVOR_3D_Device.cpp) ----
+  void Start();
+  void Render() { RenderView(); }
+  void Refresh() { RepaintView(); }
+  void Destroy();
+  int32_t hWndValue() const;
+
+  // ---- camera and viewpoints (KEVOR_3D_Camera.cpp) ----
+  void CameraPositionClear();
+  void CameraPositionAdd(float X, float Y, float Z, float a, int32_t d, int32_t t, const std::string& nName);
+  void CameraPositionSelect(int32_t Index, bool NoRender);
+  void PrivateCheckPanorama();
+  void ResetCamera(bool NoRender);
+  void LoadFrame(const std::shared_ptr<rm::Direct3DRMFrame>& nFrame, bool NoMove, bool NoRender);
+
+  // ---- members of other areas (KEVOR_3D_Pending.cpp until built) ----
+  void AskForSaving();
+  void PrivateDrawCamera();
+  bool LoadURL(const std::string& nURL);
+  void PrivateChangeEtage(int32_t n);
+  bool PickedMeshGetInfo(float X, float Y, std::string& nMeshName, int32_t& nMeshData);
+  bool PickedMeshGetMaterial(float X, float Y, int32_t& nMeshColor, std::string& nMeshTextureName,
+                             std::shared_ptr<rm::Direct3DRMTexture>& nMeshTexture);
+  bool PickedMeshGetMeshBuilder(float X, float Y, std::shared_ptr<rm::Direct3DRMMeshBuilder>& MB);
+  // The optional arguments after X and Y, in their order; see the member table.
+  bool PickedMeshSetMaterial(float X, float Y, automation::Args& rest);
+  void PrivateCreateMouse(float X, float Y, int16_t Button);
+  bool LoadFile(const std::string& FileName);
+  void RenderAbort();
+  bool SaveAsPicture(const std::string& FileName);
+  bool SaveAsFile(const std::string& FileName);
+  void ShowEditLightAngle();
+  void ShowEditLightPower();
+  void ShowEditCamera();
+  void ShowEditRoom();
+  void ShowEditTransparency();
+  void ShowEditColor();
+  void ShowEditLightColor();
+  void ShowEditLensField();
+  void ShowInsertTextur();
+  void ShowInsertObject();
+  int32_t ShowMessage(const std::string& nMessage, int32_t nType, const std::string& nTitle,
+                      const automation::Variant& nPic);
+  void ShowRenderer();
+  bool UpdateTextures();
+  bool UpdateObjects();
+  int32_t DownloadFile(std::string& nURL, std::string& nFilename);
+
+  // ---- constituents, as the other areas address them ----
+  forms::ExtenderRef Panel1, StateBar, HTTP, ListPanel, KameraList, RaumList, TomTextur, TomObject;
+  automation::ObjectRef CZIP;      // the zlib compression object
+  automation::ObjectRef KVRender;  // the ray tracer, placed by the render hand-off
+  std::shared_ptr<forms::PictureBox> Export, PicImport;
+  std::shared_ptr<forms::Image> PicWMF, WhitePic;
+  std::unique_ptr<forms::Timer> Timer1;
+  std::string Timer1Tag = "-1";
+  std::shared_ptr<forms::Frame> MouseFrame;
+  std::map<int, std::shared_ptr<forms::Image>> Image1, PanelIcon, MImage1;
+  // Pop-up menus: the furnishing commands and the floor list (M_Etage(1) always there).
+  forms::Menu MainObject, MainEtage;
+  forms::Menu *M_Edit = nullptr, *M_Copy = nullptr, *M_Insert = nullptr, *M_Rotate = nullptr, *M_Delete = nullptr,
+              *M_DeleteAll = nullptr, *M_DeleteComplete = nullptr;
+  forms::Menu* M_Etage(int index) const { return MainEtage.Item(static_cast<size_t>(index - 1)); }
+  int M_EtageCount() const { return static_cast<int>(MainEtage.Items().size()); }
+
+ protected:
+  void Design() override;
+  void Initialize() override;
+  void InitProperties() override;
+  void ReadProperties(const automation::PropertyBag& bag) override;
+  void WriteProperties(automation::PropertyBag& bag) override;
+  void Resize() override;
+  void Paint() override;
+  void Terminate() override;
+
+ private:
+  // ---- device and scene (KEVOR_3D_Device.cpp) ----
+  void EnumerateDevices();
+  void ResetScene();
+  void BuildSceneTree();
+  void CreateDeviceAndViewport();
+  void ApplyLens();
+  void RenderView();
+  void ReleaseScene();
+  bool ChooseDeviceWithDialog();
+  void UnloadFloorMenuItems();
+
+  // ---- landscape, lights, background (KEVOR_3D_Landscape.cpp) ----
+  void BuildLandscape();
+  void DropLandscape();
+  void PlaceSunLight();
+  void ApplyBackColor();
+  void CreateBackdrop();
+  bool ConvertLandscapePicture(const std::string& resource, const std::string& target);
+
+  // ---- camera (KEVOR_3D_Camera.cpp) ----
+  void ResetRotateView(bool NoRender);
+  float LargestModelExtent() const;
+
+  // ---- presentation (KEVOR_3D_View.cpp) ----
+  void RepaintView();
+  void DrawNotice();
+  void DropRenderCapture();
+
+  // ---- hooks of other areas (KEVOR_3D_Pending.cpp until built) ----
+  // Floor map with camera marker or footprints, and the room caption, over the frame.
+  void DrawMapOverlay();
+  // Hides the tool panels at the side of the view.
+  void HideSidePanels();
+  // The last folder of the file dialogs, from the registry.
+  std::string ReadLastPath();
+
+  view3d::WorkFolder work_;
+  bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing
+};
+
+}  // namespace kevor

@@ -1,0 +1,56 @@
+// Members of the 3D control whose work belongs to areas not built yet. Each
+// keeps the control usable meanwhile (no effect, a failure result); whoever
+// builds one moves it into the file of its area and deletes it here.
+#include "controls/view3d/KEVOR_3D.h"
+
+namespace kevor {
+
+// ---- floor map (floor switching, camera marker, overlay)
+void KEVOR_3D::PrivateChangeEtage(int32_t n) {
+  CurrentFloor = n;
+  if (PicWMF) PicWMF->SetPicture(nullptr);
+}
+void KEVOR_3D::PrivateDrawCamera() {}
+void KEVOR_3D::DrawMapOverlay() {}
+
+// ---- mouse, walking and picking
+void KEVOR_3D::PrivateCreateMouse(float, float, int16_t) {}
+bool KEVOR_3D::PickedMeshGetInfo(float, float, std::string&, int32_t&) { return false; }
+bool KEVOR_3D::PickedMeshGetMaterial(float, float, int32_t&, std::string&, std::shared_ptr<rm::Direct3DRMTexture>&) {
+  return false;
+}
+bool KEVOR_3D::PickedMeshGetMeshBuilder(float, float, std::shared_ptr<rm::Direct3DRMMeshBuilder>&) { return false; }
+bool KEVOR_3D::PickedMeshSetMaterial(float, float, automation::Args&) { return false; }
+
+// ---- tool-panel commands
+void KEVOR_3D::ShowEditLightAngle() {}
+void KEVOR_3D::ShowEditLightPower() {}
+void KEVOR_3D::ShowEditCamera() {}
+void KEVOR_3D::ShowEditRoom() {}
+void KEVOR_3D::ShowEditTransparency() {}
+void KEVOR_3D::ShowEditColor() {}
+void KEVOR_3D::ShowEditLightColor() {}
+void KEVOR_3D::ShowEditLensField() {}
+void KEVOR_3D::ShowInsertTextur() {}
+void KEVOR_3D::ShowInsertObject() {}
+int32_t KEVOR_3D::ShowMessage(const std::string&, int32_t, const std::string&, const automation::Variant&) { return 0; }
+void KEVOR_3D::HideSidePanels() {}
+
+// ---- picture export
+bool KEVOR_3D::SaveAsPicture(const std::string&) { return false; }
+
+// ---- projects
+void KEVOR_3D::AskForSaving() {}
+bool KEVOR_3D::LoadURL(const std::string&) { return false; }
+bool KEVOR_3D::LoadFile(const std::string&) { return false; }
+bool KEVOR_3D::SaveAsFile(const std::string&) { return false; }
+bool KEVOR_3D::UpdateTextures() { return false; }
+bool KEVOR_3D::UpdateObjects() { return false; }
+int32_t KEVOR_3D::DownloadFile(std::string&, std::string&) { return -4; }
+std::string KEVOR_3D::ReadLastPath() { return LastPath; }
+
+// ---- render hand-off
+void KEVOR_3D::RenderAbort() { RenderCancel = true; }
+void KEVOR_3D::ShowRenderer() {}
+
+}  // namespace kevor
