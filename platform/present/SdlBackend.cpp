@@ -71,6 +71,9 @@ int ControlCharOf(SDL_Keycode key) {
 }  // namespace
 
 std::shared_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
+  // Window surfaces in plain memory: an OpenGL-backed one would make a GLX
+  // context current on the thread where the 3D view keeps its EGL context.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
