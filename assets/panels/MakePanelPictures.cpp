@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <jpeglib.h>
+#include "../AssetPictures.h"
 
 #include <string>
 #include <vector>
@@ -17,43 +17,12 @@ namespace {
 
 constexpr int N = 60;
 
-struct Rgb {
-  double r, g, b;
-};
+using assets::Byte;
+using assets::Mix;
+using assets::Rgb;
 using Canvas = std::vector<Rgb>;
 
-Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
-uint8_t Byte(double v) { return static_cast<uint8_t>(std::lround(std::fmin(255, std::fmax(0, v)))); }
-
-void WriteJpeg(const Canvas& c, const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
-  cinfo.image_width = N;
-  cinfo.image_height = N;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(N * 3);
-  for (int y = 0; y < N; ++y) {
-    for (int x = 0; x < N; ++x) {
-      const Rgb& p = c[y * N + x];
-      row[x * 3] = Byte(p.r), row[x * 3 + 1] = Byte(p.g), row[x * 3 + 2] = Byte(p.b);
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(f);
-}
+void WriteJpeg(const Canvas& c, const std::string& path) { assets::WriteJpeg(c, N, N, path, 90); }
 
 void Put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));

@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "../AssetPictures.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-struct Rgb {
-  double r, g, b;
-};
-Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-uint8_t Byte(double v) { return static_cast<uint8_t>(std::lround(std::fmin(255, std::fmax(0, v)))); }
+using assets::Byte;
+using assets::Mix;
+using assets::Rgb;
 
 // Smooth value noise that wraps every `period` cells along x.
 double Hash(int x, int y, int seed) {
@@ -48,33 +46,7 @@ double Fractal(double x, double y, int period, int seed) {
 }
 
 void WriteJpeg(const std::vector<Rgb>& px, int w, int h, const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 80, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
-    for (int x = 0; x < w; ++x) {
-      const Rgb& c = px[static_cast<size_t>(y) * w + x];
-      row[x * 3] = Byte(c.r), row[x * 3 + 1] = Byte(c.g), row[x * 3 + 2] = Byte(c.b);
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(f);
+  assets::WriteJpeg(px, w, h, path, 80);
 }
 
 struct Season {

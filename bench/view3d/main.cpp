@@ -15,11 +15,11 @@
 #include "../rm/HouseScene.h"
 #include "../rm/RawGl.h"
 #include "controls/view3d/KEVOR_3D.h"
-#include "platform/forms/Container.h"
 #include "platform/forms/Extender.h"
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/rm/RmDispatch.h"
 #include "platform/win/WindowSystem.h"
+#include "tools/gallery/FormsHost.h"
 
 using Clock = std::chrono::steady_clock;
 using automation::Variant;
@@ -35,20 +35,6 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
-
-// A plain window as the control's container, in pixels.
-class Host final : public forms::Container {
- public:
-  explicit Host(win32::HWND hwnd) : hwnd_(hwnd), font_(forms::Font::Create("MS Sans Serif", 8.25)) {}
-  win32::HWND ContainerWindow() const override { return hwnd_; }
-  int16_t ContainerScaleMode() const override { return forms::vbPixels; }
-  forms::FontRef ContainerFont() const override { return font_; }
-  forms::Form* OwningForm() const override { return nullptr; }
-
- private:
-  win32::HWND hwnd_;
-  forms::FontRef font_;
-};
 
 // Every mesh under a frame with the frame that shows it.
 void CollectMeshes(const std::shared_ptr<rm::Direct3DRMFrame>& frame, bench::HouseScene& out) {
@@ -77,7 +63,7 @@ int main() {
   win::RegisterClass(wc);
   const win::HWND hwnd =
       win::CreateWindowEx(0, "BenchView3D", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, kWidth, kHeight, 0);
-  Host host(hwnd);
+  gallery::FormsHost host(hwnd);
 
   // The house, built before the clock starts: it stands for a loaded project.
   std::shared_ptr<rm::Direct3DRM> builder;

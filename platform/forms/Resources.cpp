@@ -54,4 +54,17 @@ bool HasResource(std::string_view name, int type, std::string_view library) {
 
 void ClearResources() { Table().clear(); }
 
+std::vector<uint8_t> LoadEmbeddedResource(std::string_view library, std::string_view name,
+                                          std::span<const uint8_t> embedded) {
+  if (!HasResource(name, kRawDataResource, library)) {
+    if (embedded.empty()) return {};
+    AddResource(library, name, {embedded.begin(), embedded.end()});
+  }
+  try {
+    return LoadResData(name, kRawDataResource, library);
+  } catch (const automation::Error&) {
+    return {};
+  }
+}
+
 }  // namespace forms

@@ -23,6 +23,10 @@ bool AddResourceFile(std::string_view library, std::string_view name, std::strin
 // Raises error 326 ("Resource with identifier not found") when absent.
 std::vector<uint8_t> LoadResData(std::string_view name, int type = kRawDataResource, std::string_view library = {});
 bool HasResource(std::string_view name, int type = kRawDataResource, std::string_view library = {});
+// A raw-data resource of a library that carries it compiled in: registered
+// from `embedded` on first use, then read back. Empty when there is none.
+std::vector<uint8_t> LoadEmbeddedResource(std::string_view library, std::string_view name,
+                                          std::span<const uint8_t> embedded);
 void ClearResources();
 
 }  // namespace forms
