@@ -1,32 +1,31 @@
 #include "platform/fs/Files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "platform/fs/Internal.h"
 #include "platform/fs/Paths.h"
 #include "platform/text/Strings.h"
 
 namespace winfs {
 namespace stdfs = std::filesystem;
-namespace {
+using detail::Fd;
 
-stdfs::file_status Status(std::string_view path) {
-  std::error_code ec;
-  return stdfs::status(Resolve(path), ec);
+namespace detail {
+
+void Fd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
 }
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -40,7 +39,85 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+}  // namespace detail
+
+namespace {
+
+stdfs::file_status Status(std::string_view path) {
+  std::error_code ec;
+  return stdfs::status(Resolve(path), ec);
+}
+
+mode_t ReadUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  return 022;
+}
+
+void RandomName(char* out, size_t n) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> counter{0};
+  uint8_t bytes[16] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    uint64_t v = ++counter * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(::getpid());
+    for (auto& b : bytes) b = static_cast<uint8_t>(v >>= 5);
+  }
+  for (size_t i = 0; i < n; ++i) out[i] = kChars[bytes[i % sizeof bytes] % (sizeof kChars - 1)];
+}
+
+bool SyncFolder(int dirFd) {
+  Fd d{::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  return d.ok() && ::fsync(d.get()) == 0;
+}
+
 }  // namespace
+
+mode_t ProcessUmask() {
+  static const mode_t mask = ReadUmask();
+  return mask;
+}
+
+int CreateTempIn(int dirFd, std::string_view prefix, std::string* name) {
+  std::string n(prefix);
+  n.append(6, 'X');
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    RandomName(n.data() + prefix.size(), 6);
+    int fd = ::openat(dirFd, n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (name) *name = n;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool ReplaceFileAt(int dirFd, const std::string& leaf, std::string_view bytes, Flush flush) {
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    errno = EINVAL;
+    return false;
+  }
+  // The mode of the file replaced (a link is replaced, not followed).
+  struct stat old {};
+  mode_t mode = 0666 & ~ProcessUmask();
+  if (::fstatat(dirFd, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+  std::string tmp;
+  Fd f{CreateTempIn(dirFd, ".kv", &tmp)};
+  if (!f.ok()) return false;
+  bool ok = ::fchmod(f.get(), mode) == 0 && detail::WriteAll(f.get(), bytes);
+  if (ok && flush == Flush::ToDisk) ok = ::fsync(f.get()) == 0;
+  ok = (::close(f.release()) == 0) && ok;
+  if (ok) ok = ::renameat(dirFd, tmp.c_str(), dirFd, leaf.c_str()) == 0;
+  if (!ok) {
+    const int err = errno;
+    ::unlinkat(dirFd, tmp.c_str(), 0);
+    errno = err;
+    return false;
+  }
+  return flush != Flush::ToDisk || SyncFolder(dirFd);
+}
 
 bool FileExists(std::string_view path) {
   auto st = Status(path);
@@ -93,44 +170,54 @@ bool FileCopy(std::string_view from, std::string_view to) {
   return bytes && WriteFileBytes(to, *bytes);
 }
 
-std::optional<std::string> ReadFileBytes(std::string_view path, size_t limit) {
-  Fd f{::open(Resolve(path).c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return std::nullopt;
+namespace detail {
+
+// A regular file read whole; other kinds are refused without waiting on them.
+std::optional<std::string> ReadOpened(int fd, size_t limit) {
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (static_cast<uint64_t>(st.st_size) > limit) return std::nullopt;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  }
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string out;
   out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   while (true) {
-    ssize_t n = ::read(f.fd, buf, sizeof buf);
+    ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
     if (n == 0) break;
-    if (out.size() + static_cast<size_t>(n) > limit) return std::nullopt;  // grew while read
+    if (out.size() + static_cast<size_t>(n) > limit) {  // grew while read
+      errno = EFBIG;
+      return std::nullopt;
+    }
     out.append(buf, static_cast<size_t>(n));
   }
   return out;
 }
 
-bool WriteFileBytes(std::string_view path, std::string_view bytes) {
+}  // namespace detail
+
+std::optional<std::string> ReadFileBytes(std::string_view path, size_t limit) {
+  Fd f{::open(Resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (!f.ok()) return std::nullopt;
+  return detail::ReadOpened(f.get(), limit);
+}
+
+bool WriteFileBytes(std::string_view path, std::string_view bytes, Flush flush) {
   stdfs::path target = Resolve(path);
   if (target.filename().empty()) return false;
-  std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  Fd f{::mkstemp(tmp.data())};
-  if (f.fd < 0) return false;
-  // Keep the usual mode of a new file rather than mkstemp's 0600.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(f.fd, 0666 & ~mask);
-  bool ok = WriteAll(f.fd, bytes);
-  ok = (::close(f.fd) == 0) && ok;
-  f.fd = -1;
-  if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  stdfs::path folder = target.parent_path();
+  Fd dir{::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  return dir.ok() && ReplaceFileAt(dir.get(), target.filename().string(), bytes, flush);
 }
 
 std::vector<FolderEntry> ListFolder(std::string_view path) {

@@ -2,6 +2,8 @@
 // path through Resolve and reports failure by its result, never by throwing.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -11,6 +13,9 @@
 #include <vector>
 
 namespace winfs {
+
+// Whether a replacing write waits until its data and the rename are on disk.
+enum class Flush : uint8_t { None, ToDisk };
 
 bool FileExists(std::string_view path);    // a file (not a folder)
 bool FolderExists(std::string_view path);
@@ -31,8 +36,9 @@ bool FileCopy(std::string_view from, std::string_view to);
 std::optional<std::string> ReadFileBytes(std::string_view path,
                                          size_t limit = std::numeric_limits<size_t>::max());
 // Writes a temporary file beside the target and renames it over the target,
-// so that a reader sees the old or the new content, never a part.
-bool WriteFileBytes(std::string_view path, std::string_view bytes);
+// so that a reader sees the old or the new content, never a part. A replaced
+// file keeps its mode; a new one gets 0666 less the umask.
+bool WriteFileBytes(std::string_view path, std::string_view bytes, Flush flush = Flush::None);
 
 struct FolderEntry {
   std::string name;
@@ -41,5 +47,16 @@ struct FolderEntry {
 // Entries of a folder, sorted by name without regard to case; empty when the
 // folder cannot be read.
 std::vector<FolderEntry> ListFolder(std::string_view path);
+
+// The process's file-creation mask, read once (reading it by setting it would
+// change it for a moment for every thread).
+mode_t ProcessUmask();
+
+// A new file in the folder `dirFd` named `prefix` and six random characters,
+// made with O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode 0600, open for reading and
+// writing; its name goes to `name`. -1 when none could be made.
+int CreateTempIn(int dirFd, std::string_view prefix, std::string* name);
+// Replaces `leaf` in the folder `dirFd` as WriteFileBytes does.
+bool ReplaceFileAt(int dirFd, const std::string& leaf, std::string_view bytes, Flush flush = Flush::None);
 
 }  // namespace winfs

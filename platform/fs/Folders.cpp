@@ -1,10 +1,14 @@
 #include "platform/fs/Folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
+#include "platform/fs/Internal.h"
 #include "platform/fs/Paths.h"
 #include "platform/text/Strings.h"
 
@@ -33,13 +37,26 @@ std::string Env(const char* name) {
 
 bool TestRun() { return Env("KV_TEST") == "1"; }
 
+// A fresh private folder in the temporary folder; empty when none can be made.
+stdfs::path MakeTempFolder(const char* prefix) {
+  std::error_code ec;
+  stdfs::path tmp = stdfs::temp_directory_path(ec);
+  if (ec || tmp.empty()) return {};
+  std::string tmpl = (tmp / (std::string(prefix) + "-XXXXXX")).string();
+  if (char* made = ::mkdtemp(tmpl.data())) return made;
+  return {};
+}
+
+// An absolute folder from the environment; relative values count as unset.
+stdfs::path EnvFolder(const char* name) {
+  stdfs::path p = Env(name);
+  return p.is_absolute() ? p : stdfs::path();
+}
+
 // The per-process base of a test run that named none; removed at exit.
 class TestBase {
  public:
-  TestBase() {
-    std::string tmpl = (stdfs::temp_directory_path() / "kvtest-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) path_ = made;
-  }
+  TestBase() : path_(MakeTempFolder("kvtest")) {}
   ~TestBase() {
     std::error_code ec;
     if (!path_.empty()) stdfs::remove_all(path_, ec);
@@ -50,69 +67,102 @@ class TestBase {
   stdfs::path path_;
 };
 
+// With no usable base the base stays empty: every caller then fails rather
+// than falling back to a name relative to the current folder.
 void ChooseBase(Settings& s) {
   s.selfContained = true;
-  if (std::string b = Env("KV_USER_BASE"); !b.empty()) {
-    s.base = b;
+  if (!Env("KV_USER_BASE").empty()) {
+    s.base = EnvFolder("KV_USER_BASE");
   } else if (TestRun()) {
     static TestBase testBase;
     s.base = testBase.path();
   } else {
     s.selfContained = false;
-    std::string data = Env("XDG_DATA_HOME");
-    if (data.empty()) data = Env("HOME") + "/.local/share";
-    s.base = stdfs::path(data) / "kevor3d";
+    stdfs::path data = EnvFolder("XDG_DATA_HOME");
+    if (data.empty() && !EnvFolder("HOME").empty()) data = EnvFolder("HOME") / ".local" / "share";
+    if (!data.empty()) s.base = data / "kevor3d";
   }
 }
 
+// Missing folders made with mode 0700; existing ones are left as they are.
+bool MakeMissingFolders(const stdfs::path& dir) {
+  if (dir.empty()) return false;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (dir.has_parent_path() && dir.parent_path() != dir) MakeMissingFolders(dir.parent_path());
+  if (::mkdir(dir.c_str(), 0700) == 0) return true;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string EnsureWindowsFolder(const std::string& winPath) {
-  CreatePrivateFolder(ToLinux(winPath));
+  MakeMissingFolders(ToLinux(winPath));
   return winPath;
 }
+
+char UpperLetter(char letter) { return static_cast<char>(text::UCaseChar(static_cast<unsigned char>(letter))); }
 
 }  // namespace
 
 bool CreatePrivateFolder(const stdfs::path& dir) {
-  std::error_code ec;
-  if (stdfs::is_directory(dir, ec)) return true;
-  if (dir.has_parent_path() && dir.parent_path() != dir) CreatePrivateFolder(dir.parent_path());
-  if (::mkdir(dir.c_str(), 0700) == 0) return true;
-  return stdfs::is_directory(dir, ec);
+  if (dir.empty()) return false;
+  if (dir.has_parent_path() && dir.parent_path() != dir) MakeMissingFolders(dir.parent_path());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  // Made now or found: it must be a real folder of ours that nobody else can
+  // enter. One that is too open is tightened; anything else is refused.
+  detail::Fd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  struct stat st {};
+  if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return false;
+  }
+  return (st.st_mode & 07777) == 0700 || ::fchmod(fd.get(), 0700) == 0;
 }
 
 stdfs::path UserBase() {
   Settings& s = Current();
   if (s.base.empty()) ChooseBase(s);
-  CreatePrivateFolder(s.base);
+  if (s.base.empty() || !CreatePrivateFolder(s.base)) return {};
   return s.base;
 }
 
 stdfs::path ConfigFolder() {
   stdfs::path dir;
   stdfs::path base = UserBase();
+  if (base.empty()) return {};
   if (Current().selfContained) {
     dir = base / "config";
   } else {
-    std::string cfg = Env("XDG_CONFIG_HOME");
-    if (cfg.empty()) cfg = Env("HOME") + "/.config";
-    dir = stdfs::path(cfg) / "kevor3d";
+    stdfs::path cfg = EnvFolder("XDG_CONFIG_HOME");
+    if (cfg.empty() && !EnvFolder("HOME").empty()) cfg = EnvFolder("HOME") / ".config";
+    if (cfg.empty()) return {};
+    dir = cfg / "kevor3d";
   }
-  CreatePrivateFolder(dir);
-  return dir;
+  return CreatePrivateFolder(dir) ? dir : stdfs::path();
 }
 
 stdfs::path DriveRoot(char letter) {
-  char up = static_cast<char>(text::UCaseChar(static_cast<unsigned char>(letter)));
+  char up = UpperLetter(letter);
   auto& drives = Current().drives;
   if (auto it = drives.find(up); it != drives.end()) return it->second;
   if (up == 'Z') return "/";
-  return UserBase() / std::string(1, static_cast<char>(up + 32));
+  stdfs::path base = UserBase();
+  if (base.empty()) return {};
+  return base / std::string(1, static_cast<char>(up + 32));
 }
 
+// A drive's root always exists. The folders of the base's own drives are
+// private; a root that was set, or the Linux root, is only made when missing.
 stdfs::path UsedDriveRoot(char letter) {
   stdfs::path root = DriveRoot(letter);
-  CreatePrivateFolder(root);  // a drive's root always exists
-  return root;
+  if (root.empty()) return {};
+  char up = UpperLetter(letter);
+  const bool own = up != 'Z' && !Current().drives.count(up);
+  if (!own) {
+    MakeMissingFolders(root);
+    return root;
+  }
+  return CreatePrivateFolder(root) ? root : stdfs::path();
 }
 
 void SetDriveRoot(char letter, stdfs::path root) {
@@ -131,12 +181,15 @@ struct ScopedUserBase::Saved {
   Settings settings;
 };
 
-ScopedUserBase::ScopedUserBase() : saved_(std::make_unique<Saved>(Saved{Current()})) {
-  std::string tmpl = (stdfs::temp_directory_path() / "kvfs-XXXXXX").string();
-  if (char* made = mkdtemp(tmpl.data())) path_ = made;
+ScopedUserBase::ScopedUserBase()
+    : path_(MakeTempFolder("kvfs")), saved_(std::make_unique<Saved>(Saved{Current()})) {
   Current() = Settings{};
   Current().base = path_;
   Current().selfContained = true;
+}
+
+ScopedUserBase::ScopedUserBase(FromEnvironment) : saved_(std::make_unique<Saved>(Saved{Current()})) {
+  Current() = Settings{};
 }
 
 ScopedUserBase::~ScopedUserBase() {

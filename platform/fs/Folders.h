@@ -12,20 +12,25 @@
 
 namespace winfs {
 
-// The per-user base folder (created 0700 when first needed): KV_USER_BASE
-// when set; a fresh temporary folder per process when KV_TEST=1 (removed at
-// exit); else $XDG_DATA_HOME/kevor3d or ~/.local/share/kevor3d.
+// The per-user base folder (a private folder, see CreatePrivateFolder):
+// KV_USER_BASE when set; a fresh temporary folder per process when KV_TEST=1
+// (removed at exit); else $XDG_DATA_HOME/kevor3d or ~/.local/share/kevor3d.
+// Empty when none can be had (no absolute setting, HOME empty, a folder that
+// is not ours): callers then fail instead of using a relative name.
 std::filesystem::path UserBase();
 
-// Folder of the user's settings files (the registry store): KV_USER_BASE or
-// a test run keep it inside the user base; else $XDG_CONFIG_HOME/kevor3d.
+// Folder of the user's settings files (the registry store), private:
+// KV_USER_BASE or a test run keep it inside the user base; else
+// $XDG_CONFIG_HOME/kevor3d or ~/.config/kevor3d. Empty when none can be had.
 std::filesystem::path ConfigFolder();
 
 // Linux folder behind a drive letter: "Z" is the Linux root, every other
 // letter a folder of that name (lower case) in the user base, unless set.
+// Empty when the user base cannot be had.
 std::filesystem::path DriveRoot(char letter);
 void SetDriveRoot(char letter, std::filesystem::path root);
-// DriveRoot of a letter that a path uses: the folder is created when missing.
+// DriveRoot of a letter that a path uses: created when missing; the drive
+// folders in the user base are private folders (empty when that fails).
 std::filesystem::path UsedDriveRoot(char letter);
 
 // Windows-style folders, without a trailing backslash. Each is created as a
@@ -37,7 +42,9 @@ void SetSystemDirectory(std::string winPath);
 void SetWindowsDirectory(std::string winPath);
 void SetModuleFolder(std::string winPath);
 
-// Creates a folder and its missing parents with mode 0700.
+// Makes a folder and its missing parents with mode 0700, then checks the
+// folder, made now or found: a real folder (no link) owned by the user, mode
+// 0700 (a wider mode is tightened). False when it is not, or cannot be made.
 bool CreatePrivateFolder(const std::filesystem::path& dir);
 
 // Tests: a fresh temporary user base with default settings for the life of
@@ -45,6 +52,10 @@ bool CreatePrivateFolder(const std::filesystem::path& dir);
 class ScopedUserBase {
  public:
   ScopedUserBase();
+  // Default settings with the base chosen from the environment again, as a
+  // fresh process would (no temporary folder is made).
+  struct FromEnvironment {};
+  explicit ScopedUserBase(FromEnvironment);
   ~ScopedUserBase();
   ScopedUserBase(const ScopedUserBase&) = delete;
   ScopedUserBase& operator=(const ScopedUserBase&) = delete;

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "platform/fs/Folders.h"
+#include "platform/fs/Internal.h"
 #include "platform/text/Strings.h"
 
 namespace winfs {
 namespace stdfs = std::filesystem;
-namespace {
+
+namespace detail {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -23,7 +25,6 @@ std::vector<std::string> Split(std::string_view s) {
   return parts;
 }
 
-// "." dropped, ".." removes the previous part but never climbs above the root.
 std::vector<std::string> Normalise(const std::vector<std::string>& parts) {
   std::vector<std::string> out;
   for (const auto& p : parts) {
@@ -37,6 +38,13 @@ std::vector<std::string> Normalise(const std::vector<std::string>& parts) {
   return out;
 }
 
+}  // namespace detail
+
+namespace {
+using detail::IsDriveLetter;
+using detail::Normalise;
+using detail::Split;
+
 std::vector<std::string> Components(const stdfs::path& p) {
   return Normalise(Split(p.generic_string()));
 }
@@ -46,17 +54,22 @@ bool Exists(const stdfs::path& p) {
   return stdfs::exists(stdfs::symlink_status(p, ec));
 }
 
-// The entry of `dir` named like `name` without regard to case; the first in
-// byte order when several match, so that the choice is stable.
+// The entry of `dir` named like `name` without regard to case; real entries
+// before links, then the first in byte order, so that the choice is stable.
 std::optional<std::string> FindFolded(const stdfs::path& dir, const std::string& name) {
   std::error_code ec;
   stdfs::directory_iterator it(dir.empty() ? stdfs::path(".") : dir, ec);
   std::optional<std::string> best;
+  bool bestIsLink = true;
   std::string folded = text::LCase(name);
   for (; !ec && it != stdfs::directory_iterator(); it.increment(ec)) {
     std::string entry = it->path().filename().string();
     if (text::LCase(entry) != folded) continue;
-    if (!best || entry < *best) best = entry;
+    std::error_code ec2;
+    const bool link = it->is_symlink(ec2);
+    if (best && (link > bestIsLink || (link == bestIsLink && entry > *best))) continue;
+    best = entry;
+    bestIsLink = link;
   }
   return best;
 }
@@ -66,16 +79,19 @@ std::optional<std::string> FindFolded(const stdfs::path& dir, const std::string&
 bool SameName(std::string_view a, std::string_view b) { return text::LCase(a) == text::LCase(b); }
 
 stdfs::path ToLinux(std::string_view winPath) {
+  // A NUL would end the name early for the system calls: no such file.
+  if (winPath.find('\0') != std::string_view::npos) return {};
   stdfs::path root;
   std::string_view rest = winPath;
   if (winPath.size() >= 2 && IsDriveLetter(winPath[0]) && winPath[1] == ':') {
     root = UsedDriveRoot(winPath[0]);
+    if (root.empty()) return {};  // no user base: nothing, rather than a relative name
     rest = winPath.substr(2);
   } else if (!winPath.empty() && (winPath[0] == '/' || winPath[0] == '\\')) {
     root = "/";
   } else {
     stdfs::path rel;
-    for (const auto& p : Split(winPath)) rel /= p;
+    for (const auto& p : Normalise(Split(winPath))) rel /= p;
     return rel;
   }
   for (const auto& p : Normalise(Split(rest))) root /= p;

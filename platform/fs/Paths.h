@@ -2,6 +2,10 @@
 // paths in one place. Drive letters map through DriveRoot; a path that begins
 // with a separator is a Linux absolute path; anything else stays relative to
 // the current folder. "." and ".." are resolved and never climb above a root.
+//
+// These calls are NO boundary: they serve names that the program or the user
+// chose. A name from a file, a page, the network or saved settings goes
+// through ResolveBeneath or ResolvePrivate (Beneath.h) instead.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +14,8 @@
 
 namespace winfs {
 
-// The mapping alone, name for name.
+// The mapping alone, name for name; empty for a name holding a NUL, or when
+// the user base cannot be had.
 std::filesystem::path ToLinux(std::string_view winPath);
 
 // The mapping, then each part of the path that does not exist under its exact
