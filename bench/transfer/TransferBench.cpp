@@ -1,8 +1,11 @@
 // Downloads one large file (200 MB unless a size in MB is given) from a
 // loopback server, through the download control and with the curl command
-// line, in alternating rounds (5 unless a second argument is given), each
-// download in a child process of its own so that its peak memory is its
-// own. Prints the median time of each, the peaks and ratio: ours / curl.
+// line, in alternating rounds (5 unless a second argument is given). Both
+// sides run as whole processes, timed from start to exit: curl, and this
+// program started again to run one download through the control. Two cases:
+// the private folders on the destination's file system, and on a tmpfs while
+// the destination is on disk. Prints every case's median times and peaks,
+// its ratio ours / curl, and `ratio:` for the worse case.
 #include <httplib.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,6 +24,7 @@
 #include "controls/services/KVHttp.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/Form.h"
+#include "platform/fs/Folders.h"
 
 namespace {
 
@@ -28,37 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Run {
   double seconds = 0;
-  long peakKb = 0;    // the whole process
-  long growthKb = 0;  // what the download added to the process (ours only)
+  long peakKb = 0;
   bool ok = false;
 };
-
-struct Measured {
-  double seconds = -1;
-  long growthKb = 0;
-};
-
-// A field of /proc/self/status in kB.
-long StatusKb(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  long kb = 0;
-  const size_t len = std::strlen(field);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, field, len) == 0) kb = std::strtol(line + len, nullptr, 10);
-  std::fclose(f);
-  return kb;
-}
-
-// Sets the process's peak to its current size, so that the peak read later
-// is what happened since.
-void ResetPeak() {
-  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
 
 [[noreturn]] void Serve(size_t bytes, int portPipe) {
   httplib::Server svr;
@@ -78,71 +54,54 @@ void ResetPeak() {
   _exit(0);
 }
 
-// Runs `body` in a child; its result travels back through a pipe.
-template <class F>
-Run InChild(F body) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
+// Runs a program to its exit; its time and peak memory.
+Run Process(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
+  const auto t0 = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    close(fds[0]);
-    const Measured m = body();
-    if (write(fds[1], &m, sizeof m) != sizeof m) _exit(1);
-    _exit(0);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
   }
-  close(fds[1]);
-  Run r;
-  Measured m;
-  const bool got = read(fds[0], &m, sizeof m) == sizeof m;
-  close(fds[0]);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  r.seconds = m.seconds;
-  r.growthKb = m.growthKb;
+  Run r;
+  r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   r.peakKb = usage.ru_maxrss;
-  r.ok = got && m.seconds >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
 }
 
-Measured Ours(const std::string& url, const std::filesystem::path& out, size_t bytes) {
+// The child side of ours: one download through the control into drive D:,
+// which is the destination folder. Exits 0 when the whole file arrived.
+int DownloadOnce(const std::string& url, const std::filesystem::path& destFolder, size_t bytes) {
+  winfs::SetDriveRoot('D', destFolder);
   auto form = std::make_shared<forms::Form>();
   form->Load();
   auto http = std::make_shared<kevor::KVHttp>();
   auto site = forms::PlaceUserControl(*form, http, "HTTP", 0, 0, 4665, 660);
   http->SetRemoteFileName(url);
-  http->SetLocalFileName(out.string());
+  http->SetLocalFileName("D:\\ours.bin");
   http->SetTimeOut(60);
-  ResetPeak();
-  const long before = StatusKb("VmRSS:");
-  const auto t0 = Clock::now();
   const int32_t r = http->LoadRemoteFile();
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  const long growth = StatusKb("VmHWM:") - before;
   std::error_code ec;
-  if (r != static_cast<int32_t>(bytes) || std::filesystem::file_size(out, ec) != bytes) {
+  if (r != static_cast<int32_t>(bytes) || std::filesystem::file_size(destFolder / "ours.bin", ec) != bytes) {
     std::fprintf(stderr, "download control: result %d\n", r);
-    return {};
+    return 1;
   }
-  std::filesystem::remove(out, ec);
-  return {s, growth};
+  return 0;
 }
 
-// The curl command line, start-up of its process included.
-Measured Curl(const std::string& url, const std::filesystem::path& out, size_t bytes) {
-  const auto t0 = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execlp("curl", "curl", "-s", "-f", "-o", out.c_str(), url.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+// The size of a finished download, which is then removed.
+bool TakeFile(const std::filesystem::path& file, size_t bytes) {
   std::error_code ec;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::filesystem::file_size(out, ec) != bytes) return {};
-  std::filesystem::remove(out, ec);
-  return {s, 0};
+  const bool ok = std::filesystem::file_size(file, ec) == bytes;
+  std::filesystem::remove(file, ec);
+  return ok;
 }
 
 double Median(std::vector<double> v) {
@@ -150,9 +109,21 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+struct Case {
+  const char* name;
+  std::filesystem::path userBase;  // our private folders, the read's spill folder among them
+};
+
+struct Result {
+  double ours = 0, curl = 0;
+  long oursPeakKb = 0, curlPeakKb = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--download-once")
+    return DownloadOnce(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10));
   const size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
   const size_t rounds = std::max<size_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 5, 1);
   const size_t bytes = mb << 20;
@@ -168,39 +139,57 @@ int main(int argc, char** argv) {
   if (read(fds[0], &port, sizeof port) != sizeof port) return 1;
   close(fds[0]);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
-  const auto dir = std::filesystem::temp_directory_path() / ("kv-bench-transfer-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  // Our private folders (and with them the read's spill file) live beside
-  // the destination, as they do beside the drive folders of a real user,
-  // and the user's own folders stay untouched.
-  setenv("KV_USER_BASE", (dir / "user").c_str(), 1);
+  const std::string tag = "kv-bench-transfer-" + std::to_string(getpid());
+  const auto dir = std::filesystem::temp_directory_path() / tag;  // on disk here
+  const auto dest = dir / "dest";
+  std::filesystem::create_directories(dest);
+  const auto self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const Case cases[] = {
+      {"private folders beside the destination", dir / "user"},
+      {"private folders on tmpfs, destination on disk", std::filesystem::path("/dev/shm") / tag},
+  };
 
-  // Alternating rounds, curl first, so that neither side profits from a
-  // warmer cache or a quieter machine.
-  std::vector<double> curlTimes, ourTimes;
-  Run curlPeak, ourPeak;
   bool ok = true;
-  for (size_t i = 0; i < rounds && ok; ++i) {
-    const Run curl = InChild([&] { return Curl(url, dir / "curl.bin", bytes); });
-    const Run ours = InChild([&] { return Ours(url, dir / "ours.bin", bytes); });
-    ok = curl.ok && ours.ok;
-    if (!ok) std::printf("transfer: a download failed (ours %s, curl %s)\n", ours.ok ? "ok" : "failed", curl.ok ? "ok" : "failed");
-    curlTimes.push_back(curl.seconds);
-    ourTimes.push_back(ours.seconds);
-    curlPeak.peakKb = std::max(curlPeak.peakKb, curl.peakKb);
-    ourPeak.peakKb = std::max(ourPeak.peakKb, ours.peakKb);
-    ourPeak.growthKb = std::max(ourPeak.growthKb, ours.growthKb);
+  std::vector<Result> results;
+  for (const auto& c : cases) {
+    // Alternating rounds, curl first, so that neither side profits from a
+    // warmer cache or a quieter machine.
+    std::vector<double> curlTimes, ourTimes;
+    Result res;
+    for (size_t i = 0; i < rounds && ok; ++i) {
+      const Run curl = Process({"curl", "-s", "-f", "-o", (dest / "curl.bin").string(), url}, {});
+      const bool curlOk = curl.ok && TakeFile(dest / "curl.bin", bytes);
+      const Run ours = Process({self, "--download-once", url, dest.string(), std::to_string(bytes)},
+                               {{"KV_USER_BASE", c.userBase.string()}, {"KV_TEST", "0"}});
+      const bool oursOk = ours.ok && TakeFile(dest / "ours.bin", bytes);
+      ok = curlOk && oursOk;
+      if (!ok) std::printf("transfer: a download failed (ours %s, curl %s)\n", oursOk ? "ok" : "failed", curlOk ? "ok" : "failed");
+      curlTimes.push_back(curl.seconds);
+      ourTimes.push_back(ours.seconds);
+      res.curlPeakKb = std::max(res.curlPeakKb, curl.peakKb);
+      res.oursPeakKb = std::max(res.oursPeakKb, ours.peakKb);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(c.userBase, ec);
+    res.ours = Median(ourTimes);
+    res.curl = Median(curlTimes);
+    results.push_back(res);
   }
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   std::filesystem::remove_all(dir);
   if (!ok) return 1;
-  const double curlS = Median(curlTimes), ourS = Median(ourTimes);
-  std::printf("file: %zu MB from a loopback server, median of %zu rounds\n", mb, rounds);
-  std::printf("ours (download control): %.3f s, peak memory %.1f MB (process), %.1f MB added by the download\n", ourS,
-              ourPeak.peakKb / 1024.0, ourPeak.growthKb / 1024.0);
-  std::printf("curl command line:        %.3f s, peak memory %.1f MB (curl's own process, start-up included)\n", curlS,
-              curlPeak.peakKb / 1024.0);
-  std::printf("ratio: %.2f\n", ourS / curlS);
+  std::printf("file: %zu MB from a loopback server, median of %zu rounds, each side a whole process (start to exit)\n", mb,
+              rounds);
+  double worst = 0;
+  for (size_t i = 0; i < results.size(); ++i) {
+    const Result& r = results[i];
+    std::printf("case: %s\n", cases[i].name);
+    std::printf("  ours (download control): %.3f s, peak memory %.1f MB\n", r.ours, r.oursPeakKb / 1024.0);
+    std::printf("  curl command line:        %.3f s, peak memory %.1f MB\n", r.curl, r.curlPeakKb / 1024.0);
+    std::printf("  ratio: %.2f\n", r.ours / r.curl);
+    worst = std::max(worst, r.ours / r.curl);
+  }
+  std::printf("ratio: %.2f\n", worst);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "controls/services/Mod_Global.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/Extender.h"
-#include "platform/fs/Paths.h"
+#include "platform/fs/Beneath.h"
 #include "platform/text/Format.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/MessageLoop.h"
@@ -54,12 +54,15 @@ void KVHttp::Message(const char* english, const char* german, const std::string&
   raiseEvent(evOnMessage, {Variant(std::string(English() ? english : german) + tail)});
 }
 
+// The destination comes from the host or a property bag: only a full name
+// on one of the program's private drives, opened without following links.
+winfs::Beneath KVHttp::Destination() const { return winfs::ResolvePrivate(LocalFileName_); }
+
 // Opens the destination for reading and writing (creating it), reads its
 // first 4 bytes and writes them back: a destination that cannot take that
 // cannot take the download either.
 bool KVHttp::DestinationWritable() const {
-  const auto path = winfs::Resolve(LocalFileName_);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = winfs::OpenBeneath(Destination(), O_RDWR | O_CREAT, 0644);
   if (fd < 0) return false;
   uint8_t first[4] = {0, 0, 0, 0};
   bool ok = ::pread(fd, first, sizeof first, 0) >= 0;
@@ -86,8 +89,7 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
     Message("ERROR: Invalid destination file", "FEHLER: Ung\xC3\xBCltige Zieldatei");
     return -5;
   }
-  std::error_code ec;
-  std::filesystem::remove(winfs::Resolve(LocalFileName_), ec);
+  winfs::RemoveBeneath(Destination());
   auto transfer = objTest;  // a handler may end the control while the download waits
   if (!transfer) return -1;
   transfer->SetTimeOut(TimeOut_);
@@ -96,6 +98,7 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
     transfer->SetCredentials(UserID_, Password_);
   else
     transfer->SetCredentials({}, {});
+  transfer->SetDestination(Destination());
   Message("Requesting file: ", "Fordere Datei an: ", Mod_Global::PathFileName(RemoteFileName_));
   StartTime_ = ActivityClock();
   previousNoteTime_ = StartTime_;
@@ -181,7 +184,7 @@ void KVHttp::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t Fil
 // file into place), so a failed write leaves no partial file behind; the
 // failure turns the download's result into -5.
 void KVHttp::WriteLocalFile(const net::AsyncProperty& AsyncProp, int32_t BytesRead) {
-  if (!AsyncProp.data().saveTo(winfs::Resolve(LocalFileName_), BytesRead)) writeFailed_ = true;
+  if (!AsyncProp.data().saveTo(Destination(), BytesRead)) writeFailed_ = true;
 }
 
 // ---------------------------------------------------------------- dispatch

@@ -50,6 +50,8 @@ void clsAsyncTransfer::SetCredentials(std::string user, std::string password) {
   credentials_.password = std::move(password);
 }
 
+void clsAsyncTransfer::SetDestination(const winfs::Beneath& destination) { credentials_.spillBeside = destination; }
+
 int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly) {
   // The form's reference may be the only one left, and handlers run inside.
   auto keep = shared_from_this();

@@ -45,6 +45,9 @@ class clsAsyncTransfer final : public automation::Dispatch {
   // Credentials for the following downloads: they travel as options of the
   // read, never inside the address.
   void SetCredentials(std::string user, std::string password);
+  // The file the following downloads are meant for, when known: a large
+  // body spills beside it, so that saving it there is a rename.
+  void SetDestination(const winfs::Beneath& destination);
 
   // ---- called only by the hidden form's relays ----
   void NotifyComplete(const AsyncPropRef& AsyncProp);
@@ -67,7 +70,7 @@ class clsAsyncTransfer final : public automation::Dispatch {
   int32_t BytesMax_ = 0;
   int32_t TransferState_ = Idle;
   bool SizeOnlyMode_ = false;
-  net::ReadRequest credentials_;
+  net::ReadRequest credentials_;  // the options of the next read
 };
 
 }  // namespace kevor

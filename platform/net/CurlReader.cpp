@@ -3,11 +3,14 @@
 #include <curl/curl.h>
 #include <poll.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 #include <vector>
 
-#include "platform/fs/Paths.h"
+#include "platform/fs/Beneath.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Timers.h"
 
@@ -35,6 +38,12 @@ struct CurlReader::Transfer {
   int64_t reportedMax = -1, reportedRead = -1;
   win::TimePoint reportedAt{0};
   char error[CURL_ERROR_SIZE] = {};
+  int localFd = -1;         // a local file, opened before the read
+  std::string refused;      // why the target was refused; the read fails
+
+  ~Transfer() {
+    if (localFd >= 0) ::close(localFd);
+  }
 
   // The announced size, once a transfer knows it (HTTP: at the end of a
   // successful response's headers; FTP and files: with the first data).
@@ -101,30 +110,6 @@ size_t OnData(char* bytes, size_t size, size_t count, void* user) {
   return n;
 }
 
-std::string PercentEscapePath(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-bool HasScheme(const std::string& s) {
-  const auto colon = s.find("://");
-  if (colon == std::string::npos || colon < 2) return false;  // "C://" is a drive
-  for (size_t i = 0; i < colon; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return false;
-  }
-  return std::isalpha(static_cast<unsigned char>(s[0]));
-}
 
 void Judge(Transfer& t, CURLcode result) {
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
@@ -147,20 +132,51 @@ void Judge(Transfer& t, CURLcode result) {
     case CURLE_FILESIZE_EXCEEDED: t.outcome = ReadOutcome::TooLarge; break;
     default: t.outcome = t.tooLarge ? ReadOutcome::TooLarge : ReadOutcome::Failed; break;
   }
-  t.message = t.keepFailed ? std::string("received bytes could not be stored")
+  t.message = !t.refused.empty() ? t.refused
+             : t.keepFailed      ? std::string("received bytes could not be stored")
              : t.error[0]  ? std::string(t.error)
                            : std::string(curl_easy_strerror(result));
 }
 
 }  // namespace
 
-std::string TargetUrl(const std::string& target) {
-  if (target.empty() || HasScheme(target)) return target;
-  std::error_code ec;
-  auto p = std::filesystem::absolute(winfs::Resolve(target), ec);
-  if (ec) return target;
-  return "file://" + PercentEscapePath(p.lexically_normal().string());
+bool HasScheme(const std::string& s) {
+  const auto colon = s.find("://");
+  if (colon == std::string::npos || colon < 2) return false;  // "C://" is a drive
+  for (size_t i = 0; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return false;
+  }
+  return std::isalpha(static_cast<unsigned char>(s[0]));
 }
+
+namespace {
+
+bool IsFileUrl(const std::string& url) {
+  std::string scheme = url.substr(0, url.find(':'));
+  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "file";
+}
+
+// The URL curl reads for a target. A local name is opened here, confined to
+// the private drives and without following links, and curl reads the open
+// file through its descriptor, so nothing can swap the file in between.
+std::string UrlOf(const std::string& target, Transfer& t) {
+  if (HasScheme(target)) {
+    if (!IsFileUrl(target)) return target;
+    t.refused = "file URLs are not read";
+    return {};
+  }
+  const winfs::Beneath name = winfs::ResolvePrivate(target);
+  t.localFd = winfs::OpenBeneath(name, O_RDONLY);
+  if (t.localFd < 0) {
+    t.refused = name.ok() ? "the local file cannot be opened" : "not a local file name of the program";
+    return {};
+  }
+  return "file:///proc/self/fd/" + std::to_string(t.localFd);
+}
+
+}  // namespace
 
 CurlReader::CurlReader() {
   GlobalInit();
@@ -191,7 +207,8 @@ ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
   t->events = std::move(events);
   t->maxBytes = request.maxBytes;
   CURL* e = t->easy;
-  const std::string url = TargetUrl(request.target);
+  if (request.spillBeside.ok()) t->data->spillBeside(request.spillBeside);
+  const std::string url = UrlOf(request.target, *t);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);

@@ -41,8 +41,8 @@ class CurlReader final : public Reader {
   bool notifying_ = false;
 };
 
-// The URL that a read target stands for: URLs unchanged, local paths (with
-// drive letters or "\" separators) as file URLs of their Linux location.
-std::string TargetUrl(const std::string& target);
+// A target with a URL scheme ("http://..."), as the reader tells them from
+// local names.
+bool HasScheme(const std::string& target);
 
 }  // namespace net

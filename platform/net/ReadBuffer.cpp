@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 
 #include "platform/fs/Folders.h"
 
@@ -40,45 +38,62 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, int64_t at) {
   return true;
 }
 
-// The process's file-creation mask, read without changing it (umask() can
-// only be read by setting it, which other threads could observe).
-mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-  return 022;
+// A new file for spilled bytes (mode 0600): beside the destination when one
+// is known and its folder can be had, else in the private spill folder.
+int MakeSpillFile(const winfs::Beneath& beside, int* dirFd, std::string* name) {
+  if (beside.ok()) {
+    *dirFd = winfs::OpenParentBeneath(beside, nullptr);
+    if (*dirFd >= 0) {
+      const int fd = winfs::CreateTempIn(*dirFd, ".kvread-", name);
+      if (fd >= 0) return fd;
+      ::close(*dirFd);
+    }
+  }
+  const auto folder = ReadBuffer::SpillFolder();
+  if (!winfs::CreatePrivateFolder(folder)) return -1;
+  *dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (*dirFd < 0) return -1;
+  const int fd = winfs::CreateTempIn(*dirFd, "read-", name);
+  if (fd < 0) ::close(*dirFd);
+  return fd;
 }
 
 }  // namespace
 
 ReadBuffer::~ReadBuffer() {
   if (fd_ >= 0) ::close(fd_);
-  if (!spillPath_.empty()) ::unlink(spillPath_.c_str());
+  if (!spillName_.empty()) ::unlinkat(spillDir_, spillName_.c_str(), 0);
+  if (spillDir_ >= 0) ::close(spillDir_);
 }
 
 void ReadBuffer::SetSpillThreshold(int64_t bytes) { Threshold() = std::max<int64_t>(bytes, 0); }
 int64_t ReadBuffer::SpillThreshold() { return Threshold(); }
-std::filesystem::path ReadBuffer::SpillFolder() { return winfs::UserBase() / "reads"; }
+std::filesystem::path ReadBuffer::SpillFolder() {
+  const auto base = winfs::UserBase();
+  return base.empty() ? std::filesystem::path() : base / "reads";
+}
+
+void ReadBuffer::spillBeside(const winfs::Beneath& destination) { beside_ = destination; }
 
 // Moves what memory holds into a fresh private file; later bytes go there.
 bool ReadBuffer::Spill() {
-  const auto folder = SpillFolder();
-  if (!winfs::CreatePrivateFolder(folder)) return false;
-  std::string name = (folder / "read-XXXXXX").string();
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+  int dirFd = -1;
+  std::string name;
+  const int fd = MakeSpillFile(beside_, &dirFd, &name);
   if (fd < 0) return false;
   int64_t at = 0;
   for (const auto& b : blocks_) {
     if (!WriteAll(fd, b.data(), b.size(), at)) {
       ::close(fd);
-      ::unlink(name.c_str());
+      ::unlinkat(dirFd, name.c_str(), 0);
+      ::close(dirFd);
       return false;
     }
     at += static_cast<int64_t>(b.size());
   }
   fd_ = fd;
-  spillPath_ = name;
+  spillDir_ = dirFd;
+  spillName_ = name;
   written_ = at;
   std::vector<std::vector<uint8_t>>().swap(blocks_);
   tail_.reserve(kWritePiece);
@@ -177,27 +192,45 @@ std::vector<uint8_t> ReadBuffer::copy(int64_t n) const {
   return out;
 }
 
-bool ReadBuffer::saveTo(const std::filesystem::path& path, int64_t n) const {
-  n = std::clamp<int64_t>(n, 0, size_);
-  if (spilled() && sealed_ && tail_.empty() && n == size_ && !spillPath_.empty() && MoveFileTo(path)) return true;
-  auto part = path;
-  part += ".part";
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = CopyTo(fd, n);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(part.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(part.c_str());
+bool ReadBuffer::saveTo(const winfs::Beneath& destination, int64_t n) const {
+  std::string leaf;
+  const int dirFd = winfs::OpenParentBeneath(destination, &leaf);
+  if (dirFd < 0) return false;
+  const bool ok = SaveAt(dirFd, leaf, n);
+  ::close(dirFd);
   return ok;
 }
 
-// The whole spill file becomes the destination: one rename, no bytes moved.
-// It gets the mode a newly written file would have had.
-bool ReadBuffer::MoveFileTo(const std::filesystem::path& path) const {
-  if (::rename(spillPath_.c_str(), path.c_str()) != 0) return false;  // e.g. another file system
-  spillPath_.clear();
-  ::fchmod(fd_, 0666 & ~CurrentUmask());
-  return true;
+bool ReadBuffer::saveTo(const std::filesystem::path& path, int64_t n) const {
+  if (path.filename().empty()) return false;
+  const auto folder = path.parent_path();
+  const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return false;
+  const bool ok = SaveAt(dirFd, path.filename().string(), n);
+  ::close(dirFd);
+  return ok;
+}
+
+// A sealed, spilled buffer saved whole becomes the destination by a rename
+// (no bytes moved; it fails across file systems) and gets the mode a newly
+// written file would have had. Otherwise the bytes are copied into a fresh
+// temporary file beside the destination, which is then renamed into place.
+bool ReadBuffer::SaveAt(int dirFd, const std::string& leaf, int64_t n) const {
+  n = std::clamp<int64_t>(n, 0, size_);
+  if (spilled() && sealed_ && tail_.empty() && n == size_ && !spillName_.empty() &&
+      ::renameat(spillDir_, spillName_.c_str(), dirFd, leaf.c_str()) == 0) {
+    spillName_.clear();
+    ::fchmod(fd_, 0666 & ~winfs::ProcessUmask());
+    return true;
+  }
+  std::string tmp;
+  const int fd = winfs::CreateTempIn(dirFd, ".kvsave-", &tmp);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0666 & ~winfs::ProcessUmask()) == 0 && CopyTo(fd, n);
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::renameat(dirFd, tmp.c_str(), dirFd, leaf.c_str()) == 0;
+  if (!ok) ::unlinkat(dirFd, tmp.c_str(), 0);
+  return ok;
 }
 
 // The first n bytes into `fd` from its start; a spill file is copied inside

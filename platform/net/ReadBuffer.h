@@ -1,9 +1,10 @@
 // The bytes of one read. Small reads stay in memory, in blocks so that a
 // growing download never copies what it already holds; once a read passes
 // the spill threshold its bytes go to a private file (0600, in a 0700
-// folder) while they arrive, so a large download costs no memory and its
-// save costs no second write. The file goes away with the buffer. Readers of
-// a snapshot see the first n bytes, which never change once written.
+// folder, or hidden beside the file the bytes are meant for) while they
+// arrive, so a large download costs no memory and its save costs no second
+// write. The file goes away with the buffer. Readers of a snapshot see the
+// first n bytes, which never change once written.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/fs/Beneath.h"
 
 namespace net {
 
@@ -29,6 +32,12 @@ class ReadBuffer {
   static int64_t SpillThreshold();
   // Where spill files live: a private folder in the user base.
   static std::filesystem::path SpillFolder();
+
+  // The file these bytes are meant for: a spill file is made hidden beside
+  // it (mode 0600), so that saving there is a rename within one folder and
+  // file system. Without one, or when its folder cannot be had, spill files
+  // go into SpillFolder(). Takes effect for a spill that has not begun.
+  void spillBeside(const winfs::Beneath& destination);
 
   // False when the bytes could not be kept (the spill file failed); the
   // buffer then holds what it held before.
@@ -47,16 +56,19 @@ class ReadBuffer {
   // The first n bytes in one piece (n is clamped to what is held).
   std::vector<uint8_t> copy(int64_t n) const;
 
-  // Writes the first n bytes to `path` through a temporary file beside it
-  // and a rename, so a failure leaves no partial file. A sealed, spilled
-  // buffer saved whole has its file renamed into place instead (same file
-  // system); its bytes stay readable through the open file.
+  // Writes the first n bytes to `destination` (a checked name, no link is
+  // followed) through a temporary file beside it and a rename, so a failure
+  // leaves no partial file. A sealed, spilled buffer saved whole has its
+  // file renamed into place instead (same file system); its bytes stay
+  // readable through the open file.
+  bool saveTo(const winfs::Beneath& destination, int64_t n) const;
+  // The same for a path that the program chose.
   bool saveTo(const std::filesystem::path& path, int64_t n) const;
 
  private:
   bool Spill();
   bool FlushTail();
-  bool MoveFileTo(const std::filesystem::path& path) const;
+  bool SaveAt(int dirFd, const std::string& leaf, int64_t n) const;
   bool CopyTo(int fd, int64_t n) const;
 
   std::vector<std::vector<uint8_t>> blocks_;
@@ -66,8 +78,11 @@ class ReadBuffer {
   // rest, gathered so that the file is written in large pieces.
   int64_t written_ = 0;
   std::vector<uint8_t> tail_;
-  // The spill file's name; empty once it was moved out to a destination.
-  mutable std::filesystem::path spillPath_;
+  // The spill file's folder and name; the name is empty once the file was
+  // moved out to a destination.
+  int spillDir_ = -1;
+  mutable std::string spillName_;
+  winfs::Beneath beside_;
   bool sealed_ = false;
 };
 

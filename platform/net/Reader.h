@@ -16,13 +16,20 @@ namespace net {
 using ReadId = uint32_t;
 
 // What a read may fetch. Credentials travel as options, never inside the URL.
+// A target is a URL (http, https, ftp, ftps) or the name of a local file on
+// one of the program's private drives ("C:\..."; see winfs::ResolvePrivate),
+// opened without following links. Other local names and file URLs are
+// refused: targets come from pages and saved settings.
 struct ReadRequest {
-  std::string target;  // URL (http, https, ftp, ftps, file) or a local path
+  std::string target;
   std::string user;
   std::string password;
   // Largest body accepted; a larger one fails the read (32-bit counts).
   int64_t maxBytes = 0x7fffffff;
   int maxRedirects = 10;
+  // The file the bytes are meant for, when known: a large read spills beside
+  // it (see ReadBuffer::spillBeside).
+  winfs::Beneath spillBeside;
 };
 
 enum class ReadOutcome : uint8_t {

@@ -15,6 +15,7 @@ ReadId ScriptedReader::Start(const ReadRequest& request, ReadEvents events) {
   const ReadId id = nextId_++;
   Read& r = reads_[id];
   r.events = std::move(events);
+  if (request.spillBeside.ok()) r.data->spillBeside(request.spillBeside);
   auto it = scripts_.find(request.target);
   if (it != scripts_.end()) r.steps = it->second;
   for (size_t i = 0; i < r.steps.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -28,6 +29,7 @@ constexpr LONG kUnchanged = -1;
 // Identity of the file's content as last read, to notice other writers.
 struct Stamp {
   bool exists = false;
+  bool missing = false;  // not there at all (rather than not readable)
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = 0;
@@ -37,23 +39,37 @@ struct Stamp {
 
 Stamp StampOf(const stdfs::path& file) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino, st.st_size,
+  if (file.empty()) return {};
+  if (::stat(file.c_str(), &st) != 0) {
+    Stamp none;
+    none.missing = errno == ENOENT;
+    return none;
+  }
+  return {true, false, st.st_dev, st.st_ino, st.st_size,
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-// Holds an exclusive lock on "<store>.lock" while it lives.
+// Holds an exclusive lock on "<store>.lock" while it lives; held() is false
+// when the lock could not be taken.
 class FileLock {
  public:
   explicit FileLock(const stdfs::path& store) {
-    fd_ = ::open((store.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    fd_ = ::open((store.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
   }
   ~FileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
@@ -65,6 +81,37 @@ struct OpenKey {
   uint32_t access = 0;
 };
 
+// The store file as read: its tree, and whether it was read whole. A missing
+// file is an empty, whole store.
+struct Loaded {
+  RegTree tree;
+  bool whole = true;
+};
+
+Loaded Load(const stdfs::path& file, const Stamp& stamp) {
+  Loaded l;
+  if (!stamp.exists) {
+    l.whole = stamp.missing;
+    return l;
+  }
+  auto bytes = winfs::ReadFileBytes(file.string(), kMaxStoreBytes);
+  if (!bytes) {
+    l.whole = false;
+    return l;
+  }
+  ParseReport report;
+  l.tree = RegTree::parse(*bytes, &report);
+  l.whole = report.whole;
+  return l;
+}
+
+// The previous store stays beside the new one as "<store>.bak".
+void KeepBackup(const stdfs::path& file) {
+  const std::string bak = file.string() + ".bak";
+  ::unlink(bak.c_str());
+  ::link(file.c_str(), bak.c_str());
+}
+
 struct State {
   stdfs::path setFile;
   stdfs::path loadedFile;
@@ -73,32 +120,45 @@ struct State {
   std::map<HKEY, OpenKey> handles;
   HKEY nextHandle = 0x100;
 
-  // The tree as the file holds it now.
+  // The tree as the file holds it now (as much of it as could be read).
   RegTree& sync() {
     stdfs::path file = StoreFile();
     Stamp now = StampOf(file);
-    if (file == loadedFile && now == stamp) return tree;
-    auto bytes = now.exists ? winfs::ReadFileBytes(file.string(), kMaxStoreBytes) : std::nullopt;
-    tree = bytes ? RegTree::parse(*bytes) : RegTree();
+    if (!file.empty() && file == loadedFile && now == stamp) return tree;
+    tree = std::move(Load(file, now).tree);
     loadedFile = file;
     stamp = now;
     return tree;
   }
 
-  // Applies a change under the lock and writes the file when it succeeded.
+  // Applies a change under the lock to the store as it is then, and writes
+  // the file when the change succeeded. A store that was not read whole is
+  // not replaced: that would lose what could not be read.
   LONG change(const std::function<LONG(RegTree&)>& apply) {
     stdfs::path file = StoreFile();
+    if (file.empty()) return ERROR_ACCESS_DENIED;
     FileLock lock(file);
-    LONG rc = apply(sync());
-    if (rc == kUnchanged) return ERROR_SUCCESS;
-    if (rc != ERROR_SUCCESS) return rc;
-    if (!winfs::WriteFileBytes(file.string(), tree.serialize())) {
-      stamp = Stamp{};  // reread what the file really holds next time
-      loadedFile.clear();
-      return ERROR_WRITE_FAULT;
+    if (!lock.held()) return ERROR_LOCK_VIOLATION;
+    loadedFile.clear();  // whatever happens, the next read looks at the file again
+    const Stamp before = StampOf(file);
+    Loaded now = Load(file, before);
+    if (!now.whole) return ERROR_BADDB;
+    tree = std::move(now.tree);
+    LONG rc = apply(tree);
+    if (rc == kUnchanged) rc = ERROR_SUCCESS;
+    else if (rc == ERROR_SUCCESS) rc = Write(file, before);
+    if (rc == ERROR_SUCCESS) {
+      loadedFile = file;
+      stamp = StampOf(file);
     }
-    stamp = StampOf(file);
-    return ERROR_SUCCESS;
+    return rc;
+  }
+
+  LONG Write(const stdfs::path& file, const Stamp& before) {
+    std::string text = tree.serialize();
+    if (text.size() > kMaxStoreBytes) return ERROR_NOT_ENOUGH_QUOTA;  // the reader would refuse it
+    if (before.exists) KeepBackup(file);
+    return winfs::WriteFileBytes(file.string(), text, winfs::Flush::ToDisk) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
   }
 };
 
@@ -204,7 +264,8 @@ stdfs::path StoreFile() {
   const State& s = S();
   if (!s.setFile.empty()) return s.setFile;
   if (const char* env = std::getenv("KV_REGISTRY_FILE"); env && *env) return env;
-  return winfs::ConfigFolder() / "registry";
+  stdfs::path folder = winfs::ConfigFolder();
+  return folder.empty() ? stdfs::path() : folder / "registry";
 }
 
 void SetStoreFile(stdfs::path file) { S().setFile = std::move(file); }

@@ -1,7 +1,12 @@
 // The registry calls of the platform, on one store that every deliverable of
 // the system shares: a file under the user's config folder (a fresh one per
-// test run, see winfs::ConfigFolder), reread when another process changed it
-// and rewritten whole, under a lock, by every change.
+// test run, see winfs::ConfigFolder), reread when another process changed it.
+// Every change takes a lock on the store, reads it again, and rewrites it
+// whole (flushed to disk, the previous file kept as "<store>.bak"). A change
+// fails, and nothing is written, when the lock cannot be taken
+// (ERROR_LOCK_VIOLATION), when the store could not be read whole
+// (ERROR_BADDB: unreadable, too large, damaged or cut), or when the store
+// would grow beyond what is read back (ERROR_NOT_ENOUGH_QUOTA).
 #pragma once
 
 #include <cstdint>
@@ -49,11 +54,14 @@ inline constexpr LONG ERROR_ACCESS_DENIED = 5;
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;
 inline constexpr LONG ERROR_INVALID_DATA = 13;
 inline constexpr LONG ERROR_WRITE_FAULT = 29;
+inline constexpr LONG ERROR_LOCK_VIOLATION = 33;
 inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
 inline constexpr LONG ERROR_BAD_PATHNAME = 161;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+inline constexpr LONG ERROR_BADDB = 1009;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
+inline constexpr LONG ERROR_NOT_ENOUGH_QUOTA = 1816;
 
 // Keys: sub-key paths are parts joined by "\" (a trailing one is allowed);
 // names are matched without regard to case. An empty path names the key itself.
@@ -91,11 +99,13 @@ LONG RegQueryInfoKey(HKEY key, uint32_t* subKeys, uint32_t* maxSubKeyLen, uint32
 
 // "%NAME%" references replaced by the environment (names without regard to
 // case; WINDIR and SYSTEMROOT default to the Windows folder); unknown names
-// stay as they are.
+// stay as they are, and so do references that would make the result larger
+// than 1 MiB (or the source, when that is larger).
 std::string ExpandEnvironmentStrings(std::string_view src);
 
 // The store file: KV_REGISTRY_FILE when set, else "registry" in
-// winfs::ConfigFolder(); a set path wins over both.
+// winfs::ConfigFolder(); a set path wins over both. Empty when there is no
+// config folder: reads then find nothing and changes fail.
 std::filesystem::path StoreFile();
 void SetStoreFile(std::filesystem::path file);  // empty: back to the default
 

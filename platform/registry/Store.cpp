@@ -20,6 +20,9 @@ constexpr RootInfo kRoots[] = {
 
 const char kHex[] = "0123456789ABCDEF";
 
+// Comparisons of value names made by this thread; the reader reports its share.
+thread_local uint64_t nameComparisons = 0;
+
 std::string Escape(std::string_view s) {
   std::string out;
   for (char ch : s) {
@@ -129,17 +132,21 @@ std::vector<const RegKey*> RegKey::children() const {
   return out;
 }
 
+bool RegKey::CountedLess::operator()(const std::string& a, const std::string& b) const {
+  ++nameComparisons;
+  return a < b;
+}
+
 const RegValue* RegKey::value(std::string_view name) const {
-  std::string f = FoldName(name);
-  for (const RegValue& v : values_)
-    if (v.folded == f) return &v;
-  return nullptr;
+  auto it = valueIndex_.find(FoldName(name));
+  return it == valueIndex_.end() ? nullptr : &values_[it->second];
 }
 
 void RegKey::setValue(std::string_view name, uint32_t type, std::string data) {
   std::string f = FoldName(name);
-  for (RegValue& v : values_) {
-    if (v.folded != f) continue;
+  auto [it, added] = valueIndex_.try_emplace(f, values_.size());
+  if (!added) {
+    RegValue& v = values_[it->second];
     v.type = type;
     v.data = std::move(data);
     return;
@@ -148,10 +155,13 @@ void RegKey::setValue(std::string_view name, uint32_t type, std::string data) {
 }
 
 bool RegKey::removeValue(std::string_view name) {
-  std::string f = FoldName(name);
-  auto it = std::find_if(values_.begin(), values_.end(), [&](const RegValue& v) { return v.folded == f; });
-  if (it == values_.end()) return false;
-  values_.erase(it);
+  auto it = valueIndex_.find(FoldName(name));
+  if (it == valueIndex_.end()) return false;
+  const size_t at = it->second;
+  valueIndex_.erase(it);
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [folded, pos] : valueIndex_)
+    if (pos > at) --pos;
   return true;
 }
 
@@ -187,33 +197,53 @@ std::string RegTree::serialize() const {
   return out;
 }
 
-RegTree RegTree::parse(std::string_view text) {
+RegTree RegTree::parse(std::string_view text, ParseReport* report) {
   RegTree tree;
+  ParseReport r;
+  const uint64_t comparisonsBefore = nameComparisons;
+  // A file cut anywhere but after a line end is not whole.
+  r.whole = !text.empty() && text.back() == '\n';
+  if (r.whole) text.remove_suffix(1);
   RegKey* current = nullptr;
+  bool first = true;
   for (std::string_view line : SplitOn(text, '\n')) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::vector<std::string_view> f = SplitOn(line, '\t');
-    if (f.size() == 2 && f[0] == "K") {
+    bool understood = false;
+    if (first) {
+      understood = f.size() == 2 && f[0] == "KVREG" && f[1] == "1";
+      first = false;
+    } else if (f.size() == 2 && f[0] == "K") {
       current = nullptr;
       std::vector<std::string_view> parts = SplitOn(f[1], '\\');
       auto root = rootOfName(parts[0]);
-      if (!root || parts.size() > kMaxDepth) continue;
-      RegKey* key = tree.root(*root);
-      for (size_t i = 1; key && i < parts.size(); ++i) {
-        auto name = Unescape(parts[i]);
-        key = (name && ValidKeyName(*name)) ? &key->addChild(*name) : nullptr;
+      if (root && parts.size() <= kMaxDepth) {
+        RegKey* key = tree.root(*root);
+        for (size_t i = 1; key && i < parts.size(); ++i) {
+          auto name = Unescape(parts[i]);
+          key = (name && ValidKeyName(*name)) ? &key->addChild(*name) : nullptr;
+        }
+        current = key;
+        understood = key != nullptr;
       }
-      current = key;
     } else if (f.size() == 4 && f[0] == "V" && current) {
       auto name = Unescape(f[1]);
       auto data = FromHex(f[3]);
       uint32_t type = 0;
       auto [end, ec] = std::from_chars(f[2].data(), f[2].data() + f[2].size(), type);
-      if (!name || !data || ec != std::errc() || end != f[2].data() + f[2].size()) continue;
-      if (static_cast<size_t>(text::Len(*name)) > kMaxValueNameChars) continue;
-      current->setValue(*name, type, std::move(*data));
+      if (name && data && ec == std::errc() && end == f[2].data() + f[2].size() &&
+          static_cast<size_t>(text::Len(*name)) <= kMaxValueNameChars) {
+        current->setValue(*name, type, std::move(*data));
+        understood = true;
+      }
+    }
+    if (!understood) {
+      ++r.skippedLines;
+      r.whole = false;
     }
   }
+  r.nameComparisons = nameComparisons - comparisonsBefore;
+  if (report) *report = r;
   return tree;
 }
 

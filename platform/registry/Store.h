@@ -1,7 +1,8 @@
 // The registry's contents: a tree of keys under the predefined roots, each
 // key with typed values, names matched without regard to case, and its text
 // file form. The file is outside input: reading never fails on any content,
-// it keeps what it can understand and skips the rest.
+// it keeps what it can understand, skips the rest and reports whether it
+// understood the whole file.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +43,21 @@ class RegKey {
   const std::vector<RegValue>& values() const { return values_; }
 
  private:
+  // Orders folded names and counts its comparisons (see ParseReport).
+  struct CountedLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+
   std::string name_;
   std::map<std::string, std::unique_ptr<RegKey>> children_;  // by folded name
   std::vector<RegValue> values_;
+  std::map<std::string, size_t, CountedLess> valueIndex_;  // folded name -> position in values_
+};
+
+struct ParseReport {
+  bool whole = true;            // every line understood, the last one ended
+  size_t skippedLines = 0;
+  uint64_t nameComparisons = 0;  // work of the value lookups while reading
 };
 
 // Limits of names and depth, as the platform has them.
@@ -67,7 +80,7 @@ class RegTree {
   // "V", TAB, name, TAB, type in decimal, TAB, data in hexadecimal. Names
   // escape control characters, "%" and "\" as "%XX".
   std::string serialize() const;
-  static RegTree parse(std::string_view text);
+  static RegTree parse(std::string_view text, ParseReport* report = nullptr);
 
  private:
   std::map<uint32_t, std::unique_ptr<RegKey>> roots_;

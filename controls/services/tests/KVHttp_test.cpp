@@ -22,8 +22,8 @@ class KVHttpTest : public TransferTest {
     TransferTest::SetUp();
     forms::Font::SetFaceOverride(gdi::kTestFontFace);
     Mod_Global::LanguageCode = 1;
-    dir = winfs::ToWindows(base.path() / "dl");
-    std::filesystem::create_directories(base.path() / "dl");
+    dir = "C:\\dl";
+    std::filesystem::create_directories(winfs::ToLinux(dir));
     form = std::make_shared<forms::Form>();
     form->Load();
     http = std::make_shared<KVHttp>();
@@ -190,10 +190,37 @@ TEST_F(KVHttpTest, ALargeBodyArrivesWholeThroughValueAndFile) {
     }
     const auto later = kept->Value().toBytes();
     EXPECT_EQ(std::string(later.begin(), later.end()), body);
+    EXPECT_FALSE(std::filesystem::exists(net::ReadBuffer::SpillFolder(), ec)) << "it spilled beside the destination";
     kept.reset();
-    EXPECT_TRUE(std::filesystem::is_empty(net::ReadBuffer::SpillFolder(), ec)) << "no spill file is left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Local(dir)), {}), 1) << "no spill file is left";
   }
   net::ReadBuffer::SetSpillThreshold(threshold);
+}
+
+// The destination may come from a page or a property bag: names off the
+// private drives, climbing out or through a planted link are refused before
+// anything is deleted, and nothing is written outside.
+TEST_F(KVHttpTest, DestinationsOutsideThePrivateDrivesAreInvalid) {
+  reader->Script("http://h/d/plan.emo", PlanScript());
+  const std::filesystem::path outside = base.path() / "outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "victim") << "keep";
+  std::filesystem::create_directory_symlink(outside, Local(dir) / "link");
+  const std::string names[] = {
+      "Z:" + (outside / "victim").string(), (outside / "victim").string(), "C:\\..\\..\\outside\\victim",
+      "victim", dir + "\\link\\victim", std::string("C:\\dl\\x.emo\0.ini", 16)};
+  http->SetRemoteFileName("http://h/d/plan.emo");
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    EventLog log(*http);
+    http->SetLocalFileName(name);
+    EXPECT_EQ(http->LoadRemoteFile(), -5);
+    EXPECT_EQ(Messages(log), std::vector<std::string>{"ERROR: Invalid destination file"});
+  }
+  std::ifstream in(outside / "victim");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "keep");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+  EXPECT_FALSE(std::filesystem::exists(Local(dir) / "x.emo"));
 }
 
 TEST_F(KVHttpTest, CancelWhileWaitingGivesMinusThree) {

@@ -7,6 +7,8 @@
 
 #include "TransferFixture.h"
 #include "controls/services/clsAsyncTransfer.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
 #include "platform/net/CurlReader.h"
 
 namespace kevor::test {
@@ -150,11 +152,12 @@ TEST_F(AsyncTransferTest, CancelOutsideADownloadIsHarmless) {
 // but never answers (the kernel completes it; nobody ever reads).
 TEST_F(AsyncTransferTest, RealReadsOfAFileAndOfASilentPeer) {
   net::SetReader(std::make_shared<net::CurlReader>());
-  const auto file = std::filesystem::temp_directory_path() / ("kv transfer " + std::to_string(getpid()));
+  winfs::ScopedUserBase base;
+  const auto file = winfs::ToLinux("C:\\kv transfer.bin");
   std::ofstream(file, std::ios::binary) << std::string(5000, 'k');
   auto t = clsAsyncTransfer::Create();
-  EXPECT_EQ(t->DownloadFile(file.string()), 5000);
-  std::filesystem::remove(file);
+  EXPECT_EQ(t->DownloadFile("C:\\KV Transfer.bin"), 5000);
+  EXPECT_EQ(t->DownloadFile(file.string()), 0);  // local names only on the private drives
 
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};

@@ -5,6 +5,8 @@
 
 #include "LoopbackServer.h"
 #include "NetFixture.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
 #include "platform/net/CurlReader.h"
 
 namespace nettest {
@@ -38,13 +40,15 @@ class CurlReaderTest : public NetTest {
   bool Finish(ReadLog& log) { return PumpUntil([&] { return log.complete.has_value(); }); }
 
   static LoopbackServer* server_;
+  winfs::ScopedUserBase base_;
   std::unique_ptr<net::CurlReader> reader_ = std::make_unique<net::CurlReader>();
 };
 LoopbackServer* CurlReaderTest::server_ = nullptr;
 
 TEST_F(CurlReaderTest, DeliversTheWholeBodyWithOrWithoutAnnouncedSize) {
-  const auto local = std::filesystem::temp_directory_path() / ("kv net read " + std::to_string(getpid()) + ".bin");
-  std::ofstream(local, std::ios::binary) << Pattern(70000);
+  const std::string local = "C:\\kv net read.bin";
+  std::filesystem::create_directories(winfs::ToLinux("C:\\"));
+  std::ofstream(winfs::ToLinux(local), std::ios::binary) << Pattern(70000);
   struct Case {
     std::string target;
     size_t size;
@@ -54,7 +58,7 @@ TEST_F(CurlReaderTest, DeliversTheWholeBodyWithOrWithoutAnnouncedSize) {
       {server_->url("/file?size=2000000"), 2000000, true},
       {server_->url("/chunked?size=300000"), 300000, false},
       {server_->url("/redirect"), 321, true},
-      {local.string(), 70000, true},  // a local path, not a URL
+      {"c:\\KV NET READ.BIN", 70000, true},  // a local name, not a URL
   };
   // Once kept in memory, once spilled to a file from the first 64 kB on.
   const int64_t defaultThreshold = net::ReadBuffer::SpillThreshold();
@@ -107,7 +111,15 @@ TEST_F(CurlReaderTest, FailuresCompleteWithoutBytes) {
       {"http://127.0.0.1:" + std::to_string(closedPort) + "/file", ReadOutcome::Failed, 0},
       {"gopher://127.0.0.1/", ReadOutcome::Failed, 0},
       {"/no/such/folder/file.bin", ReadOutcome::Failed, 0},
+      // Local names only on the private drives, and never through a link.
+      {"/etc/hostname", ReadOutcome::Failed, 0},
+      {"Z:\\etc\\hostname", ReadOutcome::Failed, 0},
+      {"C:\\..\\..\\etc\\hostname", ReadOutcome::Failed, 0},
+      {"file:///etc/hostname", ReadOutcome::Failed, 0},
+      {"FILE:///etc/hostname", ReadOutcome::Failed, 0},
+      {"C:\\etc\\hostname", ReadOutcome::Failed, 0},
   };
+  std::filesystem::create_directory_symlink("/etc", winfs::ToLinux("C:\\etc"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     ReadLog log;
@@ -198,11 +210,12 @@ TEST_F(CurlReaderTest, DestroyingTheReaderDropsRunningReads) {
   EXPECT_FALSE(log.complete);
 }
 
-TEST(TargetUrlTest, LocalPathsBecomeEscapedFileUrls) {
-  EXPECT_EQ(net::TargetUrl("http://h/a b"), "http://h/a b");
-  EXPECT_EQ(net::TargetUrl("FTP://h/x"), "FTP://h/x");
-  EXPECT_EQ(net::TargetUrl("/tmp/a b%.emo"), "file:///tmp/a%20b%25.emo");
-  EXPECT_EQ(net::TargetUrl(""), "");
+TEST(TargetTest, UrlsAreToldFromLocalNames) {
+  EXPECT_TRUE(net::HasScheme("http://h/a b"));
+  EXPECT_TRUE(net::HasScheme("FTP://h/x"));
+  EXPECT_FALSE(net::HasScheme("C://x"));  // a drive
+  EXPECT_FALSE(net::HasScheme("/tmp/a://b"));
+  EXPECT_FALSE(net::HasScheme(""));
 }
 
 }  // namespace

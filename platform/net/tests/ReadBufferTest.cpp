@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/fs/Beneath.h"
 #include "platform/fs/Folders.h"
 #include "platform/net/ReadBuffer.h"
 
@@ -167,6 +168,69 @@ TEST_F(ReadBufferTest, ARangeOfTheBytes) {
       EXPECT_EQ(got, static_cast<size_t>(from) < end ? bytes.substr(static_cast<size_t>(from), end - from) : "");
     }
   }
+}
+
+// With the destination known, the spill file is made hidden beside it and
+// saving is a rename in that folder: the saved file is the spill file.
+TEST_F(ReadBufferTest, SpillsBesideAKnownDestinationAndSavesByARename) {
+  fs::create_directories(base_.path() / "c" / "dl");
+  const winfs::Beneath dest = winfs::ResolvePrivate("C:\\DL\\big.bin");
+  const std::string bytes = Pattern(5000);
+  ino_t spillInode = 0;
+  {
+    ReadBuffer b;
+    b.spillBeside(dest);
+    Fill(b, bytes);
+    b.seal();
+    ASSERT_TRUE(b.spilled());
+    EXPECT_EQ(FilesIn(ReadBuffer::SpillFolder()), 0u);
+    ASSERT_EQ(FilesIn(base_.path() / "c" / "dl"), 1u);
+    const fs::path spill = fs::directory_iterator(base_.path() / "c" / "dl")->path();
+    EXPECT_EQ(spill.filename().string().front(), '.');
+    EXPECT_EQ(ModeOf(spill), 0600u);
+    struct stat st {};
+    ASSERT_EQ(::stat(spill.c_str(), &st), 0);
+    spillInode = st.st_ino;
+    ASSERT_TRUE(b.saveTo(dest, b.size()));
+  }
+  const fs::path saved = base_.path() / "c" / "dl" / "big.bin";
+  struct stat st {};
+  ASSERT_EQ(::stat(saved.c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, spillInode);
+  EXPECT_EQ(FileText(saved), bytes);
+  EXPECT_EQ(FilesIn(base_.path() / "c" / "dl"), 1u);
+
+  // A destination whose folder is missing: the private spill folder serves.
+  ReadBuffer b;
+  b.spillBeside(winfs::ResolvePrivate("C:\\nowhere\\x.bin"));
+  Fill(b, bytes);
+  EXPECT_EQ(FilesIn(ReadBuffer::SpillFolder()), 1u);
+}
+
+// Links planted where a save writes: the folder link is not followed, a
+// link at the destination's name is replaced, nothing outside changes.
+TEST_F(ReadBufferTest, SavesFollowNoPlantedLink) {
+  const fs::path outside = base_.path() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "keep";
+  const fs::path dl = base_.path() / "c" / "dl";
+  fs::create_directories(dl);
+  fs::create_directory_symlink(outside, dl / "link");
+  fs::create_symlink(outside / "victim", dl / "x.bin");
+  fs::create_symlink(outside / "victim", dl / "x.bin.part");
+  for (const size_t size : {500u, 5000u}) {  // in memory, spilled
+    SCOPED_TRACE(size);
+    ReadBuffer b;
+    b.spillBeside(winfs::ResolvePrivate("C:\\dl\\link\\victim"));
+    Fill(b, Pattern(size));
+    b.seal();
+    EXPECT_FALSE(b.saveTo(winfs::ResolvePrivate("C:\\dl\\link\\victim"), b.size()));
+    ASSERT_TRUE(b.saveTo(winfs::ResolvePrivate("C:\\dl\\x.bin"), b.size()));
+    EXPECT_FALSE(fs::is_symlink(dl / "x.bin"));
+    EXPECT_EQ(FileText(dl / "x.bin"), Pattern(size));
+  }
+  EXPECT_EQ(FileText(outside / "victim"), "keep");
+  EXPECT_EQ(FilesIn(outside), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "platform/fs/Folders.h"
 #include "platform/registry/Registry.h"
@@ -205,7 +211,10 @@ TEST(RegistryStore, DamagedFileKeepsWhatItCanRead) {
       "K\tHKEY_CURRENT_USER\\A%5Cx\n"  // an escaped "\" is no key name
       "K\tHKEY_LOCAL_MACHINE\\Tab%09Name\r\n"
       "V\tname%5Cwith%25\t3\t\r\n";
-  RegTree tree = RegTree::parse(text);
+  ParseReport report;
+  RegTree tree = RegTree::parse(text, &report);
+  EXPECT_FALSE(report.whole);
+  EXPECT_EQ(report.skippedLines, 12u);
   const RegKey* a = tree.root(HKEY_CURRENT_USER)->child("A");
   ASSERT_NE(a, nullptr);
   ASSERT_EQ(a->values().size(), 1u);
@@ -237,4 +246,149 @@ TEST(RegistryEnvironment, ExpandsKnownReferencesOnly) {
       {"a%KV_REG_TEST", "a%KV_REG_TEST"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExpandEnvironmentStrings(c.in), c.out) << c.in;
+}
+
+namespace {
+
+std::string FileText(const stdfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+LONG SetText(HKEY h, const std::string& name, const std::string& value) {
+  return RegSetValueEx(h, name, 0, REG_SZ, reinterpret_cast<const uint8_t*>(value.data()),
+                       static_cast<uint32_t>(value.size()));
+}
+
+}  // namespace
+
+TEST_F(Registry, AStoreNotReadWholeIsNeverReplaced) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "Kept", REG_SZ, "yes");
+  const std::string good = FileText(StoreFile());
+  struct Case {
+    const char* what;
+    std::function<void(const stdfs::path&)> damage;
+  } cases[] = {
+      {"cut mid-line", [&](const stdfs::path& f) { std::ofstream(f, std::ios::binary) << good.substr(0, good.size() - 3); }},
+      {"garbage line", [&](const stdfs::path& f) { std::ofstream(f, std::ios::binary) << good << "garbage\n"; }},
+      {"no header", [&](const stdfs::path& f) { std::ofstream(f, std::ios::binary) << good.substr(good.find('\n') + 1); }},
+      {"empty", [](const stdfs::path& f) { std::ofstream(f, std::ios::binary); }},
+      {"larger than the reader takes", [](const stdfs::path& f) { stdfs::resize_file(f, (64u << 20) + 1); }},
+      {"a FIFO", [](const stdfs::path& f) { stdfs::remove(f), ::mkfifo(f.c_str(), 0600); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(StoreFile(), std::ios::binary) << good;
+    c.damage(StoreFile());
+    const bool fifo = stdfs::is_fifo(StoreFile());
+    const std::string damaged = fifo ? "" : FileText(StoreFile());
+    EXPECT_EQ(SetText(h, "New", "value"), ERROR_BADDB);
+    EXPECT_EQ(RegDeleteValue(h, "Kept"), ERROR_BADDB);
+    HKEY k = 0;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Other", 0, "", 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_BADDB);
+    if (!fifo) EXPECT_EQ(FileText(StoreFile()), damaged);
+    stdfs::remove(StoreFile());
+  }
+  // A missing store is an empty one: changes make it again.
+  HKEY fresh = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(fresh, "Again", REG_SZ, "1");
+  // Readers still see what a damaged store holds.
+  std::ofstream(StoreFile(), std::ios::app) << "garbage";
+  EXPECT_EQ(Get(fresh, "Again"), "1");
+  RegCloseKey(fresh);
+  RegCloseKey(h);
+}
+
+TEST_F(Registry, ChangesKeepABackupAndStayWithinWhatIsReadBack) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "A", REG_SZ, "first");
+  const std::string before = FileText(StoreFile());
+  Set(h, "A", REG_SZ, "second");
+  EXPECT_EQ(FileText(StoreFile().string() + ".bak"), before);
+  // Written as hexadecimal, 33 MiB would pass what the reader takes.
+  const std::string huge(33u << 20, 'x');
+  const std::string now = FileText(StoreFile());
+  EXPECT_EQ(SetText(h, "Huge", huge), ERROR_NOT_ENOUGH_QUOTA);
+  EXPECT_EQ(FileText(StoreFile()), now);
+  EXPECT_EQ(Get(h, "Huge"), "<none>");
+  RegCloseKey(h);
+}
+
+TEST_F(Registry, AChangeReadsTheStoreAgainUnderTheLock) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "A", REG_SZ, "1");
+  EXPECT_EQ(Get(h, "A"), "1");
+  // Another writer changes the file in place within the same second: same
+  // file, size and time stamp, as a coarse file system would show it.
+  struct stat st {};
+  ASSERT_EQ(::stat(StoreFile().c_str(), &st), 0);
+  std::string text = FileText(StoreFile());
+  const size_t at = text.find("\t1\t31\n");  // "A", REG_SZ, "1"
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, "\t1\t32\n");
+  {
+    std::fstream f(StoreFile(), std::ios::in | std::ios::out | std::ios::binary);
+    f << text;
+  }
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, StoreFile().c_str(), times, 0), 0);
+  Set(h, "B", REG_SZ, "x");
+  EXPECT_EQ(Get(h, "A"), "2");  // the other writer's value is not lost
+  RegCloseKey(h);
+}
+
+TEST_F(Registry, ALockThatCannotBeTakenFailsTheChange) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "A", REG_SZ, "1");
+  const stdfs::path lock = StoreFile().string() + ".lock";
+  stdfs::remove(lock);
+  stdfs::create_directory(lock);  // cannot be opened for writing
+  EXPECT_EQ(SetText(h, "A", "2"), ERROR_LOCK_VIOLATION);
+  stdfs::remove(lock);
+  EXPECT_EQ(Get(h, "A"), "1");
+  RegCloseKey(h);
+}
+
+TEST_F(Registry, ConcurrentWritersLoseNoUpdate) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  constexpr int kWriters = 4, kSets = 40;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int i = 0; i < kSets; ++i)
+        failed += SetText(h, "w" + std::to_string(w) + "_" + std::to_string(i), "v") != ERROR_SUCCESS;
+      ::_exit(failed);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  uint32_t values = 0;
+  ASSERT_EQ(RegQueryInfoKey(h, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(values, static_cast<uint32_t>(kWriters * kSets));
+  RegCloseKey(h);
+}
+
+TEST(RegistryStore, ReadingManyValuesOfOneKeyGrowsByNLogN) {
+  for (size_t n : {1000u, 16000u}) {
+    std::string text = "KVREG\t1\nK\tHKEY_CURRENT_USER\\Many\n";
+    for (size_t i = 0; i < n; ++i) text += "V\tvalue" + std::to_string(i) + "\t1\t00\n";
+    ParseReport report;
+    RegTree tree = RegTree::parse(text, &report);
+    EXPECT_TRUE(report.whole);
+    ASSERT_EQ(tree.root(HKEY_CURRENT_USER)->child("many")->values().size(), n);
+    const double log2n = std::log2(static_cast<double>(n));
+    EXPECT_LE(static_cast<double>(report.nameComparisons), 3.0 * n * (log2n + 1)) << n;
+  }
+  ParseReport damaged;
+  RegTree::parse("KVREG\t1\nK\tHKEY_CURRENT_USER\\A\nV\tx\t1\t0", &damaged);
+  EXPECT_FALSE(damaged.whole);
 }
