@@ -8,23 +8,16 @@
 
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/tests/FsTestFiles.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 
 namespace stdfs = std::filesystem;
 using namespace winfs;
+using fstest::Slurp;
+using fstest::Touch;
 
 namespace {
-
-void Touch(const stdfs::path& p, const std::string& bytes = "x") {
-  stdfs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string Slurp(const stdfs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 mode_t ModeOf(const stdfs::path& p) {
   struct stat st {};
