@@ -18,6 +18,13 @@ Aabb Box(double x0, double y0, double z0, double x1, double y1, double z1) {
   return b;
 }
 
+bool HasWarpSteps(const TransformList& list) {
+  int n = std::clamp<int>(list.count, 0, kMaxTransformSteps);
+  for (int i = 0; i < n; ++i)
+    if (list.steps[i].kind == kStepWhirl || list.steps[i].kind == kStepTwist) return true;
+  return false;
+}
+
 // Bounds of the shape in its own frame.
 Aabb ShapeBounds(const SceneObject& obj) {
   switch (obj.kind) {
@@ -76,10 +83,13 @@ Aabb ShapeBounds(const SceneObject& obj) {
       Aabb l = ObjectHitBounds(*node.left), r = ObjectHitBounds(*node.right);
       if (node.operation == kCsgAnd) {
         // Every accepted hit lies inside both solids; a plain solid that is
-        // not inverted keeps all of them within its own bounds.
+        // not inverted keeps all of them within its own bounds. WHIRL and
+        // TWIST steps move its inside away from its surface, so such a
+        // solid bounds nothing.
         auto closedSolid = [](const SceneObject& o) {
-          return !o.inverted && (o.kind == kSphere || o.kind == kEllipsoid || o.kind == kBox ||
-                                 o.kind == kCylinder || o.kind == kCone);
+          return !o.inverted && !HasWarpSteps(o.transform) &&
+                 (o.kind == kSphere || o.kind == kEllipsoid || o.kind == kBox || o.kind == kCylinder ||
+                  o.kind == kCone);
         };
         if (closedSolid(*node.left) && l.finite()) return l;
         if (closedSolid(*node.right) && r.finite()) return r;

@@ -190,6 +190,19 @@ TEST(Acceleration, PicturesMatchThePlainSearchByteForByte) {
       "CSG: PLANE: NORMAL 0 0 1 OFFSET -0.5 :END AND SPHERE: CENTRE 0 2 0 :END :END\n"
       "DISC: CENTRE 0 0 -1.5 RADIUS 3 :END\nTORUS: TRANSFORM: MOVE 0 0 1.5 :END :END\n"
       "LIGHT: LOCATION 3 -6 4 :END\n",
+      // AND and MINUS chains whose closed operands are warped, so that their
+      // inside reaches beyond their surface, and one with a plain closed
+      // operand that may bound the whole
+      "CSG: SPHERE: CENTRE 1 0 0 RADIUS 0.8 TRANSFORM: TWIST 1 :END :END AND BOX: CORNERS -2 -2 -0.3 2 2 0.3 :END "
+      ":END\n"
+      "CSG: BOX: CORNERS 0.3 -0.4 -1.5 1.8 0.4 1.5 TRANSFORM: WHIRL 2.5 2 :END :END AND SPHERE: RADIUS 1.5 :END "
+      "TRANSFORM: MOVE 0 1.5 0 :END :END\n"
+      "CSG: PLANE: NORMAL 0 0 1 OFFSET -1 :END AND SPHERE: CENTRE 0 0 -2 RADIUS 1.2 :END "
+      "AND CYLINDER: START 0 -2 -2 END 0 2 -2 RADIUS 0.9 :END "
+      "MINUS SPHERE: CENTRE 0 -1 -2 RADIUS 0.5 :END TRANSFORM: ROTATE 0 0 30 :END :END\n"
+      "CSG: PLANE: NORMAL 0 0 1 OFFSET 0.5 :END AND BOX: CORNERS 1.2 -0.4 -1 1.6 0.4 1 TRANSFORM: TWIST 3 :END "
+      ":END :END\n"
+      "LIGHT: LOCATION 3 -6 4 :END\n",
       // a triangle list with its hierarchy
       Mesh(12) + Ball(-1, -1, 0.6) + Ball(1, -0.5, 0.8) +
           "SPHERE: CENTRE 0 0 0.5 RADIUS 0.4 :END\nLIGHT: LOCATION 2 -5 5 :END\n",
