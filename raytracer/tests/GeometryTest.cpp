@@ -194,8 +194,12 @@ TEST(Intersect, IterativeShapes) {
   EXPECT_EQ(IntersectObject(hit, Ray({0.5, 0, -5}, {0, 0, 1}), *flask), 0);
   // Steep rays are searched piece by piece and still find the wall.
   EXPECT_GT(IntersectObject(hit, Ray({-3, 0, -40}, {0.1, 0, 10}), *flask), 0);
-  // Almost vertical: the piece count is bounded, not the ray's fault to hang.
-  (void)IntersectObject(hit, Ray({0.2, 0, -1e5}, {1e-12, 0, 1}), *flask);
+  // Almost vertical: its chord through the bounding cylinder is some 1e12
+  // long, but the piece count is bounded, so the search ends; a hit it
+  // reports lies on the wall.
+  t = IntersectObject(hit, Ray({0.2, 0, -1e5}, {1e-12, 0, 1}), *flask);
+  EXPECT_TRUE(t == 0 || std::fabs(std::hypot(hit.point.x, hit.point.y) - (1 - 0.5 * std::sin(hit.point.z))) < 1e-6)
+      << t;
 }
 
 TEST(Csg, TwoUnitSpheres) {
@@ -255,14 +259,21 @@ TEST(Csg, InsideTests) {
 }
 
 TEST(Csg, HostileMarchingIsBounded) {
-  // Many coincident spheres: every level marches over the same surfaces, so
-  // the work would grow as a power of the depth without a budget.
-  std::string text = "CSG: SPHERE: :END";
-  for (int i = 0; i < 40; ++i) text += " OR SPHERE: :END";
-  auto csg = Object(text + " :END");
-  RayHit hit;
-  (void)IntersectObject(hit, Ray({-5, 0, 0}, {1, 0, 0}), *csg);
-  SUCCEED();
+  // 41 coincident spheres: no surface of one lies outside the others, and
+  // every level marches over the same surfaces, so the work would grow as a
+  // power of the depth without a budget; the ray ends as a miss. Spheres a
+  // little apart still give the surface of the union.
+  struct Case {
+    double spacing;
+    double t;
+  } cases[] = {{0, 0}, {0.01, 4}};
+  for (const Case& c : cases) {
+    std::string text = "CSG: SPHERE: :END";
+    for (int i = 1; i < 41; ++i) text += " OR SPHERE: CENTRE " + std::to_string(c.spacing * i) + " 0 0 :END";
+    auto csg = Object(text + " :END");
+    RayHit hit;
+    EXPECT_EQ(IntersectObject(hit, Ray({-5, 0, 0}, {1, 0, 0}), *csg), c.t) << c.spacing;
+  }
 }
 
 TEST(BoundingVolume, PreTests) {

@@ -251,6 +251,97 @@ TEST(Acceleration, ManyObjectsFindTheSameNearestHits) {
   EXPECT_GT(hits, 100);
 }
 
+// A wall at y = 0 facing the camera whose colour is its height z (0 to 1),
+// unlit; the camera's picture plane lies on the wall, so every sample's
+// colour is the height of the point it was traced through.
+std::string HeightWall(const std::string& globals) {
+  return "GLOBALS: " + globals +
+         " :END\nCAMERA: LOCATION 0 -5 0.5 VIEWPOINT 0 0 0.5 ASPECT 0.4 0.4 5 :END\n"
+         "PLANE: NORMAL 0 1 0 TEXTURE: PATTERN GRADIENT COLORMAP 2 0 0 0 0 1 1 1 1 AMBIENT 1 LIGHTDISABLED :END "
+         ":END\nLIGHT: :END\n";
+}
+
+// The pseudo-random values a prepared scene draws first.
+std::vector<double> FirstRandoms(int n) {
+  RenderScene s;
+  s.randomState = 9761532;
+  std::vector<double> r(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) r[static_cast<size_t>(i)] = Random(s);
+  return r;
+}
+
+// How many values of Random a scene drew since it was prepared.
+int DrawsSincePrepared(const RenderScene& scene) {
+  RenderScene s;
+  s.randomState = 9761532;
+  for (int n = 0; n < 100000; ++n) {
+    if (s.randomState == scene.randomState) return n;
+    Random(s);
+  }
+  return -1;
+}
+
+TEST(AntiAliasing, SharedCornerSamplesKeepTheirFirstPosition) {
+  // Jitter 1 moves every displaced corner by up to a whole pixel, so a
+  // sample traced again at the neighbour's own position would change its
+  // colour. Each pixel averages its four corners (recursion 1).
+  std::vector<uint8_t> got = Render(HeightWall("PICWIDTH 2 PICHEIGHT 2 ANTIALIASREC 1 ANTIALIASJITTER 1"), true);
+  ASSERT_EQ(got.size(), 12u);
+  std::vector<double> r = FirstRandoms(12);
+  const double top = 0.7, h = 0.2;
+  double c00 = top - (1 + r[2]) * h;            // bottom corners of pixel (0, 0)
+  double c10 = top - (1 + r[5]) * h;            // bottom right corner of pixel (1, 0)
+  double c01 = top - h - (1 + r[8]) * h;        // bottom corners of pixel (0, 1)
+  double c11 = top - h - (1 + r[11]) * h;       // bottom right corner of pixel (1, 1)
+  const double expected[4] = {
+      (2 * top + 2 * c00) / 4,       // (0, 0): top corners on the wall's top row
+      (2 * top + c10 + c00) / 4,     // (1, 0): left corners from (0, 0)
+      (2 * c00 + 2 * c01) / 4,       // (0, 1): top corners from (0, 0)
+      (c00 + c10 + c11 + c01) / 4};  // (1, 1): top from (1, 0), left from (0, 1)
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(got[static_cast<size_t>(3 * i)], ChannelByte(expected[i]), 1) << "pixel " << i;
+    EXPECT_EQ(got[static_cast<size_t>(3 * i)], got[static_cast<size_t>(3 * i + 2)]);
+  }
+}
+
+TEST(AntiAliasing, ThresholdDecidesTheSplitsAndJitterZeroKeepsTheLattice) {
+  struct Case {
+    const char* globals;
+    int draws;      // Random values drawn for the one pixel
+    double colour;  // the pixel's mean height; -1: not the centre's
+  } cases[] = {
+      // Jitter 0: samples on the lattice, so a linear colour averages to
+      // the pixel's centre whatever the splitting.
+      {"ANTIALIASREC 1 ANTIALIASTHRESHOLD 0 ANTIALIASJITTER 0", 3, 0.5},
+      {"ANTIALIASREC 2 ANTIALIASTHRESHOLD 0 ANTIALIASJITTER 0", 3 + 3 + 4 * 3, 0.5},
+      {"ANTIALIASREC 4 ANTIALIASTHRESHOLD 0 ANTIALIASJITTER 0", 6 + 4 * (6 + 4 * (6 + 4 * 3)), 0.5},
+      // The corners of the pixel span 0.4 in each channel (1.2 in all), of
+      // its quarters 0.6, of theirs 0.3.
+      {"ANTIALIASREC 4 ANTIALIASTHRESHOLD 0.59 ANTIALIASJITTER 0", 6 + 4 * (6 + 4 * 3), 0.5},
+      {"ANTIALIASREC 4 ANTIALIASTHRESHOLD 0.61 ANTIALIASJITTER 0", 6 + 4 * 3, 0.5},
+      {"ANTIALIASREC 4 ANTIALIASTHRESHOLD 3 ANTIALIASJITTER 0", 3, 0.5},
+      // Jitter moves the corners off the lattice.
+      {"ANTIALIASREC 1 ANTIALIASTHRESHOLD 0 ANTIALIASJITTER 1", 3, -1},
+  };
+  for (const Case& c : cases) {
+    RenderScene scene;
+    ASSERT_EQ(test::ReadText(scene, HeightWall(std::string("PICWIDTH 1 PICHEIGHT 1 ") + c.globals)), 1);
+    PrepareScene(scene);
+    RenderLoop loop;
+    ASSERT_TRUE(loop.allocateCornerCache(1));
+    Vector3D out;
+    const SceneCamera& cam = scene.camera;
+    Vector3D base{-0.2, 0, 0.7}, dx, dy;
+    VectorScale(dx, cam.aspect.x, cam.right);
+    VectorScale(dy, -cam.aspect.y, cam.up);
+    loop.AntiAliasCell(scene, out, cam.location, base, dx, dy, 0, 8, 0, 8,
+                       scene.settings.antiAliasRecursion);
+    EXPECT_EQ(DrawsSincePrepared(scene), c.draws) << c.globals;
+    if (c.colour >= 0) EXPECT_NEAR(out.x, c.colour, 1e-9) << c.globals;
+    else EXPECT_GT(std::fabs(out.x - 0.5), 1e-3) << c.globals;
+  }
+}
+
 TEST(RenderLoop, TwoRendersAreIdentical) {
   std::string text =
       "GLOBALS: PICWIDTH 16 PICHEIGHT 12 ANTIALIASREC 3 ANTIALIASTHRESHOLD 0 ANTIALIASJITTER 0.8 :END\n"
@@ -319,6 +410,135 @@ TEST(Shading, RefractionAndTotalReflection) {
   EXPECT_NEAR(out.y, -0.1, 1e-12);
   ReflectDirection(out, {1, -1, 0}, {0, 2, 0});
   EXPECT_NEAR(out.y, 1, 1e-12);
+}
+
+
+// A prepared scene read from text.
+std::unique_ptr<RenderScene> Prepared(const std::string& text) {
+  auto scene = std::make_unique<RenderScene>();
+  EXPECT_EQ(test::ReadText(*scene, text), 1);
+  PrepareScene(*scene);
+  return scene;
+}
+
+TEST(Shading, TransparentShadowsAttenuateByFilterAndAngle) {
+  // Shadow rays from (x, 0, -5) to (x, 0, 5) through a unit sphere whose
+  // filter is (0.5, 0.4, 0.2); each of its two surfaces passes f x sqrt|cos|.
+  const std::string glass = "SPHERE: TEXTURE: FILTER 0.5 0.4 0.2 :END :END\nLIGHT: :END\n";
+  struct Case {
+    const char* extra;
+    double x;
+    Vector3D trans;
+    bool blocked;
+  } cases[] = {
+      {"", 0, {0.25, 0.16, 0.04}, false},
+      {"", 0.6, {0.25 * 0.8, 0.16 * 0.8, 0.04 * 0.8}, false},
+      {"", 1.5, {1, 1, 1}, false},
+      // Two transparent objects multiply; one beyond the light does nothing.
+      {"SPHERE: CENTRE 0 0 3 RADIUS 0.5 TEXTURE: FILTER 0.5 0.5 0.5 :END :END\n", 0, {0.0625, 0.04, 0.01}, false},
+      {"SPHERE: CENTRE 0 0 7 TEXTURE: FILTER 0.5 0.5 0.5 :END :END\n", 0, {0.25, 0.16, 0.04}, false},
+      {"SPHERE: CENTRE 0 0 3 RADIUS 0.5 NOSHADOW :END\n", 0, {0.25, 0.16, 0.04}, false},
+      {"SPHERE: CENTRE 0 0 3 RADIUS 0.5 :END\n", 0, {0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    auto scene = Prepared(glass + c.extra);
+    RenderRay ray{{c.x, 0, -5}, {0, 0, 10}};
+    for (bool accelerated : {false, true}) {
+      Vector3D t;
+      int blocker = accelerated ? TraceShadow(*scene, t, ray) : TraceShadowLinear(*scene, t, ray);
+      EXPECT_EQ(blocker >= 0, c.blocked) << c.extra << c.x;
+      EXPECT_NEAR(t.x, c.trans.x, 1e-12) << c.extra << c.x;
+      EXPECT_NEAR(t.y, c.trans.y, 1e-12) << c.extra << c.x;
+      EXPECT_NEAR(t.z, c.trans.z, 1e-12) << c.extra << c.x;
+    }
+  }
+}
+
+TEST(Shading, AreaLightSamplesTheSquareAroundTheLight) {
+  // Softness 1 and jitter 0: four samples at (+-1, +-1, 10) seen from the
+  // origin; a box above x > 0.2 hides two of them.
+  const std::string light = "LIGHT: LOCATION 0 0 10 SIZE 2 SOFTNESS 1 JITTER 0 :END\n";
+  const double kCos = 10 / std::sqrt(102.0);  // every sample lies at this angle
+  struct Case {
+    const char* blocker;
+    double trans;
+    int visible;
+  } cases[] = {
+      {"BOX: CORNERS 5 5 5 6 6 6 :END\n", 1, 4},
+      {"BOX: CORNERS 0.2 -3 4 3 3 5 :END\n", 0.5, 2},
+      // Through a transparent box: f x sqrt(cos) at each of its two faces.
+      {"BOX: CORNERS 0.2 -3 4 3 3 5 TEXTURE: FILTER 0.5 0.5 0.5 :END :END\n", 0.5 + 0.5 * 0.25 * kCos, 4},
+      {"BOX: CORNERS -3 -3 4 3 3 5 :END\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto scene = Prepared(std::string(c.blocker) + light);
+    SurfaceTexture tex;
+    SetDefaultTexture(tex);
+    tex.diffuse = 0.8;
+    tex.phong = 0;
+    Vector3D trans;
+    double df = -1, sf = -1;
+    uint32_t before = scene->randomState;
+    SampleAreaLight(*scene, trans, df, sf, {0, 0, 0}, tex, {0, 0, 1}, {0, 0, 1}, *scene->lights[0], 1, 1, 0);
+    EXPECT_NEAR(trans.x, c.trans, 1e-12) << c.blocker;
+    EXPECT_NEAR(trans.z, c.trans, 1e-12) << c.blocker;
+    EXPECT_NEAR(df, 0.8 * c.visible * kCos / 4, 1e-12) << c.blocker;
+    EXPECT_EQ(sf, 0);
+    RenderScene copy;
+    copy.randomState = before;
+    for (int i = 0; i < 12; ++i) Random(copy);  // three values per sample, jitter or not
+    EXPECT_EQ(scene->randomState, copy.randomState);
+  }
+}
+
+TEST(Shading, QuickScanShadesByTheAngleOnly) {
+  // The first map colour times the cosine between the surface and the ray;
+  // no patterns, lights or shadows.
+  auto scene = Prepared(
+      "SPHERE: TEXTURE: COLOR 1 0.5 0.25 PATTERN CHECKER :END :END\n"
+      "BOX: CORNERS -5 -5 4 5 5 5 :END\nLIGHT: LOCATION 0 0 10 :END\n"
+      "GLOBALS: QUICKSCAN BACKGROUNDCOLOR 0.1 0.2 0.3 :END\n");
+  Vector3D c;
+  QuickScanRay(*scene, c, {{0.6, -5, 0}, {0, 2, 0}});
+  EXPECT_NEAR(c.x, 0.8, 1e-12);
+  EXPECT_NEAR(c.y, 0.4, 1e-12);
+  EXPECT_NEAR(c.z, 0.2, 1e-12);
+  QuickScanRay(*scene, c, {{0, -5, 0}, {0, 1, 0}});
+  EXPECT_NEAR(c.x, 1, 1e-12);
+  QuickScanRay(*scene, c, {{0, -5, 0}, {0, -1, 0}});
+  EXPECT_EQ(c.z, 0.3);
+}
+
+TEST(Shading, RefractionIntoAndOutOfGlass) {
+  // Snell's law on the unnormalised direction: the tangential part stays,
+  // sin of the new angle = sin of the old / 1.5 going in, x 1.5 going out.
+  Vector3D out;
+  RefractDirection(out, {1, -1, 0}, {0, 1, 0}, 1.5);
+  EXPECT_NEAR(out.x, 1, 1e-12);
+  EXPECT_NEAR(out.y, -std::sqrt(3.5), 1e-12);
+  EXPECT_NEAR(out.x / VectorLength(out), std::sqrt(0.5) / 1.5, 1e-12);
+  RefractDirection(out, {0.3, 1, 0}, {0, 2, 0}, 1.5);  // leaving, any normal length
+  EXPECT_NEAR(out.x, 0.3, 1e-12);
+  EXPECT_GT(out.y, 0);
+  EXPECT_NEAR(out.x / VectorLength(out), 1.5 * 0.3 / std::sqrt(1.09), 1e-12);
+
+  // A glass ball focuses a ray that runs beside its axis: the ray crosses
+  // the axis and lands on the red half of the wall behind, where without the
+  // index it would go straight on to the green half.
+  auto scene = [](const char* ior) {
+    return std::string("SPHERE: TEXTURE: COLOR 1 1 1 FILTER 1 1 1 IOR ") + ior +
+           " AMBIENT 0 DIFFUSE 0 PHONG 0 :END :END\n"
+           "BOX: CORNERS -5 3 -5 0 4 5 TEXTURE: COLOR 1 0 0 AMBIENT 1 LIGHTDISABLED :END :END\n"
+           "BOX: CORNERS 0 3 -5 5 4 5 TEXTURE: COLOR 0 1 0 AMBIENT 1 LIGHTDISABLED :END :END\n"
+           "LIGHT: LOCATION 0 -10 0 :END\n";
+  };
+  const RenderRay beside{{0.5, -5, 0}, {0, 1, 0}};
+  Vector3D bent = Trace(scene("1.5"), beside);
+  EXPECT_GT(bent.x, 0.5);
+  EXPECT_EQ(bent.y, 0);
+  Vector3D straight = Trace(scene("1"), beside);
+  EXPECT_EQ(straight.x, 0);
+  EXPECT_GT(straight.y, 0.5);
 }
 
 }  // namespace
