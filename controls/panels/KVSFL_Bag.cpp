@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "controls/panels/KVSFL.h"
+#include "platform/automation/Settings.h"
 
 namespace kevor {
 
@@ -13,10 +14,7 @@ namespace {
 
 template <class Apply>
 void Read(const automation::PropertyBag& bag, std::string_view key, const Variant& def, Apply apply) {
-  try {
-    apply(bag.ReadProperty(key, def));
-  } catch (const automation::Error&) {
-  }
+  automation::ReadSetting(bag, key, def, apply);
 }
 
 Variant Long(uint32_t v) { return Variant(static_cast<int32_t>(v)); }

@@ -1,4 +1,5 @@
 #include "controls/panels/TOM.h"
+#include "platform/automation/Settings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,9 +95,12 @@ void TOM::Design() {
 void TOM::InitProperties() { ApplyBorder(); }
 
 void TOM::ReadProperties(const automation::PropertyBag& bag) {
-  borderStyle_ = static_cast<int16_t>(std::clamp<int32_t>(bag.ReadProperty("BorderStyle", int16_t{0}).toI2(), 0, 1));
+  automation::ReadSetting(bag, "BorderStyle", int16_t{0}, [&](const Variant& v) {
+    borderStyle_ = static_cast<int16_t>(std::clamp<int32_t>(v.toI2(), 0, 1));
+  });
   ApplyBorder();
-  UserControl::SetEnabled(bag.ReadProperty("Enabled", Variant::boolean(true)).toBool());
+  automation::ReadSetting(bag, "Enabled", Variant::boolean(true),
+                          [&](const Variant& v) { UserControl::SetEnabled(v.toBool()); });
 }
 
 void TOM::WriteProperties(automation::PropertyBag& bag) {

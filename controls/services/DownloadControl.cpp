@@ -1,4 +1,5 @@
 #include "controls/services/DownloadControl.h"
+#include "platform/automation/Settings.h"
 
 #include <cstdlib>
 
@@ -68,12 +69,13 @@ void DownloadControl::InitProperties() {
 }
 
 void DownloadControl::ReadProperties(const automation::PropertyBag& bag) {
-  BorderStyle_ = bag.ReadProperty("BorderStyle", Variant(int16_t{0})).toI2();
-  RemoteFileName_ = bag.ReadProperty("RemoteFileName", Variant("")).toString();
-  LocalFileName_ = bag.ReadProperty("LocalFileName", Variant("")).toString();
-  Password_ = bag.ReadProperty("Password", Variant("")).toString();
-  UserID_ = bag.ReadProperty("UserID", Variant("")).toString();
-  TimeOut_ = bag.ReadProperty("TimeOut", Variant(kDefaultTimeOut)).toI4();
+  using automation::ReadSetting;
+  ReadSetting(bag, "BorderStyle", Variant(int16_t{0}), [&](const Variant& v) { BorderStyle_ = v.toI2(); });
+  ReadSetting(bag, "RemoteFileName", Variant(""), [&](const Variant& v) { RemoteFileName_ = v.toString(); });
+  ReadSetting(bag, "LocalFileName", Variant(""), [&](const Variant& v) { LocalFileName_ = v.toString(); });
+  ReadSetting(bag, "Password", Variant(""), [&](const Variant& v) { Password_ = v.toString(); });
+  ReadSetting(bag, "UserID", Variant(""), [&](const Variant& v) { UserID_ = v.toString(); });
+  ReadSetting(bag, "TimeOut", Variant(kDefaultTimeOut), [&](const Variant& v) { TimeOut_ = v.toI4(); });
   ApplyWindowBorder();
 }
 

@@ -41,6 +41,9 @@ void frmInputBox::Design() {
   OnHoverClick(Command2, [this] { Command2_Click(); });
   OnHoverClick(Command3, [this] { Command3_Click(); });
   OnHoverClick(frame.Beenden, [this] { Command2_Click(); });
+  SetDefaultButton(Command3, [this] { Command3_Click(); });
+  SetCancelButton(Command2, [this] { Command2_Click(); });
+  SetKeyPress(Command2, [this] { Command2_Click(); });
   // The text goes where the keys go once the box shows.
   Activate.connect([this] { Text1->SetFocus(); });
   Loaded.connect([this] { Form_Load(); });

@@ -65,6 +65,8 @@ void frmMsg::Design() {
   OnHoverClick(Command2, [this] { Command2_Click(); });
   OnHoverClick(Command3, [this] { Command3_Click(); });
   OnHoverClick(frame.Beenden, [this] { Unload(); });
+  // Escape closes the box as its close symbol does.
+  SetCancelButton(frame.Beenden, [this] { Unload(); });
   frame.Picture1->Resize.connect([this] { Picture1_Resize(); });
   Resize.connect([this] { DialogFrame::Centre(*this); });
   Activate.connect([this] { FocusOnShow(); });
@@ -165,6 +167,13 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
     if (Command1) CarryOn([&] { Command1->Move((ScaleWidth() - Command1->Width()) / 2, top); });
     focus_ = Command1;
   }
+  // Enter answers with the button that has the focus first.
+  if (focus_ == Command3) SetDefaultButton(Command3, [this] { Command3_Click(); });
+  else if (focus_ == Command2) SetDefaultButton(Command2, [this] { Command2_Click(); });
+  else SetDefaultButton(Command1, [this] { Command1_Click(); });
+  SetKeyPress(Command1, [this] { Command1_Click(); });
+  SetKeyPress(Command2, [this] { Command2_Click(); });
+  SetKeyPress(Command3, [this] { Command3_Click(); });
   if (focus_ && focus_->SetFocus()) focus_.reset();
 
   // 10. The visible, selectable copy of the message.

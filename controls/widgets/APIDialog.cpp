@@ -53,6 +53,8 @@ bool APIDialog::ShowFile(bool save) {
   // 3.-4. Only the chosen path comes back: the buffer is cut at its NUL.
   bool ok = false;
   try {
+    commdlg::SetDialogLanguage(Mod_Global::LanguageCode == 1 ? commdlg::DialogLanguage::English
+                                                             : commdlg::DialogLanguage::German);
     ok = (save ? commdlg::GetSaveFileName(&ofn) : commdlg::GetOpenFileName(&ofn)) != 0;
   } catch (...) {
     ok = false;
@@ -70,6 +72,8 @@ bool APIDialog::ShowColor() {
   cc.lpCustColors = &custom;
   cc.Flags = 0;
   try {
+    commdlg::SetDialogLanguage(Mod_Global::LanguageCode == 1 ? commdlg::DialogLanguage::English
+                                                             : commdlg::DialogLanguage::German);
     if (!commdlg::ChooseColor(&cc)) return false;
   } catch (...) {
     return false;

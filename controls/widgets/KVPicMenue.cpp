@@ -35,7 +35,7 @@ double Clamp(double v, double max) { return std::isnan(v) ? 0 : std::clamp(v, 0.
 }  // namespace
 
 KVPicMenue::KVPicMenue() = default;
-KVPicMenue::~KVPicMenue() = default;
+KVPicMenue::~KVPicMenue() { stopWatching(); }
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -72,6 +72,7 @@ void KVPicMenue::Design() {
   MenuePic->MouseDown.connect([this](int16_t&, int16_t&, float&, float& y) { ListPressed(y); });
   // A press on the bar's own surface, outside title and list.
   MouseDown.connect([this](int16_t&, int16_t&, float&, float&) {
+    stopWatching();
     Try([&] { MenuePic->SetVisible(false); });
     win::DoEvents();
   });
@@ -235,6 +236,7 @@ void KVPicMenue::MenueClear() {
 }
 
 void KVPicMenue::MenueHide() {
+  stopWatching();
   Try([&] { MenuePic->SetVisible(false); });
   Try([&] {
     const win32::RECT& t = Title->PixelRect();
@@ -260,6 +262,17 @@ void KVPicMenue::MenueShow() {
     MenuePic->SetVisible(true);
     MenuePic->ZOrder(0);
   });
+  // The open list closes at a press outside the control and at Escape.
+  stopWatching();
+  if (ListShown()) dismissWatch_ = win::WatchForDismiss(hWnd(), [this] {
+    dismissWatch_ = 0;
+    MenueHide();
+  });
+}
+
+void KVPicMenue::stopWatching() {
+  if (dismissWatch_) win::CancelDismissWatch(dismissWatch_);
+  dismissWatch_ = 0;
 }
 
 bool KVPicMenue::ListShown() const { return MenuePic && MenuePic->Visible(); }
@@ -274,6 +287,7 @@ void KVPicMenue::ListPressed(float y) {
   const int32_t pitch = widgets::ItemPitch(TextHeight("Üy"));
   const int32_t hit = widgets::HitItem(y, pitch, MenueCount);
   if (hit == 0) return;
+  stopWatching();
   Try([&] { MenuePic->SetVisible(false); });
   win::DoEvents();
   raiseEvent(evOnMenueClick, {Variant(hit)});

@@ -92,6 +92,8 @@ class KVPicMenue final : public forms::UserControl {
   void Resize() override;
 
  private:
+  void stopWatching();
+  int dismissWatch_ = 0;
   void TitleResized();
   void PaintTitle();
   void PaintList();

@@ -36,6 +36,8 @@ void frmDevice::Design() {
   OnHoverClick(Command1, [this] { Command1_Click(); });
   // No cancel: closing takes the selection as it stands.
   OnHoverClick(frame.Beenden, [this] { Hide(); });
+  SetDefaultButton(Command1, [this] { Command1_Click(); });
+  SetCancelButton(frame.Beenden, [this] { Hide(); });
   Loaded.connect([this] { Form_Load(); });
 }
 

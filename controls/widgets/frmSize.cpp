@@ -50,6 +50,9 @@ void frmSize::Design() {
   OnHoverClick(Command2, [this] { Close(); });
   OnHoverClick(Command3, [this] { Apply(); });
   OnHoverClick(frame.Beenden, [this] { Close(); });
+  SetDefaultButton(Command3, [this] { Apply(); });
+  SetCancelButton(Command2, [this] { Close(); });
+  SetKeyPress(Command2, [this] { Close(); });
   Loaded.connect([this] { Form_Load(); });
 }
 

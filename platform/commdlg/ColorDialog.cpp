@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/commdlg/CommDlg.h"
 #include "platform/commdlg/Placing.h"
 #include "platform/forms/Scale.h"
 #include "platform/text/Strings.h"
@@ -56,7 +57,7 @@ const std::array<COLORREF, 48>& BasicColors() {
 }
 
 ColorDialog::ColorDialog(ColorRequest request) : request_(std::move(request)) {
-  SetupDialogForm(*this, "Colour");
+  SetupDialogForm(*this, Say("Colour", "Farbe"));
   custom_ = request_.custom;
   current_ = request_.preselect ? request_.initial & 0x00FFFFFFu : 0;
 }
@@ -65,34 +66,36 @@ void ColorDialog::Design() {
   SetClientSize(*this, kFoldedWidth, kClientHeight);
   CenterOnScreen();
 
-  PlaceLabel(*this, "BasicLabel", 8, 6, "Basic colours:");
+  PlaceLabel(*this, "BasicLabel", 8, 6, Say("Basic colours:", "Grundfarben:"));
   basic_ = PlaceControl(*this, std::make_shared<SwatchGrid>(8), "Basic", 8, 22, 216, 132);
   basic_->SetColors({BasicColors().begin(), BasicColors().end()});
-  PlaceLabel(*this, "CustomLabel", 8, 160, "Custom colours:");
+  PlaceLabel(*this, "CustomLabel", 8, 160, Say("Custom colours:", "Eigene Farben:"));
   customGrid_ = PlaceControl(*this, std::make_shared<SwatchGrid>(8), "Custom", 8, 176, 216, 44);
   customGrid_->SetColors({custom_.begin(), custom_.end()});
   define_ = PlaceControl<forms::CommandButton>(*this, "Define", 8, 228, 216, 23);
-  define_->SetCaption("Define custom colours >>");
+  define_->SetCaption(Say("Define custom colours >>", "Eigene Farben definieren >>"));
   define_->SetEnabled(!request_.preventFullOpen);
   ok_ = PlaceControl<forms::CommandButton>(*this, "OK", 8, 264, 104, 25);
   ok_->SetCaption("OK");
   cancel_ = PlaceControl<forms::CommandButton>(*this, "Cancel", 120, 264, 104, 25);
-  cancel_->SetCaption("Cancel");
+  cancel_->SetCaption(Say("Cancel", "Abbrechen"));
 
   preview_ = PlaceControl<forms::PictureBox>(*this, "Preview", 240, 22, 204, 100);
-  PlaceLabel(*this, "RedLabel", 240, 135, "Red:");
-  PlaceLabel(*this, "GreenLabel", 240, 163, "Green:");
-  PlaceLabel(*this, "BlueLabel", 240, 191, "Blue:");
+  PlaceLabel(*this, "RedLabel", 240, 135, Say("Red:", "Rot:"));
+  PlaceLabel(*this, "GreenLabel", 240, 163, Say("Green:", "Grün:"));
+  PlaceLabel(*this, "BlueLabel", 240, 191, Say("Blue:", "Blau:"));
   red_ = PlaceControl<forms::TextBox>(*this, "Red", 290, 132, 60, 21);
   green_ = PlaceControl<forms::TextBox>(*this, "Green", 290, 160, 60, 21);
   blue_ = PlaceControl<forms::TextBox>(*this, "Blue", 290, 188, 60, 21);
   add_ = PlaceControl<forms::CommandButton>(*this, "Add", 240, 228, 204, 23);
-  add_->SetCaption("Add to custom colours");
+  add_->SetCaption(Say("Add to custom colours", "Zu eigenen Farben hinzufügen"));
 
   basic_->SelectionChanged.connect([this](int i) { PickBasic(i); });
   customGrid_->SelectionChanged.connect([this](int i) { PickCustom(i); });
   define_->Click.connect([this] { Unfold(); });
   add_->Click.connect([this] { AddToCustom(); });
+  SetDefaultButton(ok_);
+  SetCancelButton(cancel_);
   ok_->Click.connect([this] { Confirm(); });
   cancel_->Click.connect([this] { Cancel(); });
   for (auto* box : {&red_, &green_, &blue_}) (*box)->Change.connect([this] { rgbTyped(); });

@@ -31,7 +31,7 @@ FileRequest RequestOf(const OPENFILENAME& ofn, bool save) {
   FileRequest r;
   r.save = save;
   r.owner = ofn.hwndOwner;
-  r.title = ofn.lpstrTitle.empty() ? (save ? "Save As" : "Open") : ofn.lpstrTitle;
+  r.title = ofn.lpstrTitle.empty() ? (save ? Say("Save As", "Speichern unter") : Say("Open", "Öffnen")) : ofn.lpstrTitle;
   r.filters = ParseFilter(ofn.lpstrFilter);
   if (!r.filters.empty()) r.filterIndex = ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= r.filters.size() ? ofn.nFilterIndex : 1;
   r.initialDir = ofn.lpstrInitialDir;
@@ -105,6 +105,16 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
   *cc->lpCustColors = answer.custom;
   return TRUE;
 }
+
+namespace {
+DialogLanguage& Language() {
+  static DialogLanguage l = DialogLanguage::English;
+  return l;
+}
+}  // namespace
+
+void SetDialogLanguage(DialogLanguage language) { Language() = language; }
+DialogLanguage GetDialogLanguage() { return Language(); }
 
 DWORD CommDlgExtendedError() { return g_lastError; }
 

@@ -97,4 +97,13 @@ BOOL ChooseColor(CHOOSECOLOR* cc);
 // Error of the last call above; 0 after success or a cancel.
 DWORD CommDlgExtendedError();
 
+// The language of our own dialogs' texts (the program's own language).
+enum class DialogLanguage { English, German };
+void SetDialogLanguage(DialogLanguage language);
+DialogLanguage GetDialogLanguage();
+// The text for the dialogs' language.
+inline const char* Say(const char* english, const char* german) {
+  return GetDialogLanguage() == DialogLanguage::German ? german : english;
+}
+
 }  // namespace commdlg

@@ -1,5 +1,7 @@
 #include "platform/commdlg/FileDialog.h"
 
+#include <cstdlib>
+
 #include "platform/commdlg/CommDlg.h"
 #include "platform/commdlg/Filters.h"
 #include "platform/commdlg/Placing.h"
@@ -7,12 +9,24 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/Scale.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
 #include "platform/text/Strings.h"
 #include "platform/win/WindowSystem.h"
 
 namespace commdlg {
 
 namespace {
+
+// The drives that can be browsed: "Z:" (the whole disk) and every drive
+// whose folder exists.
+std::vector<std::string> Drives() {
+  std::vector<std::string> out;
+  for (char d = 'C'; d <= 'Z'; ++d) {
+    const std::string root = std::string(1, d) + ":";
+    if (d == 'Z' || winfs::FolderExists(root + "\\")) out.push_back(root);
+  }
+  return out;
+}
 
 constexpr int kClientWidth = 460;
 constexpr int kClientHeight = 330;
@@ -38,23 +52,23 @@ void FileDialog::Design() {
   SetClientSize(*this, kClientWidth, kClientHeight);
   CenterOnScreen();
 
-  PlaceLabel(*this, "LookIn", 6, 9, "Look in:");
+  PlaceLabel(*this, "LookIn", 6, 9, Say("Look in:", "Suchen in:"));
   folderBox_ = PlaceControl<forms::TextBox>(*this, "FolderBox", 70, 6, 300, 21);
   folderBox_->SetLocked(true);
   up_ = PlaceControl<forms::CommandButton>(*this, "Up", 376, 5, 78, 23);
-  up_->SetCaption("Up one level");
-  PlaceLabel(*this, "FoldersLabel", 6, 36, "Folders:");
+  up_->SetCaption(Say("Up one level", "Eine Ebene höher"));
+  PlaceLabel(*this, "FoldersLabel", 6, 36, Say("Folders:", "Ordner:"));
   folders_ = PlaceControl<ListPane>(*this, "Folders", 6, 52, 170, 180);
-  PlaceLabel(*this, "FilesLabel", 184, 36, "Files:");
+  PlaceLabel(*this, "FilesLabel", 184, 36, Say("Files:", "Dateien:"));
   files_ = PlaceControl<ListPane>(*this, "Files", 184, 52, 270, 180);
-  PlaceLabel(*this, "NameLabel", 6, 243, "File name:");
+  PlaceLabel(*this, "NameLabel", 6, 243, Say("File name:", "Dateiname:"));
   name_ = PlaceControl<forms::TextBox>(*this, "FileName", 90, 240, 270, 21);
-  PlaceLabel(*this, "TypeLabel", 6, 272, "Files of type:");
+  PlaceLabel(*this, "TypeLabel", 6, 272, Say("Files of type:", "Dateityp:"));
   type_ = PlaceControl<forms::CommandButton>(*this, "FileType", 90, 268, 270, 23);
   ok_ = PlaceControl<forms::CommandButton>(*this, "OK", 370, 239, 84, 23);
-  ok_->SetCaption(request_.save ? "Save" : "Open");
+  ok_->SetCaption(request_.save ? Say("Save", "Speichern") : Say("Open", "Öffnen"));
   cancel_ = PlaceControl<forms::CommandButton>(*this, "Cancel", 370, 268, 84, 23);
-  cancel_->SetCaption("Cancel");
+  cancel_->SetCaption(Say("Cancel", "Abbrechen"));
   status_ = PlaceControl<forms::Label>(*this, "Status", 6, 297, 448, 30);
   status_->SetBackStyle(0);
   status_->SetUseMnemonic(false);
@@ -70,11 +84,10 @@ void FileDialog::Design() {
   type_->Click.connect([this] { showFilterMenu(); });
   ok_->Click.connect([this] { Accept(); });
   cancel_->Click.connect([this] { Cancel(); });
-  // Enter in the name box confirms, Escape cancels; typing starts there.
-  name_->KeyDown.connect([this](int16_t& key, int16_t&) {
-    if (key == win::VK_RETURN) Accept();
-    else if (key == win::VK_ESCAPE) Cancel();
-  });
+  // Enter confirms and Escape cancels in every field; typing starts in the name box.
+  SetDefaultButton(ok_);
+  SetCancelButton(cancel_);
+  name_->SetTabIndex(-1);
   Activate.connect([this] { name_->SetFocus(); });
 
   startFolder();
@@ -89,7 +102,7 @@ FileAnswer FileDialog::Run() {
 }
 
 // The first folder that exists of: the initial folder, the folder of a
-// proposed full path, the first drive.
+// proposed full path, the user's home folder, the first drive.
 void FileDialog::startFolder() {
   std::string proposed = request_.proposedName;
   std::string start;
@@ -99,6 +112,11 @@ void FileDialog::startFolder() {
     if (start.empty() && winfs::FolderExists(parent)) start = parent;
     proposed = proposed.substr(NameOffset(proposed));
   }
+  if (start.empty())
+    if (const char* home = std::getenv("HOME"); home && *home) {
+      const std::string h = winfs::ToWindows(home);
+      if (winfs::FolderExists(h)) start = h;
+    }
   if (start.empty()) start = "C:\\";
   name_->SetText(proposed);
   OpenFolder(start);
@@ -115,6 +133,10 @@ void FileDialog::refresh() {
   const bool atRoot = ParentFolder(folder_) == folder_;
   std::vector<std::string> folders, files;
   if (!atRoot) folders.push_back("..");
+  // At a drive's root the other drives are a step away ("Z:" holds the whole disk).
+  if (atRoot)
+    for (const std::string& drive : Drives())
+      if (text::UCase(drive) != text::UCase(folder_.substr(0, 2))) folders.push_back(drive);
   std::vector<std::string> patterns;
   if (!typedPattern_.empty()) patterns = SplitPatterns(typedPattern_);
   else if (filterIndex_ >= 1) patterns = request_.filters[filterIndex_ - 1].patterns;
@@ -126,7 +148,7 @@ void FileDialog::refresh() {
   folders_->SetItems(std::move(folders));
   files_->SetItems(std::move(files));
   type_->SetCaption(filterIndex_ >= 1 ? EscapeMnemonics(request_.filters[filterIndex_ - 1].description)
-                                      : "All files");
+                                      : Say("All files", "Alle Dateien"));
   type_->SetEnabled(request_.filters.size() > 1);
 }
 
@@ -134,7 +156,8 @@ void FileDialog::folderActivated(int row) {
   const auto& items = folders_->Items();
   if (row < 0 || row >= static_cast<int>(items.size())) return;
   const std::string& item = items[static_cast<size_t>(row)];
-  OpenFolder(item == ".." ? ParentFolder(folder_) : CombinePath(folder_, item));
+  if (item.size() == 2 && item[1] == ':') OpenFolder(item + "\\");
+  else OpenFolder(item == ".." ? ParentFolder(folder_) : CombinePath(folder_, item));
 }
 
 void FileDialog::fileSelected(int row) {
@@ -180,6 +203,8 @@ void FileDialog::Accept() {
   }
   if (!request_.defExt.empty() && ExtensionOffset(full) == full.size()) full += "." + request_.defExt;
   if (!check(full)) return;
+  // An existing file comes back spelled as on disk.
+  if (winfs::FileExists(full)) full = CanonicalFolder(full);
   const std::string parent = ParentFolder(full);
   finish(winfs::FolderExists(parent) ? CombinePath(CanonicalFolder(parent), full.substr(NameOffset(full))) : full);
 }
@@ -188,20 +213,22 @@ bool FileDialog::check(const std::string& path) {
   const std::string name = path.substr(NameOffset(path));
   const std::string parent = ParentFolder(path);
   if (!ValidName(name) || path.size() > kMaxPathLength) {
-    say("The file name is not valid.");
+    say(Say("The file name is not valid.", "Der Dateiname ist ungültig."));
     return false;
   }
   if ((request_.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !winfs::FolderExists(parent)) {
-    say("The folder " + parent + " does not exist.");
+    say(Say("The folder ", "Der Ordner ") + parent + Say(" does not exist.", " existiert nicht."));
     return false;
   }
   if (!request_.save && (request_.flags & OFN_FILEMUSTEXIST) && !winfs::FileExists(path)) {
-    say(name + ": file not found. Check the file name and try again.");
+    say(name + Say(": file not found. Check the file name and try again.",
+                   ": Datei nicht gefunden. Prüfen Sie den Dateinamen und versuchen Sie es erneut."));
     return false;
   }
   if (request_.save && (request_.flags & OFN_OVERWRITEPROMPT) && winfs::FileExists(path) && pendingReplace_ != path) {
     pendingReplace_ = path;
-    say(name + " already exists. Choose Save again to replace it.");
+    say(name + Say(" already exists. Choose Save again to replace it.",
+                   " existiert bereits. Wählen Sie erneut Speichern, um sie zu ersetzen."));
     return false;
   }
   return true;

@@ -39,6 +39,7 @@ class FileDialog final : public forms::Form {
   const std::shared_ptr<ListPane>& FileList() const { return files_; }
   const std::shared_ptr<forms::TextBox>& NameBox() const { return name_; }
   const std::shared_ptr<forms::CommandButton>& OkButton() const { return ok_; }
+  const std::shared_ptr<forms::CommandButton>& UpButton() const { return up_; }
   const std::shared_ptr<forms::CommandButton>& CancelButton() const { return cancel_; }
   const std::shared_ptr<forms::CommandButton>& TypeButton() const { return type_; }
   std::string StatusText() const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/forms/Control.h"
+#include "platform/win/Messages.h"
 
 namespace commdlg {
 
@@ -20,6 +21,8 @@ class ListPane : public forms::Control {
   void SetItems(std::vector<std::string> items);
   const std::vector<std::string>& Items() const { return items_; }
   int Selected() const { return selected_; }  // -1: none
+  // Enter opens the selected row rather than pressing the default button.
+  bool WantsKey(int vk) const override { return vk == win::VK_RETURN && selected_ >= 0; }
   void Select(int index);                     // out of range: none
   int TopIndex() const { return top_; }
   int VisibleRows() const;

@@ -1,5 +1,7 @@
 #include "platform/forms/ComboBox.h"
 
+#include <algorithm>
+
 #include "platform/forms/Paint.h"
 #include "platform/forms/Scale.h"
 #include "platform/gdi/Gdi.h"
@@ -48,7 +50,7 @@ void ComboBox::DropDown() {
   RECT wr;
   win::GetWindowRect(hwnd_, &wr);
   const auto chosen = static_cast<int32_t>(
-      win::TrackPopupMenu(menu, win::TPM_RETURNCMD | win::TPM_NONOTIFY, wr.left, wr.bottom, 0, hwnd_, nullptr));
+      win::TrackDropDownList(menu, wr.left, wr.bottom, wr.width(), static_cast<UINT>(listIndex_ + 1), hwnd_));
   win::DestroyMenu(menu);
   if (chosen > 0 && chosen <= items_.Count()) SetListIndex(chosen - 1);
 }
@@ -94,6 +96,13 @@ LRESULT ComboBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == win::WM_KEYDOWN) {
     if (wParam == static_cast<WPARAM>(win::VK_DOWN) && listIndex_ + 1 < items_.Count()) SetListIndex(listIndex_ + 1);
     if (wParam == static_cast<WPARAM>(win::VK_UP) && listIndex_ > 0) SetListIndex(listIndex_ - 1);
+  }
+  if (msg == win::WM_MOUSEWHEEL) {
+    // A notch picks the entry above or below.
+    const int notches = static_cast<int16_t>(win::HIWORD(wParam)) / 120;
+    const int32_t to = std::clamp<int32_t>(listIndex_ - notches, 0, items_.Count() - 1);
+    if (notches && items_.Count() > 0 && to != listIndex_) SetListIndex(to);
+    return 0;
   }
   if (msg == win::WM_SETFOCUS || msg == win::WM_KILLFOCUS) Invalidate();
   return DefaultProc(msg, wParam, lParam);

@@ -257,6 +257,11 @@ void Form::SetCancelButton(std::shared_ptr<Control> button, std::function<void()
   cancel_ = KeyButton{button, std::move(press)};
 }
 
+void Form::SetKeyPress(std::shared_ptr<Control> button, std::function<void()> press) {
+  std::erase_if(pressed_, [&](const KeyButton& k) { return k.control.expired() || k.control.lock() == button; });
+  if (button && press) pressed_.push_back(KeyButton{button, std::move(press)});
+}
+
 Control* Form::DefaultButton() const { return default_.control.lock().get(); }
 Control* Form::CancelButton() const { return cancel_.control.lock().get(); }
 
@@ -326,7 +331,12 @@ bool Form::DialogKey(HWND from, UINT msg, WPARAM wParam) {
   const int16_t shift = CurrentShiftState();
   bool used = false;
   if (vk == win::VK_TAB) used = !(shift & (vbCtrlMask | vbAltMask)) && TabFocus((shift & vbShiftMask) != 0);
-  else if (vk == win::VK_RETURN) used = pressKey(default_);
+  else if (vk == win::VK_RETURN) {
+    const KeyButton* own = nullptr;
+    for (const KeyButton& k : pressed_)
+      if (auto c = k.control.lock(); c && c->hWnd() && (c->hWnd() == from || win::IsChild(c->hWnd(), from))) own = &k;
+    used = own ? pressKey(*own) : pressKey(default_);
+  }
   else used = pressKey(cancel_);
   eatChar_ = used;
   return used;

@@ -112,6 +112,9 @@ class Form : public Container, public MessageHandler, public MouseSource, public
   // own PressFromKeyboard (buttons that are user controls). Null clears.
   void SetDefaultButton(std::shared_ptr<Control> button, std::function<void()> press = {});
   void SetCancelButton(std::shared_ptr<Control> button, std::function<void()> press = {});
+  // Enter on this control while the focus is in it presses it, whatever
+  // the default button (buttons that are user controls).
+  void SetKeyPress(std::shared_ptr<Control> button, std::function<void()> press);
   Control* DefaultButton() const;
   Control* CancelButton() const;
   // The visible, enabled tab stops in tab order (inside frames and picture
@@ -184,6 +187,7 @@ class Form : public Container, public MessageHandler, public MouseSource, public
     std::function<void()> press;
   };
   KeyButton default_, cancel_;
+  std::vector<KeyButton> pressed_;
   HWND lastFocus_ = 0;
   bool eatChar_ = false;  // the character of a key the form used
   bool pressKey(const KeyButton& b);

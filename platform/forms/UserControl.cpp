@@ -2,6 +2,7 @@
 
 #include "platform/forms/Extender.h"
 #include "platform/forms/MousePointer.h"
+#include "platform/forms/ScrollBar.h"
 #include "platform/forms/ToolTips.h"
 #include "platform/win/WindowSystem.h"
 
@@ -99,6 +100,13 @@ LRESULT UserControl::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       return 0;
     case win::WM_SETCURSOR:
       return HandleSetCursor(hwnd, wParam, lParam, mousePointer_, nullptr, 0, InheritedToolTip());
+    case win::WM_MOUSEWHEEL:
+      // A list built of constituents scrolls with its vertical scroll bar.
+      for (const ControlRef& c : Controls())
+        if (auto* bar = dynamic_cast<ScrollBar*>(c.get());
+            bar && bar->Vertical() && bar->hWnd() && win::IsWindowVisible(bar->hWnd()) && bar->Enabled())
+          return win::SendMessage(bar->hWnd(), msg, wParam, lParam);
+      break;
     default:
       break;
   }

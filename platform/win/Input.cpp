@@ -108,6 +108,34 @@ void ActivateOnPress(HWND top) {
   if (!focus || !InSubtree(top, focus)) SetFocus(top);
 }
 
+struct DismissWatch {
+  int id;
+  HWND hwnd;
+  std::function<void()> dismiss;
+};
+
+std::vector<DismissWatch>& Watches() {
+  static std::vector<DismissWatch> w;
+  return w;
+}
+
+// Runs (and forgets) the watches that `target` is outside of; all of them
+// for target 0. True when one ran.
+bool Dismiss(HWND target) {
+  std::vector<DismissWatch> due;
+  auto& all = Watches();
+  for (auto it = all.begin(); it != all.end();) {
+    if (!Find(it->hwnd) || !target || !InSubtree(it->hwnd, target)) {
+      if (Find(it->hwnd)) due.push_back(std::move(*it));
+      it = all.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& d : due) d.dismiss();
+  return !due.empty();
+}
+
 std::optional<MSG> TranslateMouse(const InputEvent& e, bool commit) {
   InputState& s = S();
   if (s.capture && !Find(s.capture)) s.capture = 0;
@@ -171,12 +199,20 @@ std::optional<MSG> TranslateMouse(const InputEvent& e, bool commit) {
     else s.last = Click{true, e.button, target, e.time, e.pt};
   }
   if (!s.capture) SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hit, static_cast<int>(m.message)));
-  if (e.kind == InputEvent::Kind::Button && e.down) ActivateOnPress(TopLevelOf(target));
+  if (e.kind == InputEvent::Kind::Button && e.down) {
+    if (!Watches().empty()) Dismiss(target);
+    if (!Find(target)) return std::nullopt;
+    ActivateOnPress(TopLevelOf(target));
+  }
   if (!Find(target)) return std::nullopt;
   return m;
 }
 
 std::optional<MSG> TranslateKey(const InputEvent& e, bool commit) {
+  if (commit && e.kind == InputEvent::Kind::Key && e.down && e.vk == VK_ESCAPE && !Watches().empty() && Dismiss(0)) {
+    SyncKeyState(e);
+    return std::nullopt;
+  }
   HWND target = GetFocus();
   if (!target) target = GetActiveWindow();
   if (!target || !EnabledChain(target)) {
@@ -224,7 +260,10 @@ void WindowGoing(HWND hwnd, bool deactivate) {
   if (deactivate && active && InSubtree(hwnd, active)) ActiveLost(active);
 }
 
-void ResetInput() { S() = InputState{}; }
+void ResetInput() {
+  S() = InputState{};
+  Watches().clear();
+}
 
 
 }  // namespace detail
@@ -318,6 +357,17 @@ void InjectKey(int vk, bool down) {
   e.down = down;
   e.mk = CurrentMk();
   QueueInput(e);
+}
+
+int WatchForDismiss(HWND hwnd, std::function<void()> dismiss) {
+  static int next = 0;
+  if (!Find(hwnd) || !dismiss) return 0;
+  Watches().push_back(DismissWatch{++next, hwnd, std::move(dismiss)});
+  return next;
+}
+
+void CancelDismissWatch(int id) {
+  std::erase_if(Watches(), [id](const DismissWatch& w) { return w.id == id; });
 }
 
 void InjectChar(char32_t ch) {

@@ -8,6 +8,8 @@
 // 16 bits each) and the MK_ flags of buttons and shift keys in wParam.
 #pragma once
 
+#include <functional>
+
 #include "platform/base/WinTypes.h"
 
 namespace win {
@@ -71,5 +73,12 @@ void InjectKey(int vk, bool down);
 // A typed character (WM_CHAR with its code point); key presses do not make
 // characters by themselves.
 void InjectChar(char32_t ch);
+
+// Drop-down lists that close when the person looks elsewhere: `dismiss`
+// runs once at the next press of a mouse button outside the window tree of
+// `hwnd` (the press goes on to its window), or at the next Escape (which
+// goes no further). Returns an id for CancelDismissWatch.
+int WatchForDismiss(HWND hwnd, std::function<void()> dismiss);
+void CancelDismissWatch(int id);
 
 }  // namespace win

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <map>
 
 #include "platform/win/Menu.h"
@@ -197,6 +199,21 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
 std::vector<MenuItem> GetMenuItems(HMENU menu) {
   MenuData* d = FindMenu(menu);
   return d ? d->items : std::vector<MenuItem>{};
+}
+
+UINT TrackDropDownList(HMENU menu, int x, int y, int width, UINT current, HWND owner) {
+  if (!IsMenu(menu)) return 0;
+  UINT choice = 0;
+  if (ModalAnswersScripted()) {
+    ModalResponder* r = GetModalResponder();
+    if (!r || !r->onPopupMenu(menu, owner, POINT{x, y}, &choice)) {
+      ReportUnexpectedModal("drop-down list for " + DescribeWindow(owner));
+      choice = 0;
+    }
+  } else {
+    choice = RunPopupMenuWindow(menu, TPM_LEFTALIGN, POINT{x, y}, owner, std::max(1, width), current);
+  }
+  return Selectable(menu, choice) ? choice : 0;
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {

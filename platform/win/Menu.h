@@ -49,5 +49,10 @@ std::vector<MenuItem> GetMenuItems(HMENU menu);
 // WM_COMMAND(id) is posted to owner unless TPM_NONOTIFY. Disabled, grayed
 // and separator items cannot be chosen. owner gets WM_INITMENUPOPUP first.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* unused);
+// The drop-down list of a combo box: the menu's items as one column at
+// least `width` pixels wide under the screen point, the item with command
+// id `current` marked. Returns the chosen command id, 0 when dismissed.
+// Scripted like a pop-up menu in tests.
+UINT TrackDropDownList(HMENU menu, int x, int y, int width, UINT current, HWND owner);
 
 }  // namespace win

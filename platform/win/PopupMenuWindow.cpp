@@ -20,12 +20,14 @@ namespace {
 constexpr const char* kClass = "#32768";
 constexpr int kItemHeight = 18;
 constexpr int kSeparatorHeight = 8;
+constexpr int kListItemHeight = 15;
 
 struct Popup {
   HMENU menu = 0;
   std::vector<MenuItem> items;
   std::vector<RECT> rows;  // client coordinates
   int hot = -1;
+  bool list = false;  // a drop-down list: no check-mark column
   bool done = false;
   UINT choice = 0;
   HFONT font = 0;
@@ -68,11 +70,11 @@ void Paint(HWND hwnd, Popup& p) {
     const bool grayed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
     gdi::SetTextColor(dc, gdi::GetSysColor(grayed ? gdi::COLOR_GRAYTEXT
                                                   : hot ? gdi::COLOR_HIGHLIGHTTEXT : gdi::COLOR_MENUTEXT));
-    if (it.flags & MF_CHECKED) {
+    if ((it.flags & MF_CHECKED) && !p.list) {
       RECT mark{r.left + 5, r.top + 6, r.left + 11, r.top + 12};
       gdi::FillRect(dc, &mark, gdi::GetSysColorBrush(hot ? gdi::COLOR_HIGHLIGHTTEXT : gdi::COLOR_MENUTEXT));
     }
-    RECT text{r.left + 18, r.top, r.right - 14, r.bottom};
+    RECT text{r.left + (p.list ? 3 : 18), r.top, r.right - 14, r.bottom};
     gdi::DrawText(dc, it.text, &text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_LEFT);
     if (it.subMenu) {
       RECT arrow{r.right - 12, r.top, r.right - 2, r.bottom};
@@ -155,7 +157,7 @@ void HandleKey(HWND hwnd, Popup& p, const MSG& m) {
 
 }  // namespace
 
-UINT RunPopupMenuWindow(HMENU menu, UINT flags, POINT screen, HWND owner) {
+UINT RunPopupMenuWindow(HMENU menu, UINT flags, POINT screen, HWND owner, int listWidth, UINT current) {
   if (CurrentRef()) return 0;  // one pop-up at a time
   WNDCLASS wc;
   if (!GetClassInfo(kClass, &wc)) {
@@ -169,26 +171,30 @@ UINT RunPopupMenuWindow(HMENU menu, UINT flags, POINT screen, HWND owner) {
   p.items = GetMenuItems(menu);
   p.font = gdi::CreateFont(-11, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
 
+  p.list = listWidth > 0;
+  for (size_t i = 0; p.list && i < p.items.size(); ++i)
+    if (p.items[i].id == current && Choosable(p.items[i])) p.hot = static_cast<int>(i);
   // Measure the items.
-  int width = 80;
+  int width = p.list ? listWidth - 2 : 80;
   {
     const HDC dc = GetDC(0);
     const HGDIOBJ old = gdi::SelectObject(dc, p.font);
     for (const auto& it : p.items) {
       SIZE s{};
       gdi::GetTextExtentPoint32(dc, it.text, &s);
-      width = std::max<int>(width, s.cx + 18 + 24);
+      width = std::max<int>(width, s.cx + (p.list ? 3 + 14 : 18 + 24));
     }
     gdi::SelectObject(dc, old);
     ReleaseDC(0, dc);
   }
-  int y = 2;
+  const int pad = p.list ? 0 : 2;
+  int y = pad;
   for (const auto& it : p.items) {
-    const int h = (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
-    p.rows.push_back(RECT{2, y, width - 2, y + h});
+    const int h = (it.flags & MF_SEPARATOR) ? kSeparatorHeight : p.list ? kListItemHeight : kItemHeight;
+    p.rows.push_back(RECT{pad, y, width - pad, y + h});
     y += h;
   }
-  RECT r{0, 0, width, y + 2};
+  RECT r{0, 0, width, y + pad};
   AdjustWindowRectEx(&r, WS_POPUP | WS_BORDER, FALSE, 0);
   int x = screen.x, top = screen.y;
   if (flags & TPM_RIGHTALIGN) x -= r.width();

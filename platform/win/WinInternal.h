@@ -173,7 +173,9 @@ void RunMoveLoop(HWND hwnd, POINT start);
 void ResetMenus();
 bool Selectable(HMENU menu, UINT id);
 // The drawn pop-up of a menu for a person; the chosen id or 0.
-UINT RunPopupMenuWindow(HMENU menu, UINT flags, POINT screen, HWND owner);
+// listWidth > 0: a drop-down list at least that wide, without check marks,
+// with the item `current` (a command id) marked when it opens.
+UINT RunPopupMenuWindow(HMENU menu, UINT flags, POINT screen, HWND owner, int listWidth = 0, UINT current = 0);
 void ResetCursors();
 void ResetModal();
 std::string DescribeWindow(HWND hwnd);

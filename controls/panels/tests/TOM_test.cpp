@@ -351,4 +351,13 @@ TEST_F(TOMTest, SettingsMinimumSizeAndSavedProperties) {
   auto ext2 = forms::PlaceUserControl(*form, again, "FL2", 0, 0, 3000, 3000, &bag);
   EXPECT_TRUE(again->Border());
   EXPECT_FALSE(again->Enabled());
+
+  // A mistyped value is skipped and the read goes on with the next key.
+  automation::PropertyBag mistyped;
+  mistyped.WriteProperty("BorderStyle", automation::Variant("dünn"), automation::Variant(int16_t{0}));
+  mistyped.WriteProperty("Enabled", automation::Variant::boolean(false), automation::Variant::boolean(true));
+  auto third = std::make_shared<TOM>();
+  auto ext3 = forms::PlaceUserControl(*form, third, "FL3", 0, 0, 3000, 3000, &mistyped);
+  EXPECT_FALSE(third->Border());
+  EXPECT_FALSE(third->Enabled()) << "read after the mistyped BorderStyle";
 }

@@ -3,9 +3,11 @@
 // (11 pixels high, 5 pixels per character for Arial 8.25).
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "DialogFixture.h"
 #include "controls/services/Mod_Global_Boxes.h"
+#include "controls/services/frmInputBox.h"
 #include "controls/services/frmMsg.h"
 #include "platform/forms/Screen.h"
 
@@ -152,6 +154,55 @@ TEST_F(MsgTest, TitlesAndACallersPicture) {
     click(*m.Command1);
   });
   EXPECT_EQ(Mod_Global::ShowMessageBox("Bild", 0, "", picture), Variant(int16_t(7)));
+}
+
+}  // namespace
+}  // namespace kevor::test
+
+namespace kevor::test {
+namespace {
+
+void Key(int vk) {
+  win::InjectKey(vk, true);
+  win::InjectKey(vk, false);
+  win::DoEvents();
+}
+
+// Enter answers with the button that has the focus (the first one, or one
+// reached with Tab); Escape closes the box, as its close symbol does.
+TEST_F(MsgTest, EnterAndEscapeAnswerTheBoxes) {
+  struct Case {
+    int32_t style;
+    std::vector<int> keys;
+    Variant want;
+  } cases[] = {
+      {36, {win::VK_RETURN}, Variant("6")},
+      {292, {win::VK_RETURN}, Variant("7")},
+      {36, {win::VK_TAB, win::VK_RETURN}, Variant("7")},
+      {36, {win::VK_ESCAPE}, Variant(int16_t(7))},
+      {64, {win::VK_RETURN}, Variant()},
+      {64, {win::VK_ESCAPE}, Variant()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("style " + std::to_string(c.style) + ", " + std::to_string(c.keys.size()) + " keys");
+    answer<frmMsg>([&](frmMsg&) {
+      for (int vk : c.keys) Key(vk);
+    });
+    const Variant got = Mod_Global::ShowMessageBox("Weiter?", c.style, "Titel");
+    EXPECT_EQ(got.type(), c.want.type());
+    EXPECT_EQ(got, c.want);
+  }
+  struct InputCase {
+    int key;
+    const char* want;
+  } inputs[] = {{win::VK_RETURN, "abc"}, {win::VK_ESCAPE, ""}};
+  for (const auto& c : inputs) {
+    answer<frmInputBox>([&](frmInputBox&) {
+      for (char32_t ch : U"abc") win::InjectChar(ch);
+      Key(c.key);
+    });
+    EXPECT_EQ(Mod_Global::ShowInputBox("Name:", "", "", 0), c.want) << "the text box has the focus; key " << c.key;
+  }
 }
 
 }  // namespace

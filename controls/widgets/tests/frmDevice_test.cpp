@@ -82,3 +82,21 @@ TEST_F(DeviceTest, DesignInPixels) {
 
 }  // namespace
 }  // namespace kevor::test
+
+namespace kevor::test {
+namespace {
+
+TEST_F(DeviceTest, EnterContinuesAndEscapeClosesWithTheSelection) {
+  for (int vk : {win::VK_RETURN, win::VK_ESCAPE}) {
+    answer<frmDevice>([&](frmDevice& f) {
+      click(*f.Option1[0]);
+      win::InjectKey(vk, true);
+      win::InjectKey(vk, false);
+      win::DoEvents();
+    });
+    EXPECT_TRUE(ChooseHardware(false)) << "key " << vk;
+  }
+}
+
+}  // namespace
+}  // namespace kevor::test

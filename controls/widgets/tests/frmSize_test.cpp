@@ -111,3 +111,32 @@ TEST_F(SizeTest, DesignInPixels) {
 
 }  // namespace
 }  // namespace kevor::test
+
+namespace kevor::test {
+namespace {
+
+// The keyboard: the first field has the focus, Tab goes on to the next,
+// Enter applies and Escape closes.
+TEST_F(SizeTest, KeysMoveThroughTheFieldsApplyAndClose) {
+  const auto key = [](int vk) {
+    win::InjectKey(vk, true);
+    win::InjectKey(vk, false);
+    win::DoEvents();
+  };
+  answer<frmSize>([&](frmSize& f) {
+    EXPECT_EQ(win::GetFocus(), f.Text1->hWnd());
+    key(win::VK_TAB);
+    EXPECT_EQ(win::GetFocus(), f.Text2->hWnd());
+    f.Text2->SetText("61");
+    key(win::VK_RETURN);
+  });
+  EXPECT_EQ(EditSize(kShown), (ObjectSize{120, 61, 75, 0, 90}));
+  answer<frmSize>([&](frmSize& f) {
+    f.Text1->SetText("999");
+    key(win::VK_ESCAPE);
+  });
+  EXPECT_EQ(EditSize(kShown), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kevor::test

@@ -2,6 +2,8 @@
 // answered by a scripted responder with injected input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -110,6 +112,49 @@ TEST_F(OwnDialogsTest, FoldersPatternsAndFiltersChangeWhatIsListed) {
   OPENFILENAME o = Record("Projekte\0*.zuv\0Alle\0*.*\0"s, 0);
   EXPECT_FALSE(GetOpenFileName(&o));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+TEST_F(OwnDialogsTest, StartsAtHomeReachesEveryDriveAndAnswersWithTheSpellingOnDisk) {
+  ASSERT_TRUE(winfs::CreatePrivateFolder(winfs::ToLinux("C:\\Home\\Me")));
+  const char* oldHome = std::getenv("HOME");
+  const std::string keep = oldHome ? oldHome : "";
+  setenv("HOME", winfs::ToLinux("C:\\Home\\Me").c_str(), 1);
+  SetDialogLanguage(DialogLanguage::German);
+  answer<FileDialog>([&](FileDialog& d) {
+    EXPECT_EQ(d.Caption(), "Öffnen");
+    EXPECT_EQ(d.Folder(), "C:\\Home\\Me") << "the user's home folder";
+    click(*d.UpButton());
+    click(*d.UpButton());
+    EXPECT_EQ(d.Folder(), "C:\\");
+    const auto& roots = d.FolderList()->Items();
+    const auto z = std::find(roots.begin(), roots.end(), "Z:");
+    ASSERT_NE(z, roots.end()) << "the whole disk is a step away";
+    clickRow(*d.FolderList(), static_cast<int>(z - roots.begin()), true);
+    EXPECT_EQ(d.Folder(), "Z:\\");
+    d.OpenFolder("C:\\projekte");
+    d.NameBox()->SetText("b.zuv");
+    d.NameBox()->SetFocus();
+    win::InjectKey(win::VK_RETURN, true);
+    win::InjectKey(win::VK_RETURN, false);
+    win::DoEvents();
+  });
+  OPENFILENAME o = Record("Projekte\0*.zuv\0"s, OFN_FILEMUSTEXIST);
+  o.lpstrInitialDir.clear();
+  EXPECT_TRUE(GetOpenFileName(&o));
+  EXPECT_EQ(o.lpstrFile, "C:\\Projekte\\B.ZUV\0"s) << "as the file is spelled on disk";
+
+  // Escape cancels from any field, the folder list too.
+  answer<FileDialog>([&](FileDialog& d) {
+    d.FolderList()->SetFocus();
+    win::InjectKey(win::VK_ESCAPE, true);
+    win::InjectKey(win::VK_ESCAPE, false);
+    win::DoEvents();
+  });
+  EXPECT_FALSE(GetOpenFileName(&o));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  SetDialogLanguage(DialogLanguage::English);
+  if (oldHome) setenv("HOME", keep.c_str(), 1);
+  else unsetenv("HOME");
 }
 
 TEST_F(OwnDialogsTest, FlagsAreCheckedBeforeTheDialogEnds) {

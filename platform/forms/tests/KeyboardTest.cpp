@@ -310,5 +310,112 @@ TEST_F(KeyboardTest, TextBoxSelectsWithKeysMouseAndDoubleClickAndScrollsSideways
   EXPECT_EQ(t->SelText(), "world");
 }
 
+TEST_F(KeyboardTest, HeldScrollBarPartsRepeatAndLookPressedAndTheWheelScrollsWhatIsUnderThePointer) {
+  auto bar = host->Add<ScrollBar>("VScroll1");
+  bar->SetPixelRect(RECT{200, 10, 216, 190});  // arrows 16 px, track 148
+  bar->SetMax(100);
+  bar->SetLargeChange(10);
+  int changes = 0;
+  bar->Change.connect([&] { ++changes; });
+  const HWND h = bar->hWnd();
+
+  const COLORREF face = RGB(192, 192, 192);
+  EXPECT_EQ(shown(h, 7, 172), RGB(0, 0, 0)) << "the down arrow's symbol";
+  press(h, 8, 175);
+  EXPECT_EQ(bar->Value(), 1) << "at once";
+  win::AdvanceTime(std::chrono::milliseconds(kScrollRepeatDelayMs - 1));
+  EXPECT_EQ(bar->Value(), 1);
+  win::AdvanceTime(std::chrono::milliseconds(1 + 4 * kScrollRepeatMs));
+  EXPECT_EQ(bar->Value(), 6) << "after the delay, once per interval";
+  EXPECT_EQ(shown(h, 0, 166), RGB(128, 128, 128)) << "the held arrow has a flat shadow frame";
+  move(h, 8, 100);  // off the arrow: no repeat, raised again
+  win::AdvanceTime(std::chrono::milliseconds(10 * kScrollRepeatMs));
+  EXPECT_EQ(bar->Value(), 6);
+  EXPECT_EQ(shown(h, 1, 166), RGB(255, 255, 255)) << "raised";
+  release(h, 8, 100);
+  win::AdvanceTime(std::chrono::milliseconds(10 * kScrollRepeatMs));
+  EXPECT_EQ(bar->Value(), 6);
+  EXPECT_EQ(changes, 6);
+
+  // The track pages until the thumb reaches the pointer.
+  press(h, 8, 150);
+  win::AdvanceTime(std::chrono::milliseconds(kScrollRepeatDelayMs + 20 * kScrollRepeatMs));
+  release(h, 8, 150);
+  const int reached = bar->Value();
+  EXPECT_GT(reached, 60);
+  EXPECT_LT(reached, 100) << "stopped under the pointer";
+  EXPECT_EQ(shown(h, 7, 6), RGB(0, 0, 0)) << "the up arrow's symbol";
+  EXPECT_EQ(shown(h, 8, 150), face) << "the thumb stopped under the pointer: plain face";
+
+  // A notch moves three small changes; a list box scrolls under the pointer.
+  win::InjectMouseWheel(-120, screenOf(h, 8, 100));
+  win::DoEvents();
+  EXPECT_EQ(bar->Value(), reached + 3);
+  auto list = host->Add<ListBox>("List1");
+  list->SetPixelRect(RECT{10, 10, 150, 60});
+  for (int i = 0; i < 20; ++i) list->AddItem("item " + std::to_string(i));
+  win::InjectMouseWheel(-120, screenOf(list->hWnd(), 20, 20));
+  win::DoEvents();
+  EXPECT_GT(list->TopIndex(), 0);
+  EXPECT_EQ(bar->Value(), reached + 3) << "only the list under the pointer";
+}
+
+// A user control whose list is drawn on a picture box and scrolled by a
+// vertical scroll bar of its own.
+class ScrolledList : public UserControl {
+ public:
+  std::shared_ptr<PictureBox> surface;
+  std::shared_ptr<ScrollBar> bar;
+  const automation::TypeInfo& typeInfo() const override {
+    static automation::TypeInfo info("ScrolledList", "Test.ScrolledList");
+    return info;
+  }
+
+ protected:
+  void Design() override {
+    surface = Add<PictureBox>("Surface");
+    surface->SetPixelRect(RECT{0, 0, 100, 80});
+    bar = Add<ScrollBar>("VScroll1");
+    bar->SetPixelRect(RECT{100, 0, 116, 80});
+    bar->SetMax(50);
+  }
+};
+
+TEST_F(KeyboardTest, TheWheelOverAUserControlsListMovesItsScrollBar) {
+  auto uc = std::make_shared<ScrolledList>();
+  auto ext = PlaceUserControl(*host, uc, "List1", 10, 10, 116, 80);
+  win::InjectMouseWheel(-240, screenOf(uc->surface->hWnd(), 50, 40));
+  win::DoEvents();
+  EXPECT_EQ(uc->bar->Value(), 6) << "two notches of three lines";
+  uc->bar->SetVisible(false);
+  win::InjectMouseWheel(120, screenOf(uc->surface->hWnd(), 50, 40));
+  win::DoEvents();
+  EXPECT_EQ(uc->bar->Value(), 6) << "a hidden bar does not scroll";
+}
+
+TEST_F(KeyboardTest, AComboBoxDropsAListAsWideAsItselfWithTheCurrentEntryMarked) {
+  auto combo = host->Add<ComboBox>("Combo1");
+  combo->SetPixelRect(RECT{10, 10, 210, 31});
+  for (const char* s : {"Alpha", "Beta", "Gamma"}) combo->AddItem(s);
+  combo->SetListIndex(1);
+  RECT dropped{};
+  // While the list is open: measure it, then a Down and Enter choose the next entry.
+  win::SetTimer(0, 0, 1, [&](HWND, UINT, UINT id, DWORD) {
+    win::KillTimer(0, id);
+    for (HWND w : win::GetChildWindows(0))
+      if (win::GetClassName(w) == "#32768") win::GetWindowRect(w, &dropped);
+    key(win::VK_DOWN);
+    key(win::VK_RETURN);
+  });
+  click(combo->hWnd(), 190, 10);
+  EXPECT_EQ(dropped.width(), 200) << "as wide as the box";
+  EXPECT_EQ(dropped.left, screenOf(host->hWnd(), 10, 10).x);
+  EXPECT_EQ(combo->ListIndex(), 2) << "Down went from the marked Beta to Gamma";
+  EXPECT_EQ(combo->Text(), "Gamma");
+  win::InjectMouseWheel(120, screenOf(combo->hWnd(), 20, 10));
+  win::DoEvents();
+  EXPECT_EQ(combo->Text(), "Beta") << "a notch up picks the entry above";
+}
+
 }  // namespace
 }  // namespace formstest

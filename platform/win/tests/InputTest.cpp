@@ -270,3 +270,61 @@ TEST_F(InputTest, DisabledTopLevelWindowGetsNoMouseInput) {
 
 }  // namespace
 }  // namespace wintest
+
+namespace wintest {
+namespace {
+
+// Drop-down lists close at a press outside them and at Escape; windows that
+// never activate leave the active window and the focus alone.
+TEST_F(InputTest, DismissWatchesEndAtAPressOutsideOrEscape) {
+  const HWND owner = top(0, 0, 300, 200);
+  const HWND list = child(owner, 10, 10, 100, 100);
+  const HWND item = child(list, 0, 0, 100, 20);
+  const HWND elsewhere = child(owner, 150, 10, 100, 100);
+  SetFocus(elsewhere);
+  int closed = 0;
+  WatchForDismiss(list, [&] { ++closed; });
+  press(item, 5, 5);
+  release(item, 5, 5);
+  DoEvents();
+  EXPECT_EQ(closed, 0) << "a press inside";
+  press(elsewhere, 5, 5);
+  release(elsewhere, 5, 5);
+  DoEvents();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(got(elsewhere, WM_LBUTTONDOWN).size(), 1u) << "the press goes on";
+  press(elsewhere, 5, 5);
+  DoEvents();
+  EXPECT_EQ(closed, 1) << "once";
+
+  WatchForDismiss(list, [&] { ++closed; });
+  InjectKey(VK_ESCAPE, true);
+  InjectKey(VK_ESCAPE, false);
+  DoEvents();
+  EXPECT_EQ(closed, 2);
+  EXPECT_TRUE(got(elsewhere, WM_KEYDOWN).empty()) << "the Escape that closed the list goes no further";
+  const int id = WatchForDismiss(list, [&] { ++closed; });
+  CancelDismissWatch(id);
+  InjectKey(VK_ESCAPE, true);
+  DoEvents();
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(got(elsewhere, WM_KEYDOWN).size(), 1u);
+
+  // A window that never activates: pressing it changes neither activation nor focus.
+  const HWND tip = CreateWindowEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, "Recorder", "", WS_POPUP, 400, 400, 50, 20, 0);
+  ShowWindow(tip, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  press(tip, 5, 5);
+  release(tip, 5, 5);
+  DoEvents();
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetFocus(), elsewhere);
+  // Without a focus, a press on the active window gives the window the focus.
+  SetFocus(0);
+  press(owner, 290, 190);
+  DoEvents();
+  EXPECT_EQ(GetFocus(), owner);
+}
+
+}  // namespace
+}  // namespace wintest
