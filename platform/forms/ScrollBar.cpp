@@ -68,16 +68,93 @@ void ScrollBar::step(int direction, int16_t amount) {
   SetValue(clampValue(value_ + direction * sign * amount));
 }
 
+ScrollBar::Part ScrollBar::partAt(int at) const {
+  const Geometry g = geometry();
+  if (at < g.arrow) return Part::Back;
+  if (at >= g.length - g.arrow) return Part::Forward;
+  if (at < g.thumbPos) return Part::PageBack;
+  if (at >= g.thumbPos + g.thumb) return Part::PageForward;
+  return Part::Thumb;
+}
+
+void ScrollBar::act(Part part) {
+  switch (part) {
+    case Part::Back: step(-1, smallChange_); break;
+    case Part::Forward: step(1, smallChange_); break;
+    case Part::PageBack: step(-1, largeChange_); break;
+    case Part::PageForward: step(1, largeChange_); break;
+    default: break;
+  }
+}
+
+namespace {
+constexpr UINT kRepeatTimer = 1;
+}  // namespace
+
+void ScrollBar::endHold() {
+  if (held_ == Part::None) return;
+  held_ = Part::None;
+  if (hwnd_) win::KillTimer(hwnd_, kRepeatTimer);
+  Invalidate();
+}
+
+// A triangle pointing along the bar, centred in its box; shifted by a pixel
+// while pressed, grey while disabled.
+void ScrollBar::paintArrow(HDC dc, RECT box, bool forward, bool pressed) {
+  FillOle(dc, box, 0x8000000F);
+  if (pressed) {
+    gdi::FrameRect(dc, &box, gdi::GetSysColorBrush(gdi::COLOR_3DSHADOW));
+    gdi::OffsetRect(&box, 1, 1);
+  } else {
+    gdi::DrawEdge(dc, &box, gdi::EDGE_RAISED, gdi::BF_RECT);
+  }
+  const int size = std::max(2, std::min(box.width(), box.height()) / 4);
+  const int cx = (box.left + box.right - 1) / 2, cy = (box.top + box.bottom - 1) / 2;
+  POINT tri[3];
+  if (vertical_) {
+    const int tip = forward ? cy + size / 2 + 1 : cy - size / 2 - 1, base = forward ? tip - size : tip + size;
+    tri[0] = {cx, tip};
+    tri[1] = {cx - size, base};
+    tri[2] = {cx + size, base};
+  } else {
+    const int tip = forward ? cx + size / 2 + 1 : cx - size / 2 - 1, base = forward ? tip - size : tip + size;
+    tri[0] = {tip, cy};
+    tri[1] = {base, cy - size};
+    tri[2] = {base, cy + size};
+  }
+  const COLORREF ink = gdi::GetSysColor(Enabled() ? gdi::COLOR_BTNTEXT : gdi::COLOR_GRAYTEXT);
+  const HBRUSH brush = gdi::CreateSolidBrush(ink);
+  const HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, ink);
+  const HGDIOBJ oldBrush = gdi::SelectObject(dc, brush), oldPen = gdi::SelectObject(dc, pen);
+  gdi::Polygon(dc, tri, 3);
+  gdi::SelectObject(dc, oldBrush);
+  gdi::SelectObject(dc, oldPen);
+  gdi::DeleteObject(brush);
+  gdi::DeleteObject(pen);
+}
+
 void ScrollBar::OnPaint(HDC dc) {
   const RECT r{0, 0, PixelRect().width(), PixelRect().height()};
-  FillOle(dc, r, 0x80000000);
   const Geometry g = geometry();
   auto part = [&](int from, int len) {
     return vertical_ ? RECT{0, from, r.right, from + len} : RECT{from, 0, from + len, r.bottom};
   };
-  for (RECT box : {part(0, g.arrow), part(g.length - g.arrow, g.arrow), part(g.thumbPos, g.thumb)}) {
-    FillOle(dc, box, 0x8000000F);
-    gdi::DrawEdge(dc, &box, gdi::EDGE_RAISED, gdi::BF_RECT);
+  // The track: a fine checker of face and highlight; the part held down dark.
+  const COLORREF light = gdi::GetSysColor(gdi::COLOR_3DHIGHLIGHT), face = gdi::GetSysColor(gdi::COLOR_3DFACE);
+  const COLORREF dark = gdi::GetSysColor(gdi::COLOR_3DDKSHADOW);
+  const RECT back = part(g.arrow, g.thumbPos - g.arrow), ahead = part(g.thumbPos + g.thumb, g.length - g.arrow - g.thumbPos - g.thumb);
+  for (int k = 0; k < 2; ++k) {
+    const RECT& t = k == 0 ? back : ahead;
+    const bool pressed = overHeld_ && held_ == (k == 0 ? Part::PageBack : Part::PageForward);
+    for (int y = t.top; y < t.bottom; ++y)
+      for (int x = t.left; x < t.right; ++x) gdi::SetPixel(dc, x, y, pressed ? dark : ((x + y) & 1) ? face : light);
+  }
+  paintArrow(dc, part(0, g.arrow), false, overHeld_ && held_ == Part::Back);
+  paintArrow(dc, part(g.length - g.arrow, g.arrow), true, overHeld_ && held_ == Part::Forward);
+  if (g.thumb > 0 && Enabled()) {
+    RECT thumb = part(g.thumbPos, g.thumb);
+    FillOle(dc, thumb, 0x8000000F);
+    gdi::DrawEdge(dc, &thumb, gdi::EDGE_RAISED, gdi::BF_RECT);
   }
 }
 
@@ -88,17 +165,45 @@ LRESULT ScrollBar::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case win::WM_LBUTTONDBLCLK: {
       const Geometry g = geometry();
       const int at = along(p);
-      if (at < g.arrow) step(-1, smallChange_);
-      else if (at >= g.length - g.arrow) step(1, smallChange_);
-      else if (at < g.thumbPos) step(-1, largeChange_);
-      else if (at >= g.thumbPos + g.thumb) step(1, largeChange_);
-      else {
+      const Part part = partAt(at);
+      if (part == Part::Thumb) {
         dragging_ = true;
         dragOffset_ = at - g.thumbPos;
+      } else {
+        held_ = part;
+        overHeld_ = true;
+        heldAt_ = at;
+        act(part);
+        if (hwnd_) win::SetTimer(hwnd_, kRepeatTimer, kScrollRepeatDelayMs);
+        Invalidate();
       }
       return DefaultProc(win::WM_LBUTTONDOWN, wParam, lParam);
     }
+    case win::WM_TIMER:
+      if (wParam == kRepeatTimer) {
+        if (held_ == Part::None) {
+          win::KillTimer(hwnd_, kRepeatTimer);
+          return 0;
+        }
+        win::SetTimer(hwnd_, kRepeatTimer, kScrollRepeatMs);
+        // The track repeats until the thumb reaches the pointer.
+        if (overHeld_ && partAt(heldAt_) == held_) act(held_);
+        return 0;
+      }
+      break;
     case win::WM_MOUSEMOVE:
+      if (held_ != Part::None) {
+        heldAt_ = along(p);
+        const RECT r = PixelRect();
+        const bool inside = p.x >= 0 && p.y >= 0 && p.x < r.width() && p.y < r.height();
+        const bool over = inside && (held_ == Part::PageBack || held_ == Part::PageForward
+                                         ? partAt(heldAt_) == Part::PageBack || partAt(heldAt_) == Part::PageForward
+                                         : partAt(heldAt_) == held_);
+        if (over != overHeld_) {
+          overHeld_ = over;
+          Invalidate();
+        }
+      }
       if (dragging_) {
         const Geometry g = geometry();
         const int room = std::max(1, g.track - g.thumb);
@@ -112,11 +217,23 @@ LRESULT ScrollBar::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case win::WM_LBUTTONUP:
+      endHold();
       if (dragging_) {
         dragging_ = false;
         Change();
       }
       break;
+    case win::WM_CAPTURECHANGED:
+      endHold();
+      break;
+    case win::WM_MOUSEWHEEL: {
+      const int notches = static_cast<int16_t>(win::HIWORD(wParam)) / 120;
+      if (notches && Enabled()) {
+        step(-notches, static_cast<int16_t>(std::min(32767, kWheelLines * smallChange_)));
+        return 0;
+      }
+      break;
+    }
     default:
       break;
   }

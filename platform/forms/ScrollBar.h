@@ -1,12 +1,19 @@
 // Horizontal and vertical scroll bars: Value between Min and Max (16-bit; Min
 // may exceed Max, which reverses the direction), arrows step by SmallChange,
 // the track by LargeChange, dragging the thumb raises Scroll; every change
-// of Value, by the user or by code, raises Change.
+// of Value, by the user or by code, raises Change. An arrow or the track
+// held down repeats (after kScrollRepeatDelayMs, every kScrollRepeatMs) and
+// looks pressed while the pointer stays on it; a wheel notch moves
+// kWheelLines small changes.
 #pragma once
 
 #include "platform/forms/Control.h"
 
 namespace forms {
+
+inline constexpr unsigned kScrollRepeatDelayMs = 350;
+inline constexpr unsigned kScrollRepeatMs = 50;
+inline constexpr int kWheelLines = 3;
 
 class ScrollBar : public Control {
  public:
@@ -41,7 +48,12 @@ class ScrollBar : public Control {
   struct Geometry {
     int length, arrow, track, thumb, thumbPos;
   };
+  enum class Part { None, Back, Forward, PageBack, PageForward, Thumb };
   Geometry geometry() const;
+  Part partAt(int at) const;
+  void act(Part part);
+  void endHold();
+  void paintArrow(HDC dc, RECT box, bool forward, bool pressed);
   int along(POINT p) const { return vertical_ ? p.y : p.x; }
   void step(int direction, int16_t amount);
   int16_t clampValue(int v) const;
@@ -50,6 +62,9 @@ class ScrollBar : public Control {
   int16_t min_ = 0, max_ = 32767, smallChange_ = 1, largeChange_ = 1, value_ = 0;
   bool dragging_ = false;
   int dragOffset_ = 0;
+  Part held_ = Part::None;  // the arrow or track part the left button holds
+  bool overHeld_ = false;   // the pointer is on it
+  int heldAt_ = 0;          // where along the bar the pointer is
 };
 
 }  // namespace forms

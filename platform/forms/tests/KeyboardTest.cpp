@@ -2,6 +2,7 @@
 // tooltips and pop-up menus never take the focus, Tab order, default and
 // cancel buttons, the first field of a shown dialog.
 #include "FormsFixture.h"
+#include "platform/forms/ScrollBar.h"
 #include "platform/forms/ToolTips.h"
 #include "platform/present/Backend.h"
 #include "platform/present/Headless.h"
