@@ -79,7 +79,11 @@ void DialogFrame::Build(forms::Form& form, double closeLeftTwips, bool draggable
 
   Beenden = PlaceHoverButton(*Picture1, "Beenden", closeLeftTwips / kTwips, 15 / kTwips, 315 / kTwips, 315 / kTwips,
                              CloseButtonDesign());
-  if (Beenden) Beenden->SetToolTipText("Programm beenden");
+  if (Beenden) {
+    Beenden->SetToolTipText("Programm beenden");
+    // The title's close symbol is for the mouse; Escape does its work.
+    Beenden->SetTabStop(false);
+  }
 
   if (draggable) {
     auto drag = [this](int16_t&, int16_t&, float&, float&) { DragWindow(); };

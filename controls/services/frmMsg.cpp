@@ -61,6 +61,13 @@ void frmMsg::Design() {
   Command3 = PlaceHoverButton(*this, "Command3", ScaleWidth() / 2 - w - 2, top, w, h, MessageButton("Ja", true).Bag(),
                               false);
 
+  // Tab goes through the buttons as they stand, left to right; the copy of
+  // the message comes last.
+  if (Command3) Command3->SetTabIndex(0);
+  if (Command2) Command2->SetTabIndex(1);
+  if (Command1) Command1->SetTabIndex(2);
+  Text1->SetTabIndex(3);
+
   OnHoverClick(Command1, [this] { Command1_Click(); });
   OnHoverClick(Command2, [this] { Command2_Click(); });
   OnHoverClick(Command3, [this] { Command3_Click(); });

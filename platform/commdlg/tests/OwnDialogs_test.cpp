@@ -129,7 +129,12 @@ TEST_F(OwnDialogsTest, StartsAtHomeReachesEveryDriveAndAnswersWithTheSpellingOnD
     const auto& roots = d.FolderList()->Items();
     const auto z = std::find(roots.begin(), roots.end(), "Z:");
     ASSERT_NE(z, roots.end()) << "the whole disk is a step away";
-    clickRow(*d.FolderList(), static_cast<int>(z - roots.begin()), true);
+    // The list may hold more drives than it shows: choose by keyboard.
+    d.FolderList()->SetFocus();
+    d.FolderList()->Select(static_cast<int>(z - roots.begin()));
+    win::InjectKey(win::VK_RETURN, true);
+    win::InjectKey(win::VK_RETURN, false);
+    win::DoEvents();
     EXPECT_EQ(d.Folder(), "Z:\\");
     d.OpenFolder("C:\\projekte");
     d.NameBox()->SetText("b.zuv");
