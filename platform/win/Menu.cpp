@@ -201,18 +201,27 @@ std::vector<MenuItem> GetMenuItems(HMENU menu) {
   return d ? d->items : std::vector<MenuItem>{};
 }
 
+namespace {
+
+// Runs a pop-up menu window, or asks the test's responder when modal
+// answers are scripted. Returns the chosen command or 0.
+UINT RunOrScriptMenu(HMENU menu, UINT flags, POINT at, HWND owner, int width, UINT current, const char* what) {
+  if (!ModalAnswersScripted()) return RunPopupMenuWindow(menu, flags, at, owner, width, current);
+  UINT choice = 0;
+  ModalResponder* r = GetModalResponder();
+  if (!r || !r->onPopupMenu(menu, owner, at, &choice)) {
+    ReportUnexpectedModal(std::string(what) + " for " + DescribeWindow(owner));
+    choice = 0;
+  }
+  return choice;
+}
+
+}  // namespace
+
 UINT TrackDropDownList(HMENU menu, int x, int y, int width, UINT current, HWND owner) {
   if (!IsMenu(menu)) return 0;
-  UINT choice = 0;
-  if (ModalAnswersScripted()) {
-    ModalResponder* r = GetModalResponder();
-    if (!r || !r->onPopupMenu(menu, owner, POINT{x, y}, &choice)) {
-      ReportUnexpectedModal("drop-down list for " + DescribeWindow(owner));
-      choice = 0;
-    }
-  } else {
-    choice = RunPopupMenuWindow(menu, TPM_LEFTALIGN, POINT{x, y}, owner, std::max(1, width), current);
-  }
+  const UINT choice =
+      RunOrScriptMenu(menu, TPM_LEFTALIGN, POINT{x, y}, owner, std::max(1, width), current, "drop-down list");
   return Selectable(menu, choice) ? choice : 0;
 }
 
@@ -220,16 +229,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   if (!IsMenu(menu)) return FALSE;
   if (owner) SendMessage(owner, WM_INITMENUPOPUP, static_cast<WPARAM>(menu), 0);
   if (!IsMenu(menu)) return FALSE;
-  UINT choice = 0;
-  if (ModalAnswersScripted()) {
-    ModalResponder* r = GetModalResponder();
-    if (!r || !r->onPopupMenu(menu, owner, POINT{x, y}, &choice)) {
-      ReportUnexpectedModal("pop-up menu for " + DescribeWindow(owner));
-      choice = 0;
-    }
-  } else {
-    choice = RunPopupMenuWindow(menu, flags, POINT{x, y}, owner);
-  }
+  UINT choice = RunOrScriptMenu(menu, flags, POINT{x, y}, owner, 0, 0, "pop-up menu");
   if (!Selectable(menu, choice)) choice = 0;
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(choice);
   if (choice && owner && !(flags & TPM_NONOTIFY)) PostMessage(owner, WM_COMMAND, choice, 0);
