@@ -210,7 +210,7 @@ void KEVOR_3D::PlaceFurnishing() {
         win::CloseClipboard();
       }
       bool present = false;
-      Try([&] { present = FetchCatalogueFile(*HTTP, url, file); });
+      Try([&] { present = FetchCatalogueFile(*HTTP, url, file, work_.Path()); });
       if (!present || project::CatalogueFileMissing(file)) {
         ++stillMissing;
         continue;

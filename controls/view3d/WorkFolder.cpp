@@ -42,7 +42,10 @@ std::string WorkFolder::Path() {
   std::error_code ec;
   if (dir_.empty()) {
     static std::atomic<int> sequence{0};
-    const fs::path parent = winfs::UserBase() / "work";
+    // On the private drive C: a download control may write into it.
+    const fs::path drive = winfs::UsedDriveRoot('C');
+    if (drive.empty()) return {};
+    const fs::path parent = drive / "work";
     winfs::CreatePrivateFolder(parent);
     RemoveOrphans(parent);
     dir_ = parent / (kPrefix + std::to_string(getpid()) + "-" + std::to_string(++sequence));

@@ -1,8 +1,9 @@
 // The 3D control's working folder ("KV3DTMP"): project body, .x data,
 // pictures and render files. Each running control gets a private folder of
-// its own (mode 0700) under the user's base folder, so two programs never
-// share one and nothing is written beside the program; it goes with the
-// control. Callers use the program's Windows-style paths.
+// its own (mode 0700) on the private drive C: of the user's base folder,
+// where a download control may write, so two programs never share one and
+// nothing is written beside the program; it goes with the control. Callers
+// use the program's Windows-style paths.
 #pragma once
 
 #include <filesystem>

@@ -53,11 +53,13 @@ class CatalogueFetchTest : public ::testing::Test {
   forms::ExtenderRef http;
 };
 
-// Disabled: the fixture's catalogue lies outside the private drives, where the
-// download control no longer writes; fixture to move.
-TEST_F(CatalogueFetchTest, DISABLED_OnlyACompleteDownloadReplacesThePlaceholder) {
+// The download control writes only on the private drives; the catalogue may
+// lie on one of them or anywhere the program chose.
+TEST_F(CatalogueFetchTest, OnlyACompleteDownloadReplacesThePlaceholder) {
   const std::string body(5000, 'o');
   server.Serve("/tom//objects/moebel/tisch.dmo", body);
+  const fs::path staging = winfs::UsedDriveRoot('C') / "staging";
+  fs::create_directories(staging);
   struct Case {
     std::string stored;  // as a project stores it
     bool replaced;
@@ -67,15 +69,19 @@ TEST_F(CatalogueFetchTest, DISABLED_OnlyACompleteDownloadReplacesThePlaceholder)
       {"\\OBJECTS\\MOEBEL\\GONE.DMO", false},  // 404
       {"\\CUT\\TISCH.DMO", false},             // cut short
   };
-  for (const Case& c : cases) {
-    const fs::path dir = base.path() / "db";
-    const std::string file = *JoinBeneath(winfs::ToWindows(dir), c.stored);
-    fs::create_directories(winfs::Resolve(file).parent_path());
-    std::ofstream(winfs::Resolve(file), std::ios::binary) << "placeholder";
-    EXPECT_EQ(FetchCatalogueFile(*http, CatalogueFileURL(c.stored), file), c.replaced) << c.stored;
-    EXPECT_EQ(Read(winfs::Resolve(file)), c.replaced ? body : "placeholder") << c.stored;
-    for (const auto& e : fs::directory_iterator(winfs::Resolve(file).parent_path()))
-      EXPECT_FALSE(e.path().string().ends_with(".~dl")) << e.path();  // no temporary file left beside it
+  for (const fs::path& root : {winfs::UsedDriveRoot('D') / "KATALOG", base.path() / "db"}) {
+    for (const Case& c : cases) {
+      const std::string file = *JoinBeneath(winfs::ToWindows(root), c.stored);
+      const fs::path local = winfs::Resolve(file);
+      fs::create_directories(local.parent_path());
+      std::ofstream(local, std::ios::binary) << "placeholder";
+      EXPECT_EQ(FetchCatalogueFile(*http, CatalogueFileURL(c.stored), file, winfs::ToWindows(staging)), c.replaced)
+          << file;
+      EXPECT_EQ(Read(local), c.replaced ? body : "placeholder") << file;
+      EXPECT_EQ(fs::directory_iterator(staging), fs::directory_iterator()) << "nothing left in the staging folder";
+      for (const auto& e : fs::directory_iterator(local.parent_path()))
+        EXPECT_FALSE(e.path().string().ends_with(".~dl")) << e.path();  // no temporary file beside it
+    }
   }
   EXPECT_EQ(server.Requested().front(), "/tom//objects/moebel/tisch.dmo");
 }

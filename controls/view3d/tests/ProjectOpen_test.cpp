@@ -11,6 +11,7 @@
 #include "controls/services/frmMsg.h"
 #include "controls/services/forAsyncTransfer.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/net/CurlReader.h"
 #include "platform/net/Reader.h"
@@ -31,7 +32,7 @@ class ProjectOpen : public View3DTest {
     Call(ids::Start);
     ASSERT_TRUE(R().RMViewport);
     Mod_Global::LanguageCode = 1;
-    db = base->path() / "DATABASE";
+    db = winfs::UsedDriveRoot('C') / "KEVOR" / "DATABASE";  // where the installed program keeps it
     ASSERT_TRUE(demo::WriteDemoCatalogue(db));
     winfs::WriteFileBytes(Mod_Global::AddBackslash(Mod_Global::GetSystemDir()) + "kv_tom32.ini",
                           winfs::ToWindows(db) + "\r\n");
@@ -95,9 +96,7 @@ TEST_F(ProjectOpen, DemoHouseOpensWithFloorsListsAndFurnishing) {
   EXPECT_TRUE(server.Requested().empty());
 }
 
-// Disabled: downloads into a data root outside the private drives are refused by
-// the download control since names from outside are confined; fixture to move.
-TEST_F(ProjectOpen, DISABLED_MissingObjectsAreFetchedAfterTheQuestion) {
+TEST_F(ProjectOpen, MissingObjectsAreFetchedAfterTheQuestion) {
   const std::string table = ObjectFile(demo::kTableObject), chair = ObjectFile(demo::kChairObject);
   std::string tableBytes = *winfs::ReadFileBytes(table);
   server.Serve("/tom//objects/moebel/tisch.dmo", tableBytes);
@@ -139,8 +138,7 @@ TEST_F(ProjectOpen, AFileThatIsNoProjectSaysSo) {
   EXPECT_TRUE(R().ProjectFile.empty());
 }
 
-// Disabled: see above.
-TEST_F(ProjectOpen, DISABLED_ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
+TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
   demo::ProjectSpec spec = demo::DemoHouse();
   spec.groups.clear();
   server.Serve("/tom/p/demohaus.zuv", [&] {
