@@ -68,11 +68,10 @@ std::string PlainFileName(std::string_view given) {
   return std::string(name);
 }
 
-// The only place that joins the folder and the name.
-std::optional<std::filesystem::path> TargetFile(std::string_view given) {
+winfs::Beneath TargetFile(std::string_view given) {
   const std::string name = PlainFileName(given);
-  if (name.empty()) return std::nullopt;
-  return DownloadFolder() / name;
+  if (name.empty()) return {};
+  return winfs::ResolveBeneathFolder(DownloadFolder(), name);
 }
 
 }  // namespace kvpublic

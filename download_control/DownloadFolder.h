@@ -5,9 +5,10 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/fs/Beneath.h"
 
 namespace kvpublic {
 
@@ -22,8 +23,9 @@ void SetDownloadFolder(std::filesystem::path folder);
 // control character or NUL, or is longer than a file name may be.
 std::string PlainFileName(std::string_view given);
 
-// The file inside the download folder that a given name stands for; empty
-// when the name reduces to nothing.
-std::optional<std::filesystem::path> TargetFile(std::string_view given);
+// The file inside the download folder that a given name stands for, as a
+// checked name that is opened without following links; not ok() when the
+// name reduces to nothing.
+winfs::Beneath TargetFile(std::string_view given);
 
 }  // namespace kvpublic

@@ -115,7 +115,7 @@ std::string PublicHTTP::RequestURL() const {
 // link), reads its first byte and writes it back, or a zero byte into an
 // empty file: a target that cannot take that cannot take the download.
 bool PublicHTTP::ProbeTarget() const {
-  const int fd = ::open(target_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = winfs::OpenBeneath(target_, O_RDWR | O_CREAT, 0644);
   if (fd < 0) return false;
   uint8_t first = 0;
   bool ok = ::pread(fd, &first, 1, 0) >= 0;
@@ -132,7 +132,7 @@ int32_t PublicHTTP::LoadRemoteFile() {
   IntervalBytes = 0;
   if (Image1) Image1->SetPicture(nullptr);
   DiscardPartFile();
-  target_.clear();
+  target_ = {};
   writeFailed_ = false;
   committed_ = false;
   if (LocalFileName_.empty()) {
@@ -146,12 +146,12 @@ int32_t PublicHTTP::LoadRemoteFile() {
     return -4;
   }
   // The page's name chooses only a plain file name in the download folder.
-  if (auto t = TargetFile(LocalFileName_)) target_ = *t;
-  if (target_.empty() || !ProbeTarget()) {
+  target_ = TargetFile(LocalFileName_);
+  if (!target_.ok() || !ProbeTarget()) {
     Message("FEHLER: Ung\xC3\xBCltige Zieldatei");
     return -5;
   }
-  ::unlink(target_.c_str());
+  winfs::RemoveBeneath(target_);
   ImagingPut("BITMAP", Variant(int32_t{0}));
   auto transfer = objTest;
   if (!transfer) return -1;
@@ -161,6 +161,7 @@ int32_t PublicHTTP::LoadRemoteFile() {
     transfer->SetCredentials(UserID_, Password_);
   else
     transfer->SetCredentials({}, {});
+  transfer->SetDestination(target_);  // a large body spills beside the target
   Message("Fordere Datei an: " + PathFileName(RemoteFileName_));
   DownloadMode_ = ModeOf(RemoteFileName_);
   StartTime = ActivityClock();
@@ -183,7 +184,7 @@ int32_t PublicHTTP::LoadRemoteFile() {
     result = -1;
   }
   // Whatever did not arrive whole leaves nothing behind.
-  if (!committed_) DiscardPartFile();
+  DiscardPartFile();
   IntervalSeconds = 0;
   IntervalBytes = 0;
   if (Image1) Image1->SetPicture(nullptr);
@@ -253,7 +254,8 @@ void PublicHTTP::objTest_FileReadProgress(const AsyncPropRef& AsyncProp, int32_t
       raiseEvent(evFeedLoadBytes, {Variant(std::move(fresh)), Variant(count)});
       win::DoEvents();
     }
-    if (DownloadMode_ == PictureWhole && BytesRead == FileSize && Image1 && !Image1->Picture()) HandOverPicture(part_);
+    if (DownloadMode_ == PictureWhole && BytesRead == FileSize && Image1 && !Image1->Picture())
+      HandOverPicture(AsyncProp, BytesRead);
   }
   int32_t Percent = 0;
   if (BytesRead > 0 && FileSize > 0) Percent = text::CheckedToI4(100.0 / FileSize * BytesRead).value_or(0);
@@ -275,7 +277,7 @@ void PublicHTTP::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t
   }
   if (DownloadMode_ == PictureWhole && committed_ && FileSize == BytesRead && FileSize > 0 && Image1 &&
       !Image1->Picture())
-    HandOverPicture(target_);
+    HandOverPicture(AsyncProp, BytesRead);
   IntervalSeconds = 0;
   IntervalBytes = 0;
 }
@@ -286,15 +288,16 @@ void PublicHTTP::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t
 // temporary file (made on the first call).
 bool PublicHTTP::AppendArrived(const AsyncPropRef& AsyncProp, int32_t BytesRead) {
   if (partFd_ < 0) {
+    if (partDir_ < 0) partDir_ = winfs::OpenParentBeneath(target_, &targetLeaf_);
+    if (partDir_ < 0) return false;
     // A fresh name of our own (never an existing file or link); the file
     // gets the mode a newly written file has.
     std::random_device random;
     for (int attempt = 0; partFd_ < 0 && attempt < 16; ++attempt) {
       char name[32];
       std::snprintf(name, sizeof name, ".kvpublic-%08x", static_cast<unsigned>(random()));
-      const auto path = target_.parent_path() / name;
-      partFd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (partFd_ >= 0) part_ = path;
+      partFd_ = ::openat(partDir_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (partFd_ >= 0) partName_ = name;
       else if (errno != EEXIST) break;
     }
     if (partFd_ < 0) return false;
@@ -324,16 +327,18 @@ bool PublicHTTP::CommitTarget(const AsyncPropRef& AsyncProp, int32_t BytesRead) 
   if (!AppendArrived(AsyncProp, BytesRead)) return false;
   const bool closed = ::close(partFd_) == 0;
   partFd_ = -1;
-  committed_ = closed && ::rename(part_.c_str(), target_.c_str()) == 0;
-  if (committed_) part_.clear();
+  committed_ = closed && ::renameat(partDir_, partName_.c_str(), partDir_, targetLeaf_.c_str()) == 0;
+  if (committed_) partName_.clear();
   return committed_;
 }
 
 void PublicHTTP::DiscardPartFile() {
   if (partFd_ >= 0) ::close(partFd_);
   partFd_ = -1;
-  if (!part_.empty()) ::unlink(part_.c_str());
-  part_.clear();
+  if (partDir_ >= 0 && !partName_.empty()) ::unlinkat(partDir_, partName_.c_str(), 0);
+  if (partDir_ >= 0) ::close(partDir_);
+  partDir_ = -1;
+  partName_.clear();
   partWritten_ = 0;
 }
 
@@ -343,8 +348,8 @@ bool PublicHTTP::LooksLikeHtml(const AsyncPropRef& AsyncProp, int32_t BytesRead)
 }
 
 // A finished picture goes into the hidden image and from there to the host.
-void PublicHTTP::HandOverPicture(const std::filesystem::path& file) {
-  auto picture = pictures::LoadPicture(file.string());
+void PublicHTTP::HandOverPicture(const AsyncPropRef& AsyncProp, int32_t BytesRead) {
+  auto picture = pictures::LoadPictureFromBytes(AsyncProp->data().copy(BytesRead));
   if (!picture) return;
   Image1->SetPicture(picture);
   Imaging("SetPicture", {Variant(automation::ObjectRef(picture))});

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/services/DownloadControl.h"
+#include "platform/fs/Beneath.h"
 #include "platform/forms/Image.h"
 
 namespace kvpublic {
@@ -36,7 +37,7 @@ class PublicHTTP final : public kevor::DownloadControl {
 
   // ---- for the hosting page control and tests ----
   // The file the last LoadRemoteFile wrote (or would have written).
-  const std::filesystem::path& TargetPath() const { return target_; }
+  std::filesystem::path TargetPath() const { return target_.ok() ? target_.shown() : std::filesystem::path(); }
   Mode DownloadMode() const { return DownloadMode_; }
   const std::shared_ptr<forms::Image>& HiddenImage() const { return Image1; }
   // One display frame as a notification paints it, with these speed values.
@@ -59,7 +60,7 @@ class PublicHTTP final : public kevor::DownloadControl {
   void UpdateInterval(int32_t BytesRead);
   bool AppendArrived(const AsyncPropRef& AsyncProp, int32_t BytesRead);
   bool LooksLikeHtml(const AsyncPropRef& AsyncProp, int32_t BytesRead) const;
-  void HandOverPicture(const std::filesystem::path& file);
+  void HandOverPicture(const AsyncPropRef& AsyncProp, int32_t BytesRead);
   bool CommitTarget(const AsyncPropRef& AsyncProp, int32_t BytesRead);
   void DiscardPartFile();
   // Late-bound calls on the host's imaging control; its failures are ignored.
@@ -82,9 +83,11 @@ class PublicHTTP final : public kevor::DownloadControl {
   int32_t previousNoteBytes_ = 0;
 
   // The file being written: a private temporary name in the download folder
-  // that becomes the target only when the whole body is there.
-  std::filesystem::path target_, part_;
-  int partFd_ = -1;
+  // (partName_ in the folder partDir_) that becomes the target (targetLeaf_)
+  // only when the whole body is there.
+  winfs::Beneath target_;
+  int partDir_ = -1, partFd_ = -1;
+  std::string partName_, targetLeaf_;
   int64_t partWritten_ = 0;
   bool writeFailed_ = false;
   bool committed_ = false;

@@ -2,10 +2,12 @@
 // loopback server, through the download control and with the curl command
 // line, in alternating rounds (5 unless a second argument is given). Both
 // sides run as whole processes, timed from start to exit: curl, and this
-// program started again to run one download through the control. Two cases:
-// the private folders on the destination's file system, and on a tmpfs while
-// the destination is on disk. Prints every case's median times and peaks,
-// its ratio ours / curl, and `ratio:` for the worse case.
+// program started again to run one download through the control. Three
+// cases: the private folders on the destination's file system, and on a tmpfs
+// while the destination is on disk, both through the control library's
+// download control; and the page download control PublicHTTP of kvpublic
+// (`kvpublic ratio:`). Prints every case's median times and peaks, its ratio
+// ours / curl, and `ratio:` for the worst case.
 #include <httplib.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -22,6 +24,8 @@
 #include <vector>
 
 #include "controls/services/KVHttp.h"
+#include "download_control/DownloadFolder.h"
+#include "download_control/PublicHTTP.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/Form.h"
 #include "platform/fs/Folders.h"
@@ -96,6 +100,26 @@ int DownloadOnce(const std::string& url, const std::filesystem::path& destFolder
   return 0;
 }
 
+// The same through the page download control, whose download folder is the
+// destination folder.
+int DownloadOncePublic(const std::string& url, const std::filesystem::path& destFolder, size_t bytes) {
+  kvpublic::SetDownloadFolder(destFolder);
+  auto form = std::make_shared<forms::Form>();
+  form->Load();
+  auto http = std::make_shared<kvpublic::PublicHTTP>();
+  auto site = forms::PlaceUserControl(*form, http, "PublicHTTP", 0, 0, 5475, 600);
+  http->SetRemoteFileName(url);
+  http->SetLocalFileName("ours.bin");
+  http->SetTimeOut(60);
+  const int32_t r = http->LoadRemoteFile();
+  std::error_code ec;
+  if (r != static_cast<int32_t>(bytes) || std::filesystem::file_size(destFolder / "ours.bin", ec) != bytes) {
+    std::fprintf(stderr, "page download control: result %d\n", r);
+    return 1;
+  }
+  return 0;
+}
+
 // The size of a finished download, which is then removed.
 bool TakeFile(const std::filesystem::path& file, size_t bytes) {
   std::error_code ec;
@@ -112,6 +136,8 @@ double Median(std::vector<double> v) {
 struct Case {
   const char* name;
   std::filesystem::path userBase;  // our private folders, the read's spill folder among them
+  const char* mode;                // how this program runs one download
+  const char* ratioLabel;
 };
 
 struct Result {
@@ -124,6 +150,8 @@ struct Result {
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--download-once")
     return DownloadOnce(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10));
+  if (argc == 5 && std::string(argv[1]) == "--download-once-kvpublic")
+    return DownloadOncePublic(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10));
   const size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
   const size_t rounds = std::max<size_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 5, 1);
   const size_t bytes = mb << 20;
@@ -145,8 +173,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dest);
   const auto self = std::filesystem::read_symlink("/proc/self/exe").string();
   const Case cases[] = {
-      {"private folders beside the destination", dir / "user"},
-      {"private folders on tmpfs, destination on disk", std::filesystem::path("/dev/shm") / tag},
+      {"private folders beside the destination", dir / "user", "--download-once", "ratio"},
+      {"private folders on tmpfs, destination on disk", std::filesystem::path("/dev/shm") / tag, "--download-once",
+       "ratio"},
+      {"page download control (kvpublic), download folder on disk", dir / "user", "--download-once-kvpublic",
+       "kvpublic ratio"},
   };
 
   bool ok = true;
@@ -159,7 +190,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < rounds && ok; ++i) {
       const Run curl = Process({"curl", "-s", "-f", "-o", (dest / "curl.bin").string(), url}, {});
       const bool curlOk = curl.ok && TakeFile(dest / "curl.bin", bytes);
-      const Run ours = Process({self, "--download-once", url, dest.string(), std::to_string(bytes)},
+      const Run ours = Process({self, c.mode, url, dest.string(), std::to_string(bytes)},
                                {{"KV_USER_BASE", c.userBase.string()}, {"KV_TEST", "0"}});
       const bool oursOk = ours.ok && TakeFile(dest / "ours.bin", bytes);
       ok = curlOk && oursOk;
@@ -187,7 +218,7 @@ int main(int argc, char** argv) {
     std::printf("case: %s\n", cases[i].name);
     std::printf("  ours (download control): %.3f s, peak memory %.1f MB\n", r.ours, r.oursPeakKb / 1024.0);
     std::printf("  curl command line:        %.3f s, peak memory %.1f MB\n", r.curl, r.curlPeakKb / 1024.0);
-    std::printf("  ratio: %.2f\n", r.ours / r.curl);
+    std::printf("  %s: %.2f\n", cases[i].ratioLabel, r.ours / r.curl);
     worst = std::max(worst, r.ours / r.curl);
   }
   std::printf("ratio: %.2f\n", worst);
