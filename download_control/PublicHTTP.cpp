@@ -165,8 +165,7 @@ int32_t PublicHTTP::LoadRemoteFile() {
   Message("Fordere Datei an: " + PathFileName(RemoteFileName_));
   DownloadMode_ = ModeOf(RemoteFileName_);
   StartTime = ActivityClock();
-  previousNoteTime_ = StartTime;
-  previousNoteBytes_ = 0;
+  StartStretches(StartTime);
   const int32_t r = transfer->DownloadFile(url);
   Imaging("StopFeedLoad");
   int32_t result = r;
@@ -193,11 +192,9 @@ int32_t PublicHTTP::LoadRemoteFile() {
 
 // The latest interval: from the previous notification (or the start) to now.
 void PublicHTTP::UpdateInterval(int32_t BytesRead) {
-  const float now = ActivityClock();
-  IntervalSeconds = now - previousNoteTime_;
-  IntervalBytes = BytesRead - previousNoteBytes_;
-  previousNoteTime_ = now;
-  previousNoteBytes_ = BytesRead;
+  const Stretch s = NextStretch(BytesRead);
+  IntervalSeconds = s.seconds;
+  IntervalBytes = s.bytes;
 }
 
 // The speed so far as this frame's column, a frame painted and messages
@@ -389,45 +386,13 @@ const automation::TypeInfo& PublicHTTP::typeInfo() const {
   static const automation::TypeInfo info = [] {
     automation::TypeInfo t("PublicHTTP", kProgId);
     automation::Members<PublicHTTP>(t)
-        .method(0x6003000e, "CacheDeleteFiles", [](PublicHTTP& o, Args&) { return Variant(o.CacheDeleteFiles()); })
-        .method(0x6003000f, "CacheGetSize", [](PublicHTTP& o, Args&) { return Variant(o.CacheGetSize()); })
-        .prop(0x6803000b, "Graytone", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Graytone()); },
-              [](PublicHTTP& o, Args&, const Variant& v) { o.SetGraytone(v.toBool()); })
-        .prop(0x6803000a, "Inset", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Inset()); },
-              [](PublicHTTP& o, Args&, const Variant& v) { o.SetInset(v.toBool()); })
         .method(0x60030012, "SetLeadBitmap", [](PublicHTTP& o, Args& a) {
           o.SetLeadBitmap(a.required(0).toObject());
           return Variant();
         })
-        .prop(0x68030009, "Border", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Border()); },
-              [](PublicHTTP& o, Args&, const Variant& v) { o.SetBorder(v); })
-        .prop(0x68030008, "RemoteFileName", [](PublicHTTP& o, Args&) { return Variant(o.RemoteFileName()); },
-              [](PublicHTTP& o, Args&, const Variant& v) { o.SetRemoteFileName(v.toString()); })
-        .prop(0x68030007, "LocalFileName", [](PublicHTTP& o, Args&) { return Variant(o.LocalFileName()); },
-              [](PublicHTTP& o, Args&, const Variant& v) { o.SetLocalFileName(v.toString()); })
-        .prop(0x68030006, "Password", [](PublicHTTP& o, Args&) { return Variant(o.Password()); },
-              [](PublicHTTP& o, Args&, const Variant& v) { o.SetPassword(v.toString()); })
-        .prop(0x68030005, "UserID", [](PublicHTTP& o, Args&) { return Variant(o.UserID()); },
-              [](PublicHTTP& o, Args&, const Variant& v) { o.SetUserID(v.toString()); })
-        .prop(0x68030004, "Busy", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Busy()); })
-        .prop(0x68030003, "TimeOut", [](PublicHTTP& o, Args&) { return Variant(o.TimeOut()); },
-              [](PublicHTTP& o, Args&, const Variant& v) { o.SetTimeOut(v.toI4()); })
         .method(0x6003001e, "LoadRemoteFile", [](PublicHTTP& o, Args&) { return Variant(o.LoadRemoteFile()); })
-        .prop(0x68030002, "Online", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Online()); })
-        .method(0x6003001f, "Cancel", [](PublicHTTP& o, Args&) {
-          o.Cancel();
-          return Variant();
-        })
-        .prop(0x68030001, "LastBytesToLoad", [](PublicHTTP& o, Args&) { return Variant(o.LastBytesToLoad()); })
-        .prop(0x68030000, "LastBytesReceived", [](PublicHTTP& o, Args&) { return Variant(o.LastBytesReceived()); })
-        .event(evClick, "Click")
-        .event(evDblClick, "DblClick")
-        .event(evOnMessage, "OnMessage", {"nMessage"})
-        .event(evOnDownloadProgress, "OnDownloadProgress", {"MaxBytesToRead", "BytesReceived", "Percent"})
-        .event(evOnDownloadComplete, "OnDownloadComplete", {"MaxBytesToRead", "BytesReceived", "Percent"})
-        .event(evFeedLoadStart, "FeedLoadStart")
-        .event(evFeedLoadBytes, "FeedLoadBytes", {"nBytes", "nSize"})
-        .event(evFeedLoadStop, "FeedLoadStop");
+        .prop(0x68030002, "Online", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Online()); });
+    AddSharedMembers(t, {.cacheDeleteFiles = 0x6003000e, .timeOut = 0x68030003, .cancel = 0x6003001f});
     return t;
   }();
   return info;

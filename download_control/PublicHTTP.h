@@ -31,7 +31,7 @@ class PublicHTTP final : public kevor::DownloadControl {
   // ---- members of the interface (the shared ones are DownloadControl's) ----
   void SetLeadBitmap(automation::ObjectRef nControl) { ImagingControl = std::move(nControl); }
   // The password stays in memory only.
-  void SetPassword(std::string v) { Password_ = std::move(v); }
+  void SetPassword(std::string v) override { Password_ = std::move(v); }
   int32_t LoadRemoteFile();
   bool Online() const;
 
@@ -79,8 +79,6 @@ class PublicHTTP final : public kevor::DownloadControl {
   float BarHeight = 0;
   float IntervalSeconds = 0;
   int32_t IntervalBytes = 0;
-  float previousNoteTime_ = 0;  // the interval starts at the previous notification
-  int32_t previousNoteBytes_ = 0;
 
   // The file being written: a private temporary name in the download folder
   // (partName_ in the folder partDir_) that becomes the target (targetLeaf_)

@@ -12,6 +12,7 @@
 
 namespace kevor {
 
+using automation::Args;
 using automation::Variant;
 using forms::LineBox;
 using win32::RGB;
@@ -41,6 +42,55 @@ DownloadControl::DownloadControl(int infoTop) : infoTop_(infoTop) {
 DownloadControl::~DownloadControl() {
   SetTimer1(false);
   if (objTest) objTest->unadvise(objTestSink_);
+}
+
+// ---------------------------------------------------------------- dispatch
+
+void DownloadControl::AddSharedMembers(automation::TypeInfo& t, const SharedIds& ids) {
+  using D = DownloadControl;
+  const automation::DispId p = ids.timeOut;
+  automation::Members<D>(t)
+      .method(ids.cacheDeleteFiles, "CacheDeleteFiles", [](D& o, Args&) { return Variant(o.CacheDeleteFiles()); })
+      .method(ids.cacheDeleteFiles + 1, "CacheGetSize", [](D& o, Args&) { return Variant(o.CacheGetSize()); })
+      .prop(p + 8, "Graytone", [](D& o, Args&) { return Variant::boolean(o.Graytone()); },
+            [](D& o, Args&, const Variant& v) { o.SetGraytone(v.toBool()); })
+      .prop(p + 7, "Inset", [](D& o, Args&) { return Variant::boolean(o.Inset()); },
+            [](D& o, Args&, const Variant& v) { o.SetInset(v.toBool()); })
+      .prop(p + 6, "Border", [](D& o, Args&) { return Variant::boolean(o.Border()); },
+            [](D& o, Args&, const Variant& v) { o.SetBorder(v); })
+      .prop(p + 5, "RemoteFileName", [](D& o, Args&) { return Variant(o.RemoteFileName()); },
+            [](D& o, Args&, const Variant& v) { o.SetRemoteFileName(v.toString()); })
+      .prop(p + 4, "LocalFileName", [](D& o, Args&) { return Variant(o.LocalFileName()); },
+            [](D& o, Args&, const Variant& v) { o.SetLocalFileName(v.toString()); })
+      .prop(p + 3, "Password", [](D& o, Args&) { return Variant(o.Password()); },
+            [](D& o, Args&, const Variant& v) { o.SetPassword(v.toString()); })
+      .prop(p + 2, "UserID", [](D& o, Args&) { return Variant(o.UserID()); },
+            [](D& o, Args&, const Variant& v) { o.SetUserID(v.toString()); })
+      .prop(p + 1, "Busy", [](D& o, Args&) { return Variant::boolean(o.Busy()); })
+      .prop(p, "TimeOut", [](D& o, Args&) { return Variant(o.TimeOut()); },
+            [](D& o, Args&, const Variant& v) { o.SetTimeOut(v.toI4()); })
+      .method(ids.cancel, "Cancel", [](D& o, Args&) {
+        o.Cancel();
+        return Variant();
+      })
+      .prop(0x68030001, "LastBytesToLoad", [](D& o, Args&) { return Variant(o.LastBytesToLoad()); })
+      .prop(0x68030000, "LastBytesReceived", [](D& o, Args&) { return Variant(o.LastBytesReceived()); })
+      .event(evClick, "Click")
+      .event(evDblClick, "DblClick")
+      .event(evOnMessage, "OnMessage", {"nMessage"})
+      .event(evOnDownloadProgress, "OnDownloadProgress", {"MaxBytesToRead", "BytesReceived", "Percent"})
+      .event(evOnDownloadComplete, "OnDownloadComplete", {"MaxBytesToRead", "BytesReceived", "Percent"})
+      .event(evFeedLoadStart, "FeedLoadStart")
+      .event(evFeedLoadBytes, "FeedLoadBytes", {"nBytes", "nSize"})
+      .event(evFeedLoadStop, "FeedLoadStop");
+}
+
+DownloadControl::Stretch DownloadControl::NextStretch(int32_t BytesRead) {
+  const float now = ActivityClock();
+  const Stretch s{now - previousNoteTime_, BytesRead - previousNoteBytes_};
+  previousNoteTime_ = now;
+  previousNoteBytes_ = BytesRead;
+  return s;
 }
 
 // ---------------------------------------------------------------- lifecycle

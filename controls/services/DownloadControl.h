@@ -53,6 +53,8 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   const std::string& LocalFileName() const { return LocalFileName_; }
   void SetLocalFileName(std::string v) { SetText(LocalFileName_, std::move(v), "LocalFileName"); }
   const std::string& Password() const { return Password_; }
+  // Whether the bag key is marked changed is each control's own.
+  virtual void SetPassword(std::string v) = 0;
   const std::string& UserID() const { return UserID_; }
   void SetUserID(std::string v) { SetText(UserID_, std::move(v), "UserID"); }
   bool Busy() const { return objTest && objTest->IsBusy(); }
@@ -83,6 +85,28 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   void WriteProperties(automation::PropertyBag& bag) override;
   void Resize() override;
   void Terminate() override;
+
+  // The members both controls have, under each control's dispatch ids:
+  // the cache methods (CacheDeleteFiles, CacheGetSize from `cacheDeleteFiles`),
+  // the properties TimeOut, Busy, UserID, Password, LocalFileName,
+  // RemoteFileName, Border, Inset, Graytone (from `timeOut`), Cancel, the two
+  // byte counts (0x68030001, 0x68030000) and the events.
+  struct SharedIds {
+    automation::DispId cacheDeleteFiles, timeOut, cancel;
+  };
+  static void AddSharedMembers(automation::TypeInfo& t, const SharedIds& ids);
+
+  // The stretch from the previous notification (or the start) to now, in
+  // seconds and bytes; the next stretch starts now.
+  struct Stretch {
+    float seconds;
+    int32_t bytes;
+  };
+  void StartStretches(float start) {
+    previousNoteTime_ = start;
+    previousNoteBytes_ = 0;
+  }
+  Stretch NextStretch(int32_t BytesRead);
 
   // A text property: the new value, and its bag key marked changed.
   void SetText(std::string& field, std::string v, const char* bagKey);
@@ -117,6 +141,8 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   void ApplyWindowBorder();
   void OnTransferEvent(int number, std::vector<automation::Variant>& args);
 
+  float previousNoteTime_ = 0;
+  int32_t previousNoteBytes_ = 0;
   int infoTop_ = 0;
   int objTestSink_ = 0;
   unsigned timer1_ = 0;

@@ -101,8 +101,7 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
   transfer->SetDestination(Destination());
   Message("Requesting file: ", "Fordere Datei an: ", Mod_Global::PathFileName(RemoteFileName_));
   StartTime_ = ActivityClock();
-  previousNoteTime_ = StartTime_;
-  previousNoteBytes_ = 0;
+  StartStretches(StartTime_);
   const int32_t r = transfer->DownloadFile(RemoteFileName_, SizeOnly);
   int32_t result = r;
   if (r == -2) {
@@ -126,11 +125,9 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
 
 // The stretch since the previous notification (or the start).
 void KVHttp::UpdateRecentRate(int32_t BytesRead) {
-  const float now = ActivityClock();
-  RecentSeconds_ = now - previousNoteTime_;
-  RecentBytes_ = BytesRead - previousNoteBytes_;
-  previousNoteTime_ = now;
-  previousNoteBytes_ = BytesRead;
+  const Stretch s = NextStretch(BytesRead);
+  RecentSeconds_ = s.seconds;
+  RecentBytes_ = s.bytes;
 }
 
 // The speed so far drawn as this frame's bar (0 when no time has passed yet),
@@ -195,37 +192,8 @@ const automation::TypeInfo& KVHttp::typeInfo() const {
     automation::Members<KVHttp>(t)
         .method(0x6003000b, "Activate", [](KVHttp& o, Args&) { o.Activate(); return Variant(); })
         .method(0x6003000c, "Deactivate", [](KVHttp& o, Args&) { o.Deactivate(); return Variant(); })
-        .method(0x6003000f, "CacheDeleteFiles", [](KVHttp& o, Args&) { return Variant(o.CacheDeleteFiles()); })
-        .method(0x60030010, "CacheGetSize", [](KVHttp& o, Args&) { return Variant(o.CacheGetSize()); })
-        .prop(0x6803000a, "Graytone", [](KVHttp& o, Args&) { return Variant::boolean(o.Graytone()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetGraytone(v.toBool()); })
-        .prop(0x68030009, "Inset", [](KVHttp& o, Args&) { return Variant::boolean(o.Inset()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetInset(v.toBool()); })
-        .prop(0x68030008, "Border", [](KVHttp& o, Args&) { return Variant::boolean(o.Border()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetBorder(v); })
-        .prop(0x68030007, "RemoteFileName", [](KVHttp& o, Args&) { return Variant(o.RemoteFileName()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetRemoteFileName(v.toString()); })
-        .prop(0x68030006, "LocalFileName", [](KVHttp& o, Args&) { return Variant(o.LocalFileName()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetLocalFileName(v.toString()); })
-        .prop(0x68030005, "Password", [](KVHttp& o, Args&) { return Variant(o.Password()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetPassword(v.toString()); })
-        .prop(0x68030004, "UserID", [](KVHttp& o, Args&) { return Variant(o.UserID()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetUserID(v.toString()); })
-        .prop(0x68030003, "Busy", [](KVHttp& o, Args&) { return Variant::boolean(o.Busy()); })
-        .prop(0x68030002, "TimeOut", [](KVHttp& o, Args&) { return Variant(o.TimeOut()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetTimeOut(v.toI4()); })
-        .method(0x6003001c, "LoadRemoteFile", [](KVHttp& o, Args& a) { return Variant(o.LoadRemoteFile(a.boolean(0, false))); })
-        .method(0x6003001d, "Cancel", [](KVHttp& o, Args&) { o.Cancel(); return Variant(); })
-        .prop(0x68030001, "LastBytesToLoad", [](KVHttp& o, Args&) { return Variant(o.LastBytesToLoad()); })
-        .prop(0x68030000, "LastBytesReceived", [](KVHttp& o, Args&) { return Variant(o.LastBytesReceived()); })
-        .event(evClick, "Click")
-        .event(evDblClick, "DblClick")
-        .event(evOnMessage, "OnMessage", {"nMessage"})
-        .event(evOnDownloadProgress, "OnDownloadProgress", {"MaxBytesToRead", "BytesReceived", "Percent"})
-        .event(evOnDownloadComplete, "OnDownloadComplete", {"MaxBytesToRead", "BytesReceived", "Percent"})
-        .event(evFeedLoadStart, "FeedLoadStart")
-        .event(evFeedLoadBytes, "FeedLoadBytes", {"nBytes", "nSize"})
-        .event(evFeedLoadStop, "FeedLoadStop");
+        .method(0x6003001c, "LoadRemoteFile", [](KVHttp& o, Args& a) { return Variant(o.LoadRemoteFile(a.boolean(0, false))); });
+    AddSharedMembers(t, {.cacheDeleteFiles = 0x6003000f, .timeOut = 0x68030002, .cancel = 0x6003001d});
     return t;
   }();
   return info;

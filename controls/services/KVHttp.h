@@ -24,7 +24,7 @@ class KVHttp final : public DownloadControl {
   void Activate();
   void Deactivate();
   // The password's bag key is marked changed, although it is never written.
-  void SetPassword(std::string v) { SetText(Password_, std::move(v), "Password"); }
+  void SetPassword(std::string v) override { SetText(Password_, std::move(v), "Password"); }
   int32_t LoadRemoteFile(bool SizeOnly = false);
 
   // ---- for tests and the host that looks inside ----
@@ -57,8 +57,6 @@ class KVHttp final : public DownloadControl {
   float GraphValue_ = 0;
   float RecentSeconds_ = 0;
   int32_t RecentBytes_ = 0;
-  float previousNoteTime_ = 0;   // the recent stretch starts at the previous notification
-  int32_t previousNoteBytes_ = 0;
   bool writeFailed_ = false;
   float GraphMax_ = 0;
   int32_t IdleTicks_ = 0;
