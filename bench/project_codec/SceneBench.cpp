@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "WholeFile.h"
 #include "controls/project/WorldObject.h"
 #include "controls/services/Mod_Global.h"
 #include "controls/view3d/ProjectScene.h"
@@ -93,8 +93,8 @@ kevor::demo::ProjectSpec LargeProject() {
 
 }  // namespace
 
-// Prints both medians and `scene ratio:`; false when something failed.
-bool RunSceneBench(const fs::path& dir, int runs) {
+// Prints the medians, `scene ratio:` and `save ratio:`; false when something failed.
+bool RunSceneBench(const fs::path& dir, int runs, double& sceneRatio, double& saveRatio) {
   using namespace kevor;
   const fs::path zuv = dir / "large.zuv", db = dir / "DATABASE", work = dir / "work";
   const demo::Bytes body = demo::ProjectBody(LargeProject());
@@ -137,8 +137,7 @@ bool RunSceneBench(const fs::path& dir, int runs) {
     ours.push_back(Seconds(t1 - t0));
 
     auto t2 = Clock::now();
-    std::ifstream in(zuv, std::ios::binary);
-    const std::vector<uint8_t> packed((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<uint8_t> packed = ReadWholeFile(zuv.string());
     std::vector<uint8_t> plain(body.size());
     uLongf n = plain.size();
     if (uncompress(plain.data(), &n, packed.data(), packed.size()) != Z_OK) return false;
@@ -151,7 +150,8 @@ bool RunSceneBench(const fs::path& dir, int runs) {
   const double o = ours[ours.size() / 2], w = raw[raw.size() / 2];
   std::printf("open to the scene (read + .x meshes + textures + placement): %.2f ms\n", o * 1000);
   std::printf("raw zlib inflation of the same file:                          %.2f ms\n", w * 1000);
-  std::printf("scene ratio: %.2f\n", o / w);
+  sceneRatio = o / w;
+  std::printf("scene ratio: %.2f\n", sceneRatio);
 
   // Saving the opened project against deflating the saved body at the same level.
   KEVOR_3DRecord r;
@@ -173,8 +173,7 @@ bool RunSceneBench(const fs::path& dir, int runs) {
     auto t1 = Clock::now();
     save.push_back(Seconds(t1 - t0));
 
-    std::ifstream in(winfs::Resolve(target), std::ios::binary);
-    const std::vector<uint8_t> packed((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<uint8_t> packed = ReadWholeFile(winfs::Resolve(target).string());
     std::vector<uint8_t> saved(body.size() * 2);
     uLongf n = saved.size();
     if (uncompress(saved.data(), &n, packed.data(), packed.size()) != Z_OK) return false;
@@ -194,7 +193,8 @@ bool RunSceneBench(const fs::path& dir, int runs) {
   const double sv = save[save.size() / 2], df = deflate[deflate.size() / 2];
   std::printf("save (inflate old, keep model, write chunks, deflate, rename): %.2f ms\n", sv * 1000);
   std::printf("zlib deflate of the same body at the same level:               %.2f ms\n", df * 1000);
-  std::printf("save ratio: %.2f\n", sv / df);
+  saveRatio = sv / df;
+  std::printf("save ratio: %.2f\n", saveRatio);
   std::printf("(checksum %zu)\n", checksum);
   return true;
 }

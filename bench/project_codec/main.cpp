@@ -1,7 +1,9 @@
 // Opening a large project: inflating it through the compression object,
 // walking the chain and decoding every record, against plain zlib inflation
 // of the same file into memory; then opening a large generated project to
-// the scene (SceneBench.cpp). Prints the times, `ratio:` and `scene ratio:`.
+// the scene and saving it (SceneBench.cpp). Every file is read whole with one
+// read on both sides. Prints the times, each case's ratio (`codec ratio:`,
+// `scene ratio:`, `save ratio:`) and `ratio:` for the worst.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -10,16 +12,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "WholeFile.h"
 #include "controls/project/ProjectBody.h"
 #include "controls/project/ProjectWriter.h"
 #include "platform/zlib/ZlibIF.h"
 
-bool RunSceneBench(const std::filesystem::path& dir, int runs);
+bool RunSceneBench(const std::filesystem::path& dir, int runs, double& sceneRatio, double& saveRatio);
 
 namespace {
 
@@ -112,11 +114,6 @@ std::vector<kevor::FurnishingGroup> MakeFurnishing() {
   return groups;
 }
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 }  // namespace
@@ -153,7 +150,7 @@ int main() {
     zip.InputFileName = zuvPath;
     zip.OutputFileName = inflatedPath;
     if (zip.Decompress() != zlibocx::kStatusOk) return 1;
-    const Bytes inflated = ReadFile(inflatedPath);
+    const Bytes inflated = ReadWholeFile(inflatedPath);
     kevor::ProjectContents p = kevor::ReadProjectBody(inflated);
     checksum += p.Meshes.size() + p.FurnishingGroups.size() + p.MeshOverrides.size() + p.Rooms.size();
     fs::remove(inflatedPath);
@@ -161,7 +158,7 @@ int main() {
     ours.push_back(Seconds(t1 - t0));
 
     auto t2 = Clock::now();
-    const Bytes packed = ReadFile(zuvPath);
+    const Bytes packed = ReadWholeFile(zuvPath);
     Bytes plain(body.size());
     uLongf n = plain.size();
     if (uncompress(plain.data(), &n, packed.data(), packed.size()) != Z_OK) return 1;
@@ -174,9 +171,12 @@ int main() {
   const double oursMedian = ours[runs / 2], rawMedian = raw[runs / 2];
   std::printf("open (inflate + walk + decode): %.2f ms\n", oursMedian * 1000);
   std::printf("raw zlib inflation:             %.2f ms\n", rawMedian * 1000);
-  std::printf("ratio: %.2f\n", oursMedian / rawMedian);
+  std::printf("codec ratio: %.2f\n", oursMedian / rawMedian);
   std::printf("(checksum %zu)\n", checksum);
-  const bool scene = RunSceneBench(dir, 7);
+  double sceneRatio = 0, saveRatio = 0;
+  const bool scene = RunSceneBench(dir, 7, sceneRatio, saveRatio);
   fs::remove_all(dir);
-  return scene ? 0 : 1;
+  if (!scene) return 1;
+  std::printf("ratio: %.2f\n", std::max({oursMedian / rawMedian, sceneRatio, saveRatio}));
+  return 0;
 }
