@@ -1,6 +1,7 @@
 #include "installer/setup/SafeNames.h"
 
 #include "installer/setup/TextUtilities.h"
+#include "platform/fs/Beneath.h"
 #include "platform/text/Strings.h"
 
 namespace pkstub {
@@ -45,7 +46,12 @@ std::optional<std::string> FolderBelow(std::string_view root, std::string_view s
   if (sub == "\\") sub.clear();
   if (!sub.empty() && sub.front() == '\\') sub = text::Trim(sub.substr(1));
   if (sub.empty()) return std::string(root);
-  return AddBackslash(root) + sub;
+  // The confined resolver splits the name into its checked parts ("." dropped).
+  const winfs::Beneath below = winfs::ResolveBeneath(root, sub);
+  if (!below.ok()) return std::nullopt;
+  std::string folder(root);
+  for (const std::string& part : below.parts) folder = AddBackslash(folder) + part;
+  return folder;
 }
 
 bool IsPlainSetupId(std::string_view id) {

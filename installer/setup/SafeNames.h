@@ -18,7 +18,8 @@ bool IsPlainFileName(std::string_view name);
 bool IsRelativeSubFolder(std::string_view subFolder);
 
 // The folder `subFolder` names below `root`, as the install engine composes
-// it (trimmed, one leading "\" dropped, a lone "\" for the root itself);
+// it (trimmed, one leading "\" dropped, a lone "\" for the root itself, its
+// parts as platform/fs's confined resolver checks them, joined with "\");
 // empty when the sub-folder would leave the root.
 std::optional<std::string> FolderBelow(std::string_view root, std::string_view subFolder);
 

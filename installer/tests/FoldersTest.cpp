@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "installer/setup/RuntimeLibrary.h"
+#include "installer/setup/SafeNames.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/UninstallManifest.h"
 #include "installer/tests/SampleArchive.h"
@@ -108,6 +109,25 @@ TEST_F(InstallerFolders, ManifestNameStaysInsideTheManifestFolder) {
     EXPECT_FALSE(UninstallManifestPath("C:\\Projects", id));
   }
   EXPECT_EQ(UninstallManifestPath("C:\\Projects\\", "Zimmerix 3.0"), "C:\\Projects\\Zimmerix 3.0.KEY");
+}
+
+TEST_F(InstallerFolders, SubFoldersAreComposedBelowTheirRoot) {
+  const struct {
+    const char* sub;
+    std::optional<std::string> folder;
+  } cases[] = {
+      {"", "C:\\KEVOR"},
+      {" \\ ", "C:\\KEVOR"},
+      {"\\Daten", "C:\\KEVOR\\Daten"},
+      {"Daten/Bilder\\", "C:\\KEVOR\\Daten\\Bilder"},
+      {"Daten\\.\\Bilder", std::nullopt},
+      {"a\\..\\..\\x", std::nullopt},
+      {"D:\\x", std::nullopt},
+      {"\\\\server\\share", std::nullopt},
+      {"/etc", std::nullopt},
+      {"a\tb", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FolderBelow("C:\\KEVOR", c.sub), c.folder) << c.sub;
 }
 
 }  // namespace
