@@ -6,15 +6,20 @@
 //     io(v.X, v.Name, v.Points, v.Reserved);
 //   }
 //
-// Field types: uint8_t, int16_t, int32_t, float, double (a date), std::string
-// (16-bit length), FixedText (exact length), std::array (elements only),
-// std::vector (in-record dynamic array with its prefix) and nested records.
+// Field types: uint8_t, int16_t, int32_t, uint64_t (as two 32-bit halves, low
+// first), float, double (a date), std::string (16-bit length), FixedText
+// (exact length), std::array (elements only), std::vector (in-record dynamic
+// array with its prefix), Presized (an array sized before reading), Unused
+// bytes and strings, WriteOnly numbers, and nested records. A record type may also declare
+// `static void AfterRead(T& v)`, called when a record of it was read.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/records/RecordReader.h"
@@ -30,6 +35,36 @@ struct FixedText {
 };
 template <class S>
 FixedText(S&, uint64_t) -> FixedText<S>;
+
+// Bytes and strings the program does not use: read past, written as zeros
+// and empty strings.
+struct Unused {
+  uint64_t bytes;
+};
+struct UnusedStrings {
+  int count;
+};
+
+// A number the writer records and the reader passes over (the record read
+// keeps its default).
+template <class T>
+struct WriteOnly {
+  T& value;
+};
+template <class T>
+WriteOnly(T&) -> WriteOnly<T>;
+
+// An in-record array whose length the caller knew before reading (the
+// vector is sized already): the prefix's count is not trusted, and as many
+// elements are read as the vector holds, up to the first failure. Written
+// with at least one element (an empty one for an empty vector), since such
+// a reader sizes an array from a count below 1 to hold one.
+template <class V>
+struct Presized {
+  V& items;
+};
+template <class V>
+Presized(V&) -> Presized<V>;
 
 class FieldReader;
 template <class T>
@@ -55,6 +90,10 @@ class FieldReader {
   void get(uint8_t& v) { v = r_.u8(); }
   void get(int16_t& v) { v = r_.i16(); }
   void get(int32_t& v) { v = r_.i32(); }
+  void get(uint64_t& v) {
+    const uint64_t low = r_.u32();
+    v = low | uint64_t{r_.u32()} << 32;
+  }
   void get(float& v) { v = r_.f32(); }
   void get(double& v) { v = r_.f64(); }
   void get(std::string& v) { v = r_.string(); }
@@ -80,6 +119,27 @@ class FieldReader {
   void get(T& nested) {
     ReadRecord(r_, nested);
   }
+  void get(const Unused& u) { r_.skip(u.bytes); }
+  template <class T>
+  void get(const WriteOnly<T>&) {
+    r_.skip(sizeof(T));
+  }
+  void get(const UnusedStrings& u) {
+    for (int i = 0; i < u.count && r_.ok(); ++i) r_.string();
+  }
+  void get(Presized<std::vector<uint8_t>>& p) {
+    r_.arrayPrefix();
+    auto b = r_.bytes(p.items.size());
+    std::copy(b.begin(), b.end(), p.items.begin());
+  }
+  template <FieldRecord T>
+  void get(Presized<std::vector<T>>& p) {
+    r_.arrayPrefix();
+    for (auto& x : p.items) {
+      if (!r_.ok()) break;
+      ReadRecord(r_, x);
+    }
+  }
 
   RecordReader& r_;
 };
@@ -96,6 +156,10 @@ class FieldWriter {
   void put(uint8_t v) { w_.u8(v); }
   void put(int16_t v) { w_.i16(v); }
   void put(int32_t v) { w_.i32(v); }
+  void put(uint64_t v) {
+    w_.u32(static_cast<uint32_t>(v));
+    w_.u32(static_cast<uint32_t>(v >> 32));
+  }
   void put(float v) { w_.f32(v); }
   void put(double v) { w_.f64(v); }
   void put(const std::string& v) { w_.string(v); }
@@ -123,6 +187,26 @@ class FieldWriter {
   template <FieldRecord T>
   void put(const T& nested) {
     WriteRecord(w_, nested);
+  }
+  void put(const Unused& u) { w_.zeros(u.bytes); }
+  template <class T>
+  void put(const WriteOnly<T>& v) {
+    put(static_cast<std::remove_const_t<T>>(v.value));
+  }
+  void put(const UnusedStrings& u) {
+    for (int i = 0; i < u.count; ++i) w_.string("");
+  }
+  template <class V>
+  void put(const Presized<V>& p) {
+    using T = typename std::remove_const_t<V>::value_type;
+    w_.arrayPrefix(static_cast<uint32_t>(std::max<size_t>(p.items.size(), 1)));
+    if constexpr (std::is_same_v<T, uint8_t>) {
+      w_.bytes(p.items);
+      if (p.items.empty()) w_.u8(0);
+    } else {
+      for (const auto& x : p.items) WriteRecord(w_, x);
+      if (p.items.empty()) WriteRecord(w_, T{});
+    }
   }
 
   RecordWriter& w_;
@@ -160,6 +244,20 @@ class FieldSizer {
   void add(const T&) {
     size_ += MinSize<T>();
   }
+  void add(const Unused& u) { size_ += u.bytes; }
+  template <class T>
+  void add(const WriteOnly<T>&) {
+    size_ += sizeof(T);
+  }
+  void add(const UnusedStrings& u) { size_ += static_cast<uint64_t>(u.count) * kStringPrefixSize; }
+  template <class V>
+  void add(const Presized<V>&) {
+    using T = typename std::remove_const_t<V>::value_type;
+    if constexpr (std::is_same_v<T, uint8_t>)
+      size_ += kArrayPrefixSize + 1;
+    else
+      size_ += kArrayPrefixSize + MinSize<T>();
+  }
 
   uint64_t size_ = 0;
 };
@@ -168,6 +266,7 @@ template <FieldRecord T>
 bool ReadRecord(RecordReader& r, T& v) {
   FieldReader in(r);
   T::Fields(in, v);
+  if constexpr (requires { T::AfterRead(v); }) T::AfterRead(v);
   return r.ok();
 }
 

@@ -1,16 +1,14 @@
 // The records of the setup directory: the profile, its components and their
-// file entries, in the packed record encoding. Fields the installer does not
-// use are skipped on reading and written as zeros.
+// file entries, in the packed record encoding, each described once by its
+// field list. Fields the installer does not use are skipped on reading and
+// written as zeros or empty strings.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace records {
-class RecordReader;
-class RecordWriter;
-}  // namespace records
+#include "common/records/RecordFields.h"
 
 namespace pkstub {
 
@@ -35,7 +33,7 @@ struct SetupFileEntry {
   uint8_t quickLaunchLink = 0;
   uint8_t appPaths = 0;
   std::string linkName;
-  int32_t streamIndex = 0;  // written by the packer, never read
+  int32_t streamIndex = 0;  // written by the packer; the installer does not use it
   uint64_t writeTime = 0;   // FILETIME, UTC
   uint64_t accessTime = 0;
   uint8_t keepIfLarger = 0;
@@ -43,6 +41,17 @@ struct SetupFileEntry {
   // (absolute, a drive, "..", control characters); such an entry is refused.
   bool unsafeTarget = false;
   bool operator==(const SetupFileEntry&) const = default;
+
+  template <class Io, class Self>
+  static void Fields(Io& io, Self& v) {
+    using records::Unused, records::UnusedStrings;
+    io(v.name, v.size, v.fileDate, Unused{4} /* version */, UnusedStrings{1}, Unused{2}, v.dirMacro, v.subFolder,
+       UnusedStrings{1}, v.position, v.packedSize, v.compressed, Unused{1}, v.slideshow, v.delete_, v.register_,
+       v.associate, v.extension, v.className, UnusedStrings{1}, v.classDescription, v.groupLink, v.desktopLink,
+       v.quickLaunchLink, Unused{1}, v.appPaths, v.linkName, UnusedStrings{9}, records::WriteOnly{v.streamIndex}, v.writeTime,
+       v.accessTime, v.keepIfLarger, Unused{29});
+  }
+  static void AfterRead(SetupFileEntry& e);
 };
 
 struct SetupComponent {
@@ -53,6 +62,12 @@ struct SetupComponent {
   std::vector<SetupFileEntry> files;  // element i is file number i + 1
   int32_t fileCount = 0;
   bool operator==(const SetupComponent&) const = default;
+
+  template <class Io, class Self>
+  static void Fields(Io& io, Self& v) {
+    io(v.name, v.description, v.selected, v.mandatory, records::Presized{v.files}, v.fileCount,
+       records::UnusedStrings{20}, records::Unused{160});
+  }
 };
 
 struct SetupProfile {
@@ -69,6 +84,15 @@ struct SetupProfile {
   uint8_t uninstallInfo = 0;
   uint8_t browserOffer = 0;
   bool operator==(const SetupProfile&) const = default;
+
+  template <class Io, class Self>
+  static void Fields(Io& io, Self& v) {
+    using records::Unused, records::UnusedStrings;
+    io(v.title, v.maker, v.dirMode, v.notes, Unused{1}, Unused{16} /* two dates */, Unused{1}, UnusedStrings{3},
+       records::Presized{v.components}, v.componentCount, records::Presized{v.picture}, v.pictureSize,
+       UnusedStrings{2}, Unused{1}, v.setupID, UnusedStrings{17}, v.keepLarger, v.uninstallInfo, v.browserOffer,
+       Unused{1}, Unused{155});
+  }
 };
 
 // Readers fill records whose arrays are already sized: the array prefixes
