@@ -15,6 +15,7 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/net/ScriptedReader.h"
 #include "platform/shell/InstanceLock.h"
 #include "platform/shell/ProgramFolder.h"
 #include "platform/win/Modal.h"
@@ -122,12 +123,15 @@ class ZimTest : public ::testing::Test {
     std::filesystem::create_directory(lockFolder);
     std::filesystem::permissions(lockFolder, std::filesystem::perms::owner_all);
     script.install();
+    // Addresses no test serves never answer (no lookups of invented hosts).
+    net::SetReader(std::make_shared<net::ScriptedReader>());
   }
   void TearDown() override {
     if (form && form->IsLoaded()) form->Unload();
     form.reset();
     zimview::EndInstance();
     forms::ResetFramework();
+    net::SetReader(nullptr);
     forms::Font::SetFaceOverride("");
     automation::ClassRegistry::instance().unregisterClass(zimview::kKEVOR3DProgId);
     EXPECT_EQ(script.pending(), 0u);
