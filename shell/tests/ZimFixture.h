@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ class Fake3D final : public forms::UserControl {
   static bool& Changed() {
     static bool changed = false;
     return changed;
+  }
+  // What DownloadFile writes into its file (nothing: the download fails).
+  static std::optional<std::string>& News() {
+    static std::optional<std::string> news;
+    return news;
   }
   enum { evOnFileLoad = 1, evOnNewMapMode, evOnEnableMoveMode, evOnSwitchToPanorama };
 
@@ -89,6 +95,13 @@ class Fake3D final : public forms::UserControl {
           .method(29, "UpdateTextures", call("UpdateTextures"))
           .method(30, "UpdateObjects", call("UpdateObjects"))
           .method(31, "ShowMessage", call("ShowMessage"))
+          .method(32, "DownloadFile",
+                  [](Fake3D&, automation::Args& a) {
+                    Log().push_back("DownloadFile(" + a.str(0) + ")");
+                    if (!News()) return Variant(int32_t(-4));
+                    winfs::WriteFileBytes(a.str(1), *News());
+                    return Variant(static_cast<int32_t>(News()->size()));
+                  })
           .method(14, "AskForSaving",
                   [](Fake3D&, automation::Args&) {
                     Log().push_back("AskForSaving");
@@ -118,6 +131,7 @@ class ZimTest : public ::testing::Test {
                                                         [] { return std::make_shared<Fake3D>(); });
     Fake3D::Log().clear();
     Fake3D::Changed() = false;
+    Fake3D::News().reset();
     zimview::LanguageCode = 0;
     lockFolder = base.path() / "run";
     std::filesystem::create_directory(lockFolder);
@@ -149,7 +163,7 @@ class ZimTest : public ::testing::Test {
     zimview::MainOptions o;
     o.commandLine = commandLine;
     o.lockFolder = lockFolder;
-    o.settings = zimview::Settings{};
+    o.settings = settings;
     o.settings.DesktopAssociation = false;
     form = zimview::Main(o);
     ASSERT_TRUE(form && form->IsLoaded());
@@ -163,6 +177,7 @@ class ZimTest : public ::testing::Test {
   std::filesystem::path lockFolder;
   win::ScriptedResponder script;
   std::vector<std::string> unexpected;
+  zimview::Settings settings;  // the program's settings at Start
   std::shared_ptr<zimview::frmMain> form;
 };
 
