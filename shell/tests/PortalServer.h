@@ -5,6 +5,7 @@
 // CR LF lines, pairs of text and link).
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/browser/tests/PageServer.h"
@@ -57,30 +58,12 @@ class PortalServer : public browsertest::PageServer {
   }
   // A 64 x 48 picture of a house: wall, roof and door.
   static std::string HousePicture() {
-    const int w = 64, h = 48, stride = w * 3;
-    std::string s(54 + stride * h, '\0');
-    const auto put = [&](size_t at, uint32_t v, int n) {
-      for (int i = 0; i < n; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    s[0] = 'B';
-    s[1] = 'M';
-    put(2, static_cast<uint32_t>(s.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, w, 4);
-    put(22, h, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (int row = 0; row < h; ++row)
-      for (int x = 0; x < w; ++x) {
-        const int y = h - 1 - row;  // rows are stored bottom-up
-        uint32_t rgb = 0xBFE3FF;    // sky
-        if (y >= 20 && x >= 10 && x < 54) rgb = 0xF2E6C9;  // wall
-        if (y >= 32 && x >= 28 && x < 36) rgb = 0x7A4A21;  // door
-        if (y < 20 && y >= 4 && std::abs(x - 32) <= (y - 4) * 3 / 2 + 6) rgb = 0xB03A2E;  // roof
-        put(54 + row * stride + x * 3, rgb, 3);  // B, G, R in the file: little-endian 0xRRGGBB
-      }
-    return s;
+    return browsertest::Bmp(64, 48, [](int x, int y) -> uint32_t {
+      if (y >= 32 && x >= 28 && x < 36) return 0x7A4A21;                           // door
+      if (y >= 20 && x >= 10 && x < 54) return 0xF2E6C9;                           // wall
+      if (y < 20 && y >= 4 && std::abs(x - 32) <= (y - 4) * 3 / 2 + 6) return 0xB03A2E;  // roof
+      return 0xBFE3FF;                                                              // sky
+    });
   }
 };
 

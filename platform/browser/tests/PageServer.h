@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,6 +14,27 @@
 #include <vector>
 
 namespace browsertest {
+
+// A w x h 24-bit BMP; rgbAt(x, y) gives 0xRRGGBB, y counted from the top.
+inline std::string Bmp(int w, int h, const std::function<uint32_t(int, int)>& rgbAt) {
+  const int stride = (w * 3 + 3) & ~3;
+  std::string s(54 + static_cast<size_t>(stride) * h, '\0');
+  const auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  s[0] = 'B';
+  s[1] = 'M';
+  put(2, static_cast<uint32_t>(s.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int row = 0; row < h; ++row)  // stored bottom-up, blue first
+    for (int x = 0; x < w; ++x) put(54 + static_cast<size_t>(row) * stride + x * 3, rgbAt(x, h - 1 - row), 3);
+  return s;
+}
 
 class PageServer {
  public:

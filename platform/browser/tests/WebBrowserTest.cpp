@@ -17,32 +17,6 @@ using namespace formstest;
 using browser::WebBrowser;
 using browsertest::PageServer;
 
-// A w x h 24-bit BMP of one colour.
-std::string Bmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  const int stride = (w * 3 + 3) & ~3;
-  const uint32_t size = 54 + stride * h;
-  std::string s(size, '\0');
-  const auto put = [&](size_t at, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  s[0] = 'B';
-  s[1] = 'M';
-  put(2, size, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, w, 4);
-  put(22, h, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      s[54 + y * stride + x * 3] = static_cast<char>(b);
-      s[54 + y * stride + x * 3 + 1] = static_cast<char>(g);
-      s[54 + y * stride + x * 3 + 2] = static_cast<char>(r);
-    }
-  return s;
-}
-
 class WebBrowserTest : public FormsTest {
  protected:
   void SetUp() override {
@@ -172,7 +146,7 @@ TEST_F(WebBrowserTest, FailedNavigationsRaiseNavigateError) {
 
 TEST_F(WebBrowserTest, PicturesAndStyleSheetsArriveAfterThePage) {
   server.Serve("/s.css", "body { background: #ffff00; margin: 0 }", "text/css");
-  server.Serve("/img/p.bmp", Bmp(40, 30, 255, 0, 0), "image/bmp");
+  server.Serve("/img/p.bmp", browsertest::Bmp(40, 30, [](int, int) { return 0xFF0000u; }), "image/bmp");
   server.Serve("/page", "<html><head><link rel=stylesheet href='/s.css'></head>"
                         "<body><img src='img/p.bmp'><img src='img/none.bmp' width=10 height=10></body></html>");
   Settle([&] { web->Navigate(url("/page")); });
