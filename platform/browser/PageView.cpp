@@ -353,7 +353,7 @@ void PageView::DrawPicture(HDC dc, const pictures::Picture& p, const litehtml::b
   const int h = bg.image_size.height > 0 ? bg.image_size.height : p.PixelHeight();
   if (w <= 0 || h <= 0) return;
   const auto& box = bg.clip_box;
-  int x0 = bg.origin_box.x + bg.position_x, y0 = bg.origin_box.y + bg.position_y;
+  int x0 = bg.position_x, y0 = bg.position_y;  // already in view coordinates
   const bool tileX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
   const bool tileY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
   if (tileX)

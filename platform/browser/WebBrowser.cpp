@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
 
@@ -17,6 +18,7 @@ constexpr int64_t kMaxResource = int64_t{16} << 20;
 constexpr int kBarWidth = 12;   // scroll bar at the right edge
 constexpr int kWheelStep = 48;  // pixels per notch
 constexpr int kLineStep = 24;
+constexpr UINT kShowArrived = win::WM_USER + 0x101;
 
 bool Fetchable(const std::string& url) {
   const std::string scheme = SchemeOf(url);
@@ -65,6 +67,7 @@ void WebBrowser::Refresh() {
 
 void WebBrowser::Stop() {
   ++stops_;
+  arrived_.reset();
   if (!reader_) return;
   if (pageRead_) reader_->Cancel(pageRead_);
   pageRead_ = 0;
@@ -119,16 +122,24 @@ void WebBrowser::Fetch(const std::string& url, const std::string& headers, bool 
 
 void WebBrowser::PageArrived(const net::ReadState& s, const std::string& url, bool quiet) {
   pageRead_ = 0;
-  if (!s.ok()) {
-    if (!quiet) NavigateError(url, static_cast<int32_t>(s.statusCode));
+  arrived_ = Arrival{s.ok(), static_cast<int32_t>(s.statusCode), url, s.ok() ? PageText(BytesOf(s)) : std::string(), quiet};
+  if (!hwnd_ || !win::PostMessage(hwnd_, kShowArrived, 0, 0)) ShowArrived();
+}
+
+void WebBrowser::ShowArrived() {
+  if (!arrived_) return;
+  const Arrival a = std::move(*arrived_);
+  arrived_.reset();
+  if (!a.ok) {
+    if (!a.quiet) NavigateError(a.url, a.status);
     return;
   }
   for (const auto& [id, r] : resources_) reader_->Cancel(id);
   resources_.clear();
-  page_.Load(PageText(BytesOf(s)), url);
-  if (!quiet) scrollY_ = 0;
+  page_.Load(a.text, a.url);
+  if (!a.quiet) scrollY_ = 0;
   Relayout();
-  if (!quiet) NavigateComplete2(url);
+  if (!a.quiet) NavigateComplete2(a.url);
 }
 
 void WebBrowser::FetchResource(const std::string& url, bool styleSheet) {
@@ -224,6 +235,9 @@ LRESULT WebBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const POINT p = win::PointFromLParam(lParam);
   const bool inPage = p.x < PixelRect().width() - kBarWidth;
   switch (msg) {
+    case kShowArrived:
+      ShowArrived();
+      return 0;
     case win::WM_MOUSEMOVE:
       if (inPage ? page_.MouseMove(p.x, p.y, scrollY_) : page_.MouseLeave()) Invalidate();
       break;

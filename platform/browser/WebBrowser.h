@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ class WebBrowser final : public forms::Control {
   // The page's title.
   const std::string& LocationName() const { return page_.Title(); }
   const std::string& LastHeaders() const { return headers_; }
-  bool Busy() const { return pageRead_ != 0 || !resources_.empty(); }
+  bool Busy() const { return pageRead_ != 0 || arrived_ || !resources_.empty(); }
   int Stops() const { return stops_; }
   // History: the addresses visited, and the index of the one shown.
   const std::vector<std::string>& History() const { return history_; }
@@ -73,6 +74,7 @@ class WebBrowser final : public forms::Control {
   void Go(const std::string& url, const std::string& headers, Step step);
   void Fetch(const std::string& url, const std::string& headers, bool quiet);
   void PageArrived(const net::ReadState& s, const std::string& url, bool quiet);
+  void ShowArrived();
   void FetchResource(const std::string& url, bool styleSheet);
   void ResourceArrived(const net::ReadState& s);
   void Relayout();
@@ -88,6 +90,16 @@ class WebBrowser final : public forms::Control {
     bool styleSheet = false;
   };
   std::map<net::ReadId, Resource> resources_;
+  // A page that arrived, shown from the loop rather than from inside the
+  // reader's notification, so that handlers of the events may wait for
+  // reads of their own.
+  struct Arrival {
+    bool ok = false;
+    int32_t status = 0;
+    std::string url, text;
+    bool quiet = false;
+  };
+  std::optional<Arrival> arrived_;
   std::string location_, headers_;
   std::vector<std::string> history_;
   size_t position_ = 0;  // index of the current entry + 1; 0 none

@@ -127,6 +127,25 @@ TEST_F(WebBrowserTest, ANavigationCancelledInsideBeforeNavigateIsReplaced) {
   EXPECT_EQ(web->History(), std::vector<std::string>{url("/p?m=1")});
 }
 
+TEST_F(WebBrowserTest, HandlersOfTheEventsMayWaitForReadsOfTheirOwn) {
+  server.Serve("/p", "<p>page</p>");
+  server.Serve("/list", "news");
+  std::optional<net::ReadState> own;
+  bool waited = false;
+  web->NavigateComplete2.connect([&](const std::string&) {
+    net::ReadRequest r;
+    r.target = url("/list");
+    net::ReadEvents e;
+    e.complete = [&](const net::ReadState& s) { own = s; };
+    net::CurrentReader()->Start(r, e);
+    waited = PumpUntil([&] { return own.has_value(); });
+  });
+  Settle([&] { web->Navigate(url("/p")); });
+  EXPECT_TRUE(waited);
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->ok());
+}
+
 TEST_F(WebBrowserTest, FailedNavigationsRaiseNavigateError) {
   const struct {
     std::string target;
@@ -148,9 +167,12 @@ TEST_F(WebBrowserTest, PicturesAndStyleSheetsArriveAfterThePage) {
   server.Serve("/s.css", "body { background: #ffff00; margin: 0 }", "text/css");
   server.Serve("/img/p.bmp", browsertest::Bmp(40, 30, [](int, int) { return 0xFF0000u; }), "image/bmp");
   server.Serve("/page", "<html><head><link rel=stylesheet href='/s.css'></head>"
-                        "<body><img src='img/p.bmp'><img src='img/none.bmp' width=10 height=10></body></html>");
+                        "<body><div style='height:30px'></div><img style='margin-left:50px' src='img/p.bmp'>"
+                        "<img src='img/none.bmp' width=10 height=10></body></html>");
   Settle([&] { web->Navigate(url("/page")); });
-  EXPECT_EQ(shown(web->hWnd(), 20, 15), RGB(255, 0, 0));
+  EXPECT_EQ(shown(web->hWnd(), 70, 45), RGB(255, 0, 0));
+  EXPECT_EQ(shown(web->hWnd(), 45, 45), RGB(255, 255, 0));
+  EXPECT_EQ(shown(web->hWnd(), 70, 25), RGB(255, 255, 0));
   EXPECT_EQ(shown(web->hWnd(), 300, 200), RGB(255, 255, 0));
   EXPECT_FALSE(web->Busy());
 }
