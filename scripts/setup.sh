@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool x11-apps
   povray
   libcpp-httplib-dev
+  liblitehtml-dev
   python3
 )
 

@@ -241,6 +241,7 @@ void frmMain::ConnectEvents() {
     KV3D->Object()->advise([this](int number, std::vector<Variant>& args) { KV3D_Event(number, args); });
   ConnectMenus();
   ConnectBrowser();
+  ConnectNews();
 }
 
 // ---------------------------------------------------------------- loading step
@@ -327,6 +328,12 @@ void frmMain::SetCursors() {
     });
     PutPropId(bar, Bar::MousePointer, Variant(int16_t(forms::vbCustom)));
   }
+  // The news bar shows the hand over entries with a link.
+  if (const auto& news = KVM(7))
+    CarryOn([&] {
+      std::vector<Variant> args{hand};
+      news->Invoke(Bar::MouseIcon, automation::InvokeKind::PropertyPutRef, args);
+    });
   CarryOn([&] {
     if (Navi.count(5))
       for (int i = 0; i < 5; ++i) {
@@ -362,6 +369,7 @@ void frmMain::Form_Unload() {
   CallMethod(KV3D, "AskForSaving");
   CallMethod(KV3D, "Destroy");
   CarryOn([&] { Browser->Stop(); });
+  Timer1.SetEnabled(false);
 }
 
 void frmMain::Image1_Click(int index) {

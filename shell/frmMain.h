@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/browser/WebBrowser.h"
 #include "platform/forms/ComboBox.h"
@@ -19,6 +20,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Shape.h"
+#include "platform/forms/Timer.h"
 #include "shell/Settings.h"
 
 namespace zimview {
@@ -71,6 +73,24 @@ class frmMain final : public forms::Form {
   // True while the window is minimised.
   bool Minimised() const;
 
+  // ---- news ticker in the status bar KVM7 ----
+  struct NewsItem {
+    std::string Text;
+    std::string Link;  // empty: the entry has no link
+    int32_t StartX = 0, EndX = 0;  // pixel range in TickerText, plus 25
+  };
+  std::vector<NewsItem> NewsItems;  // entry i is NewsItems[i - 1]
+  int32_t NewsCount = 0;
+  std::string TickerText;
+  int32_t TickerPos = 0;     // character (from 1) the caption starts at; 0 = start again
+  int32_t TickerOffset = 0;  // pixels scrolled out, 0 or negative
+  bool TickerBusy = false;
+  forms::Timer Timer1;
+  void LoadNewsTicker();
+  void ScrollNewsTicker();
+  // The entry (from 1) under a position of the bar's title; 0 none.
+  int32_t FindNewsLink(float X) const;
+
   const Settings& settings() const { return settings_; }
 
  protected:
@@ -88,6 +108,9 @@ class frmMain final : public forms::Form {
   void Browser_BeforeNavigate2(const std::string& URL, const std::string& Headers, bool& Cancel);
   void Browser_NavigateComplete2(const std::string& URL);
   void Browser_NavigateError();
+  void ConnectNews();
+  void Timer1_Timer();
+  void KVM7_Event(int event, std::vector<automation::Variant>& args);
   void HideListsExcept(int keep, int last);
   void KVM_Click(int n);
   void FileCommand(int index);
@@ -105,6 +128,7 @@ class frmMain final : public forms::Form {
   Settings settings_;
   std::string rawCommandLine_;
   std::array<forms::ExtenderRef, 15> kvm_{};
+  std::u32string tickerChars_;  // TickerText by character
 };
 
 }  // namespace zimview

@@ -94,6 +94,8 @@ void frmMain::Browser_NavigateComplete2(const std::string& URL) {
     Browser->SetVisible(true);
     Browser->ZOrder(0);
   });
+  LoadNewsTicker();
+  Timer1.SetEnabled(true);
 }
 
 void frmMain::Browser_NavigateError() {

@@ -1,46 +1,286 @@
 #include "platform/browser/WebBrowser.h"
 
+#include <algorithm>
+
 #include "platform/gdi/Gdi.h"
+#include "platform/pictures/PictureFiles.h"
+#include "platform/win/Cursor.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Styles.h"
 
 namespace browser {
 
-void WebBrowser::Navigate(const std::string& url) { go(url, {}, true); }
+namespace {
 
-void WebBrowser::Navigate2(const std::string& url, const std::string& headers) { go(url, headers, true); }
+constexpr int64_t kMaxPage = int64_t{8} << 20;
+constexpr int64_t kMaxResource = int64_t{16} << 20;
+constexpr int kBarWidth = 12;   // scroll bar at the right edge
+constexpr int kWheelStep = 48;  // pixels per notch
+constexpr int kLineStep = 24;
+constexpr UINT kShowArrived = win::WM_USER + 0x101;
+
+bool Fetchable(const std::string& url) {
+  const std::string scheme = SchemeOf(url);
+  return scheme == "http" || scheme == "https";
+}
+
+std::vector<std::string> HeaderLines(const std::string& headers) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < headers.size()) {
+    size_t end = headers.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = headers.size();
+    if (end > start) lines.push_back(headers.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string BytesOf(const net::ReadState& s) {
+  if (!s.data) return {};
+  const auto bytes = s.data->copy(s.bytesRead);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+WebBrowser::WebBrowser()
+    : page_(PageView::Needs{[this](const std::string& url) { FetchResource(url, false); },
+                            [this](const std::string& url) { FetchResource(url, true); }}) {}
+
+WebBrowser::~WebBrowser() { Stop(); }
+
+void WebBrowser::Navigate2(const std::string& url, const std::string& headers) { Go(url, headers, Step::New); }
 
 void WebBrowser::GoBack() {
-  if (position_ > 1) {
-    --position_;
-    go(history_[position_ - 1], {}, false);
-  }
+  if (position_ > 1) Go(history_[position_ - 2], {}, Step::Back);
 }
 
 void WebBrowser::GoForward() {
-  if (position_ < history_.size()) {
-    ++position_;
-    go(history_[position_ - 1], {}, false);
-  }
+  if (position_ && position_ < history_.size()) Go(history_[position_], {}, Step::Forward);
 }
 
-void WebBrowser::go(const std::string& url, const std::string& headers, bool record) {
+void WebBrowser::Refresh() {
+  if (!location_.empty() && Fetchable(location_)) Fetch(location_, headers_, true);
+}
+
+void WebBrowser::Stop() {
+  ++stops_;
+  arrived_.reset();
+  if (!reader_) return;
+  if (pageRead_) reader_->Cancel(pageRead_);
+  pageRead_ = 0;
+  for (const auto& [id, r] : resources_) reader_->Cancel(id);
+  resources_.clear();
+}
+
+void WebBrowser::Go(const std::string& url, const std::string& headers, Step step) {
   bool cancel = false;
   BeforeNavigate2(url, headers, cancel);
   if (cancel) return;
+  const int stops = stops_;
+  Stop();
+  stops_ = stops;
   location_ = url;
   headers_ = headers;
-  if (record) {
-    history_.resize(position_);
-    history_.push_back(url);
-    position_ = history_.size();
+  switch (step) {
+    case Step::New:
+      history_.resize(position_);
+      history_.push_back(url);
+      position_ = history_.size();
+      break;
+    case Step::Back: --position_; break;
+    case Step::Forward: ++position_; break;
   }
+  if (url == "about:blank") {
+    page_.Clear();
+    scrollY_ = 0;
+    Invalidate();
+    NavigateComplete2(url);
+    return;
+  }
+  if (!Fetchable(url)) {
+    NavigateError(url, 0);
+    return;
+  }
+  Fetch(url, headers, false);
+}
+
+void WebBrowser::Fetch(const std::string& url, const std::string& headers, bool quiet) {
+  reader_ = net::CurrentReader();
+  if (pageRead_) reader_->Cancel(pageRead_);
+  net::ReadRequest request;
+  request.target = url;
+  request.headers = HeaderLines(headers);
+  request.maxBytes = kMaxPage;
+  net::ReadEvents events;
+  events.complete = [this, url, quiet](const net::ReadState& s) { PageArrived(s, url, quiet); };
+  pageRead_ = reader_->Start(request, std::move(events));
+  if (!pageRead_ && !quiet) NavigateError(url, 0);
+}
+
+void WebBrowser::PageArrived(const net::ReadState& s, const std::string& url, bool quiet) {
+  pageRead_ = 0;
+  arrived_ = Arrival{s.ok(), static_cast<int32_t>(s.statusCode), url, s.ok() ? PageText(BytesOf(s)) : std::string(), quiet};
+  if (!hwnd_ || !win::PostMessage(hwnd_, kShowArrived, 0, 0)) ShowArrived();
+}
+
+void WebBrowser::ShowArrived() {
+  if (!arrived_) return;
+  const Arrival a = std::move(*arrived_);
+  arrived_.reset();
+  if (!a.ok) {
+    if (!a.quiet) NavigateError(a.url, a.status);
+    return;
+  }
+  for (const auto& [id, r] : resources_) reader_->Cancel(id);
+  resources_.clear();
+  page_.Load(a.text, a.url);
+  if (!a.quiet) scrollY_ = 0;
+  Relayout();
+  if (!a.quiet) NavigateComplete2(a.url);
+}
+
+void WebBrowser::FetchResource(const std::string& url, bool styleSheet) {
+  if (!reader_) reader_ = net::CurrentReader();
+  net::ReadRequest request;
+  request.target = url;
+  request.maxBytes = kMaxResource;
+  net::ReadEvents events;
+  events.complete = [this](const net::ReadState& s) { ResourceArrived(s); };
+  const net::ReadId id = reader_->Start(request, std::move(events));
+  if (id) {
+    resources_[id] = Resource{url, styleSheet};
+  } else if (styleSheet) {
+    // Handed in later, never from inside the parse that asked for it.
+    resources_[0] = Resource{url, true};
+  }
+}
+
+void WebBrowser::ResourceArrived(const net::ReadState& s) {
+  const auto it = resources_.find(s.id);
+  if (it == resources_.end()) return;
+  const Resource r = it->second;
+  resources_.erase(it);
+  bool again = false;
+  if (r.styleSheet) {
+    again = page_.SetStyleSheet(r.url, s.ok() ? std::optional(PageText(BytesOf(s))) : std::nullopt);
+  } else if (s.ok()) {
+    const auto bytes = s.data ? s.data->copy(s.bytesRead) : std::vector<uint8_t>{};
+    again = page_.SetPicture(r.url, pictures::LoadPictureFromBytes(bytes));
+  }
+  if (again) Relayout();
+}
+
+void WebBrowser::Relayout() {
+  page_.Layout(std::max<int>(1, PixelRect().width() - kBarWidth), std::max(1, ViewHeight()));
+  scrollY_ = std::clamp(scrollY_, 0, MaxScroll());
   Invalidate();
 }
 
+int WebBrowser::MaxScroll() const { return std::max(0, page_.ContentHeight() - ViewHeight()); }
+
+void WebBrowser::ScrollTo(int y) {
+  const int to = std::clamp(y, 0, MaxScroll());
+  if (to == scrollY_) return;
+  scrollY_ = to;
+  Invalidate();
+}
+
+void WebBrowser::OnResized() { Relayout(); }
+
 void WebBrowser::OnPaint(HDC dc) {
-  const RECT r{0, 0, PixelRect().width(), PixelRect().height()};
+  const int w = PixelRect().width(), h = PixelRect().height();
+  const RECT all{0, 0, w, h};
   const HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
-  gdi::FillRect(dc, &r, white);
+  gdi::FillRect(dc, &all, white);
   gdi::DeleteObject(white);
+  const RECT page{0, 0, std::max(0, w - kBarWidth), h};
+  const int saved = gdi::SaveDC(dc);
+  gdi::IntersectClipRect(dc, page.left, page.top, page.right, page.bottom);
+  page_.Draw(dc, scrollY_, page);
+  gdi::RestoreDC(dc, saved);
+  // The scroll bar: a track and a thumb sized by the part shown.
+  const RECT track{w - kBarWidth, 0, w, h};
+  const HBRUSH trackBrush = gdi::CreateSolidBrush(RGB(0xE8, 0xE8, 0xE8));
+  gdi::FillRect(dc, &track, trackBrush);
+  gdi::DeleteObject(trackBrush);
+  const int content = page_.ContentHeight();
+  if (content > h && h > 0) {
+    const int thumbH = std::max(16, static_cast<int>(int64_t{h} * h / content));
+    const int top = static_cast<int>(int64_t{h - thumbH} * scrollY_ / std::max(1, MaxScroll()));
+    const RECT thumb{w - kBarWidth + 2, top, w - 2, top + thumbH};
+    const HBRUSH thumbBrush = gdi::CreateSolidBrush(RGB(0xA0, 0xA0, 0xA0));
+    gdi::FillRect(dc, &thumb, thumbBrush);
+    gdi::DeleteObject(thumbBrush);
+  }
+}
+
+bool WebBrowser::WantsKey(int vk) const {
+  return vk == win::VK_UP || vk == win::VK_DOWN || vk == win::VK_PRIOR || vk == win::VK_NEXT || vk == win::VK_HOME ||
+         vk == win::VK_END;
+}
+
+HCURSOR WebBrowser::DefaultCursor() const {
+  return win::LoadCursor(0, page_.OverLink() ? win::IDC_HAND : win::IDC_ARROW);
+}
+
+void WebBrowser::FollowLink(const std::string& url) {
+  // Scripts do not run; other schemes are not the browser's to open.
+  if (Fetchable(url)) Navigate2(url);
+}
+
+LRESULT WebBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const POINT p = win::PointFromLParam(lParam);
+  const bool inPage = p.x < PixelRect().width() - kBarWidth;
+  switch (msg) {
+    case kShowArrived:
+      ShowArrived();
+      return 0;
+    case win::WM_MOUSEMOVE:
+      if (inPage ? page_.MouseMove(p.x, p.y, scrollY_) : page_.MouseLeave()) Invalidate();
+      break;
+    case win::WM_MOUSELEAVE:
+      if (page_.MouseLeave()) Invalidate();
+      break;
+    case win::WM_LBUTTONDOWN:
+      if (!inPage) {
+        const int content = std::max(1, page_.ContentHeight());
+        const int thumbTop = static_cast<int>(int64_t{ViewHeight()} * scrollY_ / content);
+        ScrollTo(scrollY_ + (p.y < thumbTop ? -1 : 1) * std::max(kLineStep, ViewHeight() - kLineStep));
+      } else if (page_.MouseDown(p.x, p.y, scrollY_)) {
+        Invalidate();
+      }
+      break;
+    case win::WM_LBUTTONUP:
+      if (inPage && page_.MouseUp(p.x, p.y, scrollY_)) Invalidate();
+      if (auto link = page_.TakeClickedLink()) {
+        // The page may go away with the navigation: nothing of it is used after this.
+        const LRESULT r = DefaultProc(msg, wParam, lParam);
+        FollowLink(*link);
+        return r;
+      }
+      break;
+    case win::WM_MOUSEWHEEL: {
+      const int delta = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(wParam)));
+      ScrollTo(scrollY_ - delta * kWheelStep / 120);
+      return 0;
+    }
+    case win::WM_KEYDOWN:
+      switch (static_cast<int>(wParam)) {
+        case win::VK_UP: ScrollTo(scrollY_ - kLineStep); break;
+        case win::VK_DOWN: ScrollTo(scrollY_ + kLineStep); break;
+        case win::VK_PRIOR: ScrollTo(scrollY_ - std::max(kLineStep, ViewHeight() - kLineStep)); break;
+        case win::VK_NEXT: ScrollTo(scrollY_ + std::max(kLineStep, ViewHeight() - kLineStep)); break;
+        case win::VK_HOME: ScrollTo(0); break;
+        case win::VK_END: ScrollTo(MaxScroll()); break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+  return DefaultProc(msg, wParam, lParam);
 }
 
 }  // namespace browser

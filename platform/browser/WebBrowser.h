@@ -1,14 +1,21 @@
-// The web-browser control as its host sees it: navigation calls, the
-// address shown, and the navigation events. This control keeps the address
-// and the history; it does not fetch or draw pages yet (it shows a blank
-// page).
+// The web-browser control as its host sees it: navigation calls, the address
+// shown, history, and the navigation events. Pages are fetched through the
+// process's reader, laid out by a PageView and drawn in the control's
+// window; links are followed on a click, the wheel and the keys scroll.
+// No script runs and frames are not shown: a page is one document, and the
+// object that raises the events is the control itself.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/browser/PageView.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Event.h"
+#include "platform/net/Reader.h"
 
 namespace browser {
 
@@ -16,35 +23,87 @@ using namespace win32;
 
 class WebBrowser final : public forms::Control {
  public:
+  WebBrowser();
+  ~WebBrowser() override;
   std::string TypeName() const override { return "WebBrowser"; }
 
-  void Navigate(const std::string& url);
+  void Navigate(const std::string& url) { Navigate2(url); }
   // headers: extra request header lines ("Name: value", CR LF separated).
   void Navigate2(const std::string& url, const std::string& headers = {});
+  // Without an entry to go to, these do nothing.
   void GoBack();
   void GoForward();
-  void Refresh() {}
-  void Stop() { ++stops_; }
+  // Fetches the page shown again (no navigation events).
+  void Refresh();
+  // Stops the fetches of the page and of its pictures and style sheets.
+  void Stop();
 
+  // The address of the page shown, or of the one being fetched.
   const std::string& LocationURL() const { return location_; }
+  // The page's title.
+  const std::string& LocationName() const { return page_.Title(); }
   const std::string& LastHeaders() const { return headers_; }
+  bool Busy() const { return pageRead_ != 0 || arrived_ || !resources_.empty(); }
   int Stops() const { return stops_; }
+  // History: the addresses visited, and the index of the one shown.
+  const std::vector<std::string>& History() const { return history_; }
+  size_t HistoryIndex() const { return position_ ? position_ - 1 : 0; }
 
-  // BeforeNavigate2(URL, Headers, Cancel): a handler may cancel the navigation.
+  // Scrolling of a page taller than the control (pixels from the top).
+  int ScrollTop() const { return scrollY_; }
+  void ScrollTo(int y);
+  int ContentHeight() const { return page_.ContentHeight(); }
+
+  // BeforeNavigate2(URL, Headers, Cancel): a handler may cancel the
+  // navigation and may start another one from inside.
   forms::Event<const std::string&, const std::string&, bool&> BeforeNavigate2;
   forms::Event<const std::string&> NavigateComplete2;
   forms::Event<const std::string&, int32_t /*StatusCode*/> NavigateError;
 
+  bool WantsKey(int vk) const override;
+
  protected:
   const char* WindowClass() const override { return "FormsWebBrowser"; }
   void OnPaint(HDC dc) override;
+  void OnResized() override;
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  HCURSOR DefaultCursor() const override;
 
  private:
-  void go(const std::string& url, const std::string& headers, bool record);
+  enum class Step { New, Back, Forward };
+  void Go(const std::string& url, const std::string& headers, Step step);
+  void Fetch(const std::string& url, const std::string& headers, bool quiet);
+  void PageArrived(const net::ReadState& s, const std::string& url, bool quiet);
+  void ShowArrived();
+  void FetchResource(const std::string& url, bool styleSheet);
+  void ResourceArrived(const net::ReadState& s);
+  void Relayout();
+  void FollowLink(const std::string& url);
+  int ViewHeight() const { return PixelRect().height(); }
+  int MaxScroll() const;
 
+  PageView page_;
+  std::shared_ptr<net::Reader> reader_;
+  net::ReadId pageRead_ = 0;
+  struct Resource {
+    std::string url;
+    bool styleSheet = false;
+  };
+  std::map<net::ReadId, Resource> resources_;
+  // A page that arrived, shown from the loop rather than from inside the
+  // reader's notification, so that handlers of the events may wait for
+  // reads of their own.
+  struct Arrival {
+    bool ok = false;
+    int32_t status = 0;
+    std::string url, text;
+    bool quiet = false;
+  };
+  std::optional<Arrival> arrived_;
   std::string location_, headers_;
   std::vector<std::string> history_;
   size_t position_ = 0;  // index of the current entry + 1; 0 none
+  int scrollY_ = 0;
   int stops_ = 0;
 };
 

@@ -41,7 +41,10 @@ struct CurlReader::Transfer {
   int localFd = -1;         // a local file, opened before the read
   std::string refused;      // why the target was refused; the read fails
 
+  curl_slist* headers = nullptr;  // freed after the easy handle
+
   ~Transfer() {
+    if (headers) curl_slist_free_all(headers);
     if (localFd >= 0) ::close(localFd);
   }
 
@@ -230,6 +233,11 @@ ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
     curl_easy_setopt(e, CURLOPT_PASSWORD, request.password.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
   }
+  for (const std::string& h : request.headers) {
+    if (h.find_first_of("\r\n") != std::string::npos || h.find(':') == std::string::npos) continue;
+    t->headers = curl_slist_append(t->headers, h.c_str());
+  }
+  if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
   const ReadId id = t->id;
   Transfer* raw = t.get();
   reads_.emplace(id, std::move(t));

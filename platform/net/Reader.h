@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/net/ReadBuffer.h"
 
@@ -27,6 +28,8 @@ struct ReadRequest {
   // Largest body accepted; a larger one fails the read (32-bit counts).
   int64_t maxBytes = 0x7fffffff;
   int maxRedirects = 10;
+  // Extra request header lines ("Name: value"), HTTP only.
+  std::vector<std::string> headers;
   // The file the bytes are meant for, when known: a large read spills beside
   // it (see ReadBuffer::spillBeside).
   winfs::Beneath spillBeside;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/net/ScriptedReader.h"
 #include "platform/shell/InstanceLock.h"
 #include "platform/shell/ProgramFolder.h"
 #include "platform/win/Modal.h"
@@ -45,6 +47,11 @@ class Fake3D final : public forms::UserControl {
   static bool& Changed() {
     static bool changed = false;
     return changed;
+  }
+  // What DownloadFile writes into its file (nothing: the download fails).
+  static std::optional<std::string>& News() {
+    static std::optional<std::string> news;
+    return news;
   }
   enum { evOnFileLoad = 1, evOnNewMapMode, evOnEnableMoveMode, evOnSwitchToPanorama };
 
@@ -88,6 +95,13 @@ class Fake3D final : public forms::UserControl {
           .method(29, "UpdateTextures", call("UpdateTextures"))
           .method(30, "UpdateObjects", call("UpdateObjects"))
           .method(31, "ShowMessage", call("ShowMessage"))
+          .method(32, "DownloadFile",
+                  [](Fake3D&, automation::Args& a) {
+                    Log().push_back("DownloadFile(" + a.str(0) + ")");
+                    if (!News()) return Variant(int32_t(-4));
+                    winfs::WriteFileBytes(a.str(1), *News());
+                    return Variant(static_cast<int32_t>(News()->size()));
+                  })
           .method(14, "AskForSaving",
                   [](Fake3D&, automation::Args&) {
                     Log().push_back("AskForSaving");
@@ -117,17 +131,21 @@ class ZimTest : public ::testing::Test {
                                                         [] { return std::make_shared<Fake3D>(); });
     Fake3D::Log().clear();
     Fake3D::Changed() = false;
+    Fake3D::News().reset();
     zimview::LanguageCode = 0;
     lockFolder = base.path() / "run";
     std::filesystem::create_directory(lockFolder);
     std::filesystem::permissions(lockFolder, std::filesystem::perms::owner_all);
     script.install();
+    // Addresses no test serves never answer (no lookups of invented hosts).
+    net::SetReader(std::make_shared<net::ScriptedReader>());
   }
   void TearDown() override {
     if (form && form->IsLoaded()) form->Unload();
     form.reset();
     zimview::EndInstance();
     forms::ResetFramework();
+    net::SetReader(nullptr);
     forms::Font::SetFaceOverride("");
     automation::ClassRegistry::instance().unregisterClass(zimview::kKEVOR3DProgId);
     EXPECT_EQ(script.pending(), 0u);
@@ -145,7 +163,7 @@ class ZimTest : public ::testing::Test {
     zimview::MainOptions o;
     o.commandLine = commandLine;
     o.lockFolder = lockFolder;
-    o.settings = zimview::Settings{};
+    o.settings = settings;
     o.settings.DesktopAssociation = false;
     form = zimview::Main(o);
     ASSERT_TRUE(form && form->IsLoaded());
@@ -159,6 +177,7 @@ class ZimTest : public ::testing::Test {
   std::filesystem::path lockFolder;
   win::ScriptedResponder script;
   std::vector<std::string> unexpected;
+  zimview::Settings settings;  // the program's settings at Start
   std::shared_ptr<zimview::frmMain> form;
 };
 

@@ -1,0 +1,458 @@
+#include "platform/browser/PageView.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/text/Ansi.h"
+
+#include <litehtml/url.h>
+
+namespace browser {
+
+using litehtml::uint_ptr;
+using namespace win32;
+using namespace gdi;
+
+// ------------------------------------------------------------- addresses
+
+std::string ResolveUrl(const std::string& base, const std::string& reference) {
+  if (base.empty()) return reference;
+  return litehtml::resolve(litehtml::url(base), litehtml::url(reference)).string();
+}
+
+std::string SchemeOf(const std::string& address) {
+  const size_t colon = address.find(':');
+  if (colon == std::string::npos || colon == 0) return {};
+  std::string scheme;
+  for (size_t i = 0; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(address[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+    scheme += static_cast<char>(std::tolower(c));
+  }
+  return std::isalpha(static_cast<unsigned char>(scheme[0])) ? scheme : std::string();
+}
+
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0 || (more == 1 && c < 0xC2) || (more > 0 && i + more >= s.size())) return false;
+    for (int k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PageText(const std::string& bytes) {
+  std::string_view s = bytes;
+  if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+  if (ValidUtf8(s)) return std::string(s);
+  return text::FromAnsi(s);
+}
+
+// ----------------------------------------------------------------- fonts
+
+struct PageView::Font {
+  HFONT handle = 0;
+  ~Font() {
+    if (handle) gdi::DeleteObject(handle);
+  }
+};
+
+namespace {
+
+// The first face of a CSS font list that the font engine knows by name;
+// the generic families map onto its faces.
+std::string FaceOf(const char* list, BYTE* pitchAndFamily) {
+  std::string all = list ? list : "";
+  size_t start = 0;
+  std::string first;
+  while (start <= all.size()) {
+    size_t comma = all.find(',', start);
+    if (comma == std::string::npos) comma = all.size();
+    std::string name = all.substr(start, comma - start);
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '"' || c == '\''; }), name.end());
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.erase(name.begin());
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "monospace") {
+      *pitchAndFamily = FIXED_PITCH | FF_MODERN;
+      return "Courier New";
+    }
+    if (lower == "serif") {
+      *pitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+      return "Times New Roman";
+    }
+    if (lower == "sans-serif") {
+      *pitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+      return "Arial";
+    }
+    if (first.empty()) first = name;
+    start = comma + 1;
+  }
+  return first.empty() ? "Times New Roman" : first;
+}
+
+COLORREF ColorOf(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
+
+void Fill(HDC dc, int x, int y, int w, int h, COLORREF color) {
+  if (w <= 0 || h <= 0) return;
+  const RECT r{x, y, x + w, y + h};
+  const HBRUSH b = gdi::CreateSolidBrush(color);
+  gdi::FillRect(dc, &r, b);
+  gdi::DeleteObject(b);
+}
+
+}  // namespace
+
+// A drawing call inside the clip rectangles litehtml has set.
+class PageView::Clipped {
+ public:
+  Clipped(const PageView& view, HDC dc) : dc_(dc), saved_(gdi::SaveDC(dc)) {
+    for (const auto& c : view.clips_) gdi::IntersectClipRect(dc, c.left(), c.top(), c.right(), c.bottom());
+  }
+  ~Clipped() { gdi::RestoreDC(dc_, saved_); }
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
+PageView::PageView(Needs needs) : needs_(std::move(needs)) {
+  context_.load_master_stylesheet(kDefaultStyle);
+  measure_ = gdi::CreateCompatibleDC(0);
+}
+
+PageView::~PageView() {
+  doc_.reset();  // releases its fonts through delete_font
+  fonts_.clear();
+  if (measure_) gdi::DeleteDC(measure_);
+}
+
+void PageView::Load(const std::string& html, const std::string& address) {
+  html_ = html;
+  address_ = base_ = address;
+  pictures_.clear();
+  styleSheets_.clear();
+  Parse();
+}
+
+void PageView::Parse() {
+  title_.clear();
+  cursor_.clear();
+  clicked_.reset();
+  clips_.clear();
+  base_ = address_;
+  doc_.reset();
+  doc_ = litehtml::document::createFromUTF8(html_.c_str(), this, &context_);
+}
+
+void PageView::Clear() {
+  doc_.reset();
+  html_.clear();
+  address_ = base_ = title_ = cursor_ = {};
+  pictures_.clear();
+  styleSheets_.clear();
+}
+
+int PageView::Layout(int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  if (!doc_) return 0;
+  doc_->media_changed();
+  doc_->render(width_);
+  return doc_->height();
+}
+
+void PageView::Draw(HDC dc, int scrollY, const RECT& clip) {
+  if (!doc_) return;
+  const litehtml::position c(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+  gdi::SetBkMode(dc, TRANSPARENT);
+  doc_->draw(static_cast<uint_ptr>(dc), 0, -scrollY, &c);
+}
+
+bool PageView::MouseMove(int x, int y, int scrollY) {
+  litehtml::position::vector boxes;
+  return doc_ && doc_->on_mouse_over(x, y + scrollY, x, y, boxes);
+}
+
+bool PageView::MouseLeave() {
+  litehtml::position::vector boxes;
+  cursor_.clear();
+  return doc_ && doc_->on_mouse_leave(boxes);
+}
+
+bool PageView::MouseDown(int x, int y, int scrollY) {
+  litehtml::position::vector boxes;
+  return doc_ && doc_->on_lbutton_down(x, y + scrollY, x, y, boxes);
+}
+
+bool PageView::MouseUp(int x, int y, int scrollY) {
+  litehtml::position::vector boxes;
+  return doc_ && doc_->on_lbutton_up(x, y + scrollY, x, y, boxes);
+}
+
+std::optional<std::string> PageView::TakeClickedLink() {
+  auto link = std::move(clicked_);
+  clicked_.reset();
+  return link;
+}
+
+std::string PageView::Resolve(const char* src, const char* baseurl) const {
+  const std::string base = baseurl && *baseurl ? ResolveUrl(base_, baseurl) : base_;
+  return ResolveUrl(base, src ? src : "");
+}
+
+std::shared_ptr<pictures::Picture> PageView::PictureOf(const std::string& url) const {
+  const auto it = pictures_.find(url);
+  return it == pictures_.end() ? nullptr : it->second;
+}
+
+bool PageView::SetPicture(const std::string& url, std::shared_ptr<pictures::Picture> picture) {
+  const auto it = pictures_.find(url);
+  if (it == pictures_.end() || !picture) return false;
+  it->second = std::move(picture);
+  return true;
+}
+
+bool PageView::SetStyleSheet(const std::string& url, std::optional<std::string> text) {
+  const auto it = styleSheets_.find(url);
+  if (it == styleSheets_.end() || it->second) return false;
+  it->second = text ? std::move(*text) : std::string();
+  if (PendingStyleSheets()) return false;
+  Parse();  // now with every sheet at hand
+  return true;
+}
+
+size_t PageView::PendingStyleSheets() const {
+  return static_cast<size_t>(std::count_if(styleSheets_.begin(), styleSheets_.end(), [](const auto& s) { return !s.second; }));
+}
+
+// ------------------------------------------------------------ container
+
+uint_ptr PageView::create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
+                               unsigned int decoration, litehtml::font_metrics* fm) {
+  BYTE family = DEFAULT_PITCH | FF_DONTCARE;
+  const std::string face = FaceOf(faceName, &family);
+  auto font = std::make_unique<Font>();
+  font->handle = gdi::CreateFont(-std::max(size, 1), 0, 0, 0, weight, italic == litehtml::fontStyleItalic,
+                                 (decoration & litehtml::font_decoration_underline) != 0,
+                                 (decoration & litehtml::font_decoration_linethrough) != 0, ANSI_CHARSET, 0, 0, 0,
+                                 family, face);
+  if (fm) {
+    TEXTMETRIC tm;
+    const HGDIOBJ old = gdi::SelectObject(measure_, font->handle);
+    gdi::GetTextMetrics(measure_, &tm);
+    gdi::SelectObject(measure_, old);
+    fm->ascent = tm.tmAscent;
+    fm->descent = tm.tmDescent;
+    fm->height = tm.tmHeight;
+    fm->x_height = std::max<int>(1, tm.tmAscent / 2);
+    fm->draw_spaces = decoration != 0;
+  }
+  const uint_ptr id = nextFont_++;
+  fonts_[id] = std::move(font);
+  return id;
+}
+
+void PageView::delete_font(uint_ptr font) { fonts_.erase(font); }
+
+int PageView::text_width(const char* text, uint_ptr font) {
+  const auto it = fonts_.find(font);
+  if (it == fonts_.end() || !text) return 0;
+  const HGDIOBJ old = gdi::SelectObject(measure_, it->second->handle);
+  SIZE size{};
+  gdi::GetTextExtentPoint32(measure_, text, &size);
+  gdi::SelectObject(measure_, old);
+  return size.cx;
+}
+
+void PageView::draw_text(uint_ptr hdc, const char* text, uint_ptr font, litehtml::web_color color,
+                         const litehtml::position& pos) {
+  const auto it = fonts_.find(font);
+  if (it == fonts_.end() || !text) return;
+  const HDC dc = static_cast<HDC>(hdc);
+  Clipped clip(*this, dc);
+  gdi::SelectObject(dc, it->second->handle);
+  gdi::SetTextColor(dc, ColorOf(color));
+  gdi::SetBkMode(dc, TRANSPARENT);
+  gdi::SetTextAlign(dc, TA_LEFT | TA_TOP);
+  gdi::TextOut(dc, pos.x, pos.y, text);
+}
+
+int PageView::pt_to_px(int pt) const { return (pt * 96 + 36) / 72; }
+
+void PageView::draw_list_marker(uint_ptr hdc, const litehtml::list_marker& marker) {
+  const HDC dc = static_cast<HDC>(hdc);
+  Clipped clip(*this, dc);
+  if (!marker.image.empty()) {
+    if (auto p = PictureOf(Resolve(marker.image.c_str(), marker.baseurl)))
+      p->Draw(dc, marker.pos.x, marker.pos.y, marker.pos.width, marker.pos.height);
+    return;
+  }
+  const COLORREF color = ColorOf(marker.color);
+  const auto& r = marker.pos;
+  switch (marker.marker_type) {
+    case litehtml::list_style_type_square: Fill(dc, r.x, r.y, r.width, r.height, color); break;
+    case litehtml::list_style_type_circle:
+    case litehtml::list_style_type_disc: {
+      const HPEN pen = gdi::CreatePen(PS_SOLID, 1, color);
+      const HBRUSH brush = marker.marker_type == litehtml::list_style_type_disc ? gdi::CreateSolidBrush(color)
+                                                                                : static_cast<HBRUSH>(gdi::GetStockObject(NULL_BRUSH));
+      const HGDIOBJ oldPen = gdi::SelectObject(dc, pen), oldBrush = gdi::SelectObject(dc, brush);
+      gdi::Ellipse(dc, r.x, r.y, r.right(), r.bottom());
+      gdi::SelectObject(dc, oldPen);
+      gdi::SelectObject(dc, oldBrush);
+      gdi::DeleteObject(pen);
+      if (marker.marker_type == litehtml::list_style_type_disc) gdi::DeleteObject(brush);
+      break;
+    }
+    default:
+      if (marker.font) {
+        const std::string number = std::to_string(marker.index) + ".";
+        const auto it = fonts_.find(marker.font);
+        if (it == fonts_.end()) break;
+        gdi::SelectObject(dc, it->second->handle);
+        gdi::SetTextColor(dc, color);
+        gdi::SetBkMode(dc, TRANSPARENT);
+        gdi::SetTextAlign(dc, TA_RIGHT | TA_TOP);
+        gdi::TextOut(dc, r.right(), r.y, number);
+        gdi::SetTextAlign(dc, TA_LEFT | TA_TOP);
+      }
+      break;
+  }
+}
+
+void PageView::load_image(const char* src, const char* baseurl, bool) {
+  const std::string url = Resolve(src, baseurl);
+  const std::string scheme = SchemeOf(url);
+  if (url.empty() || pictures_.count(url) || (scheme != "http" && scheme != "https")) return;
+  pictures_[url] = nullptr;
+  if (needs_.picture) needs_.picture(url);
+}
+
+void PageView::get_image_size(const char* src, const char* baseurl, litehtml::size& sz) {
+  if (auto p = PictureOf(Resolve(src, baseurl))) {
+    sz.width = p->PixelWidth();
+    sz.height = p->PixelHeight();
+  } else {
+    sz.width = sz.height = 0;
+  }
+}
+
+void PageView::DrawPicture(HDC dc, const pictures::Picture& p, const litehtml::background_paint& bg) {
+  const int w = bg.image_size.width > 0 ? bg.image_size.width : p.PixelWidth();
+  const int h = bg.image_size.height > 0 ? bg.image_size.height : p.PixelHeight();
+  if (w <= 0 || h <= 0) return;
+  const auto& box = bg.clip_box;
+  int x0 = bg.position_x, y0 = bg.position_y;  // already in view coordinates
+  const bool tileX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+  const bool tileY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+  if (tileX)
+    while (x0 > box.x) x0 -= w;
+  if (tileY)
+    while (y0 > box.y) y0 -= h;
+  const int x1 = tileX ? box.right() : x0 + 1, y1 = tileY ? box.bottom() : y0 + 1;
+  gdi::IntersectClipRect(dc, box.x, box.y, box.right(), box.bottom());
+  for (int y = y0; y < y1; y += h)
+    for (int x = x0; x < x1; x += w) p.Draw(dc, x, y, w, h);
+}
+
+void PageView::draw_background(uint_ptr hdc, const litehtml::background_paint& bg) {
+  const HDC dc = static_cast<HDC>(hdc);
+  Clipped clip(*this, dc);
+  const auto& box = bg.clip_box;
+  if (bg.color.alpha > 0) Fill(dc, box.x, box.y, box.width, box.height, ColorOf(bg.color));
+  if (!bg.image.empty())
+    if (auto p = PictureOf(Resolve(bg.image.c_str(), bg.baseurl.c_str()))) DrawPicture(dc, *p, bg);
+}
+
+void PageView::draw_borders(uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos, bool) {
+  const HDC dc = static_cast<HDC>(hdc);
+  Clipped clip(*this, dc);
+  const auto shown = [](const litehtml::border& side) {
+    return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden &&
+           side.color.alpha > 0;
+  };
+  if (shown(b.top)) Fill(dc, pos.x, pos.y, pos.width, b.top.width, ColorOf(b.top.color));
+  if (shown(b.bottom)) Fill(dc, pos.x, pos.bottom() - b.bottom.width, pos.width, b.bottom.width, ColorOf(b.bottom.color));
+  if (shown(b.left)) Fill(dc, pos.x, pos.y, b.left.width, pos.height, ColorOf(b.left.color));
+  if (shown(b.right)) Fill(dc, pos.right() - b.right.width, pos.y, b.right.width, pos.height, ColorOf(b.right.color));
+}
+
+void PageView::set_caption(const char* caption) { title_ = caption ? caption : ""; }
+
+void PageView::set_base_url(const char* baseUrl) {
+  if (baseUrl && *baseUrl) base_ = ResolveUrl(address_, baseUrl);
+}
+
+void PageView::on_anchor_click(const char* url, const litehtml::element::ptr&) {
+  if (url && *url) clicked_ = Resolve(url, nullptr);
+}
+
+void PageView::transform_text(litehtml::tstring& text, litehtml::text_transform tt) {
+  bool wordStart = true;
+  for (char& c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) {
+      wordStart = false;
+      continue;
+    }
+    if (tt == litehtml::text_transform_uppercase || (tt == litehtml::text_transform_capitalize && wordStart))
+      c = static_cast<char>(std::toupper(u));
+    else if (tt == litehtml::text_transform_lowercase)
+      c = static_cast<char>(std::tolower(u));
+    wordStart = std::isspace(u) != 0;
+  }
+}
+
+void PageView::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
+  const std::string address = Resolve(url.c_str(), baseurl.c_str());
+  const std::string scheme = SchemeOf(address);
+  if (scheme != "http" && scheme != "https") return;
+  const auto it = styleSheets_.find(address);
+  if (it == styleSheets_.end()) {
+    styleSheets_[address] = std::nullopt;
+    if (needs_.styleSheet) needs_.styleSheet(address);
+    return;
+  }
+  if (it->second) {
+    text = *it->second;
+    baseurl = address;
+  }
+}
+
+void PageView::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) {
+  clips_.push_back(pos);
+}
+
+void PageView::del_clip() {
+  if (!clips_.empty()) clips_.pop_back();
+}
+
+void PageView::get_client_rect(litehtml::position& client) const { client = litehtml::position(0, 0, width_, height_); }
+
+void PageView::get_media_features(litehtml::media_features& media) const {
+  media.type = litehtml::media_type_screen;
+  media.width = media.device_width = width_;
+  media.height = media.device_height = height_;
+  media.color = 8;
+  media.color_index = 0;
+  media.monochrome = 0;
+  media.resolution = 96;
+}
+
+void PageView::get_language(litehtml::tstring& language, litehtml::tstring& culture) const {
+  language = "de";
+  culture = "";
+}
+
+}  // namespace browser

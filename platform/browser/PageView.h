@@ -1,0 +1,131 @@
+// One page laid out by litehtml and drawn through the drawing layer: text in
+// the font engine's faces, pictures from the picture decoders, backgrounds
+// and borders as filled rectangles. The view fetches nothing: the pictures
+// and style sheets a page names are asked of its owner, which hands them in
+// as they arrive. Scripts are never run and frames are not shown.
+#pragma once
+
+#include <litehtml/litehtml.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+#include "platform/pictures/Picture.h"
+
+namespace browser {
+
+using win32::HDC;
+using win32::RECT;
+
+extern const char* const kDefaultStyle;
+
+// Resolves a reference against a base address ("" base: the reference as it stands).
+std::string ResolveUrl(const std::string& base, const std::string& reference);
+// The lower-case scheme of an address, "" when it has none.
+std::string SchemeOf(const std::string& address);
+// Page bytes as UTF-8: UTF-8 stays (less a byte-order mark), anything else
+// is read in the system's ANSI code page.
+std::string PageText(const std::string& bytes);
+
+class PageView final : public litehtml::document_container {
+ public:
+  struct Needs {
+    std::function<void(const std::string& url)> picture;
+    std::function<void(const std::string& url)> styleSheet;
+  };
+  explicit PageView(Needs needs);
+  ~PageView();
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
+
+  // Parses a page (UTF-8); its address is the base of relative references.
+  void Load(const std::string& html, const std::string& address);
+  void Clear();
+  bool Empty() const { return !doc_; }
+  // Lays the page out for a view of this size; the page's height.
+  int Layout(int width, int height);
+  int ContentHeight() const { return doc_ ? doc_->height() : 0; }
+  // Draws the part of the page that lies in `clip` (view pixels), scrolled up by scrollY.
+  void Draw(HDC dc, int scrollY, const RECT& clip);
+
+  // Mouse in view pixels. Each returns true when the page must be redrawn.
+  bool MouseMove(int x, int y, int scrollY);
+  bool MouseLeave();
+  bool MouseDown(int x, int y, int scrollY);
+  bool MouseUp(int x, int y, int scrollY);
+  // The address of the link clicked by the last MouseUp, once.
+  std::optional<std::string> TakeClickedLink();
+  bool OverLink() const { return cursor_ == "pointer"; }
+
+  const std::string& Title() const { return title_; }
+  const std::string& Address() const { return address_; }
+  // The picture or style sheet of an address arrived (null / nullopt: it
+  // could not be had). True when the page must be laid out again.
+  bool SetPicture(const std::string& url, std::shared_ptr<pictures::Picture> picture);
+  bool SetStyleSheet(const std::string& url, std::optional<std::string> text);
+  // Style sheets asked for and not yet handed in.
+  size_t PendingStyleSheets() const;
+
+  // ---- litehtml::document_container ----
+  litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
+                                 unsigned int decoration, litehtml::font_metrics* fm) override;
+  void delete_font(litehtml::uint_ptr font) override;
+  int text_width(const char* text, litehtml::uint_ptr font) override;
+  void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font, litehtml::web_color color,
+                 const litehtml::position& pos) override;
+  int pt_to_px(int pt) const override;
+  int get_default_font_size() const override { return 16; }
+  const char* get_default_font_name() const override { return "Times New Roman"; }
+  void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override;
+  void load_image(const char* src, const char* baseurl, bool redrawOnReady) override;
+  void get_image_size(const char* src, const char* baseurl, litehtml::size& sz) override;
+  void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override;
+  void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& drawPos,
+                    bool root) override;
+  void set_caption(const char* caption) override;
+  void set_base_url(const char* baseUrl) override;
+  void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override {}
+  void on_anchor_click(const char* url, const litehtml::element::ptr& el) override;
+  void set_cursor(const char* cursor) override { cursor_ = cursor ? cursor : ""; }
+  void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+  void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override;
+  void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& radius, bool validX,
+                bool validY) override;
+  void del_clip() override;
+  void get_client_rect(litehtml::position& client) const override;
+  std::shared_ptr<litehtml::element> create_element(const char* tagName, const litehtml::string_map& attributes,
+                                                    const std::shared_ptr<litehtml::document>& doc) override {
+    return nullptr;
+  }
+  void get_media_features(litehtml::media_features& media) const override;
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+
+ private:
+  struct Font;
+  class Clipped;
+  void Parse();
+  std::string Resolve(const char* src, const char* baseurl) const;
+  std::shared_ptr<pictures::Picture> PictureOf(const std::string& url) const;
+  void DrawPicture(HDC dc, const pictures::Picture& p, const litehtml::background_paint& bg);
+
+  Needs needs_;
+  litehtml::context context_;
+  litehtml::document::ptr doc_;
+  std::string html_, address_, base_, title_, cursor_;
+  std::optional<std::string> clicked_;
+  std::map<litehtml::uint_ptr, std::unique_ptr<Font>> fonts_;
+  litehtml::uint_ptr nextFont_ = 1;
+  // Asked for; null until (or unless) the picture arrived.
+  std::map<std::string, std::shared_ptr<pictures::Picture>> pictures_;
+  std::map<std::string, std::optional<std::string>> styleSheets_;
+  std::vector<litehtml::position> clips_;
+  HDC measure_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace browser

@@ -1,0 +1,97 @@
+// A small web server on 127.0.0.1 for the browser and its hosts: pages a
+// test chooses, by path and query, and a log of every request with the
+// headers the browser sent.
+#pragma once
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace browsertest {
+
+// A w x h 24-bit BMP; rgbAt(x, y) gives 0xRRGGBB, y counted from the top.
+inline std::string Bmp(int w, int h, const std::function<uint32_t(int, int)>& rgbAt) {
+  const int stride = (w * 3 + 3) & ~3;
+  std::string s(54 + static_cast<size_t>(stride) * h, '\0');
+  const auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  s[0] = 'B';
+  s[1] = 'M';
+  put(2, static_cast<uint32_t>(s.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int row = 0; row < h; ++row)  // stored bottom-up, blue first
+    for (int x = 0; x < w; ++x) put(54 + static_cast<size_t>(row) * stride + x * 3, rgbAt(x, h - 1 - row), 3);
+  return s;
+}
+
+class PageServer {
+ public:
+  struct Request {
+    std::string target;  // path and query as requested
+    std::string referer;
+    std::string header;  // the value of "X-Test"
+  };
+
+  PageServer() {
+    svr_.Get(".*", [this](const httplib::Request& rq, httplib::Response& rs) {
+      std::lock_guard<std::mutex> l(m_);
+      log_.push_back(Request{rq.target, rq.get_header_value("Referer"), rq.get_header_value("X-Test")});
+      auto it = pages_.find(rq.target);
+      if (it == pages_.end()) it = pages_.find(rq.path);
+      if (it == pages_.end()) {
+        rs.status = 404;
+        rs.set_content("<html><body>not here</body></html>", "text/html");
+        return;
+      }
+      rs.set_content(it->second.first, it->second.second);
+    });
+    port_ = svr_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+    while (!svr_.is_running()) std::this_thread::yield();
+  }
+  ~PageServer() {
+    svr_.stop();
+    thread_.join();
+  }
+  PageServer(const PageServer&) = delete;
+  PageServer& operator=(const PageServer&) = delete;
+
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string url(const std::string& target) const { return base() + target; }
+
+  // Serves `body` for a target: a path with its query, or a path for any query.
+  void Serve(const std::string& target, std::string body, std::string type = "text/html") {
+    std::lock_guard<std::mutex> l(m_);
+    pages_[target] = {std::move(body), std::move(type)};
+  }
+  std::vector<Request> log() const {
+    std::lock_guard<std::mutex> l(m_);
+    return log_;
+  }
+  void ClearLog() {
+    std::lock_guard<std::mutex> l(m_);
+    log_.clear();
+  }
+
+ private:
+  httplib::Server svr_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex m_;
+  std::map<std::string, std::pair<std::string, std::string>> pages_;
+  std::vector<Request> log_;
+};
+
+}  // namespace browsertest

@@ -1,0 +1,166 @@
+// The portal in the window's browser, against the loopback portal: page
+// addresses, the client marker and the header on the wire, history through
+// the navigation bar, a project link clicked in the page, failed pages, and
+// the news list loaded after each page.
+#include <chrono>
+
+#include "PortalServer.h"
+#include "ZimFixture.h"
+#include "platform/net/CurlReader.h"
+#include "platform/win/Input.h"
+#include "platform/win/Paint.h"
+#include "platform/win/WindowPos.h"
+
+namespace zimtest {
+namespace {
+
+TEST_F(ZimTest, AddressFormsOfEveryPortalPage) {
+  settings.PortalAddress = "http://portal.example";
+  settings.TranslationServiceURL = "http://tr.example/t";
+  const std::string en = "http://tr.example/t?lp=de_en&trurl=http%3a%2f%2fportal.example";
+  const struct {
+    int label;
+    const char* german;
+    const char* english;
+  } cases[] = {
+      {0, "modul=210", "%2findex.php4%3fmodul%3d210"},
+      {1, "modul=201&typ=0", "%2findex.php4%3fmodul%3d201%26typ=0"},
+      {2, "modul=201&typ=2", "%2findex.php4%3fmodul%3d201%26typ=2"},
+      {3, "modul=201&typ=3", "%2findex.php4%3fmodul%3d201%26typ=3"},
+      {4, "modul=201&typ=4", "%2findex.php4%3fmodul%3d201%26typ=4"},
+      {5, "modul=201&typ=1", "%2findex.php4%3fmodul%3d201%26typ=1"},
+      {6, "modul=201&grund=1", "%2findex.php4%3fmodul%3d201%26grund=1"},
+      {7, "modul=201&geo=1", "%2findex.php4%3fmodul%3d201%26geo=1"},
+  };
+  for (int32_t language : {0, 1}) {
+    Start({}, language);
+    // The start page of the first activation.
+    EXPECT_EQ(form->Browser->LocationURL(), language ? en + "%2findex.php4%3fmodul%3d200%26client%3dzimmerix"
+                                                      : "http://portal.example/index.php4?modul=200&client=zimmerix");
+    for (const auto& c : cases) {
+      form->Label2[c.label]->Click();
+      EXPECT_EQ(form->Browser->LocationURL(), language ? en + c.english + "%26client%3dzimmerix"
+                                                        : std::string("http://portal.example/index.php4?") + c.german +
+                                                              "&client=zimmerix");
+      EXPECT_EQ(form->Browser->LastHeaders(), "Referer: zimmerix");
+    }
+    form->Unload();
+    form.reset();
+    zimview::EndInstance();
+  }
+}
+
+class PortalTest : public ZimTest {
+ protected:
+  void SetUp() override {
+    ZimTest::SetUp();
+    net::SetReader(std::make_shared<net::CurlReader>());
+    settings.PortalAddress = portal.base();
+    Fake3D::News() = PortalServer::News();
+  }
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (!win::DoEvents()) win::WaitForWork();
+    }
+    return true;
+  }
+  // Waits until the page of `target` is shown (or has failed) and its pictures are in.
+  bool Shown(const std::string& target) {
+    return PumpUntil([&] { return form->Browser->LocationURL() == portal.url(target) && !form->Browser->Busy(); });
+  }
+  std::vector<std::string> Requested() const {
+    std::vector<std::string> r;
+    for (const auto& q : portal.log())
+      if (q.target.find("/bilder/") == std::string::npos) r.push_back(q.target);
+    return r;
+  }
+  // The lowest point of the page drawn in the link colour.
+  std::optional<POINT> LowestLink() {
+    const HWND h = form->Browser->hWnd();
+    win::UpdateWindow(h);
+    RECT c;
+    win::GetClientRect(h, &c);
+    auto surface = win::GetWindowSurface(h);
+    RECT w;
+    win::GetWindowRect(h, &w);
+    POINT origin{0, 0};
+    win::ClientToScreen(h, &origin);
+    for (int y = c.bottom - 1; y >= 0; --y)
+      for (int x = 0; x < c.right - 20; ++x)
+        if (surface->GetPixel(x + origin.x - w.left, y + origin.y - w.top) == RGB(0, 0, 0xEE)) return POINT{x, y};
+    return std::nullopt;
+  }
+
+  PortalServer portal{"ZUV project bytes"};
+};
+
+TEST_F(PortalTest, StartPageArrivesOnceWithTheMarkerAndTheHeaderAndLoadsTheNews) {
+  Start();
+  ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
+  EXPECT_EQ(Requested(), std::vector<std::string>{"/index.php4?modul=200&client=zimmerix"});
+  EXPECT_EQ(portal.log()[0].referer, "zimmerix");
+  EXPECT_EQ(form->Browser->LocationName(), "Willkommen");
+  EXPECT_TRUE(form->Browser->Visible());
+  EXPECT_TRUE(form->KVM(13)->Visible());
+  EXPECT_FALSE(form->KV3D->Visible());
+  EXPECT_EQ(form->NewsCount, 3);
+  EXPECT_EQ(form->NewsItems[1].Text, "Gr\xC3\xB6\xC3\x9F" "ere Wohnungen in der Stadt");
+  EXPECT_TRUE(form->Timer1.Enabled());
+}
+
+TEST_F(PortalTest, HistoryAcrossThreePagesThroughTheNavigationBar) {
+  Start();
+  const std::string start = "/index.php4?modul=200&client=zimmerix";
+  const std::string houses = "/index.php4?modul=201&typ=0&client=zimmerix";
+  const std::string flats = "/index.php4?modul=201&typ=4&client=zimmerix";
+  ASSERT_TRUE(Shown(start));
+  form->Label2[1]->Click();
+  ASSERT_TRUE(Shown(houses));
+  form->Label2[4]->Click();
+  ASSERT_TRUE(Shown(flats));
+  EXPECT_EQ(form->Browser->LocationName(), "Wohnungen");
+  form->Navi[0]->Click();
+  ASSERT_TRUE(Shown(houses));
+  form->Navi[0]->Click();
+  ASSERT_TRUE(Shown(start));
+  form->Navi[1]->Click();
+  ASSERT_TRUE(Shown(houses));
+  EXPECT_EQ(form->Browser->LocationName(), "Einfamilienh\xC3\xA4user");
+  // Every request carried the marker once; none was made without it.
+  EXPECT_EQ(Requested(), (std::vector<std::string>{start, houses, flats, houses, start, houses}));
+}
+
+TEST_F(PortalTest, ProjectLinkClickedInThePageOpensInTheView) {
+  Start();
+  ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
+  const auto link = LowestLink();
+  ASSERT_TRUE(link);
+  Fake3D::Log().clear();
+  POINT p = *link;
+  win::ClientToScreen(form->Browser->hWnd(), &p);
+  win::InjectMouseButton(win::MouseButton::Left, true, p);
+  win::InjectMouseButton(win::MouseButton::Left, false, p);
+  win::DoEvents();
+  ASSERT_FALSE(Fake3D::Log().empty());
+  EXPECT_EQ(Fake3D::Log().front(), "LoadFile(" + portal.url("/objekte/DEMOHAUS.emo") + ")");
+  EXPECT_TRUE(form->KV3D->Visible());
+  EXPECT_EQ(form->PortalOpened, 1);
+  // The browser stays on its page: the project file is not fetched by it.
+  EXPECT_EQ(form->Browser->LocationURL(), portal.url("/index.php4?modul=200&client=zimmerix"));
+  EXPECT_EQ(Requested().size(), 1u);
+}
+
+TEST_F(PortalTest, AFailedPageShowsTheStartPicture) {
+  settings.PortalAddress = portal.base() + "/weg";
+  Start();
+  ASSERT_TRUE(Shown("/weg/index.php4?modul=200&client=zimmerix"));
+  EXPECT_FALSE(form->Browser->Visible());
+  EXPECT_TRUE(form->Picture4->Visible());
+  EXPECT_EQ(form->NewsCount, 0);
+  EXPECT_FALSE(form->Timer1.Enabled());
+}
+
+}  // namespace
+}  // namespace zimtest
