@@ -11,6 +11,8 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" \
   -DKV_SANITIZE=ON -DKV_FUZZ=ON -DKV_TESTS=ON -DKV_BENCH=ON
 cmake --build "$build" -j "$(nproc)"
+# The program's own build (scripts/run.sh) has no test targets: it must configure too.
+cmake -S . -B "$build-run-config" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TESTS=OFF >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"

@@ -5,7 +5,8 @@
 // For checks without a person (no command-line switches, so that any text
 // stays a project reference): KV_BACKEND=sdl|headless chooses the display;
 // KV_SCREENSHOT=FILE runs KV_SCREENSHOT_FRAMES passes of the loop (default
-// 60), writes the window as shown to FILE (BMP) and ends.
+// 60), writes the window as shown to FILE (BMP) and ends. Without a display
+// nobody can answer a question: a headless check closes it unanswered.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/Modal.h"
 #include "platform/win/Window.h"
 #include "shell/frmMain.h"
 #include "shell/modMain.h"
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
     present::StopBackend();
     return 1;
   }
+  if (!shown)
+    win::SetUnexpectedModalHandler([](const std::string& what) {
+      std::fprintf(stderr, "Zimview: %s closed unanswered (no display)\n", what.c_str());
+    });
   zimview::MainOptions options;
   options.commandLine = zimview::CommandLineOf(argc, argv);
   auto form = zimview::Main(options);
