@@ -183,22 +183,16 @@ RenderSceneOmissions AppendSceneBody(std::string& out, const std::vector<MeshOrg
   const float r = rm::D3DRMColorGetRed(s) * 0.8f, g = rm::D3DRMColorGetGreen(s) * 0.8f,
               b = rm::D3DRMColorGetBlue(s) * 0.8f;
   if (Finite(in.light)) {
-    Line(out, "Light:");
-    out += "  location ";
-    Point(out, in.light);
-    out += kEol;
-    out += "  color ";
-    Channels(out, static_cast<float>(r * 0.9), static_cast<float>(g * 0.9), static_cast<float>(b * 0.9), F3);
-    out += kEol;
-    Line(out, ":end");
-    Line(out, "Light:");
-    out += "  location ";
-    Point(out, in.light);
-    out += kEol;
-    out += "  global ";
-    Channels(out, static_cast<float>(r * 0.8), static_cast<float>(g * 0.8), static_cast<float>(b * 0.8), F3);
-    out += kEol;
-    Line(out, ":end");
+    for (const auto& [keyword, share] : {std::pair{"  color ", 0.9}, std::pair{"  global ", 0.8}}) {
+      Line(out, "Light:");
+      out += "  location ";
+      Point(out, in.light);
+      out += kEol;
+      out += keyword;
+      Channels(out, static_cast<float>(r * share), static_cast<float>(g * share), static_cast<float>(b * share), F3);
+      out += kEol;
+      Line(out, ":end");
+    }
   } else {
     omitted.lights = 2;
   }
