@@ -1,0 +1,144 @@
+// Scene-text export benchmark: the furnished bench house (about 300,000
+// triangles) walked into triangle groups and written as the ray tracer's
+// scene text, against a minimal writer that walks the same meshes and writes
+// the same numbers (corners as x z y, texture coordinates, three decimals)
+// with std::to_chars into one buffer. Runs interleaved; both write their
+// text to a file. Prints both medians and the ratio.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "../rm/HouseScene.h"
+#include "controls/render_export/RenderSceneText.h"
+#include "controls/render_export/RenderSceneWalk.h"
+#include "platform/rm/Direct3DRMFace.h"
+#include "platform/rm/Direct3DRMTexture.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 7;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Save(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The system's export: walk into organizers, groups, lights and camera.
+std::string Export(const bench::HouseScene& house) {
+  kevor::RenderSceneWalk walk([](const std::string&) { return true; }, 0xFFB3B3B3u);
+  for (const auto& [frame, mesh] : house.meshes) walk.AddMesh(*mesh, 0, rm::D3DVECTOR{});
+  kevor::RenderSceneInputs in;
+  in.width = 640;
+  in.height = 480;
+  in.ambient = 0xFFB3B3B3u;
+  in.sun = 0xFFE6E6E6u;
+  in.light = {100, 200, 300};
+  in.camera = {0, 2, -20};
+  in.target = {0, 2, 480};
+  in.pictureFolder = "/tmp/";
+  std::string text = kevor::GlobalsBlock(in.width, in.height);
+  kevor::AppendSceneBody(text, walk.Organizers(), in);
+  return text;
+}
+
+void Number(std::string& out, float v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 3);
+  out.append(buf, r.ptr);
+}
+
+// The same numbers, written plainly.
+std::string Minimal(const bench::HouseScene& house) {
+  std::string out;
+  for (const auto& [frame, mesh] : house.meshes) {
+    std::shared_ptr<rm::Direct3DRMFace> face0;
+    mesh->GetFace(0, face0);
+    std::shared_ptr<rm::Direct3DRMTexture> texture;
+    const bool textured = face0 && rm::SUCCEEDED(face0->GetTexture(texture)) && texture;
+    for (uint32_t k = 0; k < mesh->GetFaceCount(); ++k) {
+      std::shared_ptr<rm::Direct3DRMFace> face;
+      mesh->GetFace(k, face);
+      const uint32_t used = std::min<uint32_t>(face->GetVertexCount(), 4);
+      if (used < 3) continue;
+      rm::D3DVECTOR p[4], n;
+      float u[4] = {}, v[4] = {};
+      for (uint32_t i = 0; i < used; ++i) {
+        face->GetVertex(i, p[i], n);
+        if (textured) face->GetTextureCoordinates(i, u[i], v[i]);
+      }
+      const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+      for (int t = 0; t < (used >= 4 ? 2 : 1); ++t) {
+        for (int c : tris[t]) {
+          Number(out, p[c].x);
+          out += ' ';
+          Number(out, p[c].z);
+          out += ' ';
+          Number(out, p[c].y);
+          out += ' ';
+        }
+        if (textured)
+          for (int c : tris[t]) {
+            Number(out, u[c]);
+            out += ' ';
+            Number(out, v[c]);
+            out += ' ';
+          }
+        out += "\r\n";
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  std::shared_ptr<rm::Direct3DRM> d3drm;
+  rm::Direct3DRMCreate(d3drm);
+  bench::HouseScene house = bench::BuildHouse(*d3drm);
+  // Texture names as the project reader leaves them: plain file names.
+  int named = 0;
+  for (const auto& [frame, mesh] : house.meshes) {
+    std::shared_ptr<rm::Direct3DRMFace> face0;
+    std::shared_ptr<rm::Direct3DRMTexture> texture;
+    if (rm::SUCCEEDED(mesh->GetFace(0, face0)) && face0 && rm::SUCCEEDED(face0->GetTexture(texture)) && texture &&
+        texture->GetName().empty())
+      texture->SetName("TEX" + std::to_string(named++) + ".BMP");
+  }
+  std::printf("scene: %zu meshes, %zu triangles, %zu textures\n", house.meshes.size(), house.triangles,
+              house.textures);
+
+  const auto dir = std::filesystem::temp_directory_path() / "kv-bench-render-export";
+  std::filesystem::create_directories(dir);
+  std::vector<double> ours, peer;
+  size_t oursBytes = 0, peerBytes = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    Clock::time_point t0 = Clock::now();
+    const std::string a = Export(house);
+    Save(dir / "OUT.RL", a);
+    ours.push_back(Ms(Clock::now() - t0));
+    oursBytes = a.size();
+    t0 = Clock::now();
+    const std::string b = Minimal(house);
+    Save(dir / "MINIMAL.TXT", b);
+    peer.push_back(Ms(Clock::now() - t0));
+    peerBytes = b.size();
+  }
+  std::filesystem::remove_all(dir);
+  const double o = Median(ours), p = Median(peer);
+  std::printf("scene text export: %.1f ms (%zu bytes)\n", o, oursBytes);
+  std::printf("minimal to_chars writer: %.1f ms (%zu bytes)\n", p, peerBytes);
+  std::printf("ratio: %.2f\n", o / p);
+  return 0;
+}
