@@ -3,7 +3,9 @@
 // scene text, against a minimal writer that walks the same meshes and writes
 // the same numbers (corners as x z y, texture coordinates, three decimals)
 // with std::to_chars into one buffer. Runs interleaved; both write their
-// text to a file. Prints both medians and the ratio.
+// text to a file. Prints both medians and the ratio; then the time of a
+// 640 x 480 photo of the demo house through the 3D control on the software
+// rasteriser (export and ray tracing, one run).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -12,6 +14,22 @@
 #include <fstream>
 
 #include "../rm/HouseScene.h"
+#include "controls/services/DialogFrame.h"
+#include "controls/services/Mod_Global.h"
+#include "controls/services/frmMsg.h"
+#include "controls/view3d/KEVOR_3D.h"
+#include "platform/forms/Extender.h"
+#include "platform/forms/ScriptedForms.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/rm/DeviceCatalog.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Modal.h"
+#include "platform/win/WindowPos.h"
+#include "platform/win/WindowSystem.h"
+#include "tools/gallery/FormsHost.h"
 #include "controls/render_export/RenderSceneText.h"
 #include "controls/render_export/RenderSceneWalk.h"
 #include "platform/rm/Direct3DRMFace.h"
@@ -101,9 +119,63 @@ std::string Minimal(const bench::HouseScene& house) {
   return out;
 }
 
+// A left click in the middle of a placed control, as a person makes it.
+void Click(const forms::Control& c) {
+  const win32::RECT& r = c.PixelRect();
+  win32::POINT p{r.width() / 2, r.height() / 2};
+  win::ClientToScreen(c.hWnd(), &p);
+  win::InjectMouseMove(p);
+  win::InjectMouseButton(win::MouseButton::Left, true, p);
+  win::InjectMouseButton(win::MouseButton::Left, false, p);
+}
+
+// The demo house (with its furnishing) photographed at 640 x 480.
+int Photo(const std::filesystem::path& demo) {
+  constexpr int w = 640, h = 480;
+  winfs::ScopedUserBase base;
+  std::vector<rm::DeviceCandidate> devices;
+  for (const auto& d : rm::DeviceCatalog::Devices())
+    if (!d.hardware) devices.push_back(d);
+  rm::DeviceCatalog::Inject(devices);
+  kevor::LoadButtonLibrary();
+  win::WNDCLASS wc;
+  wc.lpszClassName = "BenchPhoto";
+  wc.lpfnWndProc = win::DefWindowProc;
+  win::RegisterClass(wc);
+  const win::HWND hwnd = win::CreateWindowEx(0, "BenchPhoto", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, w, h, 0);
+  gallery::FormsHost host(hwnd);
+  const auto view = forms::PlaceUserControl(host, kevor::KEVOR_3D::kProgId, "KEVOR_3D1", 0, 0, w, h);
+  if (!view) return 1;
+  view->SetVisible(true);
+  auto control = std::dynamic_pointer_cast<kevor::KEVOR_3D>(view->Object());
+  view->callId(kevor::View3DIds::Start);
+  if (!control->Record().RMViewport || !control->KVRender) {
+    std::fprintf(stderr, "no software OpenGL device or no renderer\n");
+    return 1;
+  }
+  winfs::WriteFileBytes(kevor::Mod_Global::AddBackslash(kevor::Mod_Global::GetSystemDir()) + "kv_tom32.ini",
+                        winfs::ToWindows(demo / "DATABASE") + "\r\n");
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<kevor::frmMsg>(script, [](kevor::frmMsg& m) { Click(*m.Command3); });  // the furnishing: yes
+  if (!view->callId(kevor::View3DIds::LoadFile, {automation::Variant(winfs::ToWindows(demo / "DEMOHAUS.ZUV"))})
+           .toBool()) {
+    std::fprintf(stderr, "the demo house did not load\n");
+    return 1;
+  }
+  size_t pixels = 0;
+  control->KVRender->advise([&](int n, std::vector<automation::Variant>&) { pixels += n == 3; });
+  const Clock::time_point t0 = Clock::now();
+  view->callId(kevor::View3DIds::ShowRenderer);
+  const double ms = Ms(Clock::now() - t0);
+  std::printf("photo of the demo house, %d x %d: %.0f ms (%zu pixels, %d placed objects)\n", w, h, ms, pixels,
+              control->Record().PlacedObjectCount);
+  return pixels == size_t{w} * h ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::shared_ptr<rm::Direct3DRM> d3drm;
   rm::Direct3DRMCreate(d3drm);
   bench::HouseScene house = bench::BuildHouse(*d3drm);
@@ -140,5 +212,8 @@ int main() {
   std::printf("scene text export: %.1f ms (%zu bytes)\n", o, oursBytes);
   std::printf("minimal to_chars writer: %.1f ms (%zu bytes)\n", p, peerBytes);
   std::printf("ratio: %.2f\n", o / p);
-  return 0;
+  if (argc > 1 && std::string(argv[1]) == "--no-photo") return 0;
+  std::error_code ec;
+  const auto demo = std::filesystem::canonical("/proc/self/exe", ec).parent_path().parent_path() / "demo";
+  return Photo(demo);
 }

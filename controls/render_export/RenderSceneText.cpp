@@ -164,6 +164,12 @@ RenderSceneOmissions AppendSceneBody(std::string& out, const std::vector<MeshOrg
   RenderSceneOmissions omitted;
   const float m = AmbientLevel(in.ambient);
 
+  // The triangles are most of the text: room for them at once.
+  size_t bytes = out.size() + 4096;
+  for (const MeshOrganizer& o : organizers)
+    for (int32_t j = 1; j <= o.Mesh().Count(); ++j) bytes += o.Mesh().Item(j).size() + o.Mesh().Coords(j).size() + 22;
+  out.reserve(bytes);
+
   auto keys = keylist::CreateSortedKeyList();
   if (!keys) keys = std::make_shared<keylist::SortedKeyList>();
   for (size_t i = 0; i < organizers.size(); ++i) {
