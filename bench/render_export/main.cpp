@@ -2,8 +2,8 @@
 // triangles) walked into triangle groups and written as the ray tracer's
 // scene text, against a minimal writer that walks the same meshes and writes
 // the same numbers (corners as x z y, texture coordinates, three decimals)
-// with std::to_chars into one buffer. Runs interleaved; both write their
-// text to a file. Prints both medians and the ratio; then the time of a
+// with std::to_chars; both hand their text to the file in pieces of about a
+// megabyte. Runs interleaved. Prints both medians and the ratio; then the time of a
 // 640 x 480 photo of the demo house through the 3D control on the software
 // rasteriser (export and ray tracing, one run).
 #include <algorithm>
@@ -48,12 +48,9 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void Save(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-// The system's export: walk into organizers, groups, lights and camera.
-std::string Export(const bench::HouseScene& house) {
+// The system's export: walk into organizers, groups, lights and camera,
+// written to the file as the control writes it.
+size_t Export(const bench::HouseScene& house, const std::filesystem::path& file) {
   kevor::RenderSceneWalk walk([](const std::string&) { return true; }, 0xFFB3B3B3u);
   for (const auto& [frame, mesh] : house.meshes) walk.AddMesh(*mesh, 0, rm::D3DVECTOR{});
   kevor::RenderSceneInputs in;
@@ -65,9 +62,17 @@ std::string Export(const bench::HouseScene& house) {
   in.camera = {0, 2, -20};
   in.target = {0, 2, 480};
   in.pictureFolder = "/tmp/";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  size_t bytes = 0;
+  const kevor::SceneTextFlush write = [&](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    bytes += piece.size();
+    return static_cast<bool>(out);
+  };
   std::string text = kevor::GlobalsBlock(in.width, in.height);
-  kevor::AppendSceneBody(text, walk.Organizers(), in);
-  return text;
+  kevor::AppendSceneBody(text, walk.Organizers(), in, write);
+  write(text);
+  return bytes;
 }
 
 void Number(std::string& out, float v) {
@@ -76,9 +81,13 @@ void Number(std::string& out, float v) {
   out.append(buf, r.ptr);
 }
 
-// The same numbers, written plainly.
-std::string Minimal(const bench::HouseScene& house) {
+// The same numbers, written plainly into the file through a buffer of a
+// megabyte, as the export hands its text on.
+size_t Minimal(const bench::HouseScene& house, const std::filesystem::path& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  size_t bytes = 0;
   std::string out;
+  out.reserve((size_t{1} << 20) + 4096);
   for (const auto& [frame, mesh] : house.meshes) {
     std::shared_ptr<rm::Direct3DRMFace> face0;
     mesh->GetFace(0, face0);
@@ -113,10 +122,16 @@ std::string Minimal(const bench::HouseScene& house) {
             out += ' ';
           }
         out += "\r\n";
+        if (out.size() >= size_t{1} << 20) {
+          file.write(out.data(), static_cast<std::streamsize>(out.size()));
+          bytes += out.size();
+          out.clear();
+        }
       }
     }
   }
-  return out;
+  file.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return bytes + out.size();
 }
 
 // A left click in the middle of a placed control, as a person makes it.
@@ -197,15 +212,11 @@ int main(int argc, char** argv) {
   size_t oursBytes = 0, peerBytes = 0;
   for (int run = 0; run < kRuns; ++run) {
     Clock::time_point t0 = Clock::now();
-    const std::string a = Export(house);
-    Save(dir / "OUT.RL", a);
+    oursBytes = Export(house, dir / "OUT.RL");
     ours.push_back(Ms(Clock::now() - t0));
-    oursBytes = a.size();
     t0 = Clock::now();
-    const std::string b = Minimal(house);
-    Save(dir / "MINIMAL.TXT", b);
+    peerBytes = Minimal(house, dir / "MINIMAL.TXT");
     peer.push_back(Ms(Clock::now() - t0));
-    peerBytes = b.size();
   }
   std::filesystem::remove_all(dir);
   const double o = Median(ours), p = Median(peer);

@@ -2,34 +2,39 @@
 
 namespace kevor {
 
-namespace {
-const std::string kEmpty;
+void MeshList::Add(std::string_view Which, std::string_view mCoords) {
+  items_ += Which;
+  itemEnd_.push_back(items_.size());
+  coords_ += mCoords;
+  coordEnd_.push_back(coords_.size());
 }
 
-void MeshList::Add(std::string Which, std::string mCoords) {
-  item_.push_back(std::move(Which));
-  coords_.push_back(std::move(mCoords));
+void MeshList::Reserve(size_t triangles, size_t itemBytes, size_t coordBytes) {
+  items_.reserve(items_.size() + itemBytes);
+  coords_.reserve(coords_.size() + coordBytes);
+  itemEnd_.reserve(itemEnd_.size() + triangles);
+  coordEnd_.reserve(coordEnd_.size() + triangles);
 }
 
 void MeshList::Clear() {
-  item_.assign(1, std::string());
-  coords_.assign(1, std::string());
+  items_.clear();
+  coords_.clear();
+  itemEnd_.assign(1, 0);
+  coordEnd_.assign(1, 0);
 }
 
-const std::string& MeshList::Item(int32_t index) const {
-  return has(index) ? item_[static_cast<size_t>(index)] : kEmpty;
+std::string_view MeshList::Text(const std::string& buffer, const std::vector<size_t>& ends, int32_t index) const {
+  if (!has(index)) return {};
+  const auto i = static_cast<size_t>(index);
+  return std::string_view(buffer).substr(ends[i - 1], ends[i] - ends[i - 1]);
 }
 
-void MeshList::SetItem(int32_t index, std::string text) {
-  if (has(index)) item_[static_cast<size_t>(index)] = std::move(text);
-}
-
-const std::string& MeshList::Coords(int32_t index) const {
-  return has(index) ? coords_[static_cast<size_t>(index)] : kEmpty;
-}
-
-void MeshList::SetCoords(int32_t index, std::string text) {
-  if (has(index)) coords_[static_cast<size_t>(index)] = std::move(text);
+void MeshList::Replace(std::string& buffer, std::vector<size_t>& ends, int32_t index, std::string_view text) {
+  if (!has(index)) return;
+  const auto i = static_cast<size_t>(index);
+  const size_t start = ends[i - 1], oldLength = ends[i] - start;
+  buffer.replace(start, oldLength, text);
+  for (size_t j = i; j < ends.size(); ++j) ends[j] = ends[j] - oldLength + text.size();
 }
 
 }  // namespace kevor

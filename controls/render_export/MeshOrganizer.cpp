@@ -25,21 +25,25 @@ size_t AppendCorner(std::string& out, const rm::D3DVECTOR& v) {
 }  // namespace
 
 MeshOrganizer::Added MeshOrganizer::Add(const rm::D3DVECTOR&, const rm::D3DVECTOR& Vec1, const rm::D3DVECTOR& Vec2,
-                                        const rm::D3DVECTOR& Vec3, std::string Coords) {
+                                        const rm::D3DVECTOR& Vec3, std::string_view Coords) {
   if (!Finite(Vec1) || !Finite(Vec2) || !Finite(Vec3)) return Added::NotFinite;
-  std::string text;
-  text.reserve(72);
+  // Written straight into the list's buffer; taken back when it collapses.
+  MeshList& list = Mesh();
+  std::string& text = list.items_;
   const size_t a = AppendCorner(text, Vec1);
   text += "  ";
   const size_t b = AppendCorner(text, Vec2);
-  const size_t aEnd = b - 2;
   text += "  ";
   const size_t c = AppendCorner(text, Vec3);
-  const size_t bEnd = c - 2;
   const std::string_view t(text);
-  const auto c1 = t.substr(a, aEnd - a), c2 = t.substr(b, bEnd - b), c3 = t.substr(c);
-  if (c1 == c2 || c2 == c3 || c3 == c1) return Added::Degenerate;
-  Mesh().Add(std::move(text), std::move(Coords));
+  const auto c1 = t.substr(a, b - 2 - a), c2 = t.substr(b, c - 2 - b), c3 = t.substr(c);
+  if (c1 == c2 || c2 == c3 || c3 == c1) {
+    text.resize(a);
+    return Added::Degenerate;
+  }
+  list.itemEnd_.push_back(text.size());
+  list.coords_ += Coords;
+  list.coordEnd_.push_back(list.coords_.size());
   return Added::Stored;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "controls/render_export/MeshList.h"
 #include "platform/rm/RmTypes.h"
@@ -22,7 +23,7 @@ class MeshOrganizer {
   // nNormal is accepted and not used. The corner text is x, z, y of every
   // corner (the scene's axes), two blanks between corners.
   Added Add(const rm::D3DVECTOR& nNormal, const rm::D3DVECTOR& Vec1, const rm::D3DVECTOR& Vec2,
-            const rm::D3DVECTOR& Vec3, std::string Coords);
+            const rm::D3DVECTOR& Vec3, std::string_view Coords);
   void Clear() { mesh_ = std::make_shared<MeshList>(); }
 
   int32_t Color() const { return color_; }

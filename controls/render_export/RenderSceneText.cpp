@@ -110,19 +110,23 @@ bool AppendMaterial(std::string& out, const MeshOrganizer& r, float m, const std
 void AppendCorners(std::string& out, const MeshList& list, int32_t j) {
   out += " corners ";
   out += list.Item(j);
-  if (const std::string& coords = list.Coords(j); !coords.empty()) {
+  if (const std::string_view coords = list.Coords(j); !coords.empty()) {
     out += " texcoord ";
     out += coords;
   }
   out += kEol;
 }
 
-void AppendTriangles(std::string& out, const MeshOrganizer& o, bool noShadow) {
+template <class HandOn>
+void AppendTriangles(std::string& out, const MeshOrganizer& o, bool noShadow, HandOn& handOn) {
   const MeshList& list = o.Mesh();
   const int32_t c = list.Count();
   if (c < 1) return;
   Line(out, c == 1 ? "Triangle:" : "Trianglelist:");
-  for (int32_t j = 1; j <= c; ++j) AppendCorners(out, list, j);
+  for (int32_t j = 1; j <= c; ++j) {
+    AppendCorners(out, list, j);
+    handOn();
+  }
   if (noShadow) Line(out, " noshadow");
   Line(out, ":end");
 }
@@ -160,15 +164,22 @@ std::string GroupKey(const MeshOrganizer& o) {
 }
 
 RenderSceneOmissions AppendSceneBody(std::string& out, const std::vector<MeshOrganizer>& organizers,
-                                     const RenderSceneInputs& in) {
+                                     const RenderSceneInputs& in, const SceneTextFlush& flush) {
   RenderSceneOmissions omitted;
   const float m = AmbientLevel(in.ambient);
 
-  // The triangles are most of the text: room for them at once.
+  constexpr size_t kPiece = size_t{1} << 20;
+  bool flowing = true;
+  auto handOn = [&] {
+    if (flush && flowing && out.size() >= kPiece) {
+      flowing = flush(out);
+      out.clear();
+    }
+  };
+  // The triangles are most of the text: room for them (or a piece) at once.
   size_t bytes = out.size() + 4096;
-  for (const MeshOrganizer& o : organizers)
-    for (int32_t j = 1; j <= o.Mesh().Count(); ++j) bytes += o.Mesh().Item(j).size() + o.Mesh().Coords(j).size() + 22;
-  out.reserve(bytes);
+  for (const MeshOrganizer& o : organizers) bytes += o.Mesh().TextBytes() + size_t(o.Mesh().Count()) * 22;
+  out.reserve(flush ? kPiece + 4096 : bytes);
 
   auto keys = keylist::CreateSortedKeyList();
   if (!keys) keys = std::make_shared<keylist::SortedKeyList>();
@@ -180,7 +191,7 @@ RenderSceneOmissions AppendSceneBody(std::string& out, const std::vector<MeshOrg
   auto organizer = [&](int32_t number) -> const MeshOrganizer& { return organizers[static_cast<size_t>(number - 1)]; };
   for (int32_t g = 0; g < keys->KeyCount(); ++g) {
     const bool noShadow = AppendMaterial(out, organizer(keys->KeyItem(g)), m, in.pictureFolder);
-    for (int32_t n = 0; n < keys->KeyItemCount(g); ++n) AppendTriangles(out, organizer(keys->KeyItemAt(g, n)), noShadow);
+    for (int32_t n = 0; n < keys->KeyItemCount(g); ++n) AppendTriangles(out, organizer(keys->KeyItemAt(g, n)), noShadow, handOn);
     Line(out, "DefTexture: default :end");
   }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/render_export/MeshOrganizer.h"
@@ -38,8 +40,13 @@ std::string GlobalsBlock(int32_t width, int32_t height);
 float AmbientLevel(rm::D3DCOLOR ambient);
 // The group key: texture, "|", the colour as a signed number of 16 digits.
 std::string GroupKey(const MeshOrganizer& o);
+// Takes the text written so far and empties `out`; false stops the writing.
+using SceneTextFlush = std::function<bool(std::string_view)>;
+
 // Appends groups, lights and camera; organizers[0] is organizer number 1.
+// With `flush`, the text is handed on in pieces of about a megabyte (the
+// rest stays in `out`), so the whole scene never sits in memory twice.
 RenderSceneOmissions AppendSceneBody(std::string& out, const std::vector<MeshOrganizer>& organizers,
-                                     const RenderSceneInputs& in);
+                                     const RenderSceneInputs& in, const SceneTextFlush& flush = nullptr);
 
 }  // namespace kevor

@@ -60,6 +60,8 @@ void RenderSceneWalk::AddMesh(rm::Direct3DRMMeshBuilder& mesh, double angle, con
   o.SetTexture(picture);
 
   const uint32_t faces = mesh.GetFaceCount();
+  // Quads give two triangles; corners of a few digits about 24 bytes each.
+  o.Mesh().Reserve(size_t{faces} * 2, size_t{faces} * 2 * 80, textured ? size_t{faces} * 2 * 48 : 0);
   for (uint32_t k = 0; k < faces; ++k) {
     std::shared_ptr<rm::Direct3DRMFace> face;
     if (rm::FAILED(mesh.GetFace(k, face)) || !face) continue;
@@ -83,17 +85,16 @@ void RenderSceneWalk::AddMesh(rm::Direct3DRMMeshBuilder& mesh, double angle, con
     rm::D3DVECTOR normal;
     face->GetNormal(normal);
     auto triangle = [&](const Corner& a, const Corner& b, const Corner& d) {
-      std::string coords;
+      coords_.clear();
       if (textured) {
-        coords.reserve(48);
         for (const Corner* q : {&a, &b, &d}) {
-          if (q != &a) coords += "  ";
-          AppendFixed(coords, q->u, 3);
-          coords += ' ';
-          AppendFixed(coords, q->v, 3);
+          if (q != &a) coords_ += "  ";
+          AppendFixed(coords_, q->u, 3);
+          coords_ += ' ';
+          AppendFixed(coords_, q->v, 3);
         }
       }
-      if (o.Add(normal, a.p, b.p, d.p, std::move(coords)) == MeshOrganizer::Added::NotFinite) ++notFinite_;
+      if (o.Add(normal, a.p, b.p, d.p, coords_) == MeshOrganizer::Added::NotFinite) ++notFinite_;
     };
     if (!finite) {
       notFinite_ += used >= 4 ? 2 : 1;

@@ -31,6 +31,7 @@ class RenderSceneWalk {
   rm::D3DCOLOR ambient_;
   std::vector<MeshOrganizer> organizers_;
   int32_t notFinite_ = 0;
+  std::string coords_;  // the texture coordinates of the triangle being added
 };
 
 // The file part of a texture's name when it is a plain file name ("a.bmp"):

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "controls/render_export/FixedNumbers.h"
 #include "controls/render_export/RenderSceneText.h"
@@ -199,8 +200,14 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
     if (WhitePic->Picture()) pictures::SavePicture(*WhitePic->Picture(), white);
   });
 
-  // 4, 5. Ambient level and the globals block.
+  // 4, 5. Ambient level; the scene file with its globals block.
   const rm::D3DCOLOR ambient = AmbientLight ? AmbientLight->GetColor() : 0;
+  const std::string sceneFile = out + "\\OUT.RL";
+  std::ofstream file(winfs::Resolve(sceneFile), std::ios::binary | std::ios::trunc);
+  const SceneTextFlush write = [&file](std::string_view piece) {
+    file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    return static_cast<bool>(file);
+  };
   std::string scene = GlobalsBlock(width, height);
 
   // 6. The project's meshes.
@@ -268,12 +275,13 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
   in.lensFront = LensFront;
   // The ray tracer opens the files by the names of this system.
   in.pictureFolder = work_.LinuxPath().string() + "/";
-  const RenderSceneOmissions omitted = AppendSceneBody(scene, walk.Organizers(), in);
+  const RenderSceneOmissions omitted = AppendSceneBody(scene, walk.Organizers(), in, write);
   lastRenderOmissions_ = {walk.NotFinite(), omitted.lights, omitted.camera};
 
   // 10. The file, then the renderer.
-  const std::string sceneFile = out + "\\OUT.RL";
-  const bool written = winfs::WriteFileBytes(sceneFile, scene);
+  write(scene);
+  file.close();
+  const bool written = !file.fail();
   RenderPercent = -1;
   RenderRow = -1;
   renderStage_ = 0;

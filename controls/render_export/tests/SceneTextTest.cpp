@@ -210,6 +210,32 @@ TEST_F(SceneText, SmallSceneMatchesTheHandCheckedText) {
   EXPECT_EQ(scene.images.size(), 3u);
 }
 
+TEST_F(SceneText, TextHandedOnInPiecesIsTheSameAndStopsWhenRefused) {
+  MeshOrganizer big = Organizer("Floor", kWhitePictureName, 0xFF808080u);
+  for (int i = 0; i < 40000; ++i)
+    big.Add({0, 1, 0}, {float(i), 0, 0}, {float(i) + 1, 0, 0}, {float(i), 0, 1}, "");
+  organizers.push_back(big);
+  std::string whole = GlobalsBlock(in.width, in.height);
+  AppendSceneBody(whole, organizers, in);
+  ASSERT_GT(whole.size(), size_t{2} << 20);
+
+  std::string joined, rest = GlobalsBlock(in.width, in.height);
+  int pieces = 0;
+  AppendSceneBody(rest, organizers, in, [&](std::string_view piece) {
+    ++pieces;
+    joined += piece;
+    return true;
+  });
+  EXPECT_GE(pieces, 2);
+  EXPECT_EQ(joined + rest, whole);
+
+  // A writer that fails is not called again.
+  pieces = 0;
+  rest.clear();
+  AppendSceneBody(rest, organizers, in, [&](std::string_view) { return ++pieces > 5; });
+  EXPECT_EQ(pieces, 1);
+}
+
 TEST_F(SceneText, LensStepsAndValuesThatAreNotFinite) {
   const struct {
     float field, front;
