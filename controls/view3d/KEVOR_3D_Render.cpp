@@ -144,6 +144,8 @@ void KEVOR_3D::ShowRenderer() {
   }
   DropRenderCapture();
   HideSidePanels();
+  // The screen copy is to show the live frame, not an earlier photo.
+  if (RMDevice) RenderView();
   const int32_t width = Whole(ScaleWidth()), height = Whole(ScaleHeight());
   RenderCancel = false;
   if (!RMDevice || !ContentFrame || width < 1 || height < 1) return;
@@ -299,7 +301,8 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
   // A job the renderer refused or ended early is told on the status bar,
   // which the next press on the view hides; a view without a single
   // rendered pixel goes back to the live frame.
-  if (renderStage_ < kStageComplete && !RenderCancel) {
+  const bool failed = renderStage_ < kStageComplete && !RenderCancel;
+  if (failed) {
     if (RenderRow < 0) DropRenderCapture();
     const std::string stage = std::to_string(renderStage_);
     Try([&] {
@@ -307,10 +310,11 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
                                                  : "Der Renderer hat bei Schritt " + stage + " abgebrochen."));
     });
     renderFailureShown_ = true;
-    RepaintView();
-    return;
+  } else {
+    Try([&] { StateBar->SetVisible(false); });
   }
-  Try([&] { StateBar->SetVisible(false); });
+  // Without a canvas (a cancel drops it) the view shows the live frame at once.
+  if (RenderDC == 0 && RMDevice) RenderView();
 }
 
 void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel) {

@@ -160,6 +160,8 @@ TEST_F(Render, PressAndRenderAbortStopTheRenderAndTheViewGoesLive) {
     EXPECT_EQ(pixels.back().y, byPress ? 4 : 3);
     EXPECT_EQ(pixels.back().x, 1);
     EXPECT_EQ(R().RenderDC, 0);
+    // The live frame is back over the red line of the last row.
+    EXPECT_NE(Pixel(kWidth / 2, byPress ? 5 : 4), 0xFF0000u);
     EXPECT_TRUE(R().RenderCancel);
     EXPECT_FALSE(StatusShown());
     EXPECT_FALSE(control->RenderRunning());
