@@ -192,6 +192,27 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void PlaceFurnishing();
   void SaveLastPath(const std::string& path);
 
+  // ---- render hand-off (KEVOR_3D_Render.cpp) ----
+ public:
+  // What the last scene export left out because a value was not finite.
+  struct RenderOmissions {
+    int32_t triangles = 0, lights = 0;
+    bool camera = false;
+  };
+  const RenderOmissions& LastRenderOmissions() const { return lastRenderOmissions_; }
+  bool RenderRunning() const { return renderRunning_; }
+
+ private:
+  // Loads the ray tracer's library, creates KVRender by its ProgID and
+  // connects its PixelDone event and the press that cancels.
+  void PlaceRenderer();
+  void ExportRenderScene(int32_t width, int32_t height);
+  void OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel);
+  bool renderRunning_ = false;
+  int32_t renderStage_ = 0;          // the renderer's last FehlerCode stage of the running job
+  bool renderFailureShown_ = false;  // the status bar tells of a failed job
+  RenderOmissions lastRenderOmissions_;
+
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing
 };

@@ -43,8 +43,4 @@ bool KEVOR_3D::SaveAsPicture(const std::string&) { return false; }
 bool KEVOR_3D::UpdateTextures() { return false; }
 bool KEVOR_3D::UpdateObjects() { return false; }
 
-// ---- render hand-off
-void KEVOR_3D::RenderAbort() { RenderCancel = true; }
-void KEVOR_3D::ShowRenderer() {}
-
 }  // namespace kevor

@@ -1,0 +1,348 @@
+// The render hand-off: a ray-traced photo of the current view. ShowRenderer
+// freezes the view in a screen copy, writes the scene text for the ray
+// tracer control and runs it; every finished pixel is painted into the copy,
+// and once per row the copy is shown with a red line under the row. A mouse
+// press or RenderAbort stops the render at its next pixel.
+#include <dlfcn.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "controls/render_export/FixedNumbers.h"
+#include "controls/render_export/RenderSceneText.h"
+#include "controls/render_export/RenderSceneWalk.h"
+#include "controls/services/Mod_Global.h"
+#include "controls/services/cDIBSection.h"
+#include "controls/view3d/KEVOR_3D.h"
+#include "controls/widgets/WidgetSupport.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/pictures/PictureFiles.h"
+#include "platform/rm/Direct3DRMFrame.h"
+#include "platform/rm/Direct3DRMLight.h"
+#include "platform/text/Numbers.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowPos.h"
+
+namespace kevor {
+
+using automation::Variant;
+using widgets::Try;
+
+namespace {
+
+constexpr const char* kRendererProgId = "KVRENDER.KVRenderCtrl.1";
+constexpr const char* kRendererLibrary = "libKVRender.so";
+// The renderer's members and events by their dispatch identifiers.
+enum : automation::DispId {
+  kInFile = 1, kOutFile = 2, kAntiAliasingRecursion = 3, kAntiAliasingThreshold = 4, kRecursionDepth = 6,
+  kRenderStart = 8
+};
+constexpr int kEventFehlerCode = 2, kEventPixelDone = 3;
+// The renderer's last stage of a job that ran to its end.
+constexpr int32_t kStageComplete = 7;
+
+bool English() { return Mod_Global::LanguageCode == 1; }
+
+int32_t Whole(double v) { return text::CheckedToI4(v).value_or(0); }
+
+// The renderer's library, from beside this library first; its classes
+// register themselves when it loads.
+void LoadRendererLibrary() {
+  auto& registry = automation::ClassRegistry::instance();
+  if (registry.has(kRendererProgId)) return;
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&LoadRendererLibrary), &self) && self.dli_fname) {
+    std::error_code ec;
+    const auto beside = std::filesystem::path(self.dli_fname).parent_path() / kRendererLibrary;
+    if (std::filesystem::exists(beside, ec)) dlopen(beside.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  }
+  if (!registry.has(kRendererProgId)) dlopen(kRendererLibrary, RTLD_NOW | RTLD_GLOBAL);
+}
+
+// A 64 x 64 picture, 24 bits per pixel, every pixel white.
+std::shared_ptr<pictures::Picture> WhitePicture() {
+  constexpr uint32_t side = 64, imageBytes = side * side * 3, fileBytes = 54 + imageBytes;
+  std::vector<uint8_t> bmp(fileBytes, 0xFF);
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put(0, 'B' | ('M' << 8), 2);
+  put(2, fileBytes, 4);
+  put(6, 0, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, side, 4);
+  put(22, side, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(30, 0, 4);
+  put(34, imageBytes, 4);
+  put(38, 2835, 4);
+  put(42, 2835, 4);
+  put(46, 0, 4);
+  put(50, 0, 4);
+  return pictures::LoadPictureFromBytes(bmp);
+}
+
+rm::D3DVECTOR PositionIn(const std::shared_ptr<rm::Direct3DRMFrame>& frame,
+                         const std::shared_ptr<rm::Direct3DRMFrame>& reference) {
+  rm::D3DVECTOR p;
+  if (frame) frame->GetPosition(reference, p);
+  return p;
+}
+
+std::string Percent(int32_t p) { return std::to_string(p); }
+
+}  // namespace
+
+void KEVOR_3D::PlaceRenderer() {
+  Try([&] {
+    LoadRendererLibrary();
+    KVRender = automation::CreateObject(kRendererProgId);
+  });
+  if (KVRender) {
+    std::weak_ptr<automation::Dispatch> weak = weak_from_this();
+    KVRender->advise([this, weak](int number, std::vector<Variant>& args) {
+      if (weak.expired()) return;
+      if (number == kEventFehlerCode && !args.empty()) renderStage_ = args[0].toI4();
+      if (number != kEventPixelDone || args.size() < 4) return;
+      int32_t cancel = 0;
+      OnRenderPixel(args[0].toI4(), args[1].toI4(), args[2].toI4(), cancel);
+      args[3] = Variant(cancel);
+    });
+  }
+  // Any press on the view stops a running render at its next pixel.
+  MouseDown.connect([this](int16_t&, int16_t&, float&, float&) {
+    RenderCancel = true;
+    if (renderFailureShown_) {
+      renderFailureShown_ = false;
+      Try([&] { StateBar->SetVisible(false); });
+    }
+  });
+}
+
+void KEVOR_3D::RenderAbort() {
+  RenderCancel = true;
+  win::DoEvents();
+}
+
+void KEVOR_3D::ShowRenderer() {
+  // The message loop of every row lets commands through; a render never
+  // starts inside another one.
+  if (renderRunning_) return;
+  const auto keepAlive = shared_from_this();
+  if (renderFailureShown_) {
+    renderFailureShown_ = false;
+    Try([&] { StateBar->SetVisible(false); });
+  }
+  DropRenderCapture();
+  HideSidePanels();
+  // The screen copy is to show the live frame, not an earlier photo.
+  if (RMDevice) RenderView();
+  const int32_t width = Whole(ScaleWidth()), height = Whole(ScaleHeight());
+  RenderCancel = false;
+  if (!RMDevice || !ContentFrame || width < 1 || height < 1) return;
+  renderRunning_ = true;
+  ExportRenderScene(width, height);
+  renderRunning_ = false;
+}
+
+void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
+  // 1. The canvas: what the screen shows over the view now.
+  if (RenderPicture) {
+    Try([&] { RenderPicture->ClearUp(); });
+    RenderPicture.reset();
+  }
+  RenderDC = 0;
+  Try([&] {
+    auto canvas = std::make_shared<cDIBSection>();
+    if (!canvas->Create(width, height)) return;
+    RenderPicture = canvas;
+    RenderDC = static_cast<int32_t>(canvas->hdc());
+    const win32::HWND desktop = win::GetDesktopWindow();
+    const win32::HDC screen = win::GetDC(desktop);
+    win32::RECT r{};
+    win::GetWindowRect(hWnd(), &r);
+    gdi::BitBlt(canvas->hdc(), 0, 0, width, height, screen, r.left, r.top, gdi::SRCCOPY);
+    win::ReleaseDC(desktop, screen);
+  });
+
+  // 2. Status.
+  auto caption = [&](const std::string& text) { Try([&] { StateBar->put("Caption", Variant(text)); }); };
+  caption(English() ? "Initializing internal renderer..." : "Initialisiere internen Renderer...");
+  Try([&] {
+    StateBar->SetVisible(true);
+    StateBar->ZOrder(0);
+  });
+  Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
+  win::DoEvents();
+
+  // 3. Folders and files.
+  const std::string folder = work_.Path();
+  const std::string out = folder + "\\RENDEROUT";
+  Try([&] { Mod_Global::CreateDirTree(out); });
+  for (const auto& entry : winfs::ListFolder(out)) {
+    const std::string& name = entry.name;
+    if (!entry.folder && name.size() >= 4 && winfs::SameName(name.substr(name.size() - 4), ".TGA"))
+      winfs::Kill(out + "\\" + name);
+  }
+  winfs::Kill(out + "\\OUTPUT.TGA");
+  winfs::Kill(out + "\\OUT.RL");
+  const std::string white = work_.File(kWhitePictureName);
+  winfs::Kill(white);
+  Try([&] {
+    if (!WhitePic->Picture()) WhitePic->SetPicture(WhitePicture());
+    if (WhitePic->Picture()) pictures::SavePicture(*WhitePic->Picture(), white);
+  });
+
+  // 4, 5. Ambient level; the scene file with its globals block.
+  const rm::D3DCOLOR ambient = AmbientLight ? AmbientLight->GetColor() : 0;
+  const std::string sceneFile = out + "\\OUT.RL";
+  std::ofstream file(winfs::Resolve(sceneFile), std::ios::binary | std::ios::trunc);
+  const SceneTextFlush write = [&file](std::string_view piece) {
+    file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    return static_cast<bool>(file);
+  };
+  std::string scene = GlobalsBlock(width, height);
+
+  // 6. The project's meshes.
+  RenderSceneWalk walk(
+      [&](const std::string& file) {
+        const auto length = winfs::FileLen(work_.File(file));
+        return length && *length > 0;
+      },
+      ambient);
+  const bool english = English();
+  std::shared_ptr<rm::Direct3DRMVisualArray> visuals;
+  if (ContentFrame) ContentFrame->GetVisuals(visuals);
+  const uint32_t n = visuals ? visuals->GetSize() : 0;
+  int32_t shown = -1;
+  for (uint32_t i = 0; i < n; ++i) {
+    const int32_t p = Whole(100.0 / n * (i + 1));
+    if (p != shown) {
+      shown = p;
+      caption(english ? "Preparing rendering:\r\nCreateing 3D-Solids - " + Percent(p) + "% done"
+                      : "Bereite Rendering vor:\r\nErstelle 3D-K\xC3\xB6rper - " + Percent(p) + "% erledigt");
+      win::DoEvents();
+    }
+    std::shared_ptr<rm::Direct3DRMVisual> visual;
+    std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+    if (visuals && rm::SUCCEEDED(visuals->GetElement(i, visual)) && visual &&
+        rm::SUCCEEDED(visual->QueryMeshBuilder(mesh)) && mesh && mesh->GetFaceCount() >= 1)
+      walk.AddMesh(*mesh, 0, rm::D3DVECTOR{});
+  }
+
+  // 7. The placed objects, turned and moved as they stand.
+  const int32_t placed = std::min<int32_t>(PlacedObjectCount, static_cast<int32_t>(PlacedObjects.Items().size()) - 1);
+  for (int32_t l = 1; l <= placed; ++l) {
+    const auto& frame = PlacedObjects[l].Frame;
+    if (!frame) continue;
+    const rm::D3DVECTOR offset = PositionIn(frame, ContentFrame);
+    rm::D3DVECTOR dir{0, 1, 0}, up{0, 1, 0};
+    frame->GetOrientation(ContentFrame, dir, up);
+    const double angle = static_cast<double>(VectorAngle(dir.x, dir.z)) + 1.57079635;
+    const int32_t p = Whole(100.0 / placed * l);
+    caption(english ? "Preparing rendering:\r\n3D-Objects " + std::to_string(l) + " of " + std::to_string(placed) +
+                          " - " + Percent(p) + "% done"
+                    : "Bereite Rendering vor:\r\n3D-Objekt " + std::to_string(l) + " von " + std::to_string(placed) +
+                          " - " + Percent(p) + "% erledigt");
+    std::shared_ptr<rm::Direct3DRMVisualArray> objectVisuals;
+    frame->GetVisuals(objectVisuals);
+    for (uint32_t i = 0; objectVisuals && i < objectVisuals->GetSize(); ++i) {
+      std::shared_ptr<rm::Direct3DRMVisual> visual;
+      std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+      if (rm::SUCCEEDED(objectVisuals->GetElement(i, visual)) && visual &&
+          rm::SUCCEEDED(visual->QueryMeshBuilder(mesh)) && mesh && mesh->GetFaceCount() >= 1)
+        walk.AddMesh(*mesh, angle, offset);
+    }
+  }
+
+  // 8, 9. Groups, lights and camera.
+  RenderSceneInputs in;
+  in.width = width;
+  in.height = height;
+  in.ambient = ambient;
+  in.sun = SunLight ? SunLight->GetColor() : 0;
+  in.light = PositionIn(LightFrame, WorldFrame);
+  in.camera = PositionIn(CameraFrame, WorldFrame);
+  in.target = PositionIn(TargetFrame, WorldFrame);
+  in.lensField = LensField;
+  in.lensFront = LensFront;
+  // The ray tracer opens the files by the names of this system.
+  in.pictureFolder = work_.LinuxPath().string() + "/";
+  const RenderSceneOmissions omitted = AppendSceneBody(scene, walk.Organizers(), in, write);
+  lastRenderOmissions_ = {walk.NotFinite(), omitted.lights, omitted.camera};
+
+  // 10. The file, then the renderer.
+  write(scene);
+  file.close();
+  const bool written = !file.fail();
+  RenderPercent = -1;
+  RenderRow = -1;
+  renderStage_ = 0;
+  if (written && KVRender) {
+    Try([&] {
+      KVRender->putId(kInFile, Variant(winfs::Resolve(sceneFile).string()));
+      KVRender->putId(kRecursionDepth, Variant(int16_t(3)));
+      KVRender->putId(kAntiAliasingRecursion, Variant(int16_t(2)));
+      KVRender->putId(kAntiAliasingThreshold, Variant(0.3));
+      KVRender->putId(kOutFile, Variant(winfs::Resolve(out + "\\OUTPUT.TGA").string()));
+      KVRender->callId(kRenderStart);
+    });
+  }
+  Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
+  // A job the renderer refused or ended early is told on the status bar,
+  // which the next press on the view hides; a view without a single
+  // rendered pixel goes back to the live frame.
+  const bool failed = renderStage_ < kStageComplete && !RenderCancel;
+  if (failed) {
+    if (RenderRow < 0) DropRenderCapture();
+    const std::string stage = std::to_string(renderStage_);
+    Try([&] {
+      StateBar->put("Caption", Variant(English() ? "The renderer stopped at stage " + stage + "."
+                                                 : "Der Renderer hat bei Schritt " + stage + " abgebrochen."));
+    });
+    renderFailureShown_ = true;
+  } else {
+    Try([&] { StateBar->SetVisible(false); });
+  }
+  // Without a canvas (a cancel drops it) the view shows the live frame at once.
+  if (RenderDC == 0 && RMDevice) RenderView();
+}
+
+void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel) {
+  // A control that ended meanwhile stops the render too.
+  if (!RMDevice) RenderCancel = true;
+  Cancel = RenderCancel ? -1 : 0;
+  if (RenderCancel) {
+    DropRenderCapture();
+    return;
+  }
+  const auto dc = static_cast<win32::HDC>(RenderDC);
+  if (dc != 0) gdi::SetPixel(dc, X, Y, static_cast<win32::COLORREF>(Color));
+  if (Y == RenderRow) return;
+  RenderRow = Y;
+  const int32_t height = Whole(ScaleHeight());
+  RenderPercent = height > 0 ? Whole(100.0 / height * (Y + 1)) : 0;
+  const std::string row = std::to_string(Y + 1), of = std::to_string(height);
+  Try([&] {
+    StateBar->put("Caption", Variant(English() ? "Rendering View - Row " + row + " of " + of + "\r\n(" +
+                                                     Percent(RenderPercent) + "% done)"
+                                               : "Rendere Ansicht - Zeile " + row + " von " + of + "\r\n(" +
+                                                     Percent(RenderPercent) + "% erledigt)"));
+  });
+  const int32_t width = Whole(ScaleWidth());
+  if (dc != 0) gdi::BitBlt(Surface().hDC(), 0, 0, width, height, dc, 0, 0, gdi::SRCCOPY);
+  Surface().SetDrawWidth(1);
+  Surface().Line(0, Y + 1, width, Y + 1, 0x000000FFu);
+  win::DoEvents();
+}
+
+}  // namespace kevor

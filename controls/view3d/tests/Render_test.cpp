@@ -1,0 +1,228 @@
+// Ray-traced photos through the control: the demo house rendered at a small
+// size with every pixel painted and shown, the status and the red line per
+// row, cancelling by a press and by RenderAbort, and the views that cannot
+// be rendered (no model, broken meshes, a refused scene).
+#include <filesystem>
+
+#include "View3DFixture.h"
+#include "controls/services/CLS_Registry.h"
+#include "controls/services/Mod_Global.h"
+#include "controls/services/frmMsg.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
+#include "platform/rm/Direct3DRMFace.h"
+#include "platform/rm/RmDispatch.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
+#include "controls/widgets/KVStateBar.h"
+#include "platform/win/Paint.h"
+#include "tools/demo_house/DemoContent.h"
+
+namespace kevor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEventPixelDone = 3;
+
+struct Pixel3 {
+  int32_t x, y, colour;
+};
+
+class Render : public View3DTest {
+ protected:
+  void SetUp() override {
+    View3DTest::SetUp();
+    if (!HaveSoftwareDevice()) GTEST_SKIP() << "no software rasteriser";
+    Place(kWidth, kHeight);
+    Call(ids::Start);
+    ASSERT_TRUE(R().RMViewport);
+    ASSERT_TRUE(control->KVRender) << "the renderer's library is built beside the control library";
+    Mod_Global::LanguageCode = 1;
+    // Every pixel event as the host sees it, after the control's own handler.
+    cookie = control->KVRender->advise([this](int n, std::vector<Variant>& a) {
+      if (n != kEventPixelDone) return;
+      pixels.push_back({a[0].toI4(), a[1].toI4(), a[2].toI4()});
+      if (onPixel) onPixel(pixels.back());
+    });
+  }
+  void TearDown() override {
+    if (control && control->KVRender) control->KVRender->unadvise(cookie);
+    View3DTest::TearDown();
+  }
+  void LoadDemoHouse() {
+    const fs::path db = base->path() / "DATABASE";
+    ASSERT_TRUE(demo::WriteDemoCatalogue(db));
+    winfs::WriteFileBytes(Mod_Global::AddBackslash(Mod_Global::GetSystemDir()) + "kv_tom32.ini",
+                          winfs::ToWindows(db) + "\r\n");
+    const fs::path file = base->path() / "in" / "house.zuv";
+    ASSERT_TRUE(demo::WriteCompressed(file, demo::ProjectBody(demo::DemoHouse())));
+    answer<frmMsg>([](frmMsg& m) { click(*m.Command3); });  // load the furnishing
+    ASSERT_TRUE(Call(ids::LoadFile, {Variant(winfs::ToWindows(file))}).toBool());
+    ASSERT_GT(R().PlacedObjectCount, 0);
+  }
+  std::string StatusText() { return control->StateBar->getId(KVStateBar::DispId::Caption).toString(); }
+  bool StatusShown() { return control->StateBar->Visible(); }
+  std::string SceneText() {
+    return winfs::ReadFileBytes(control->WorkDir().File("RENDEROUT\\OUT.RL")).value_or("");
+  }
+  // A press on the view as a person makes it, delivered by the message loop.
+  void PressOnView() {
+    const POINT p = screenOf(control->hWnd(), POINT{2, 2});
+    win::InjectMouseMove(p);
+    win::InjectMouseButton(win::MouseButton::Left, true, p);
+    win::InjectMouseButton(win::MouseButton::Left, false, p);
+  }
+  static uint32_t Rgb(int32_t colour) {  // red + green x 256 + blue x 65536 to 0x00RRGGBB
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+  }
+
+  // Tall enough that a press at the top left misses the status bar.
+  static constexpr int kWidth = 40, kHeight = 60;
+  int cookie = 0;
+  std::vector<Pixel3> pixels;
+  std::function<void(const Pixel3&)> onPixel;
+};
+
+TEST_F(Render, DemoHouseGrowsRowByRowAndStaysOnTheView) {
+  LoadDemoHouse();
+  std::vector<std::string> rowTexts;
+  std::vector<uint32_t> lineUnderRow;
+  onPixel = [&](const Pixel3& p) {
+    if (p.x != 0) return;
+    rowTexts.push_back(StatusText());
+    EXPECT_TRUE(StatusShown());
+    if (p.y + 1 < kHeight) lineUnderRow.push_back(Pixel(kWidth / 2, p.y + 1));
+    EXPECT_EQ(R().RenderRow, p.y);
+  };
+  Call(ids::ShowRenderer);
+
+  ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    ASSERT_EQ(pixels[i].x, static_cast<int32_t>(i % kWidth));
+    ASSERT_EQ(pixels[i].y, static_cast<int32_t>(i / kWidth));
+  }
+  ASSERT_EQ(rowTexts.size(), size_t{kHeight});
+  EXPECT_EQ(rowTexts[0], "Rendering View - Row 1 of 60\r\n(2% done)");
+  EXPECT_EQ(rowTexts[29], "Rendering View - Row 30 of 60\r\n(50% done)");
+  EXPECT_EQ(rowTexts[59], "Rendering View - Row 60 of 60\r\n(100% done)");
+  for (uint32_t c : lineUnderRow) EXPECT_EQ(c, 0xFF0000u);
+  EXPECT_EQ(R().RenderPercent, 100);
+  EXPECT_FALSE(StatusShown());
+  EXPECT_FALSE(control->RenderRunning());
+
+  // The picture is not one flat colour, and the repaint shows it pixel for pixel.
+  size_t differing = 0;
+  for (const auto& p : pixels) differing += p.colour != pixels[0].colour;
+  EXPECT_GT(differing, pixels.size() / 50);
+  ASSERT_NE(R().RenderDC, 0);
+  control->Refresh();
+  for (const auto& p : pixels)
+    if (p.x % 7 == 0 && p.y % 5 == 0 && p.y < kHeight - 16)  // the notice is drawn over the bottom rows
+      EXPECT_EQ(Pixel(p.x, p.y), Rgb(p.colour)) << p.x << "," << p.y;
+
+  // The scene came from the house: its groups, the placed objects' meshes,
+  // two lights and the camera at the view's size.
+  const std::string scene = SceneText();
+  EXPECT_EQ(scene.rfind("Globals:\r\n picwidth 40\r\n picheight 60\r\n:end\r\n", 0), 0u);
+  EXPECT_NE(scene.find("Trianglelist:"), std::string::npos);
+  EXPECT_NE(scene.find(" texcoord "), std::string::npos);
+  EXPECT_NE(scene.find("\r\nLight:\r\n"), std::string::npos);
+  EXPECT_NE(scene.find("  aspect 4 6.0 1.740\r\n"), std::string::npos);
+  EXPECT_TRUE(winfs::FileExists(control->WorkDir().File("DUMMY_WHITE.BMP")));
+
+  // A press after the render leaves the picture; a new photo starts afresh.
+  PressOnView();
+  win::DoEvents();
+  EXPECT_NE(R().RenderDC, 0);
+  pixels.clear();
+  onPixel = nullptr;
+  Call(ids::ShowRenderer);
+  EXPECT_EQ(pixels.size(), size_t{kWidth} * kHeight);
+}
+
+TEST_F(Render, PressAndRenderAbortStopTheRenderAndTheViewGoesLive) {
+  LoadDemoHouse();
+  for (const bool byPress : {true, false}) {
+    SCOPED_TRACE(byPress ? "press" : "RenderAbort");
+    pixels.clear();
+    onPixel = [&](const Pixel3& p) {
+      if (p.y != 3 || p.x != 0) return;
+      if (byPress)
+        PressOnView();  // reaches the control in the message loop of this row
+      else
+        Call(ids::RenderAbort);
+    };
+    Call(ids::ShowRenderer);
+    // The press waits in the queue for the message loop of the next row;
+    // RenderAbort acts at once. The cancelling pixel event is the last one.
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels.back().y, byPress ? 4 : 3);
+    EXPECT_EQ(pixels.back().x, 1);
+    EXPECT_EQ(R().RenderDC, 0);
+    // The live frame is back over the red line of the last row.
+    EXPECT_NE(Pixel(kWidth / 2, byPress ? 5 : 4), 0xFF0000u);
+    EXPECT_TRUE(R().RenderCancel);
+    EXPECT_FALSE(StatusShown());
+    EXPECT_FALSE(control->RenderRunning());
+  }
+  // RenderAbort with no render running only sets the flag.
+  Call(ids::RenderAbort);
+  EXPECT_TRUE(R().RenderCancel);
+  pixels.clear();
+  onPixel = nullptr;
+  Call(ids::ShowRenderer);
+  EXPECT_EQ(pixels.size(), size_t{kWidth} * kHeight);
+}
+
+TEST_F(Render, ViewWithoutModelTellsTheRefusalAndStaysUsable) {
+  Call(ids::ShowRenderer);
+  EXPECT_TRUE(pixels.empty());
+  EXPECT_EQ(R().RenderDC, 0);  // live view again
+  EXPECT_TRUE(StatusShown());
+  EXPECT_EQ(StatusText(), "The renderer stopped at stage 1.");
+  EXPECT_FALSE(control->RenderRunning());
+  PressOnView();
+  win::DoEvents();
+  EXPECT_FALSE(StatusShown());
+  Call(ids::Render);  // still draws
+}
+
+TEST_F(Render, BrokenTrianglesAreLeftOutAndTheRestRenders) {
+  std::shared_ptr<rm::Direct3DRMFrame> model;
+  R().D3DRM->CreateFrame(nullptr, model);
+  model->AddVisual(Box(*R().D3DRM, 10, 0xFF4080C0u));
+  std::shared_ptr<rm::Direct3DRMMeshBuilder> broken;
+  R().D3DRM->CreateMeshBuilder(broken);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float corners[][3][3] = {
+      {{0, 0, 0}, {nan, 0, 0}, {0, 1, 0}},         // not finite
+      {{0, 0, 0}, {1, inf, 0}, {0, 1, 0}},         // not finite
+      {{0, 0, 0}, {0.0001f, 0, 0}, {1, 1, 1}},     // collapses in the text
+      {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}};         // a line, but three corner texts: kept
+  for (const auto& tri : corners) {
+    rm::D3DRMFACECORNER fc[3];
+    const int32_t normal = broken->AddNormal(0, 0, -1);
+    for (int i = 0; i < 3; ++i)
+      fc[i] = {static_cast<uint32_t>(broken->AddVertex(tri[i][0], tri[i][1], tri[i][2])), normal};
+    broken->AddFace(fc);
+  }
+  broken->SetColor(0xFFFFFFFFu);
+  model->AddVisual(broken);
+  Call(ids::LoadFrame, {rm::ToVariant(model), Variant::boolean(true), Variant::boolean(false)});
+
+  Call(ids::ShowRenderer);
+  EXPECT_EQ(pixels.size(), size_t{kWidth} * kHeight);
+  // The retained-mode layer refuses corners that are not finite, so none reach the walk.
+  EXPECT_EQ(control->LastRenderOmissions().triangles, 0);
+  const std::string scene = SceneText();
+  EXPECT_EQ(scene.find("nan"), std::string::npos);
+  EXPECT_EQ(scene.find("inf"), std::string::npos);
+  EXPECT_EQ(scene.find("0.000 0.000 0.000  1.000 1.000 1.000"), std::string::npos);
+  EXPECT_NE(scene.find("Triangle:\r\n corners 0.000 0.000 0.000  5.000 0.000 0.000  10.000 0.000 0.000\r\n"),
+            std::string::npos)
+      << scene;
+}
+
+}  // namespace
+}  // namespace kevor::test
