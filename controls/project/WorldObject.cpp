@@ -133,7 +133,8 @@ void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
           if (IsWorkingFileName(fileName)) {
             const std::string bytes(reinterpret_cast<const char*>(p.Bytes.data()), p.Bytes.size());
             const std::string unpackPath = unpack + "\\" + fileName;
-            if (winfs::WriteFileBytes(unpackPath, bytes) && winfs::FileCopy(unpackPath, entry.copyPath))
+            // The copy is written from the same bytes, not read back.
+            if (winfs::WriteFileBytes(unpackPath, bytes) && winfs::WriteFileBytes(entry.copyPath, bytes))
               entry.unpackName = name;
           }
         }

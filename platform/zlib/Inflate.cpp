@@ -30,6 +30,44 @@ ReadPiece RegionReader(int fd, uint64_t offset, uint64_t length) {
   };
 }
 
+// The two buffers of InflateStream, kept for the thread: a fresh pair for
+// every member meant zero-filling and mapping 512 KiB each time. A nested
+// call (from a write callback) gets a pair of its own.
+class StreamBuffers {
+ public:
+  StreamBuffers() {
+    static thread_local std::unique_ptr<uint8_t[]> keptIn, keptOut;
+    static thread_local bool busy = false;
+    if (busy) {
+      ownIn_.reset(new uint8_t[kInflateBuffer]);
+      ownOut_.reset(new uint8_t[kInflateBuffer]);
+      in = ownIn_.get();
+      out = ownOut_.get();
+      return;
+    }
+    if (!keptIn) {
+      keptIn.reset(new uint8_t[kInflateBuffer]);
+      keptOut.reset(new uint8_t[kInflateBuffer]);
+    }
+    busy_ = &busy;
+    busy = true;
+    in = keptIn.get();
+    out = keptOut.get();
+  }
+  ~StreamBuffers() {
+    if (busy_) *busy_ = false;
+  }
+  StreamBuffers(const StreamBuffers&) = delete;
+  StreamBuffers& operator=(const StreamBuffers&) = delete;
+
+  uint8_t* in = nullptr;
+  uint8_t* out = nullptr;
+
+ private:
+  std::unique_ptr<uint8_t[]> ownIn_, ownOut_;
+  bool* busy_ = nullptr;
+};
+
 }  // namespace
 
 FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, uint64_t maxOutput,
@@ -37,25 +75,27 @@ FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, ui
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return FileCodecResult::DataError;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
-  std::vector<uint8_t> in(kInflateBuffer), out(kInflateBuffer);
+  StreamBuffers buffers;
+  uint8_t* const in = buffers.in;
+  uint8_t* const out = buffers.out;
 
   uint64_t total = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    const int64_t n = read(in.data(), in.size());
+    const int64_t n = read(in, kInflateBuffer);
     if (n < 0) return FileCodecResult::InputUnreadable;
     if (n == 0) return FileCodecResult::DataError;  // the stream ends early
-    zs.next_in = in.data();
+    zs.next_in = in;
     zs.avail_in = static_cast<uInt>(n);
     do {
-      zs.next_out = out.data();
-      zs.avail_out = static_cast<uInt>(out.size());
+      zs.next_out = out;
+      zs.avail_out = static_cast<uInt>(kInflateBuffer);
       rc = inflate(&zs, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return FileCodecResult::DataError;
-      const size_t got = out.size() - zs.avail_out;
+      const size_t got = kInflateBuffer - zs.avail_out;
       if (got > maxOutput - total) return FileCodecResult::OverCap;
       total += got;
-      if (got > 0 && !write(out.data(), got)) return FileCodecResult::OutputUnwritable;
+      if (got > 0 && !write(out, got)) return FileCodecResult::OutputUnwritable;
     } while (zs.avail_out == 0 && rc != Z_STREAM_END);
     if (afterRead && !afterRead(static_cast<size_t>(n))) return FileCodecResult::Aborted;
   }
