@@ -158,6 +158,18 @@ void SetFileTimes(const std::string& path, uint64_t writeTime, uint64_t accessTi
   ::utimensat(AT_FDCWD, winfs::Resolve(path).c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// Programs (".EXE") get the execute bits wherever they can be read.
+void MakeRunnable(const std::string& path) {
+  if (!EndsWithUpper(path, ".EXE")) return;
+  const auto p = winfs::Resolve(path);
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  mode_t mode = st.st_mode | S_IXUSR;
+  if (st.st_mode & S_IRGRP) mode |= S_IXGRP;
+  if (st.st_mode & S_IROTH) mode |= S_IXOTH;
+  ::chmod(p.c_str(), mode);
+}
+
 void MakeWritable(const std::string& path) {
   const auto p = winfs::Resolve(path);
   struct stat st {};
@@ -314,8 +326,10 @@ class Engine {
       winfs::Kill(target);
       if (winfs::FileLen(target).value_or(0) >= 1) return report(InUseError(target), false);
       if (e.size == 0) return true;
-      if (archive_ && ExtractMember(*archive_, e, winfs::Resolve(target).string()))
+      if (archive_ && ExtractMember(*archive_, e, winfs::Resolve(target).string())) {
         SetFileTimes(target, e.writeTime, e.accessTime);
+        MakeRunnable(target);
+      }
     }
 
     const int64_t length = winfs::FileLen(target).value_or(0);

@@ -46,6 +46,10 @@ TEST_F(Install, SelectedComponentsWithTheirRegistryRowsLinksAndUninstallData) {
   ASSERT_EQ(::stat(winfs::Resolve(kExe).c_str(), &st), 0);
   EXPECT_EQ(static_cast<uint64_t>(st.st_mtim.tv_sec) * 10000000 + 116444736000000000ull + st.st_mtim.tv_nsec / 100,
             0x01D6E0A1B2C3D4E5ull);
+  // Programs can be started; other files are not made executable.
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  ASSERT_EQ(::stat(winfs::Resolve(kOcx).c_str(), &st), 0);
+  EXPECT_FALSE(st.st_mode & S_IXUSR);
 
   // The ocx is no library, so its registration fails; collected without further questions.
   ASSERT_EQ(State().ErrorList.size(), 1u);

@@ -9,7 +9,13 @@
 #include "platform/forms/Framework.h"
 #include "platform/forms/ScriptedForms.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/Numbers.h"
+#include "platform/text/Strings.h"
 #include "platform/win/Modal.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowPos.h"
+#include "platform/win/WindowState.h"
 
 namespace {
 
@@ -55,6 +61,7 @@ class Wizard : public InstallRoot {
   }
   static void Next(forms::Form& f) { dynamic_cast<WizardPage&>(f).Command1->Click(); }
   static void Back(forms::Form& f) { dynamic_cast<WizardPage&>(f).Command2->Click(); }
+  static void Close(forms::Form& f) { f.Unload(); }  // the close box: cancel without the question
 
   std::vector<std::function<void(forms::Form&)>> actions;
   size_t next = 0;
@@ -160,6 +167,290 @@ TEST_F(Wizard, CancelAsksAndEndsTheWizard) {
   RunPageSequence();
   EXPECT_EQ(seen, std::vector<std::string>{"licence"});
   EXPECT_FALSE(winfs::FileExists("C:\\KEVOR\\zimview.exe"));
+}
+
+
+// Where next, back and the close box lead from each page, and which pages a
+// profile without notes shows.
+TEST_F(Wizard, FlowTable) {
+  using Act = std::function<void(forms::Form&)>;
+  const Act accept = On<frm01>([](frm01& p) {
+    p.Accept->SetValue(true);
+    p.Command1->Click();
+  });
+  struct Row {
+    const char* name;
+    bool notes;
+    std::vector<Act> acts;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Row> rows = {
+      {"close on the licence", true, {Close}, {"licence"}},
+      {"back from notes", true, {accept, Back, Close}, {"licence", "notes", "licence"}},
+      {"close on notes", true, {accept, Close}, {"licence", "notes"}},
+      {"back from components skips notes", true, {accept, Next, Back, Close},
+       {"licence", "notes", "components", "licence"}},
+      {"close on components", true, {accept, Next, Close}, {"licence", "notes", "components"}},
+      {"back from target", true, {accept, Next, Next, Back, Close},
+       {"licence", "notes", "components", "target", "components"}},
+      {"close on target", true, {accept, Next, Next, Close}, {"licence", "notes", "components", "target"}},
+      {"no notes page", false, {accept, Back, accept, Close}, {"licence", "components", "licence", "components"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Sample s;
+    if (!row.notes) s.packer.profile().notes.clear();
+    Load(s.packer.build());
+    actions = row.acts;
+    next = 0;
+    seen.clear();
+    RunPageSequence();
+    EXPECT_EQ(seen, row.seen);
+    EXPECT_EQ(next, actions.size());
+    EXPECT_FALSE(winfs::FileExists("C:\\KEVOR\\zimview.exe"));
+  }
+}
+
+// The target page is shown only for links or, with a changeable folder, for
+// files into the program folder; the link flags follow the current choice.
+TEST_F(Wizard, TargetPageFollowsTheChosenComponents) {
+  struct Row {
+    uint8_t dirMode;
+    bool linksChosen;  // component 1 (the one with links) selected
+    bool shown;
+    const char* folder;
+  };
+  for (const Row& row : {Row{0, true, true, "C:\\KEVOR"}, Row{0, false, false, "C:\\KEVOR"},
+                         Row{2, false, false, nullptr}, Row{3, true, true, nullptr}}) {
+    SCOPED_TRACE(int(row.dirMode) * 10 + row.linksChosen);
+    Sample s;
+    Load(s.packer.build());
+    SetupProfile& p = State().profile;
+    p.dirMode = row.dirMode;
+    p.components[0].selected = row.linksChosen;
+    p.components[1].selected = 1;  // files, but none into "$AppPath"
+    State().InstallDir.clear();
+    State().HasDesktopLinks = 1;
+    seen.clear();
+    next = 0;
+    actions = {On<frm06>([&](frm06& page) {
+      EXPECT_EQ(page.Text1->Enabled(), row.dirMode <= 1);
+      EXPECT_EQ(page.Command4->Visible(), row.dirMode <= 1);
+      EXPECT_EQ(page.Check2->Enabled(), row.linksChosen);
+      page.Command2->Click();
+    })};
+    const int32_t result = ShowTargetPage();
+    EXPECT_EQ(result, row.shown ? kPageBack : kPageNext);
+    EXPECT_EQ(seen.size(), row.shown ? 1u : 0u);
+    EXPECT_EQ(State().HasDesktopLinks, row.linksChosen ? 1 : 0);
+    EXPECT_EQ(State().InstallDir, row.folder ? std::string(row.folder)
+                                             : row.dirMode == 2 ? QueryWindowsDir() : QuerySystemDir());
+  }
+}
+
+TEST_F(Wizard, ComponentPageSumsSizesOncePerTargetAndNeedsAComponentWithFiles) {
+  Sample s;
+  Load(s.packer.build());
+  State().profile.components[0].mandatory = 0;  // lets the test leave the main component out
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_EQ(b.Caption(), "Keine Komponente gew\xC3\xA4hlt!");
+    b.Answer(kIdOk);
+  });
+  const char dec = text::CurrentNumberLocale().decimal;
+  auto shown = [dec](const char* figures) { return text::Replace(figures, ".", std::string(1, dec)); };
+  actions = {On<frm05>([&](frm05& p) {
+    // Program 5000 and uninstaller 2000 bytes; the control (300) in the system folder.
+    EXPECT_EQ(p.AppSize->Caption(), shown("0.01 MB (6.84 KB)"));
+    EXPECT_EQ(p.SystemSize->Caption(), shown("0.00 MB (0.29 KB)"));
+    p.Rows[1]->SetValue(1);
+    // The uninstaller again under the same target counts once; 64 bytes more.
+    EXPECT_EQ(p.AppSize->Caption(), shown("0.01 MB (6.90 KB)"));
+    p.Rows[0]->SetValue(0);
+    p.Rows[1]->SetValue(0);
+    p.Rows[2]->SetValue(0);
+    EXPECT_EQ(p.AppSize->Caption(), shown("0.00 MB (0.00 KB)"));
+    p.Command1->Click();  // nothing chosen: the warning
+    EXPECT_TRUE(p.IsLoaded());
+    p.Rows[1]->SetValue(1);
+    p.Command1->Click();
+  })};
+  EXPECT_EQ(RunWizardPage(*std::make_shared<frm05>(), true), kPageNext);
+  EXPECT_EQ(State().profile.components[0].selected, 0);
+  EXPECT_EQ(State().profile.components[1].selected, 1);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_FALSE(Shared().wait) << "the page closes the wait box";
+}
+
+TEST_F(Wizard, TargetFolderIsCreatedOnlyWhenConfirmedAndPossible) {
+  Sample s;
+  Load(s.packer.build());
+  State().profile.dirMode = 0;
+  winfs::MkDir("C:\\Blocked");
+  ASSERT_TRUE(winfs::WriteFileBytes("C:\\Blocked\\file", std::string("x")));
+  win::ScriptedResponder script;
+  script.install();
+  auto answer = [&](const char* title, int result) {
+    forms::ExpectForm<frmBox>(script, [title, result](frmBox& b) {
+      EXPECT_EQ(b.Caption(), title);
+      b.Answer(result);
+    });
+  };
+  answer("Verzeichnis anlegen", kIdNo);
+  answer("Verzeichnis anlegen", kIdYes);
+  answer("Anlegen nicht m\xC3\xB6glich", kIdOk);
+  forms::ExpectForm<frmPath>(script, [](frmPath& d) {
+    EXPECT_EQ(d.txtPath->Text(), "C:\\Blocked\\file\\sub");
+    d.txtPath->SetText("  D:  ");  // a drive alone gets the maker's folder
+    d.cmdOK->Click();
+  });
+  answer("Verzeichnis anlegen", kIdYes);
+  State().InstallDir = "C:\\Blocked\\file\\sub";
+  actions = {On<frm06>([&](frm06& p) {
+    p.Command1->Click();  // No: stays
+    EXPECT_TRUE(p.IsLoaded());
+    p.Command1->Click();  // Yes, but a file is in the way
+    EXPECT_TRUE(p.IsLoaded());
+    p.Command4->Click();  // "Ändern"
+    EXPECT_EQ(p.Text1->Text(), "D:\\KEVOR");
+    p.Command1->Click();
+  })};
+  EXPECT_EQ(ShowTargetPage(), kPageNext);
+  EXPECT_TRUE(winfs::FolderExists("D:\\KEVOR"));
+  EXPECT_EQ(State().InstallDir, "D:\\KEVOR");
+  EXPECT_EQ(State().ProgmanGroup, "ZQB Tarnholm Zelbrix");
+  EXPECT_EQ(script.pending(), 0u);
+}
+
+// Cancel while the engine runs is recorded and takes effect after the
+// current file; the wizard then ends without the finish page.
+TEST_F(Wizard, CancelDuringTheInstallStopsAfterTheCurrentFile) {
+  Sample s;
+  Load(s.packer.build());
+  State().profile.notes.clear();
+  win::ScriptedResponder script;
+  script.install();
+  std::shared_ptr<frm07> install;
+  forms::ExpectForm<frmError>(script, [&](frmError& e) {
+    ASSERT_TRUE(install);
+    EXPECT_TRUE(install->EngineBusy);
+    install->Command3->Click();  // the question below: Yes
+    EXPECT_TRUE(install->CancelRequested);
+    EXPECT_TRUE(install->IsLoaded()) << "the engine ends the page";
+    e.Command1->Click();  // ignore this error
+  });
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) { b.Answer(kIdYes); });
+  actions = {On<frm01>([](frm01& p) {
+               p.Accept->SetValue(true);
+               p.Command1->Click();
+             }),
+             Next, Next, On<frm07>([&](frm07& p) {
+               install = std::static_pointer_cast<frm07>(p.shared_from_this());
+               EXPECT_FALSE(p.Command1->Enabled());
+               EXPECT_FALSE(p.Command2->Enabled());
+             })};
+  winfs::MkDir("C:\\KEVOR");
+  RunPageSequence();
+  EXPECT_EQ(seen, (std::vector<std::string>{"licence", "components", "target", "install"}));
+  EXPECT_FALSE(install->IsLoaded());
+  EXPECT_EQ(script.pending(), 0u);
+}
+
+// The finish page: the red notice and "&Fehler anzeigen" only with collected
+// errors; the zone offer changes the four values and nothing else.
+TEST_F(Wizard, FinishPageAndZoneOffer) {
+  using namespace winreg;
+  const char* zone = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\3";
+  auto set = [&](const char* name, uint32_t v) {
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, zone, 0, "", 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const uint8_t*>(&v), 4);
+    RegCloseKey(key);
+  };
+  auto get = [&](const char* name) {
+    HKEY key = 0;
+    uint32_t v = 99, size = 4, type = 0;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, zone, 0, KEY_READ, &key) != ERROR_SUCCESS) return v;
+    RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<uint8_t*>(&v), &size);
+    RegCloseKey(key);
+    return v;
+  };
+  Sample s;
+  Load(s.packer.build());
+  win::ScriptedResponder script;
+  script.install();
+
+  // No zone key: no question.
+  State().ErrorMode = kErrorCollect;
+  actions = {On<frm08>([](frm08& p) {
+    EXPECT_FALSE(p.ErrorText->Visible());
+    EXPECT_EQ(p.Command1->Caption(), "&Beenden");
+    EXPECT_FALSE(p.Command2->Visible());
+    p.Command1->Click();
+  })};
+  EXPECT_EQ(RunWizardPage(*std::make_shared<frm08>(), false), kPageNext);
+
+  // All allowed already: no question either.
+  for (const char* n : {"1200", "1001", "1400", "1405", "1201"}) set(n, 0);
+  ZoneOffer();
+  set("1201", 3);
+  set("1200", 3);
+  set("1405", 1);
+  // No: the values stay, with a warning.
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_EQ(b.Caption(), "Einstellungen anpassen");
+    b.Answer(kIdNo);
+  });
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_EQ(b.Caption(), "Eingeschr\xC3\xA4nkte Funktionalit\xC3\xA4t");
+    b.Answer(kIdOk);
+  });
+  ZoneOffer();
+  EXPECT_EQ(get("1200"), 3u);
+  // Yes on the finish page with errors: the four values become 0.
+  State().ErrorList = {"Fehler eins"};
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) { b.Answer(kIdYes); });
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_EQ(b.Caption(), "\xC3\x84nderungen gespeichert");
+    b.Answer(kIdOk);
+  });
+  actions = {On<frm08>([](frm08& p) {
+    EXPECT_TRUE(p.ErrorText->Visible());
+    EXPECT_EQ(p.Command1->Caption(), "&Fehler anzeigen");
+    p.Command1->Click();
+  })};
+  next = 0;
+  EXPECT_EQ(RunWizardPage(*std::make_shared<frm08>(), false), kPageNext);
+  EXPECT_EQ(script.pending(), 0u);
+  for (const char* n : {"1200", "1001", "1400", "1405"}) EXPECT_EQ(get(n), 0u) << n;
+  EXPECT_EQ(get("1201"), 3u) << "components not marked safe stay refused";
+}
+
+// A page keeps its size; minimising hides the background picture and
+// restoring shows it again below the page.
+TEST_F(Wizard, MinimiseAndResize) {
+  Sample s;
+  Load(s.packer.build());
+  ASSERT_GT(State().profile.pictureSize, 0);
+  Shared().back = std::make_shared<frmBack>();
+  Shared().back->Show();
+  actions = {[&](forms::Form& f) {
+    const double w = f.Width(), h = f.Height();
+    win32::RECT inner{};
+    win::GetClientRect(f.hWnd(), &inner);
+    EXPECT_EQ(inner.bottom * 15, 5940) << "the buttons at the bottom fit inside";
+    f.Move(f.Left(), f.Top(), w + 600, h - 600);
+    EXPECT_EQ(f.Width(), w);
+    EXPECT_EQ(f.Height(), h);
+    win::ShowWindow(f.hWnd(), win::SW_MINIMIZE);
+    EXPECT_FALSE(Shared().back->Visible());
+    win::ShowWindow(f.hWnd(), win::SW_RESTORE);
+    EXPECT_TRUE(Shared().back->Visible());
+    Close(f);
+  }};
+  RunPageSequence();
+  EXPECT_EQ(seen, std::vector<std::string>{"licence"});
 }
 
 }  // namespace

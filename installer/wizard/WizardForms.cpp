@@ -21,6 +21,7 @@
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/WindowPos.h"
+#include "platform/win/WindowState.h"
 #include "platform/win/Styles.h"
 
 namespace pkstub::wizard {
@@ -70,12 +71,23 @@ std::shared_ptr<forms::TextBox> ReadOnlyText(forms::Container& c, const std::str
   return x;
 }
 
-void FixedDialog(forms::Form& f, const std::string& caption, double w, double h) {
+// Sizes the window so that its inner area is w x h twips (the layout's
+// size; the frame and title bar come on top).
+void FitInner(forms::Form& f, double w, double h) {
+  win32::RECT outer{}, inner{};
+  if (!win::GetWindowRect(f.hWnd(), &outer) || !win::GetClientRect(f.hWnd(), &inner)) return;
+  f.Move(f.Left(), f.Top(), w + (outer.width() - inner.width()) * forms::ScreenTwipsPerPixelX(),
+         h + (outer.height() - inner.height()) * forms::ScreenTwipsPerPixelY());
+}
+
+// fitInner: w x h is the inner size (else the outer size).
+void FixedDialog(forms::Form& f, const std::string& caption, double w, double h, bool fitInner = true) {
   f.SetBorderStyle(forms::vbFixedDialog);
   f.SetControlBox(false);
   f.SetShowInTaskbar(false);
   f.SetCaption(caption);
   f.Move(0, 0, w, h);
+  if (fitInner) f.Loaded.connect([&f, w, h] { FitInner(f, w, h); });
 }
 
 std::string Formatted(double v) {
@@ -94,7 +106,7 @@ Windows& Shared() {
 // ---------------------------------------------------------------- message box
 
 frmBox::frmBox(std::string text, BoxKind kind, std::string title) : text_(std::move(text)), kind_(kind) {
-  FixedDialog(*this, title, 6600, 2400);
+  FixedDialog(*this, title, 6600, 2400, false);
 }
 
 void frmBox::Design() {
@@ -165,17 +177,35 @@ void WizardPage::Design() {
   Command2->Click.connect([this] { Command2_Click(); });
   Command3->Click.connect([this] { Command3_Click(); });
   Timer1.TimerEvent().connect([this] {
-    if (hWnd() && Visible()) win::BringWindowToTop(hWnd());
+    if (hWnd() && Visible() && !win::IsIconic(hWnd())) win::BringWindowToTop(hWnd());
   });
+  Resize.connect([this] { KeepDesignSize(); });
   QueryUnload.connect([](int16_t&, int16_t) {
     if (State().PageResult == kPagePending) State().PageResult = kPageCancel;
   });
   Unloading.connect([this](int16_t&) { Timer1.SetEnabled(false); });
   Loaded.connect([this] {
+    FitInner(*this, 8805, height_);
+    designWidth_ = Width();
+    designHeight_ = Height();
     CenterOnScreen();
     Timer1.SetEnabled(true);
   });
   DesignPage();
+}
+
+void WizardPage::KeepDesignSize() {
+  if (designWidth_ <= 0 || !hWnd()) return;  // still loading
+  const bool background = State().profile.pictureSize > 0 && Shared().back && Shared().back->IsLoaded();
+  if (win::IsIconic(hWnd())) {
+    if (background) Shared().back->Hide();
+    return;
+  }
+  if (background && !Shared().back->Visible()) {
+    Shared().back->Show();
+    win::BringWindowToTop(hWnd());
+  }
+  if (Width() != designWidth_ || Height() != designHeight_) Move(Left(), Top(), designWidth_, designHeight_);
 }
 
 bool WizardPage::AskCancel() {

@@ -77,7 +77,13 @@ class WizardPage : public forms::Form {
   virtual void Command3_Click() { AskCancel(); }
 
   std::string captionEnd_, subtitle_;
-  double height_;
+  double height_;  // of the inner area
+
+ private:
+  // Minimising hides the background picture, restoring shows it again; the
+  // page keeps the size it loaded with.
+  void KeepDesignSize();
+  double designWidth_ = 0, designHeight_ = 0;
 };
 
 class frm01 final : public WizardPage {
