@@ -179,19 +179,6 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void DrawNotice();
   void DropRenderCapture();
 
-  // ---- hooks of other areas (KEVOR_3D_Pending.cpp until built) ----
-  // Floor map with camera marker or footprints, and the room caption, over the frame.
-  void DrawMapOverlay();
-  // Hides the tool panels at the side of the view.
-  void HideSidePanels();
-  // The last folder of the file dialogs, from the registry.
-  std::string ReadLastPath();
-
-  // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
-  void FillProjectLists();
-  void PlaceFurnishing();
-  void SaveLastPath(const std::string& path);
-
   // ---- render hand-off (KEVOR_3D_Render.cpp) ----
  public:
   // What the last scene export left out because a value was not finite.
@@ -212,6 +199,19 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   int32_t renderStage_ = 0;          // the renderer's last FehlerCode stage of the running job
   bool renderFailureShown_ = false;  // the status bar tells of a failed job
   RenderOmissions lastRenderOmissions_;
+
+  // ---- hooks of other areas (KEVOR_3D_Pending.cpp until built) ----
+  // Floor map with camera marker or footprints, and the room caption, over the frame.
+  void DrawMapOverlay();
+  // Hides the tool panels at the side of the view.
+  void HideSidePanels();
+  // The last folder of the file dialogs, from the registry.
+  std::string ReadLastPath();
+
+  // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
+  void FillProjectLists();
+  void PlaceFurnishing();
+  void SaveLastPath(const std::string& path);
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing

@@ -43,4 +43,7 @@ bool KEVOR_3D::SaveAsPicture(const std::string&) { return false; }
 bool KEVOR_3D::UpdateTextures() { return false; }
 bool KEVOR_3D::UpdateObjects() { return false; }
 
+// ---- render hand-off
+// (built in KEVOR_3D_Render.cpp)
+
 }  // namespace kevor
