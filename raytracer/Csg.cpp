@@ -26,20 +26,29 @@ struct NestingScope {
   ~NestingScope() { --g_work.nesting; }
 };
 
-double Operand(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+double Operand(RayHit& hit, const RenderRay& ray, const SceneObject& obj, const Aabb* bounds, double tmax) {
+  double entry;
+  if (bounds && !SlabTest(*bounds, ray, 0, tmax, entry)) return 0;
   if (++g_work.spent > kCsgWorkBudget) return 0;
-  return IntersectObject(hit, ray, obj);
+  return IntersectObject(hit, ray, obj, tmax);
 }
 
+// What is left of a limit after `sum`, with room for the rounding of sums,
+// so that no hit within the limit is lost.
+double Remaining(double tmax, double sum) { return tmax - sum + (tmax + sum) * 1e-12; }
+
 // Marches along the ray over X's surfaces until one lies inside (AND) or
-// outside (OR) of Y. Returns the parameter on the CSG ray, or 0.
-double March(RayHit& hit, const RenderRay& ray, const SceneObject& x, const SceneObject& y, bool wantInside) {
+// outside (OR) of Y. Returns the parameter on the CSG ray, or 0; exact up to
+// `tmax`, a miss beyond it.
+double March(RayHit& hit, const RenderRay& ray, const SceneObject& x, const Aabb* xBounds, const SceneObject& y,
+             bool wantInside, double tmax) {
   double sum = 0;
   RenderRay local = ray;
   for (;;) {
-    double t = Operand(hit, local, x);
+    double t = Operand(hit, local, x, xBounds, Remaining(tmax, sum));
     if (!(t > RenderEpsilon)) return 0;
     sum += t;
+    if (sum > tmax) return 0;
     int inside = IsInside(y, hit.point);
     if ((inside == 1) == wantInside) return sum;
     local.origin = hit.point;
@@ -55,14 +64,16 @@ void CopyHit(RayHit& dst, const RayHit& src) {
   dst.castsShadow = src.castsShadow;
 }
 
-double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax) {
   const auto& node = std::get<CsgNode>(obj.shape);
   if (!node.left || !node.right) return 0;
   NestingScope scope;
+  const Aabb* lb = node.leftBounded ? &node.leftBounds : nullptr;
+  const Aabb* rb = node.rightBounded ? &node.rightBounds : nullptr;
   RayHit hl, hr;
   if (node.operation == kCsgPlus) {
-    double tl = Operand(hl, ray, *node.left);
-    double tr = Operand(hr, ray, *node.right);
+    double tl = Operand(hl, ray, *node.left, lb, tmax);
+    double tr = Operand(hr, ray, *node.right, rb, tmax);
     double t;
     if (tl > RenderEpsilon && (tl < tr || tr <= RenderEpsilon)) t = tl;
     else if (tr > RenderEpsilon) t = tr;
@@ -72,8 +83,9 @@ double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
   }
   if (node.operation != kCsgAnd && node.operation != kCsgOr) return 0;
   bool wantInside = node.operation == kCsgAnd;
-  double sl = March(hl, ray, *node.left, *node.right, wantInside);
-  double sr = March(hr, ray, *node.right, *node.left, wantInside);
+  double sl = March(hl, ray, *node.left, lb, *node.right, wantInside, tmax);
+  // The right march matters only up to the left's hit (it wins ties).
+  double sr = March(hr, ray, *node.right, rb, *node.left, wantInside, sl > 0 ? sl : tmax);
   if (g_work.spent > kCsgWorkBudget) return 0;
   if (sl > 0 && sr > 0) {
     if (sl < sr) {

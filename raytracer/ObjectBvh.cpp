@@ -121,13 +121,29 @@ Aabb ObjectHitBounds(const SceneObject& obj) {
   return world;
 }
 
+void BoundCsgOperands(SceneObject& obj) {
+  auto* node = std::get_if<CsgNode>(&obj.shape);
+  if (!node) return;
+  auto bound = [](SceneObject* operand, bool& bounded, Aabb& bounds) {
+    bounded = false;
+    if (!operand) return;
+    BoundCsgOperands(*operand);
+    bounds = ObjectHitBounds(*operand);
+    bounded = bounds.finite();
+  };
+  bound(node->left.get(), node->leftBounded, node->leftBounds);
+  bound(node->right.get(), node->rightBounded, node->rightBounds);
+}
+
 std::unique_ptr<ObjectBvh> ObjectBvh::Build(const RenderScene& scene) {
   size_t n = scene.objects.size();
   if (n > static_cast<size_t>(INT32_MAX)) return nullptr;
   auto bvh = std::make_unique<ObjectBvh>();
   std::vector<Aabb> boxes(n);
   std::vector<int32_t> items;
+  bvh->opaque_.resize(n);
   for (size_t i = 0; i < n; ++i) {
+    bvh->opaque_[i] = OpaqueToShadows(*scene.objects[i]);
     boxes[i] = ObjectHitBounds(*scene.objects[i]);
     if (boxes[i].finite()) items.push_back(static_cast<int32_t>(i));
     else bvh->unbounded_.push_back(static_cast<int32_t>(i));
@@ -141,7 +157,10 @@ int ObjectBvh::nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay
   int bestIndex = -1;
   RayHit scratch;
   auto consider = [&](int32_t i) {
-    double t = IntersectObject(scratch, ray, *scene.objects[static_cast<size_t>(i)]);
+    // Only a hit no farther than the best so far can matter (an equal one
+    // wins when it comes earlier in the list).
+    double t = IntersectObject(scratch, ray, *scene.objects[static_cast<size_t>(i)],
+                               bestIndex < 0 ? kNoLimit : best);
     if (!(t > RenderEpsilon)) return;
     if (bestIndex < 0 || t < best || (t == best && i < bestIndex)) {
       best = t;

@@ -17,9 +17,15 @@ namespace kvrender {
 // of its parent; not finite when the object has none.
 Aabb ObjectHitBounds(const SceneObject& obj);
 
+// Gives the operands of the object's CSG nodes, at every depth, the bounds
+// of their hits.
+void BoundCsgOperands(SceneObject& obj);
+
 class ObjectBvh {
  public:
   static std::unique_ptr<ObjectBvh> Build(const RenderScene& scene);
+  // OpaqueToShadows of the object at this position, as it was when built.
+  bool opaqueToShadows(int index) const { return opaque_[static_cast<size_t>(index)] != 0; }
   int nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay& ray) const;
   // Calls visit(index) for the objects that may be met between the ray's
   // origin and `tmax`, nearer boxes first, until visit returns true.
@@ -29,6 +35,7 @@ class ObjectBvh {
  private:
   BoundingHierarchy tree_;
   std::vector<int32_t> unbounded_;
+  std::vector<uint8_t> opaque_;
 };
 
 }  // namespace kvrender

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "raytracer/Aabb.h"
 #include "raytracer/VectorMath.h"
 
 namespace kvrender {
@@ -88,6 +89,10 @@ struct CsgNode {
   std::unique_ptr<SceneObject> left;
   std::unique_ptr<SceneObject> right;
   int16_t operation = kCsgOr;
+  // Bounds of every hit of each operand in the node's frame, set when the
+  // scene is accelerated and the operand has finite ones.
+  bool leftBounded = false, rightBounded = false;
+  Aabb leftBounds, rightBounds;
 };
 
 inline constexpr int kColorMapSize = 10;
