@@ -125,6 +125,26 @@ double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, d
   return 0;
 }
 
+bool CsgBlocksSegment(const RenderRay& ray, const SceneObject& obj) {
+  const auto& node = std::get<CsgNode>(obj.shape);
+  if (!node.left || !node.right) return false;
+  NestingScope scope;
+  const OperandBounds& lb = node.leftBounds;
+  const OperandBounds& rb = node.rightBounds;
+  RayHit hl, hr;
+  const SlabRay slab(ray);
+  // Whichever operand's hit is the nearest, one below 1 blocks: the first
+  // found ends the test.
+  auto blocks = [](double t) { return t > RenderEpsilon && t < 1 && g_work.spent <= kCsgWorkBudget; };
+  if (node.operation == kCsgPlus)
+    return blocks(Operand(hl, ray, slab, *node.left, lb, 1.0)) ||
+           blocks(Operand(hr, ray, slab, *node.right, rb, 1.0));
+  if (node.operation != kCsgAnd && node.operation != kCsgOr) return false;
+  bool wantInside = node.operation == kCsgAnd;
+  return blocks(March(hl, ray, slab, *node.left, lb, *node.right, rb, wantInside, 1.0)) ||
+         blocks(March(hr, ray, slab, *node.right, rb, *node.left, lb, wantInside, 1.0));
+}
+
 int IsInside(const SceneObject& obj, const Vector3D& point) {
   Vector3D p;
   ApplyTextureTransform(p, obj.transform, point);

@@ -37,6 +37,12 @@ double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj
 }
 
 bool BlocksSegment(const SceneObject& obj, const RenderRay& ray) {
+  if (obj.kind == kCsg) {
+    if (!HitsBoundingVolume(ray, obj)) return false;
+    RenderRay local = ray;
+    TransformRayToObject(local, obj.transform);
+    return CsgBlocksSegment(local, obj);
+  }
   if (obj.kind == kTriangleList) {
     if (!HitsBoundingVolume(ray, obj)) return false;
     RenderRay local = ray;

@@ -54,8 +54,10 @@ double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj
 
 // Whether the object's nearest hit lies strictly between RenderEpsilon and
 // t = 1; for triangle lists found by any hit in that range, without the
-// search for the nearest.
+// search for the nearest, and for CSG objects by either operand's.
 bool BlocksSegment(const SceneObject& obj, const RenderRay& ray);
+// The same for a CSG object, with the ray in its coordinates.
+bool CsgBlocksSegment(const RenderRay& ray, const SceneObject& obj);
 // Whether every surface of the object that a shadow ray can meet casts a
 // shadow and lets no light through, so that meeting one ends the test.
 bool OpaqueToShadows(const SceneObject& obj);
