@@ -29,7 +29,7 @@ struct Options {
   int width = 1024;
   int height = 768;
   int antiAlias = 2;
-  int repeat = 3;
+  int repeat = 5;
   std::string only;
   bool keep = false;
 };
