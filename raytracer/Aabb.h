@@ -46,19 +46,26 @@ struct Aabb {
   double centre(int axis) const { return 0.5 * (lo[axis] + hi[axis]); }
 };
 
+// A ray as the slab test uses it, with the inverse of each direction
+// component worked out once for all the boxes it meets.
+struct SlabRay {
+  explicit SlabRay(const RenderRay& ray)
+      : o{ray.origin.x, ray.origin.y, ray.origin.z}, d{ray.direction.x, ray.direction.y, ray.direction.z} {
+    for (int i = 0; i < 3; ++i) inv[i] = d[i] == 0 ? 0 : 1.0 / d[i];
+  }
+  double o[3], d[3], inv[3];
+};
+
 // Entry parameter of the ray into the box within [tmin, tmax], or false.
 // Axes whose arithmetic is not finite do not narrow the interval, so the
 // test errs only towards "maybe hit".
-inline bool SlabTest(const Aabb& b, const RenderRay& ray, double tmin, double tmax, double& entry) {
-  const double o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
-  const double d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+inline bool SlabTest(const Aabb& b, const SlabRay& r, double tmin, double tmax, double& entry) {
   for (int i = 0; i < 3; ++i) {
-    if (d[i] == 0) {
-      if (o[i] < b.lo[i] || o[i] > b.hi[i]) return false;
+    if (r.d[i] == 0) {
+      if (r.o[i] < b.lo[i] || r.o[i] > b.hi[i]) return false;
       continue;
     }
-    double inv = 1.0 / d[i];
-    double ta = (b.lo[i] - o[i]) * inv, tb = (b.hi[i] - o[i]) * inv;
+    double ta = (b.lo[i] - r.o[i]) * r.inv[i], tb = (b.hi[i] - r.o[i]) * r.inv[i];
     if (ta > tb) std::swap(ta, tb);
     if (ta > tmin) tmin = ta;
     if (tb < tmax) tmax = tb;
@@ -66,6 +73,10 @@ inline bool SlabTest(const Aabb& b, const RenderRay& ray, double tmin, double tm
   }
   entry = tmin;
   return true;
+}
+
+inline bool SlabTest(const Aabb& b, const RenderRay& ray, double tmin, double tmax, double& entry) {
+  return SlabTest(b, SlabRay(ray), tmin, tmax, entry);
 }
 
 }  // namespace kvrender

@@ -24,31 +24,42 @@ class BoundingHierarchy {
   template <class Limit, class Leaf>
   void traverse(const RenderRay& ray, Limit limit, Leaf leaf) const {
     if (nodes_.empty()) return;
-    const double inf = std::numeric_limits<double>::infinity();
-    int32_t stack[kStackSize];
-    int sp = 0;
-    stack[sp++] = 0;
-    while (sp > 0) {
-      int32_t index = stack[--sp];
-      const Node& node = nodes_[static_cast<size_t>(index)];
+    const SlabRay r(ray);
+    struct Waiting {
+      int32_t index;
       double entry;
-      if (!SlabTest(node.box, ray, 0, limit(), entry)) continue;
+    };
+    Waiting stack[kStackSize];
+    int sp = 0;
+    double entry;
+    if (!SlabTest(nodes_.front().box, r, 0, limit(), entry)) return;
+    stack[sp++] = {0, entry};
+    while (sp > 0) {
+      const Waiting w = stack[--sp];
+      // The limit may have shrunk since the box was tested.
+      if (w.entry > limit()) continue;
+      const Node& node = nodes_[static_cast<size_t>(w.index)];
       if (node.count > 0) {
         for (int32_t k = 0; k < node.count; ++k) leaf(items_[static_cast<size_t>(node.first + k)]);
         continue;
       }
-      int32_t left = index + 1, right = node.first;
-      double el, er;
-      bool hl = SlabTest(nodes_[static_cast<size_t>(left)].box, ray, 0, inf, el);
-      bool hr = SlabTest(nodes_[static_cast<size_t>(right)].box, ray, 0, inf, er);
+      int32_t left = w.index + 1, right = node.first;
+      double el, er, tmax = limit();
+      bool hl = SlabTest(nodes_[static_cast<size_t>(left)].box, r, 0, tmax, el);
+      bool hr = SlabTest(nodes_[static_cast<size_t>(right)].box, r, 0, tmax, er);
       if (hl && hr) {
         // The nearer child goes on top, so that it is searched first.
-        stack[sp++] = el <= er ? right : left;
-        stack[sp++] = el <= er ? left : right;
+        if (el <= er) {
+          stack[sp++] = {right, er};
+          stack[sp++] = {left, el};
+        } else {
+          stack[sp++] = {left, el};
+          stack[sp++] = {right, er};
+        }
       } else if (hl) {
-        stack[sp++] = left;
+        stack[sp++] = {left, el};
       } else if (hr) {
-        stack[sp++] = right;
+        stack[sp++] = {right, er};
       }
     }
   }

@@ -26,23 +26,50 @@ struct NestingScope {
   ~NestingScope() { --g_work.nesting; }
 };
 
-double Operand(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+// `slab` is `ray` as the slab test takes it.
+double Operand(RayHit& hit, const RenderRay& ray, const SlabRay& slab, const SceneObject& obj,
+               const OperandBounds& bounds, double tmax) {
+  double entry;
+  if (bounds.hasHits && !SlabTest(bounds.hits, slab, 0, tmax, entry)) return 0;
   if (++g_work.spent > kCsgWorkBudget) return 0;
-  return IntersectObject(hit, ray, obj);
+  return IntersectObject(hit, ray, obj, tmax);
 }
 
+// IsInside of an operand, answered at once for a point outside its solid's
+// box.
+int InsideOperand(const SceneObject& obj, const OperandBounds& bounds, const Vector3D& p) {
+  if (bounds.hasSolid) {
+    const Aabb& b = bounds.solid;
+    if (p.x < b.lo[0] || p.x > b.hi[0] || p.y < b.lo[1] || p.y > b.hi[1] || p.z < b.lo[2] || p.z > b.hi[2])
+      return 0;
+  }
+  return IsInside(obj, p);
+}
+
+// What is left of a limit after `sum`, with room for the rounding of sums,
+// so that no hit within the limit is lost.
+double Remaining(double tmax, double sum) { return tmax - sum + (tmax + sum) * 1e-12; }
+
 // Marches along the ray over X's surfaces until one lies inside (AND) or
-// outside (OR) of Y. Returns the parameter on the CSG ray, or 0.
-double March(RayHit& hit, const RenderRay& ray, const SceneObject& x, const SceneObject& y, bool wantInside) {
+// outside (OR) of Y. Returns the parameter on the CSG ray, or 0; exact up to
+// `tmax`, a miss beyond it.
+double March(RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const SceneObject& x,
+             const OperandBounds& xBounds, const SceneObject& y, const OperandBounds& yBounds, bool wantInside,
+             double tmax) {
   double sum = 0;
   RenderRay local = ray;
+  SlabRay slab = raySlab;
   for (;;) {
-    double t = Operand(hit, local, x);
+    double t = Operand(hit, local, slab, x, xBounds, Remaining(tmax, sum));
     if (!(t > RenderEpsilon)) return 0;
     sum += t;
-    int inside = IsInside(y, hit.point);
+    if (sum > tmax) return 0;
+    int inside = InsideOperand(y, yBounds, hit.point);
     if ((inside == 1) == wantInside) return sum;
     local.origin = hit.point;
+    slab.o[0] = local.origin.x;
+    slab.o[1] = local.origin.y;
+    slab.o[2] = local.origin.z;
   }
 }
 
@@ -55,14 +82,17 @@ void CopyHit(RayHit& dst, const RayHit& src) {
   dst.castsShadow = src.castsShadow;
 }
 
-double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax) {
   const auto& node = std::get<CsgNode>(obj.shape);
   if (!node.left || !node.right) return 0;
   NestingScope scope;
+  const OperandBounds& lb = node.leftBounds;
+  const OperandBounds& rb = node.rightBounds;
   RayHit hl, hr;
+  const SlabRay slab(ray);
   if (node.operation == kCsgPlus) {
-    double tl = Operand(hl, ray, *node.left);
-    double tr = Operand(hr, ray, *node.right);
+    double tl = Operand(hl, ray, slab, *node.left, lb, tmax);
+    double tr = Operand(hr, ray, slab, *node.right, rb, tmax);
     double t;
     if (tl > RenderEpsilon && (tl < tr || tr <= RenderEpsilon)) t = tl;
     else if (tr > RenderEpsilon) t = tr;
@@ -72,8 +102,9 @@ double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
   }
   if (node.operation != kCsgAnd && node.operation != kCsgOr) return 0;
   bool wantInside = node.operation == kCsgAnd;
-  double sl = March(hl, ray, *node.left, *node.right, wantInside);
-  double sr = March(hr, ray, *node.right, *node.left, wantInside);
+  double sl = March(hl, ray, slab, *node.left, lb, *node.right, rb, wantInside, tmax);
+  // The right march matters only up to the left's hit (it wins ties).
+  double sr = March(hr, ray, slab, *node.right, rb, *node.left, lb, wantInside, sl > 0 ? sl : tmax);
   if (g_work.spent > kCsgWorkBudget) return 0;
   if (sl > 0 && sr > 0) {
     if (sl < sr) {
@@ -92,6 +123,26 @@ double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
     return sr;
   }
   return 0;
+}
+
+bool CsgBlocksSegment(const RenderRay& ray, const SceneObject& obj) {
+  const auto& node = std::get<CsgNode>(obj.shape);
+  if (!node.left || !node.right) return false;
+  NestingScope scope;
+  const OperandBounds& lb = node.leftBounds;
+  const OperandBounds& rb = node.rightBounds;
+  RayHit hl, hr;
+  const SlabRay slab(ray);
+  // Whichever operand's hit is the nearest, one below 1 blocks: the first
+  // found ends the test.
+  auto blocks = [](double t) { return t > RenderEpsilon && t < 1 && g_work.spent <= kCsgWorkBudget; };
+  if (node.operation == kCsgPlus)
+    return blocks(Operand(hl, ray, slab, *node.left, lb, 1.0)) ||
+           blocks(Operand(hr, ray, slab, *node.right, rb, 1.0));
+  if (node.operation != kCsgAnd && node.operation != kCsgOr) return false;
+  bool wantInside = node.operation == kCsgAnd;
+  return blocks(March(hl, ray, slab, *node.left, lb, *node.right, rb, wantInside, 1.0)) ||
+         blocks(March(hr, ray, slab, *node.right, rb, *node.left, lb, wantInside, 1.0));
 }
 
 int IsInside(const SceneObject& obj, const Vector3D& point) {
@@ -152,10 +203,12 @@ int IsInside(const SceneObject& obj, const Vector3D& point) {
     case kCsg: {
       const auto& node = std::get<CsgNode>(obj.shape);
       if (!node.left || !node.right) break;
+      const OperandBounds& lb = node.leftBounds;
+      const OperandBounds& rb = node.rightBounds;
       if (node.operation == kCsgOr || node.operation == kCsgPlus)
-        in = IsInside(*node.left, p) == 1 || IsInside(*node.right, p) == 1;
+        in = InsideOperand(*node.left, lb, p) == 1 || InsideOperand(*node.right, rb, p) == 1;
       else if (node.operation == kCsgAnd)
-        in = IsInside(*node.left, p) == 1 && IsInside(*node.right, p) == 1;
+        in = InsideOperand(*node.left, lb, p) == 1 && InsideOperand(*node.right, rb, p) == 1;
       break;
     }
     default:  // triangles and discs have no inside

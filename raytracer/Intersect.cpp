@@ -7,7 +7,7 @@
 
 namespace kvrender {
 
-double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax) {
   hit.hasTexCoords = 0;
   if (!HitsBoundingVolume(ray, obj)) return 0;
   RenderRay local = ray;
@@ -19,14 +19,14 @@ double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj
     case kEllipsoid: t = IntersectEllipsoid(hit, local, obj); break;
     case kBox: t = IntersectBox(hit, local, obj); break;
     case kTriangle: t = IntersectTriangle(hit, local, obj); break;
-    case kTriangleList: t = IntersectTriangleList(hit, local, obj); break;
+    case kTriangleList: t = IntersectTriangleList(hit, local, obj, tmax); break;
     case kDisc: t = IntersectDisc(hit, local, obj); break;
     case kCylinder: t = IntersectCylinder(hit, local, obj); break;
     case kCone: t = IntersectCone(hit, local, obj); break;
     case kTorus: t = IntersectTorus(hit, local, obj); break;
     case kPeak: t = IntersectPeak(hit, local, obj); break;
     case kFlask: t = IntersectFlask(hit, local, obj); break;
-    case kCsg: t = IntersectCsg(hit, local, obj); break;
+    case kCsg: t = IntersectCsg(hit, local, obj, tmax); break;
     default: t = 0; break;
   }
   if (t > RenderEpsilon) {
@@ -37,6 +37,12 @@ double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj
 }
 
 bool BlocksSegment(const SceneObject& obj, const RenderRay& ray) {
+  if (obj.kind == kCsg) {
+    if (!HitsBoundingVolume(ray, obj)) return false;
+    RenderRay local = ray;
+    TransformRayToObject(local, obj.transform);
+    return CsgBlocksSegment(local, obj);
+  }
   if (obj.kind == kTriangleList) {
     if (!HitsBoundingVolume(ray, obj)) return false;
     RenderRay local = ray;
@@ -51,8 +57,17 @@ bool BlocksSegment(const SceneObject& obj, const RenderRay& ray) {
     return false;
   }
   RayHit hit;
-  double t = IntersectObject(hit, ray, obj);
+  double t = IntersectObject(hit, ray, obj, 1.0);
   return t > RenderEpsilon && t < 1;
+}
+
+bool OpaqueToShadows(const SceneObject& obj) {
+  if (const auto* node = std::get_if<CsgNode>(&obj.shape)) {
+    // The operands' surfaces are what a ray meets.
+    return (!node->left || OpaqueToShadows(*node->left)) && (!node->right || OpaqueToShadows(*node->right));
+  }
+  const Vector3D& f = obj.texture.filter;
+  return obj.castsShadow == 1 && f.x + f.y + f.z <= 1e-7;
 }
 
 int FindNearestHitLinear(const RenderScene& scene, RayHit& hit, const RenderRay& ray) {
@@ -239,9 +254,9 @@ double IntersectTriangleChain(RayHit& hit, const RenderRay& ray, const TriangleL
   return best;
 }
 
-double IntersectTriangleList(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+double IntersectTriangleList(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax) {
   const auto& list = std::get<TriangleListShape>(obj.shape);
-  double best = list.bvh ? list.bvh->nearestHit(hit, ray, list) : IntersectTriangleChain(hit, ray, list);
+  double best = list.bvh ? list.bvh->nearestHit(hit, ray, list, tmax) : IntersectTriangleChain(hit, ray, list);
   if (best > RenderEpsilon) SetSurface(hit, obj);
   return best;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "raytracer/RenderScene.h"
 
@@ -43,14 +44,23 @@ int FindNearestHit(const RenderScene& scene, RayHit& hit, const RenderRay& ray);
 // The same search without the bounding hierarchy: the reference answer.
 int FindNearestHitLinear(const RenderScene& scene, RayHit& hit, const RenderRay& ray);
 
+inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
 // t of the object's nearest hit beyond RenderEpsilon (0 for none), with the
-// hit in the coordinates of the caller's ray.
-double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+// hit in the coordinates of the caller's ray. With a limit the answer is
+// exact when that hit lies at most `tmax` away; otherwise it is a miss or
+// some hit beyond `tmax`, which the caller does not want anyway.
+double IntersectObject(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax = kNoLimit);
 
 // Whether the object's nearest hit lies strictly between RenderEpsilon and
 // t = 1; for triangle lists found by any hit in that range, without the
-// search for the nearest.
+// search for the nearest, and for CSG objects by either operand's.
 bool BlocksSegment(const SceneObject& obj, const RenderRay& ray);
+// The same for a CSG object, with the ray in its coordinates.
+bool CsgBlocksSegment(const RenderRay& ray, const SceneObject& obj);
+// Whether every surface of the object that a shadow ray can meet casts a
+// shadow and lets no light through, so that meeting one ends the test.
+bool OpaqueToShadows(const SceneObject& obj);
 
 // Shape routines: the ray is in the shape's own coordinates.
 double IntersectPlane(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
@@ -58,14 +68,14 @@ double IntersectSphere(RayHit& hit, const RenderRay& ray, const SceneObject& obj
 double IntersectEllipsoid(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectBox(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectTriangle(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
-double IntersectTriangleList(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectTriangleList(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax = kNoLimit);
 double IntersectDisc(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectCylinder(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectCone(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectTorus(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectPeak(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectFlask(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
-double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
+double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax = kNoLimit);
 
 // One triangle, seen only when the ray runs along its normal: t of the hit
 // or 0. Writes point, normal and texture coordinates only on a hit.

@@ -25,6 +25,37 @@ bool HasWarpSteps(const TransformList& list) {
   return false;
 }
 
+// A padded box in an object's frame carried into its parent's, padded again.
+Aabb ToParent(Aabb local, const TransformList& transform) {
+  if (!local.finite()) return Aabb{};
+  local.pad();
+  Aabb world;
+  for (int m = 0; m < 8; ++m) {
+    Vector3D p{(m & 1) ? local.hi[0] : local.lo[0], (m & 2) ? local.hi[1] : local.lo[1],
+               (m & 4) ? local.hi[2] : local.lo[2]};
+    TransformPointForward(p, transform);
+    world.add(p);
+  }
+  if (!world.finite()) return Aabb{};
+  world.pad();
+  return world;
+}
+
+// The part of `a` within `b`, where a box that is not finite stands for all
+// of space; `empty` tells two finite boxes that do not meet.
+Aabb Meet(const Aabb& a, const Aabb& b, bool& empty) {
+  empty = false;
+  if (!a.finite()) return b;
+  if (!b.finite()) return a;
+  Aabb m;
+  for (int i = 0; i < 3; ++i) {
+    m.lo[i] = std::max(a.lo[i], b.lo[i]);
+    m.hi[i] = std::min(a.hi[i], b.hi[i]);
+    if (m.lo[i] > m.hi[i]) empty = true;
+  }
+  return m;
+}
+
 // Bounds of the shape in its own frame.
 Aabb ShapeBounds(const SceneObject& obj) {
   switch (obj.kind) {
@@ -82,17 +113,12 @@ Aabb ShapeBounds(const SceneObject& obj) {
       if (!node.left || !node.right) return Aabb{};
       Aabb l = ObjectHitBounds(*node.left), r = ObjectHitBounds(*node.right);
       if (node.operation == kCsgAnd) {
-        // Every accepted hit lies inside both solids; a plain solid that is
-        // not inverted keeps all of them within its own bounds. WHIRL and
-        // TWIST steps move its inside away from its surface, so such a
-        // solid bounds nothing.
-        auto closedSolid = [](const SceneObject& o) {
-          return !o.inverted && !HasWarpSteps(o.transform) &&
-                 (o.kind == kSphere || o.kind == kEllipsoid || o.kind == kBox || o.kind == kCylinder ||
-                  o.kind == kCone);
-        };
-        if (closedSolid(*node.left) && l.finite()) return l;
-        if (closedSolid(*node.right) && r.finite()) return r;
+        // A hit of one operand counts only inside the other's solid.
+        bool noneL, noneR;
+        l = Meet(l, ObjectSolidBounds(*node.right), noneL);
+        r = Meet(r, ObjectSolidBounds(*node.left), noneR);
+        if (noneL) return noneR ? Aabb{} : r;
+        if (noneR) return l;
       }
       if (!l.finite() || !r.finite()) return Aabb{};
       l.add(r);
@@ -105,20 +131,53 @@ Aabb ShapeBounds(const SceneObject& obj) {
 
 }  // namespace
 
-Aabb ObjectHitBounds(const SceneObject& obj) {
-  Aabb local = ShapeBounds(obj);
-  if (!local.finite()) return Aabb{};
-  local.pad();
-  Aabb world;
-  for (int m = 0; m < 8; ++m) {
-    Vector3D p{(m & 1) ? local.hi[0] : local.lo[0], (m & 2) ? local.hi[1] : local.lo[1],
-               (m & 4) ? local.hi[2] : local.lo[2]};
-    TransformPointForward(p, obj.transform);
-    world.add(p);
+Aabb ObjectHitBounds(const SceneObject& obj) { return ToParent(ShapeBounds(obj), obj.transform); }
+
+
+Aabb ObjectSolidBounds(const SceneObject& obj) {
+  // An inverted solid reaches to infinity; warping steps move the inside
+  // where the corners of a box do not follow.
+  if (obj.inverted || HasWarpSteps(obj.transform)) return Aabb{};
+  Aabb local;
+  switch (obj.kind) {
+    case kSphere: case kEllipsoid: case kBox: case kCylinder: case kCone:
+      local = ShapeBounds(obj);
+      break;
+    case kCsg: {
+      const auto& node = std::get<CsgNode>(obj.shape);
+      if (!node.left || !node.right) return Aabb{};
+      Aabb l = ObjectSolidBounds(*node.left), r = ObjectSolidBounds(*node.right);
+      if (node.operation == kCsgAnd) {
+        bool none;
+        local = Meet(l, r, none);
+        if (none) return Aabb{};  // nothing inside at all; no bound is safe
+      } else if (node.operation == kCsgOr || node.operation == kCsgPlus) {
+        if (!l.finite() || !r.finite()) return Aabb{};
+        local = l;
+        local.add(r);
+      }
+      break;
+    }
+    default:  // planes, tori, peaks, flasks; triangles and discs are never inside
+      return Aabb{};
   }
-  if (!world.finite()) return Aabb{};
-  world.pad();
-  return world;
+  return ToParent(local, obj.transform);
+}
+
+void BoundCsgOperands(SceneObject& obj) {
+  auto* node = std::get_if<CsgNode>(&obj.shape);
+  if (!node) return;
+  auto bound = [](SceneObject* operand, OperandBounds& b) {
+    b = OperandBounds{};
+    if (!operand) return;
+    BoundCsgOperands(*operand);
+    b.hits = ObjectHitBounds(*operand);
+    b.hasHits = b.hits.finite();
+    b.solid = ObjectSolidBounds(*operand);
+    b.hasSolid = b.solid.finite();
+  };
+  bound(node->left.get(), node->leftBounds);
+  bound(node->right.get(), node->rightBounds);
 }
 
 std::unique_ptr<ObjectBvh> ObjectBvh::Build(const RenderScene& scene) {
@@ -127,7 +186,9 @@ std::unique_ptr<ObjectBvh> ObjectBvh::Build(const RenderScene& scene) {
   auto bvh = std::make_unique<ObjectBvh>();
   std::vector<Aabb> boxes(n);
   std::vector<int32_t> items;
+  bvh->opaque_.resize(n);
   for (size_t i = 0; i < n; ++i) {
+    bvh->opaque_[i] = OpaqueToShadows(*scene.objects[i]);
     boxes[i] = ObjectHitBounds(*scene.objects[i]);
     if (boxes[i].finite()) items.push_back(static_cast<int32_t>(i));
     else bvh->unbounded_.push_back(static_cast<int32_t>(i));
@@ -141,7 +202,10 @@ int ObjectBvh::nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay
   int bestIndex = -1;
   RayHit scratch;
   auto consider = [&](int32_t i) {
-    double t = IntersectObject(scratch, ray, *scene.objects[static_cast<size_t>(i)]);
+    // Only a hit no farther than the best so far can matter (an equal one
+    // wins when it comes earlier in the list).
+    double t = IntersectObject(scratch, ray, *scene.objects[static_cast<size_t>(i)],
+                               bestIndex < 0 ? kNoLimit : best);
     if (!(t > RenderEpsilon)) return;
     if (bestIndex < 0 || t < best || (t == best && i < bestIndex)) {
       best = t;
@@ -153,19 +217,6 @@ int ObjectBvh::nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay
   tree_.traverse(
       ray, [&] { return bestIndex < 0 ? std::numeric_limits<double>::infinity() : best; }, consider);
   return bestIndex;
-}
-
-bool ObjectBvh::visitSegment(const RenderRay& ray, double tmax, const std::function<bool(int)>& visit) const {
-  for (int32_t i : unbounded_)
-    if (visit(i)) return true;
-  bool stopped = false;
-  // Once stopped, a negative limit prunes every box still waiting.
-  tree_.traverse(
-      ray, [&] { return stopped ? -1.0 : tmax; },
-      [&](int32_t i) {
-        if (!stopped) stopped = visit(i);
-      });
-  return stopped;
 }
 
 }  // namespace kvrender

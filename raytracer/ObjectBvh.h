@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,18 +16,41 @@ namespace kvrender {
 // of its parent; not finite when the object has none.
 Aabb ObjectHitBounds(const SceneObject& obj);
 
+// Bounds of every point inside the object's solid, in the coordinates of
+// its parent; not finite when unknown or unbounded.
+Aabb ObjectSolidBounds(const SceneObject& obj);
+
+// Gives the operands of the object's CSG nodes, at every depth, the bounds
+// of their hits and of their solids.
+void BoundCsgOperands(SceneObject& obj);
+
 class ObjectBvh {
  public:
   static std::unique_ptr<ObjectBvh> Build(const RenderScene& scene);
+  // OpaqueToShadows of the object at this position, as it was when built.
+  bool opaqueToShadows(int index) const { return opaque_[static_cast<size_t>(index)] != 0; }
   int nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay& ray) const;
   // Calls visit(index) for the objects that may be met between the ray's
   // origin and `tmax`, nearer boxes first, until visit returns true.
   // Returns whether a visit stopped the walk.
-  bool visitSegment(const RenderRay& ray, double tmax, const std::function<bool(int)>& visit) const;
+  template <class Visit>
+  bool visitSegment(const RenderRay& ray, double tmax, Visit visit) const {
+    for (int32_t i : unbounded_)
+      if (visit(i)) return true;
+    bool stopped = false;
+    // Once stopped, a negative limit prunes every box still waiting.
+    tree_.traverse(
+        ray, [&] { return stopped ? -1.0 : tmax; },
+        [&](int32_t i) {
+          if (!stopped) stopped = visit(i);
+        });
+    return stopped;
+  }
 
  private:
   BoundingHierarchy tree_;
   std::vector<int32_t> unbounded_;
+  std::vector<uint8_t> opaque_;
 };
 
 }  // namespace kvrender

@@ -131,8 +131,8 @@ double PlaceAxis(const Vector3D& start, const Vector3D& end, TransformList& work
   }
   TransformList placed;
   Vector3D angles{0, tilt, azimuth};
-  if (VectorLength(angles) > 1e-7) placed.steps[placed.count++] = {kStepRotate, angles};
-  if (VectorLength(start) > 1e-7) placed.steps[placed.count++] = {kStepMove, start};
+  if (VectorLength(angles) > 1e-7) placed.steps[placed.count++] = MakeTransformStep(kStepRotate, angles);
+  if (VectorLength(start) > 1e-7) placed.steps[placed.count++] = MakeTransformStep(kStepMove, start);
   AppendTransformSteps(placed, working);
   working = placed;
   return length;

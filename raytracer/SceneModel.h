@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "raytracer/Aabb.h"
 #include "raytracer/VectorMath.h"
 
 namespace kvrender {
@@ -84,10 +85,19 @@ inline constexpr int16_t kCsgOr = 1;
 inline constexpr int16_t kCsgAnd = 2;
 inline constexpr int16_t kCsgPlus = 4;
 
+// Boxes in a CSG node's frame around an operand, set when the scene is
+// accelerated and the operand has finite ones: one holds every hit of the
+// operand, the other every point inside it.
+struct OperandBounds {
+  bool hasHits = false, hasSolid = false;
+  Aabb hits, solid;
+};
+
 struct CsgNode {
   std::unique_ptr<SceneObject> left;
   std::unique_ptr<SceneObject> right;
   int16_t operation = kCsgOr;
+  OperandBounds leftBounds, rightBounds;
 };
 
 inline constexpr int kColorMapSize = 10;

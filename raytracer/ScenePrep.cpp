@@ -14,6 +14,8 @@ void MergeObjectTransforms(SceneObject& obj) {
   }
   MergeTransformSteps(obj.transform);
   MergeTransformSteps(obj.texture.transform);
+  PrepareRotations(obj.transform);
+  PrepareRotations(obj.texture.transform);
 }
 
 void MakeTriangleListBounds(SceneObject& obj) {
@@ -66,6 +68,7 @@ void BuildAcceleration(RenderScene& scene) {
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     SceneObject& obj = *scene.objects[i];
     if (auto* list = std::get_if<TriangleListShape>(&obj.shape)) list->bvh = TriangleBvh::Build(*list);
+    BoundCsgOperands(obj);
   }
   scene.objectBvh = ObjectBvh::Build(scene);
 }
@@ -73,7 +76,10 @@ void BuildAcceleration(RenderScene& scene) {
 void PrepareScene(RenderScene& scene) {
   for (size_t i = 0; i < scene.objects.size(); ++i) MergeObjectTransforms(*scene.objects[i]);
   for (size_t i = 0; i < scene.images.size(); ++i)
-    if (TextureImage* img = scene.images[i]) MergeTransformSteps(img->transform);
+    if (TextureImage* img = scene.images[i]) {
+      MergeTransformSteps(img->transform);
+      PrepareRotations(img->transform);
+    }
   MakeAutomaticBounds(scene);
   DropUnusedTextureTransforms(scene);
   if (scene.settings.needsNoise && scene.settings.renderMethod != kMethodQuickScan) InitNoiseTable(scene);

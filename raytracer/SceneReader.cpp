@@ -45,7 +45,7 @@ bool ReadTransform(SceneFile& f, std::string& tok, TransformList& list) {
   // A step is written into the first free slot and counts only when it
   // changes something.
   auto add = [&](int16_t kind, const Vector3D& v, bool counts) {
-    list.steps[list.count] = {kind, v};
+    list.steps[list.count] = MakeTransformStep(kind, v);
     if (counts) ++list.count;
     return true;
   };

@@ -72,8 +72,8 @@ int TraceShadowLinear(const RenderScene& scene, Vector3D& trans, const RenderRay
 int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray) {
   if (!scene.accelerate || !scene.objectBvh) return TraceShadowLinear(scene, trans, ray);
   // An opaque object that blocks ends the test whatever came before it, so
-  // those are tried in any order with the cheaper any-hit test. The others
-  // (transparent surfaces and CSG objects, whose operands decide) multiply
+  // those (CSG objects whose operands are all opaque among them) are tried
+  // in any order with the cheaper blocks-or-not test. The others multiply
   // the transmission and are followed afterwards in list order, as the
   // plain test does.
   thread_local std::vector<int> ordered;
@@ -82,7 +82,7 @@ int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray)
   scene.objectBvh->visitSegment(ray, 1.0, [&](int i) {
     const SceneObject& obj = *scene.objects[static_cast<size_t>(i)];
     if (obj.castsShadow != 1) return false;
-    if (obj.kind == kCsg || ChannelSum(obj.texture.filter) > 1e-7) {
+    if (!scene.objectBvh->opaqueToShadows(i)) {
       ordered.push_back(i);
       return false;
     }

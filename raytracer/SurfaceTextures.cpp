@@ -184,12 +184,9 @@ void ApplyTextureTransform(Vector3D& out, const TransformList& list, const Vecto
       case kStepMove:
         VectorSubtract(q, q, s.v);
         break;
-      case kStepRotate: {
-        Vector3D r;
-        VectorNegate(r, s.v);
-        RotateVectorReverse(q, r);
+      case kStepRotate:
+        UnrotateByStep(q, s);
         break;
-      }
       case kStepWhirl: {
         double rho = std::sqrt(q.x * q.x + q.y * q.y);
         double gap = s.v.x - rho;

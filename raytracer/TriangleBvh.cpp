@@ -42,13 +42,14 @@ Aabb TriangleBvh::bounds() const {
   return tree_.bounds();
 }
 
-double TriangleBvh::nearestHit(RayHit& hit, const RenderRay& ray, const TriangleListShape& list) const {
+double TriangleBvh::nearestHit(RayHit& hit, const RenderRay& ray, const TriangleListShape& list,
+                               double tmax) const {
   double best = 0;
   int32_t bestIndex = -1;
   RayHit scratch, winner;
   auto consider = [&](int32_t i) {
     double t = IntersectSceneTriangle(scratch, ray, list.triangles[static_cast<size_t>(i)]);
-    if (!(t > RenderEpsilon)) return;
+    if (!(t > RenderEpsilon) || t > tmax) return;
     if (bestIndex < 0 || t < best || (t == best && i < bestIndex)) {
       best = t;
       bestIndex = i;
@@ -57,7 +58,7 @@ double TriangleBvh::nearestHit(RayHit& hit, const RenderRay& ray, const Triangle
   };
   for (int32_t i : unbounded_) consider(i);
   tree_.traverse(
-      ray, [&] { return bestIndex < 0 ? std::numeric_limits<double>::infinity() : best; }, consider);
+      ray, [&] { return bestIndex < 0 ? tmax : best; }, consider);
   if (bestIndex < 0) return 0;
   CopyTriangleHit(hit, winner);
   return best;

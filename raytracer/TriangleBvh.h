@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,9 @@ class TriangleBvh {
  public:
   // Null when the list is too short to gain from a hierarchy.
   static std::unique_ptr<TriangleBvh> Build(const TriangleListShape& list);
-  double nearestHit(RayHit& hit, const RenderRay& ray, const TriangleListShape& list) const;
+  // The nearest hit at most `tmax` away, or 0.
+  double nearestHit(RayHit& hit, const RenderRay& ray, const TriangleListShape& list,
+                    double tmax = std::numeric_limits<double>::infinity()) const;
   // Whether some triangle is met at a t between RenderEpsilon and `tmax`.
   bool anyHitBelow(const RenderRay& ray, double tmax, const TriangleListShape& list) const;
   // Not finite when some triangle has no finite corners.

@@ -8,6 +8,10 @@ int StepCount(const TransformList& list) {
 }
 }  // namespace
 
+void PrepareRotations(TransformList& list) {
+  for (int i = 0; i < StepCount(list); ++i) PrepareRotation(list.steps[i]);
+}
+
 // Last step first: the list describes the way from the object into its parent.
 void TransformRayToObject(RenderRay& ray, const TransformList& list) {
   Vector3D& o = ray.origin;
@@ -24,13 +28,10 @@ void TransformRayToObject(RenderRay& ray, const TransformList& list) {
       case kStepMove:
         VectorSubtract(o, o, s.v);
         break;
-      case kStepRotate: {
-        Vector3D r;
-        VectorNegate(r, s.v);
-        RotateVectorReverse(o, r);
-        RotateVectorReverse(d, r);
+      case kStepRotate:
+        UnrotateByStep(o, s);
+        UnrotateByStep(d, s);
         break;
-      }
       default:
         break;
     }
@@ -48,7 +49,7 @@ void StepPointForward(Vector3D& p, const TransformStep& s) {
       VectorAdd(p, p, s.v);
       break;
     case kStepRotate:
-      RotateVector(p, s.v);
+      RotateByStep(p, s);
       break;
     default:
       break;
@@ -65,7 +66,7 @@ void TransformHitToParent(Vector3D& point, Vector3D& normal, const TransformList
     if (s.kind == kStepScale) {
       normal.x = normal.x / s.v.x; normal.y = normal.y / s.v.y; normal.z = normal.z / s.v.z;
     } else if (s.kind == kStepRotate) {
-      RotateVector(normal, s.v);
+      RotateByStep(normal, s);
     }
   }
 }

@@ -45,12 +45,14 @@ inline void RayFromPoints(RenderRay& r, const Vector3D& a, const Vector3D& b) {
   r.origin = a;
   VectorSubtract(r.direction, b, a);
 }
-inline void RotatePair(double& a, double& b, double angle) {
-  double c = std::cos(angle), s = std::sin(angle);
+inline void RotatePair(double& a, double& b, double c, double s) {
   double na = a * c - b * s;
   double nb = a * s + b * c;
   a = na;
   b = nb;
+}
+inline void RotatePair(double& a, double& b, double angle) {
+  RotatePair(a, b, std::cos(angle), std::sin(angle));
 }
 // About X, then Y, then Z; exactly-zero angles are skipped.
 inline void RotateVector(Vector3D& v, const Vector3D& r) {
@@ -73,10 +75,46 @@ inline double TripleProduct(const Vector3D& a, const Vector3D& b, const Vector3D
 // Step kinds of a transform list.
 enum TransformKind : int16_t { kStepNone = 0, kStepScale = 1, kStepMove = 2, kStepRotate = 3, kStepWhirl = 4, kStepTwist = 5 };
 
+// A ROTATE step carries the cosine and sine of its three angles, so that
+// rays and points turn without computing them again; MakeTransformStep and
+// PrepareRotation fill them. Negated angles use the same values: cosine is
+// even and sine odd to the last bit.
 struct TransformStep {
   int16_t kind = kStepNone;
   Vector3D v;
+  double cosine[3] = {1, 1, 1};
+  double sine[3] = {0, 0, 0};
 };
+
+inline void PrepareRotation(TransformStep& s) {
+  if (s.kind != kStepRotate) return;
+  const double a[3] = {s.v.x, s.v.y, s.v.z};
+  for (int i = 0; i < 3; ++i) {
+    s.cosine[i] = std::cos(a[i]);
+    s.sine[i] = std::sin(a[i]);
+  }
+}
+
+inline TransformStep MakeTransformStep(int16_t kind, const Vector3D& v) {
+  TransformStep s;
+  s.kind = kind;
+  s.v = v;
+  PrepareRotation(s);
+  return s;
+}
+
+// RotateVector by the step's angles.
+inline void RotateByStep(Vector3D& v, const TransformStep& s) {
+  if (s.v.x != 0.0) RotatePair(v.y, v.z, s.cosine[0], s.sine[0]);
+  if (s.v.y != 0.0) RotatePair(v.z, v.x, s.cosine[1], s.sine[1]);
+  if (s.v.z != 0.0) RotatePair(v.x, v.y, s.cosine[2], s.sine[2]);
+}
+// RotateVectorReverse by the step's negated angles: its inverse.
+inline void UnrotateByStep(Vector3D& v, const TransformStep& s) {
+  if (s.v.z != 0.0) RotatePair(v.x, v.y, s.cosine[2], -s.sine[2]);
+  if (s.v.y != 0.0) RotatePair(v.z, v.x, s.cosine[1], -s.sine[1]);
+  if (s.v.x != 0.0) RotatePair(v.y, v.z, s.cosine[0], -s.sine[0]);
+}
 
 inline constexpr int kMaxTransformSteps = 10;
 
@@ -85,6 +123,8 @@ struct TransformList {
   TransformStep steps[kMaxTransformSteps];
 };
 
+// Fills the cosines and sines of every ROTATE step.
+void PrepareRotations(TransformList& list);
 void TransformRayToObject(RenderRay& ray, const TransformList& list);
 void TransformHitToParent(Vector3D& point, Vector3D& normal, const TransformList& list);
 void TransformPointForward(Vector3D& point, const TransformList& list);

@@ -25,8 +25,10 @@ std::string Peer(V3 v) {
 
 SceneWriter::SceneWriter(int width, int height, int antiAlias) {
   if (width <= 0) return;  // operand writers for CSG
+  // Depth 5 on both sides; no jitter, as the peer runs with -J.
   ours_ = "GLOBALS: PICWIDTH " + std::to_string(width) + " PICHEIGHT " + std::to_string(height) +
-          " RECDEPTH 5 ANTIALIASREC " + std::to_string(antiAlias) + " ANTIALIASTHRESHOLD 0.3 :END\n";
+          " RECDEPTH 5 ANTIALIASREC " + std::to_string(antiAlias) +
+          " ANTIALIASTHRESHOLD 0.3 ANTIALIASJITTER 0 :END\n";
   peer_ = "global_settings { max_trace_level 5 ambient_light rgb <1,1,1> assumed_gamma 1.0 }\n"
           "background { rgb <0,0,0> }\n";
 }
@@ -105,11 +107,32 @@ void SceneWriter::cylinder(V3 s, V3 e, double r, const Material& m) {
   peer_ += "cylinder { " + Peer(s) + ", " + Peer(e) + ", " + N(r) + peerTexture(m) + " }\n";
 }
 
-void SceneWriter::csg(const std::string& op, const SceneWriter& a, const SceneWriter& b, const Material& m) {
+void SceneWriter::csg(const std::string& op, const SceneWriter& a, const SceneWriter& b) { csgChain(op, {&a, &b}); }
+
+void SceneWriter::csgChain(const std::string& op, const std::vector<const SceneWriter*>& operands, double turn,
+                           V3 move) {
+  // The peer's union, intersection and difference take the whole chain:
+  // difference { A B C } is A less B less C, as A MINUS B MINUS C is here.
   std::string peerOp = op == "OR" ? "union" : op == "AND" ? "intersection" : "difference";
-  ours_ += "CSG: " + a.ours_ + op + " " + b.ours_ + ":END\n";
-  peer_ += peerOp + " { " + a.peer_ + b.peer_ + peerTexture(m) + " }\n";
-  (void)m;
+  std::string ours = "CSG: ", peer = peerOp + " {\n";
+  for (size_t i = 0; i < operands.size(); ++i) {
+    if (i > 0) ours += op + " ";
+    ours += operands[i]->ours_;
+    peer += operands[i]->peer_;
+  }
+  bool moved = move.x != 0 || move.y != 0 || move.z != 0;
+  if (turn != 0 || moved) {
+    ours += "TRANSFORM:";
+    if (turn != 0) ours += " ROTATE 0 0 " + N(turn);
+    if (moved) ours += " MOVE " + Ours(move);
+    ours += " :END\n";
+  }
+  // Turning about our z (up) is turning about the peer's y, whose frame
+  // has the other handedness.
+  if (turn != 0) peer += " rotate <0," + N(-turn) + ",0>";
+  if (moved) peer += " translate " + Peer(move);
+  ours_ += ours + ":END\n";
+  peer_ += peer + " }\n";
 }
 
 void SceneWriter::beginMesh() {

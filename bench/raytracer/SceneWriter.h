@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct V3 {
   double x = 0, y = 0, z = 0;
@@ -29,7 +30,12 @@ class SceneWriter {
   void box(V3 lo, V3 hi, const Material& m);
   void cylinder(V3 start, V3 end, double radius, const Material& m);
   // A CSG of two solids written by the other calls into `a` and `b`.
-  void csg(const std::string& op, const SceneWriter& a, const SceneWriter& b, const Material& m);
+  void csg(const std::string& op, const SceneWriter& a, const SceneWriter& b);
+  // A chain `first op second op ...` of solids (each written into its own
+  // writer, a CSG included), turned by `turn` degrees about the vertical
+  // axis and then moved by `move`.
+  void csgChain(const std::string& op, const std::vector<const SceneWriter*>& operands, double turn = 0,
+                V3 move = {});
   void beginMesh();
   void triangle(V3 a, V3 b, V3 c);
   // With texture coordinates (u, v) of the three corners.

@@ -1,16 +1,22 @@
 // Renders a set of scenes with our renderer and with the peer ray tracer
-// (one worker thread, the same size, adaptive anti-aliasing of the same
-// depth and threshold) and prints both times per scene and the largest
-// ratio ours / peer.
+// and prints both times per scene and the largest ratio ours / peer. Both
+// sides do the same work: one thread, the same picture size, the same
+// adaptive anti-aliasing (depth, threshold 0.3, no jitter, no gamma), the
+// same trace depth. Our time is the whole job (read, prepare, render, write);
+// the peer's is its parse, bounding and trace time from its own statistics,
+// without its start-up. Both are CPU time of the one rendering thread, so
+// that other work on a shared machine does not count. Every scene runs
+// several times; each side keeps its fastest run.
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,10 +26,10 @@
 namespace {
 
 struct Options {
-  int width = 480;
-  int height = 360;
+  int width = 1024;
+  int height = 768;
   int antiAlias = 2;
-  int repeat = 1;
+  int repeat = 5;
   std::string only;
   bool keep = false;
 };
@@ -55,24 +61,41 @@ void SpheresAndPlanes(SceneWriter& w, const std::string&) {
     }
 }
 
-void CsgSolids(SceneWriter& w, const std::string&) {
-  w.camera({2, -10, 6}, {0, 0, 1});
+// Nested CSG chains of four and more operands under transforms: walls with
+// round and square openings, tables of placed cylinders, a hollowed cross.
+void CsgChains(SceneWriter& w, const std::string&) {
+  w.camera({3, -13, 7}, {0, 0, 1});
   w.light({8, -10, 12}, {1, 1, 1});
+  w.light({-10, -4, 9}, {0.4, 0.4, 0.4});
   w.plane({0, 0, 1}, 0, Colour(0.7, 0.7, 0.6));
-  for (int i = 0; i < 3; ++i) {
-    double x = -4 + 4.0 * i;
-    SceneWriter a(0, 0, 0), b(0, 0, 0);
-    a.box({x - 1.2, -1.2, 0}, {x + 1.2, 1.2, 2.4}, Colour(0.9, 0.3, 0.2));
-    b.sphere({x, 0, 1.2}, 1.5, Colour(0.2, 0.9, 0.3));
-    w.csg(i == 0 ? "MINUS" : i == 1 ? "AND" : "OR", a, b, Colour(1, 1, 1));
+  for (int i = 0; i < 3; ++i) {  // wall MINUS hole MINUS hole MINUS hole MINUS window
+    SceneWriter wall(0, 0, 0), h1(0, 0, 0), h2(0, 0, 0), h3(0, 0, 0), window(0, 0, 0);
+    wall.box({-1.5, -0.15, 0}, {1.5, 0.15, 2.5}, Colour(0.9, 0.85, 0.7));
+    h1.cylinder({-0.9, -1, 1.8}, {-0.9, 1, 1.8}, 0.3, Colour(0.6, 0.3, 0.2));
+    h2.cylinder({0, -1, 1.8}, {0, 1, 1.8}, 0.3, Colour(0.6, 0.3, 0.2));
+    h3.cylinder({0.9, -1, 1.8}, {0.9, 1, 1.8}, 0.3, Colour(0.6, 0.3, 0.2));
+    window.box({-0.8, -1, 0.4}, {0.8, 1, 1.2}, Colour(0.6, 0.3, 0.2));
+    w.csgChain("MINUS", {&wall, &h1, &h2, &h3, &window}, -30 + 30 * i, {-4.5 + 4.5 * i, 3, 0});
   }
-  for (int i = 0; i < 2; ++i) {
-    SceneWriter a(0, 0, 0), b(0, 0, 0);
-    double x = -2 + 4.0 * i;
-    a.cylinder({x, 3, 0}, {x, 3, 3}, 0.8, Colour(0.3, 0.3, 0.9));
-    b.cylinder({x - 1.5, 3, 1.5}, {x + 1.5, 3, 1.5}, 0.5, Colour(0.9, 0.9, 0.2));
-    w.csg(i == 0 ? "OR" : "MINUS", a, b, Colour(1, 1, 1));
+  for (int i = 0; i < 2; ++i) {  // four legs OR a top, placed by START and END
+    SceneWriter legs[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, top(0, 0, 0);
+    const double x[4] = {-0.8, 0.8, 0.8, -0.8}, y[4] = {-0.5, -0.5, 0.5, 0.5};
+    for (int k = 0; k < 4; ++k) legs[k].cylinder({x[k], y[k], 0}, {x[k], y[k], 1}, 0.08, Colour(0.5, 0.3, 0.1));
+    top.cylinder({0, 0, 1}, {0, 0, 1.1}, 1.1, Colour(0.8, 0.5, 0.2));
+    w.csgChain("OR", {&legs[0], &legs[1], &legs[2], &legs[3], &top}, 20 + 25 * i, {-2.5 + 5 * i, -1.5, 0});
   }
+  // (x OR y OR z bars) AND a ball MINUS a smaller ball MINUS a box
+  SceneWriter bx(0, 0, 0), by(0, 0, 0), bz(0, 0, 0), cross(0, 0, 0), ball(0, 0, 0), inner(0, 0, 0), cut(0, 0, 0);
+  bx.cylinder({-1.2, 0, 0}, {1.2, 0, 0}, 0.45, Colour(0.2, 0.5, 0.9));
+  by.cylinder({0, -1.2, 0}, {0, 1.2, 0}, 0.45, Colour(0.2, 0.9, 0.5));
+  bz.cylinder({0, 0, -1.2}, {0, 0, 1.2}, 0.45, Colour(0.9, 0.3, 0.3));
+  cross.csgChain("OR", {&bx, &by, &bz});
+  ball.sphere({0, 0, 0}, 1.05, Colour(0.9, 0.9, 0.9));
+  inner.sphere({0, 0, 0}, 0.8, Colour(0.1, 0.1, 0.1));
+  cut.box({0.3, -2, 0.3}, {2, 0.3, 2}, Colour(0.1, 0.1, 0.1));
+  SceneWriter crossBall(0, 0, 0);
+  crossBall.csgChain("AND", {&cross, &ball});
+  w.csgChain("MINUS", {&crossBall, &inner, &cut}, 35, {0, -4, 1.3});
 }
 
 void Refractive(SceneWriter& w, const std::string&) {
@@ -84,6 +107,7 @@ void Refractive(SceneWriter& w, const std::string&) {
   w.plane({0, -1, 0}, -8, Colour(0.5, 0.6, 0.9));
   Material glass = Colour(0.9, 0.95, 1);
   glass.filter = 0.85;
+  glass.reflect = 0.1;
   glass.ior = 1.5;
   glass.ambient = 0;
   glass.diffuse = 0.1;
@@ -208,10 +232,44 @@ void Triangles(SceneWriter& w, const std::string& dir) {
   }
 }
 
+// CPU time of the calling thread: the renderer runs on it alone, and unlike
+// the wall clock it does not count the time other programs take the CPU.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 double Seconds(const std::function<void()>& f) {
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = ThreadSeconds();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return ThreadSeconds() - t0;
+}
+
+// The peer's own CPU time for parsing, bounding and tracing, from the
+// statistics in its log, where each phase ("Parse Time:", "Bounding Time:",
+// "Trace Time:") is followed by a line "using 1 thread(s) with 1.234
+// CPU-seconds total"; negative when a phase is missing.
+double PeerSeconds(const std::string& log) {
+  std::ifstream in(log);
+  std::string line;
+  double sum = 0;
+  int found = 0;
+  bool inPhase = false;
+  while (std::getline(in, line)) {
+    if (line.find("Parse Time:") != std::string::npos || line.find("Bounding Time:") != std::string::npos ||
+        line.find("Trace Time:") != std::string::npos) {
+      inPhase = true;
+      continue;
+    }
+    size_t with = line.find(" with ");
+    if (inPhase && with != std::string::npos && line.find("CPU-seconds") != std::string::npos) {
+      sum += std::atof(line.c_str() + with + 6);
+      ++found;
+    }
+    inPhase = false;
+  }
+  return found == 3 ? sum : -1;
 }
 
 }  // namespace
@@ -236,7 +294,7 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/kvrender-bench-XXXXXX";
   std::string dir = mkdtemp(tmpl);
   const std::vector<BenchScene> scenes = {{"spheres_planes", SpheresAndPlanes},
-                                          {"csg", CsgSolids},
+                                          {"csg_chains", CsgChains},
                                           {"refraction", Refractive},
                                           {"textures", Textured},
                                           {"triangles_100k", Triangles}};
@@ -255,24 +313,36 @@ int main(int argc, char** argv) {
     for (int r = 0; r < o.repeat; ++r) {
       kvrender::RenderScene scene;
       kvrender::RenderJob job;
-      oursBest = std::min(oursBest, Seconds([&] {
-        job.RenderStart(scene, ours, dir + "/" + s.name + "_ours.tga", {});
-      }));
-      // +A0.3 with method 2 and depth +R: adaptive, recursive, like ours.
+      std::string picture = dir + "/" + s.name + "_ours.tga";
+      double t = Seconds([&] { job.RenderStart(scene, ours, picture, {}); });
+      std::error_code ec;
+      if (std::filesystem::file_size(picture, ec) != 18 + size_t(3) * size_t(o.width) * size_t(o.height)) {
+        std::fprintf(stderr, "our renderer failed on %s\n", s.name.c_str());
+        return 1;
+      }
+      oursBest = std::min(oursBest, t);
+      // Method 2 (adaptive, corners shared) to the same depth and threshold,
+      // no jitter (-J), no anti-aliasing gamma (+AG1.0), one thread.
+      std::string log = dir + "/" + s.name + "_peer.log";
       std::string cmd = "povray +I" + peer + " +O" + dir + "/" + s.name + "_peer.tga +FT +W" +
-                        std::to_string(o.width) + " +H" + std::to_string(o.height) + " +WT1 -D -V -GA" +
-                        (o.antiAlias > 0 ? " +A0.3 +AM2 +R" + std::to_string(o.antiAlias) : " -A") +
-                        " > " + dir + "/" + s.name + "_peer.log 2>&1";
-      int rc = 0;
-      peerBest = std::min(peerBest, Seconds([&] { rc = std::system(cmd.c_str()); }));
-      if (rc != 0) peerFailed = true;
+                        std::to_string(o.width) + " +H" + std::to_string(o.height) + " +WT1 -D -V" +
+                        (o.antiAlias > 0 ? " +A0.3 +AM2 -J +AG1.0 +R" + std::to_string(o.antiAlias) : " -A") +
+                        " > " + log + " 2>&1";
+      double peerTime = std::system(cmd.c_str()) == 0 ? PeerSeconds(log) : -1;
+      if (peerTime < 0) peerFailed = true;
+      else peerBest = std::min(peerBest, peerTime);
+    }
+    if (peerBest >= 1e30) {  // no figure to compare with: the worst case
+      std::printf("%-16s %10.3f %10s\n", s.name.c_str(), oursBest, "failed");
+      worst = std::numeric_limits<double>::infinity();
+      continue;
     }
     double ratio = oursBest / peerBest;
     worst = std::max(worst, ratio);
     std::printf("%-16s %10.3f %10.3f %8.3f\n", s.name.c_str(), oursBest, peerBest, ratio);
     std::fflush(stdout);
   }
-  if (peerFailed) std::printf("warning: the peer failed on a scene; see the logs in %s\n", dir.c_str());
+  if (peerFailed) std::printf("warning: the peer failed or gave no statistics; see the logs in %s\n", dir.c_str());
   std::printf("ratio: %.3f\n", worst);
   if (!o.keep && !peerFailed) std::filesystem::remove_all(dir);
   else std::printf("files kept in %s\n", dir.c_str());

@@ -203,6 +203,16 @@ TEST(Acceleration, PicturesMatchThePlainSearchByteForByte) {
       "CSG: PLANE: NORMAL 0 0 1 OFFSET 0.5 :END AND BOX: CORNERS 1.2 -0.4 -1 1.6 0.4 1 TRANSFORM: TWIST 3 :END "
       ":END :END\n"
       "LIGHT: LOCATION 3 -6 4 :END\n",
+      // nested chains of placed cylinders under transforms and a
+      // transparent operand, over a floor for shadows
+      "PLANE: OFFSET -1.2 TEXTURE: COLOR 0.8 0.8 0.8 :END :END\n"
+      "CSG: CSG: CYLINDER: START -1 0 0 END 1 0 0 RADIUS 0.3 :END OR CYLINDER: START 0 -1 0 END 0 1 0 RADIUS 0.3 "
+      ":END OR CYLINDER: START 0 0 -1 END 0 0 1 RADIUS 0.3 :END :END MINUS SPHERE: RADIUS 0.35 :END "
+      "AND BOX: CORNERS -0.8 -0.8 -0.8 0.8 0.8 0.8 :END TRANSFORM: ROTATE 20 30 0 MOVE 1.2 0 0 :END :END\n"
+      "CSG: CSG: SPHERE: CENTRE -1.5 0 0.5 RADIUS 0.6 TEXTURE: FILTER 0.6 0.6 0.6 IOR 1.3 :END :END "
+      "AND BOX: CORNERS -2.5 -1 0 -0.5 1 2 :END :END OR CONE: START -1.5 0 -1 END -1.5 0 0 :END :END\n"
+      "CSG: SPHERE: CENTRE 0 -1 1.2 RADIUS 0.4 :END PLUS SPHERE: CENTRE 0.3 -1 1.2 RADIUS 0.3 :END :END\n"
+      "LIGHT: LOCATION 3 -6 4 :END\nLIGHT: LOCATION -3 -3 5 SOFTNESS 1 :END\n",
       // a triangle list with its hierarchy
       Mesh(12) + Ball(-1, -1, 0.6) + Ball(1, -0.5, 0.8) +
           "SPHERE: CENTRE 0 0 0.5 RADIUS 0.4 :END\nLIGHT: LOCATION 2 -5 5 :END\n",
