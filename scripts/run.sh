@@ -11,6 +11,13 @@ if [ -x "$build/bin/Zimview" ]; then
   demo="$build/demo/DEMOHAUS.ZUV"
   case "$demo" in /*) ;; *) demo="$(pwd)/$demo" ;; esac
   if [ $# -eq 0 ] && [ -f "$demo" ]; then
+    # The demo's furniture comes from the catalogue in the program's per-user
+    # folder (drive C:\KEVOR): give a user without a catalogue the demo's.
+    base=${KV_USER_BASE:-${XDG_DATA_HOME:-$HOME/.local/share}/kevor3d}
+    if [ ! -e "$base/c/KEVOR/DATABASE" ] && [ -d "$build/demo/DATABASE" ]; then
+      mkdir -p "$base/c/KEVOR"
+      cp -r "$build/demo/DATABASE" "$base/c/KEVOR/DATABASE"
+    fi
     exec "$build/bin/Zimview" "$demo"
   fi
   exec "$build/bin/Zimview" "$@"
