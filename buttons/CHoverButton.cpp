@@ -3,6 +3,7 @@
 #include "buttons/HooverButton.h"
 #include "buttons/modCBDeclares.h"
 #include "buttons/modCBSubclass.h"
+#include "platform/automation/Settings.h"
 #include "platform/forms/Scale.h"
 #include "platform/text/Ansi.h"
 
@@ -55,17 +56,17 @@ void CHoverButton::Redraw() {
 void CHoverButton::SetStatePic(std::shared_ptr<forms::PictureBox> picture) { statePicture_ = std::move(picture); }
 
 LRESULT CHoverButton::Message(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  try {
+  LRESULT result = 0;
+  automation::CarryOn([&] {
     switch (msg) {
-      case win::WM_PAINT: Paint(hWnd, msg, wParam, lParam); return 0;
-      case win::WM_MOUSEMOVE: TrackPointer(lParam); return 0;
-      case win::WM_LBUTTONDOWN: Press(wParam); return 0;
-      case win::WM_LBUTTONUP: Release(); return 0;
-      default: return CallOldWindowProc(hWnd, msg, wParam, lParam);
+      case win::WM_PAINT: Paint(hWnd, msg, wParam, lParam); break;
+      case win::WM_MOUSEMOVE: TrackPointer(lParam); break;
+      case win::WM_LBUTTONDOWN: Press(wParam); break;
+      case win::WM_LBUTTONUP: Release(); break;
+      default: result = CallOldWindowProc(hWnd, msg, wParam, lParam); break;
     }
-  } catch (...) {
-    return 0;
-  }
+  });
+  return result;
 }
 
 bool CHoverButton::IsPointInRect(LPARAM lParam) const {

@@ -1,11 +1,14 @@
 #include "buttons/HooverButton.h"
 
 #include "platform/automation/ClassRegistry.h"
+#include "platform/automation/Settings.h"
 #include "platform/forms/Scale.h"
 
 namespace btns {
 
 using automation::Args;
+using automation::CarryOn;
+using automation::ReadSetting;
 using automation::Variant;
 
 namespace {
@@ -15,14 +18,6 @@ thread_local bool g_DrawEdge = false;
 constexpr uint32_t kSurfaceGrey = 0xC0C0C0;
 constexpr uint32_t kEdgeGrey = 0x808080;
 
-// Every step of the control carries on past a failure.
-template <class F>
-void Try(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 
 forms::PictureRef ToPicture(const Variant& v) {
@@ -78,7 +73,7 @@ void HooverButton::Design() {
 
 void HooverButton::RaiseMouse(int event, int16_t& button, int16_t& shift, float& x, float& y) {
   auto args = raiseEvent(event, {Variant(button), Variant(shift), Variant(x), Variant(y)});
-  Try([&] {
+  CarryOn([&] {
     button = args[0].toI2();
     shift = args[1].toI2();
     x = args[2].toR4();
@@ -115,31 +110,31 @@ void HooverButton::InitProperties() {
 }
 
 void HooverButton::ReadProperties(const automation::PropertyBag& bag) {
-  Try([&] { Picture1->SetBackColor(static_cast<uint32_t>(bag.ReadProperty("BackColor", Variant(int32_t(kSurfaceGrey))).toI4())); });
-  Try([&] { SetMouseIcon(ToPicture(bag.ReadProperty("MouseIcon", Variant::nothing()))); });
-  Try([&] { Picture1->SetMousePointer(bag.ReadProperty("MousePointer", Variant(int16_t(0))).toI2()); });
-  Try([&] { pictureUp_ = ToPicture(bag.ReadProperty("PictureUp", Variant::nothing())); });
-  Try([&] { pictureOver_ = ToPicture(bag.ReadProperty("PictureOver", Variant::nothing())); });
-  Try([&] { Picture1->SetEnabled(bag.ReadProperty("Enabled", Variant::boolean(true)).toBool()); });
-  Try([&] { disabledColor_ = static_cast<uint32_t>(bag.ReadProperty("DisabledEdgeColor", Variant(int32_t(kEdgeGrey))).toI4()); });
-  Try([&] { foreColor_ = static_cast<uint32_t>(bag.ReadProperty("ForeColor", Variant(int32_t(0))).toI4()); });
-  Try([&] { ApplyTextColour(); });
-  Try([&] { g_DrawEdge = bag.ReadProperty("DrawEdge", Variant::boolean(true)).toBool(); });
-  Try([&] { pictureDisabled_ = ToPicture(bag.ReadProperty("PictureDisabled", Variant::nothing())); });
-  Try([&] { caption_ = bag.ReadProperty("Caption", Variant("")).toString(); });
-  Try([&] { fontBold_ = bag.ReadProperty("FontBold", Variant::boolean(false)).toBoolI2(); });
-  Try([&] { edgeColor_ = static_cast<uint32_t>(bag.ReadProperty("EdgeColor", Variant(int32_t(kEdgeGrey))).toI4()); });
-  Try([&] { textMode_ = bag.ReadProperty("TextMode", Variant(int16_t(0))).toI2(); });
-  Try([&] { ApplyFontBold(); });
+  ReadSetting(bag, "BackColor", Variant(int32_t(kSurfaceGrey)), [&](const Variant& v) { Picture1->SetBackColor(static_cast<uint32_t>(v.toI4())); });
+  ReadSetting(bag, "MouseIcon", Variant::nothing(), [&](const Variant& v) { SetMouseIcon(ToPicture(v)); });
+  ReadSetting(bag, "MousePointer", Variant(int16_t(0)), [&](const Variant& v) { Picture1->SetMousePointer(v.toI2()); });
+  ReadSetting(bag, "PictureUp", Variant::nothing(), [&](const Variant& v) { pictureUp_ = ToPicture(v); });
+  ReadSetting(bag, "PictureOver", Variant::nothing(), [&](const Variant& v) { pictureOver_ = ToPicture(v); });
+  ReadSetting(bag, "Enabled", Variant::boolean(true), [&](const Variant& v) { Picture1->SetEnabled(v.toBool()); });
+  ReadSetting(bag, "DisabledEdgeColor", Variant(int32_t(kEdgeGrey)), [&](const Variant& v) { disabledColor_ = static_cast<uint32_t>(v.toI4()); });
+  ReadSetting(bag, "ForeColor", Variant(int32_t(0)), [&](const Variant& v) { foreColor_ = static_cast<uint32_t>(v.toI4()); });
+  CarryOn([&] { ApplyTextColour(); });
+  ReadSetting(bag, "DrawEdge", Variant::boolean(true), [&](const Variant& v) { g_DrawEdge = v.toBool(); });
+  ReadSetting(bag, "PictureDisabled", Variant::nothing(), [&](const Variant& v) { pictureDisabled_ = ToPicture(v); });
+  ReadSetting(bag, "Caption", Variant(""), [&](const Variant& v) { caption_ = v.toString(); });
+  ReadSetting(bag, "FontBold", Variant::boolean(false), [&](const Variant& v) { fontBold_ = v.toBoolI2(); });
+  ReadSetting(bag, "EdgeColor", Variant(int32_t(kEdgeGrey)), [&](const Variant& v) { edgeColor_ = static_cast<uint32_t>(v.toI4()); });
+  ReadSetting(bag, "TextMode", Variant(int16_t(0)), [&](const Variant& v) { textMode_ = v.toI2(); });
+  CarryOn([&] { ApplyFontBold(); });
   if (m_Button) {
-    Try([&] { m_Button->SetCaption(caption_); });
-    Try([&] { m_Button->SetEdgeColor(edgeColor_); });
-    Try([&] { m_Button->SetDisabledEdgeColor(disabledColor_); });
-    Try([&] { m_Button->SetFontBold(fontBold_); });
-    Try([&] { m_Button->SetEnabled(Picture1->Enabled() ? -1 : 0); });
-    Try([&] { m_Button->SetTextMode(textMode_); });
+    CarryOn([&] { m_Button->SetCaption(caption_); });
+    CarryOn([&] { m_Button->SetEdgeColor(edgeColor_); });
+    CarryOn([&] { m_Button->SetDisabledEdgeColor(disabledColor_); });
+    CarryOn([&] { m_Button->SetFontBold(fontBold_); });
+    CarryOn([&] { m_Button->SetEnabled(Picture1->Enabled() ? -1 : 0); });
+    CarryOn([&] { m_Button->SetTextMode(textMode_); });
   }
-  Try([&] { UpdateStatePic(0); });
+  CarryOn([&] { UpdateStatePic(0); });
 }
 
 void HooverButton::WriteProperties(automation::PropertyBag& bag) {
@@ -160,8 +155,8 @@ void HooverButton::WriteProperties(automation::PropertyBag& bag) {
 }
 
 void HooverButton::Resize() {
-  Try([&] { Picture1->Move(0, 0.0, ScaleWidth(), ScaleHeight()); });
-  Try([&] { UpdateStatePic(0); });
+  CarryOn([&] { Picture1->Move(0, 0.0, ScaleWidth(), ScaleHeight()); });
+  CarryOn([&] { UpdateStatePic(0); });
 }
 
 void HooverButton::ReleaseButton() {
@@ -293,35 +288,35 @@ const automation::TypeInfo& HooverButton::typeInfo() const {
     automation::TypeInfo t("HooverButton", kHooverButtonProgId, kHooverButtonClsid);
     automation::Members<B>(t)
         .prop(dispid::Caption, "Caption", [](B& b, Args&) { return Variant(b.Caption()); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.SetCaption(v.toString()); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetCaption(v.toString()); }); })
         .propRef(dispid::PictureDisabled, "PictureDisabled", [](B& b, Args&) { return FromPicture(b.PictureDisabled()); },
-                 [](B& b, Args&, const Variant& v) { Try([&] { b.SetPictureDisabled(ToPicture(v)); }); })
+                 [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetPictureDisabled(ToPicture(v)); }); })
         .prop(dispid::Enabled, "Enabled", [](B& b, Args&) { return Variant::boolean(b.GetEnabled()); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.LetEnabled(v.toBool()); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.LetEnabled(v.toBool()); }); })
         .propRef(dispid::PictureOver, "PictureOver", [](B& b, Args&) { return FromPicture(b.PictureOver()); },
-                 [](B& b, Args&, const Variant& v) { Try([&] { b.SetPictureOver(ToPicture(v)); }); })
+                 [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetPictureOver(ToPicture(v)); }); })
         .propRef(dispid::PictureUp, "PictureUp", [](B& b, Args&) { return FromPicture(b.PictureUp()); },
-                 [](B& b, Args&, const Variant& v) { Try([&] { b.SetPictureUp(ToPicture(v)); }); })
+                 [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetPictureUp(ToPicture(v)); }); })
         .prop(dispid::MousePointer, "MousePointer", [](B& b, Args&) { return Variant(b.GetMousePointer()); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.LetMousePointer(v.toI2()); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.LetMousePointer(v.toI2()); }); })
         .propRef(dispid::MouseIcon, "MouseIcon", [](B& b, Args&) { return FromPicture(b.MouseIcon()); },
-                 [](B& b, Args&, const Variant& v) { Try([&] { b.SetMouseIcon(ToPicture(v)); }); })
+                 [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetMouseIcon(ToPicture(v)); }); })
         .prop(dispid::HWnd, "hWnd", [](B& b, Args&) { return Variant(static_cast<int32_t>(b.hWnd())); })
         .prop(dispid::BackColor, "BackColor", [](B& b, Args&) { return Variant(static_cast<int32_t>(b.BackColor())); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.SetBackColor(static_cast<uint32_t>(v.toI4())); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetBackColor(static_cast<uint32_t>(v.toI4())); }); })
         .prop(dispid::DrawEdge, "DrawEdge", [](B&, Args&) { return Variant::boolean(SharedDrawEdge()); },
-              [](B&, Args&, const Variant& v) { Try([&] { SetSharedDrawEdge(v.toBool()); }); })
+              [](B&, Args&, const Variant& v) { CarryOn([&] { SetSharedDrawEdge(v.toBool()); }); })
         .prop(dispid::ForeColor, "ForeColor", [](B& b, Args&) { return Variant(static_cast<int32_t>(b.ForeColor())); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.SetForeColor(static_cast<uint32_t>(v.toI4())); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetForeColor(static_cast<uint32_t>(v.toI4())); }); })
         .prop(dispid::DisabledColor, "DisabledColor",
               [](B& b, Args&) { return Variant(static_cast<int32_t>(b.DisabledColor())); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.SetDisabledColor(static_cast<uint32_t>(v.toI4())); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetDisabledColor(static_cast<uint32_t>(v.toI4())); }); })
         .prop(dispid::EdgeColor, "EdgeColor", [](B& b, Args&) { return Variant(static_cast<int32_t>(b.EdgeColor())); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.SetEdgeColor(static_cast<uint32_t>(v.toI4())); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetEdgeColor(static_cast<uint32_t>(v.toI4())); }); })
         .prop(dispid::FontBold, "FontBold", [](B& b, Args&) { return Variant::boolean(b.FontBold() != 0); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.SetFontBold(v.toBoolI2()); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetFontBold(v.toBoolI2()); }); })
         .prop(dispid::TextMode, "TextMode", [](B& b, Args&) { return Variant(b.TextMode()); },
-              [](B& b, Args&, const Variant& v) { Try([&] { b.SetTextMode(v.toI2()); }); })
+              [](B& b, Args&, const Variant& v) { CarryOn([&] { b.SetTextMode(v.toI2()); }); })
         .event(evClick, "Click")
         .event(evDblClick, "DblClick")
         .event(evMouseOver, "MouseOver")

@@ -1,5 +1,6 @@
 #include "buttons/modCBSubclass.h"
 
+#include "platform/automation/Settings.h"
 #include "platform/win/WindowSystem.h"
 
 namespace btns {
@@ -32,11 +33,9 @@ LRESULT SubclassWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* target = reinterpret_cast<IMessageTarget*>(win::GetProp(hWnd, kMsgTarget));
   // Without a target the window still gets its own handling.
   if (!target) return CallOldWindowProc(hWnd, msg, wParam, lParam);
-  try {
-    return target->Message(hWnd, msg, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
+  LRESULT result = 0;
+  automation::CarryOn([&] { result = target->Message(hWnd, msg, wParam, lParam); });
+  return result;
 }
 
 }  // namespace btns

@@ -8,55 +8,51 @@
 
 namespace kevor {
 
+using automation::ReadSetting;
 using automation::Variant;
 
 namespace {
-
-template <class Apply>
-void Read(const automation::PropertyBag& bag, std::string_view key, const Variant& def, Apply apply) {
-  automation::ReadSetting(bag, key, def, apply);
-}
 
 Variant Long(uint32_t v) { return Variant(static_cast<int32_t>(v)); }
 
 }  // namespace
 
 void KVSFL::ReadProperties(const automation::PropertyBag& bag) {
-  Read(bag, "BackColor", Long(0xFFFFFF), [&](const Variant& v) {
+  ReadSetting(bag, "BackColor", Long(0xFFFFFF), [&](const Variant& v) {
     const auto c = static_cast<uint32_t>(v.toI4());
     if (IsColour(c)) Surface().SetBackColor(c);
   });
-  Read(bag, "HeaderColor", Long(0x8000000F), [&](const Variant& v) {
+  ReadSetting(bag, "HeaderColor", Long(0x8000000F), [&](const Variant& v) {
     const int32_t c = v.toI4();
     if (IsColour(static_cast<uint32_t>(c))) Picture2BackColor = c;
   });
-  Read(bag, "BorderStyle", Long(0), [&](const Variant& v) {
+  ReadSetting(bag, "BorderStyle", Long(0), [&](const Variant& v) {
     const int32_t b = v.toI4();
     if (b != std::numeric_limits<int32_t>::min()) BorderStyle = std::abs(b);
   });
-  Read(bag, "Enabled", Variant::boolean(true), [&](const Variant& v) { SetEnabled(v.toBool()); });
-  Read(bag, "HScroll", Long(0), [&](const Variant& v) { HorizontalScroll = v.toBool(); });
-  Read(bag, "Balkenfarbe", Long(0x800000), [&](const Variant& v) { Balkenfarbe = v.toI4(); });
-  Read(bag, "Randfarbe1", Long(0xFFFFFF), [&](const Variant& v) { RandfarbeVorn = v.toI4(); });
-  Read(bag, "Randfarbe2", Long(0x808080), [&](const Variant& v) { RandfarbeHinten = v.toI4(); });
-  Read(bag, "HText", Long(0xFFFFFF), [&](const Variant& v) { Balkentextfarbe = v.toI4(); });
-  Read(bag, "MouseIcon", Variant::nothing(), [&](const Variant& v) { SetMouseIcon(v.toObject()); });
-  Read(bag, "MousePointer", Long(0), [&](const Variant& v) { SetMousePointer(v.toI2()); });
+  ReadSetting(bag, "Enabled", Variant::boolean(true), [&](const Variant& v) { SetEnabled(v.toBool()); });
+  ReadSetting(bag, "HScroll", Long(0), [&](const Variant& v) { HorizontalScroll = v.toBool(); });
+  ReadSetting(bag, "Balkenfarbe", Long(0x800000), [&](const Variant& v) { Balkenfarbe = v.toI4(); });
+  ReadSetting(bag, "Randfarbe1", Long(0xFFFFFF), [&](const Variant& v) { RandfarbeVorn = v.toI4(); });
+  ReadSetting(bag, "Randfarbe2", Long(0x808080), [&](const Variant& v) { RandfarbeHinten = v.toI4(); });
+  ReadSetting(bag, "HText", Long(0xFFFFFF), [&](const Variant& v) { Balkentextfarbe = v.toI4(); });
+  ReadSetting(bag, "MouseIcon", Variant::nothing(), [&](const Variant& v) { SetMouseIcon(v.toObject()); });
+  ReadSetting(bag, "MousePointer", Long(0), [&](const Variant& v) { SetMousePointer(v.toI2()); });
   // Only the two styles exist; a stored form cannot bring a third.
-  Read(bag, "ListStyle", Long(0), [&](const Variant& v) {
+  ReadSetting(bag, "ListStyle", Long(0), [&](const Variant& v) {
     const int32_t s = v.toI4();
     if (s == 0 || s == 1) ListStyle = s;
   });
-  Read(bag, "Schrift", Long(0), [&](const Variant& v) {
+  ReadSetting(bag, "Schrift", Long(0), [&](const Variant& v) {
     Schriftart = v.toI4();
     ApplyFont(Schriftart);
   });
   ApplyWindowBorder();
-  Read(bag, "Bildstil", Long(18), [&](const Variant& v) { Bildinhalt = v.toI2(); });
-  Read(bag, "Enum", Long(0), [&](const Variant& v) { Numerierung = v.toBool(); });
-  Read(bag, "HeaderEnabled", Long(0), [&](const Variant& v) { HeaderEnabled = v.toBool(); });
-  Read(bag, "TreeStyle", Long(0), [&](const Variant& v) { TreeStyle = v.toBool(); });
-  Read(bag, "HeaderText", Variant(""), [&](const Variant& v) { HeaderText = v.toString(); });
+  ReadSetting(bag, "Bildstil", Long(18), [&](const Variant& v) { Bildinhalt = v.toI2(); });
+  ReadSetting(bag, "Enum", Long(0), [&](const Variant& v) { Numerierung = v.toBool(); });
+  ReadSetting(bag, "HeaderEnabled", Long(0), [&](const Variant& v) { HeaderEnabled = v.toBool(); });
+  ReadSetting(bag, "TreeStyle", Long(0), [&](const Variant& v) { TreeStyle = v.toBool(); });
+  ReadSetting(bag, "HeaderText", Variant(""), [&](const Variant& v) { HeaderText = v.toString(); });
   HS2->SetVisible(HorizontalScroll);
   UserControl_Resize();
 }

@@ -7,6 +7,7 @@
 #include "controls/panels/PanelAssets.h"
 #include "controls/panels/TOMLayout.h"
 #include "controls/services/Mod_Global.h"
+#include "controls/widgets/UserButton.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/pictures/PictureFiles.h"
@@ -149,10 +150,7 @@ void TOM::Init(const std::string& nPath, const std::string& InitialDir) {
     else picture = listPic_[item.kind == TOMListing::kBack ? 0 : 1];
     forms::ExtenderRef tile = LoadTile(ItemCount, item.caption, std::move(picture));
     if (tile && item.kind == TOMListing::kFile) {
-      try {
-        tile->putId(0x68030003, int32_t{item.marked ? 255 : 0});
-      } catch (const automation::Error&) {
-      }
+      automation::CarryOn([&] { tile->putId(UserButton::DispId::ForeColor, int32_t{item.marked ? 255 : 0}); });
     }
     bn_.push_back(tile);
     bnSinks_.push_back(0);
@@ -218,7 +216,7 @@ void TOM::Refresh() {
     if (t.visible) {
       tile->Move(t.x, t.y);
       tile->SetVisible(true);
-      tile->callId(0x60030007);
+      tile->callId(UserButton::DispId::Reset);
     } else {
       tile->SetVisible(false);
     }

@@ -3,27 +3,15 @@
 #include "controls/panels/TOM.h"
 #include "controls/panels/TOMLayout.h"
 #include "controls/widgets/UserButton.h"
+#include "platform/automation/Settings.h"
 
 namespace kevor {
 namespace {
 
-using automation::DispId;
 using automation::Variant;
 
-constexpr DispId kCaption = 0x68030000;
-constexpr DispId kPicture = 0x68030001;
-constexpr DispId kSelected = 0x68030005;
-constexpr DispId kReset = 0x60030007;
+using Tile = UserButton::DispId;
 
-enum TileEvent { tileClick = 1, tileDblClick, tileMouseDown, tileMouseMove, tileMouseUp };
-
-// Every call on a tile carries on past a failure of that tile.
-void Try(const auto& f) {
-  try {
-    f();
-  } catch (const automation::Error&) {
-  }
-}
 
 }  // namespace
 
@@ -41,11 +29,11 @@ forms::ExtenderRef TOM::LoadTile(int32_t index, const std::string& caption, auto
                                       TOMLayout::kTileHeight, nullptr, index);
   tile->SetVisible(false);
   if (index == 0) return tile;
-  Try([&] { tile->putId(kCaption, caption); });
+  automation::CarryOn([&] { tile->putId(Tile::Caption, caption); });
   if (picture)
-    Try([&] {
+    automation::CarryOn([&] {
       std::vector<Variant> args{Variant(std::move(picture))};
-      tile->Invoke(kPicture, automation::InvokeKind::PropertyPutRef, args);
+      tile->Invoke(Tile::Picture, automation::InvokeKind::PropertyPutRef, args);
     });
   return tile;
 }
@@ -79,21 +67,21 @@ void TOM::OnTileEvent(int32_t index, int number, std::vector<Variant>& args) {
     return out;
   };
   switch (number) {
-    case tileClick:
+    case UserButton::evClick:
       Select(index);
       raiseEvent(evClick, {index});
       break;
-    case tileDblClick:
+    case UserButton::evDblClick:
       OpenFolder(index);
       break;
-    case tileMouseDown:
+    case UserButton::evMouseDown:
       Select(index);
       raiseEvent(evMouseDown, withIndex(static_cast<int16_t>(index)));
       break;
-    case tileMouseMove:
+    case UserButton::evMouseMove:
       raiseEvent(evMouseMove, withIndex(static_cast<int16_t>(index)));
       break;
-    case tileMouseUp:
+    case UserButton::evMouseUp:
       raiseEvent(evMouseUp, withIndex(static_cast<int16_t>(index)));
       break;
     default:
@@ -106,13 +94,13 @@ void TOM::Select(int32_t index) {
   for (int32_t i = 1; i <= ItemCount && static_cast<size_t>(i) < bn_.size(); ++i) {
     const forms::ExtenderRef& tile = bn_[static_cast<size_t>(i)];
     if (!tile) continue;
-    Try([&] {
+    automation::CarryOn([&] {
       if (i == index) {
-        tile->putId(kSelected, Variant::boolean(true));
-        tile->callId(kReset);
-      } else if (tile->getId(kSelected).toBool()) {
-        tile->putId(kSelected, Variant::boolean(false));
-        tile->callId(kReset);
+        tile->putId(Tile::Selected, Variant::boolean(true));
+        tile->callId(Tile::Reset);
+      } else if (tile->getId(Tile::Selected).toBool()) {
+        tile->putId(Tile::Selected, Variant::boolean(false));
+        tile->callId(Tile::Reset);
       }
     });
   }

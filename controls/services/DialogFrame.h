@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/automation/PropertyBag.h"
+#include "platform/automation/Settings.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
@@ -20,13 +21,7 @@ namespace kevor {
 
 // The dialogs carry on past a failing statement: one step that fails does
 // not stop the ones after it.
-template <class F>
-void CarryOn(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
+using automation::CarryOn;
 
 class DialogFrame {
  public:

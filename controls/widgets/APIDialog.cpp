@@ -4,6 +4,7 @@
 #include <array>
 
 #include "controls/services/Mod_Global.h"
+#include "platform/automation/Settings.h"
 #include "platform/commdlg/CommDlg.h"
 #include "platform/text/Strings.h"
 
@@ -52,13 +53,11 @@ bool APIDialog::ShowFile(bool save) {
 
   // 3.-4. Only the chosen path comes back: the buffer is cut at its NUL.
   bool ok = false;
-  try {
+  automation::CarryOn([&] {
     commdlg::SetDialogLanguage(Mod_Global::LanguageCode == 1 ? commdlg::DialogLanguage::English
                                                              : commdlg::DialogLanguage::German);
     ok = (save ? commdlg::GetSaveFileName(&ofn) : commdlg::GetOpenFileName(&ofn)) != 0;
-  } catch (...) {
-    ok = false;
-  }
+  });
   fileName_ = ok ? text::Trim(ofn.lpstrFile.substr(0, ofn.lpstrFile.find('\0'))) : std::string();
   return ok;
 }
@@ -71,13 +70,13 @@ bool APIDialog::ShowColor() {
   cc.rgbResult = color_;
   cc.lpCustColors = &custom;
   cc.Flags = 0;
-  try {
+  bool ok = false;
+  automation::CarryOn([&] {
     commdlg::SetDialogLanguage(Mod_Global::LanguageCode == 1 ? commdlg::DialogLanguage::English
                                                              : commdlg::DialogLanguage::German);
-    if (!commdlg::ChooseColor(&cc)) return false;
-  } catch (...) {
-    return false;
-  }
+    ok = commdlg::ChooseColor(&cc) != 0;
+  });
+  if (!ok) return false;
   SetColor(cc.rgbResult);
   return true;
 }

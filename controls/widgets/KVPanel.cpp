@@ -12,6 +12,7 @@ namespace kevor {
 
 using automation::Args;
 using automation::Variant;
+using automation::ReadSetting;
 using widgets::Try;
 
 namespace {
@@ -118,9 +119,9 @@ void KVPanel::InitProperties() {
 }
 
 void KVPanel::ReadProperties(const automation::PropertyBag& bag) {
-  Try([&] { Value = bag.ReadProperty("Value", Variant(int32_t(0))).toI4(); });
-  Try([&] { Min = bag.ReadProperty("Min", Variant(int32_t(0))).toI4(); });
-  Try([&] { Max = bag.ReadProperty("Max", Variant(int32_t(100))).toI4(); });
+  ReadSetting(bag, "Value", Variant(int32_t(0)), [&](const Variant& v) { Value = v.toI4(); });
+  ReadSetting(bag, "Min", Variant(int32_t(0)), [&](const Variant& v) { Min = v.toI4(); });
+  ReadSetting(bag, "Max", Variant(int32_t(100)), [&](const Variant& v) { Max = v.toI4(); });
   Resize();
   ShowValue();
 }

@@ -15,6 +15,7 @@ namespace kevor {
 
 using automation::Args;
 using automation::Variant;
+using automation::ReadSetting;
 using widgets::Try;
 
 namespace {
@@ -87,19 +88,18 @@ void KVPicMenue::InitProperties() {
 }
 
 void KVPicMenue::ReadProperties(const automation::PropertyBag& bag) {
-  Try([&] { Title->SetBackColor(widgets::ToColor(bag.ReadProperty("BackColor", widgets::FromColor(kDefaultBack)))); });
-  Try([&] { TitleWidth = static_cast<int32_t>(Clamp(bag.ReadProperty("Breit", Variant(int32_t(0))).toI4(), kMaxTitleWidth)); });
-  Try([&] { ForeColor = widgets::ToColor(bag.ReadProperty("ForeColor", Variant(int32_t(0)))); });
-  Try([&] { UserControl::SetEnabled(bag.ReadProperty("Enabled", Variant::boolean(true)).toBool()); });
-  Try([&] { Title->SetFont(widgets::ToFont(bag.ReadProperty("Font", widgets::FromFont(Ambient().Font)))); });
-  Try([&] { Image1->SetPicture(widgets::ToPicture(bag.ReadProperty("Picture", Variant::nothing()))); });
-  Try([&] { Title->SetMouseIcon(widgets::ToPicture(bag.ReadProperty("MouseIcon", Variant::nothing()))); });
-  Try([&] { Title->SetMousePointer(bag.ReadProperty("MousePointer", Variant(int16_t(0))).toI2()); });
-  Try([&] { Caption = bag.ReadProperty("Caption", Variant("")).toString(); });
+  ReadSetting(bag, "BackColor", widgets::FromColor(kDefaultBack), [&](const Variant& v) { Title->SetBackColor(widgets::ToColor(v)); });
+  ReadSetting(bag, "Breit", Variant(int32_t(0)), [&](const Variant& v) { TitleWidth = static_cast<int32_t>(Clamp(v.toI4(), kMaxTitleWidth)); });
+  ReadSetting(bag, "ForeColor", Variant(int32_t(0)), [&](const Variant& v) { ForeColor = widgets::ToColor(v); });
+  ReadSetting(bag, "Enabled", Variant::boolean(true), [&](const Variant& v) { UserControl::SetEnabled(v.toBool()); });
+  ReadSetting(bag, "Font", widgets::FromFont(Ambient().Font), [&](const Variant& v) { Title->SetFont(widgets::ToFont(v)); });
+  ReadSetting(bag, "Picture", Variant::nothing(), [&](const Variant& v) { Image1->SetPicture(widgets::ToPicture(v)); });
+  ReadSetting(bag, "MouseIcon", Variant::nothing(), [&](const Variant& v) { Title->SetMouseIcon(widgets::ToPicture(v)); });
+  ReadSetting(bag, "MousePointer", Variant(int16_t(0)), [&](const Variant& v) { Title->SetMousePointer(v.toI2()); });
+  ReadSetting(bag, "Caption", Variant(""), [&](const Variant& v) { Caption = v.toString(); });
   if (TitleWidth == 0) Try([&] { TitleWidth = static_cast<int32_t>(Clamp(ScaleWidth(), kMaxTitleWidth)); });
-  Try([&] {
-    const double h = Clamp(bag.ReadProperty("Height", Variant(float(kDefaultTitleHeight))).toR8(), kMaxTitleHeight);
-    Title->Move(0, 0.0, TitleWidth, h);
+  ReadSetting(bag, "Height", Variant(float(kDefaultTitleHeight)), [&](const Variant& v) {
+    Title->Move(0, 0.0, TitleWidth, Clamp(v.toR8(), kMaxTitleHeight));
   });
   Refresh();
 }

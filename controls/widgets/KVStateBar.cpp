@@ -11,6 +11,7 @@ namespace kevor {
 
 using automation::Args;
 using automation::Variant;
+using automation::ReadSetting;
 using widgets::Try;
 
 KVStateBar::KVStateBar() = default;
@@ -44,11 +45,11 @@ void KVStateBar::Design() {
 }
 
 void KVStateBar::ReadProperties(const automation::PropertyBag& bag) {
-  Try([&] { Label1->SetAlignment(bag.ReadProperty("Alignment", Variant(int16_t(0))).toI2()); });
-  Try([&] { Label1->SetCaption(bag.ReadProperty("Caption", Variant("")).toString()); });
-  Try([&] { Label1->SetFont(widgets::ToFont(bag.ReadProperty("Font", widgets::FromFont(Ambient().Font)))); });
-  Try([&] { Label1->SetForeColor(widgets::ToColor(bag.ReadProperty("ForeColor", widgets::FromColor(kWhite)))); });
-  Try([&] { SetPicture(widgets::ToPicture(bag.ReadProperty("Picture", Variant::nothing()))); });
+  ReadSetting(bag, "Alignment", Variant(int16_t(0)), [&](const Variant& v) { Label1->SetAlignment(v.toI2()); });
+  ReadSetting(bag, "Caption", Variant(""), [&](const Variant& v) { Label1->SetCaption(v.toString()); });
+  ReadSetting(bag, "Font", widgets::FromFont(Ambient().Font), [&](const Variant& v) { Label1->SetFont(widgets::ToFont(v)); });
+  ReadSetting(bag, "ForeColor", widgets::FromColor(kWhite), [&](const Variant& v) { Label1->SetForeColor(widgets::ToColor(v)); });
+  ReadSetting(bag, "Picture", Variant::nothing(), [&](const Variant& v) { SetPicture(widgets::ToPicture(v)); });
   LayoutBar();
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
+#include "platform/automation/Settings.h"
 #include "platform/automation/Variant.h"
 #include "platform/forms/Font.h"
 #include "platform/forms/UserControl.h"
@@ -16,10 +18,7 @@ namespace kevor::widgets {
 // must not stop the ones after it.
 template <class F>
 void Try(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
+  automation::CarryOn(std::forward<F>(f));
 }
 
 forms::PictureRef ToPicture(const automation::Variant& v);
