@@ -46,23 +46,23 @@ const automation::TypeInfo& TOM::typeInfo() const {
     automation::TypeInfo t("TOM");
     using P = TOM;
     automation::Members<P>(t)
-        .method(0x60030009, "Init", [](P& p, Args& a) { return p.Init(a.str(0), a.str(1)), Variant(); })
-        .method(0x6003000A, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
-        .prop(0x68030008, "Item", [](P& p, Args& a) { return Variant(p.Item(a.i4(0))); })
-        .prop(0x68030007, "ItemData", [](P& p, Args& a) { return Variant(p.ItemData(a.i4(0))); })
-        .prop(0x68030006, "Path", [](P& p, Args&) { return Variant(p.Path()); })
-        .prop(0x68030005, "TopButton", [](P& p, Args&) { return Variant(p.TopButton()); })
-        .method(0x6003000B, "ListCount", [](P& p, Args&) { return Variant(p.ListCount()); })
-        .method(0x6003000C, "Refresh", [](P& p, Args&) { return p.Refresh(), Variant(); })
-        .prop(0x68030004, "Border", [](P& p, Args&) { return Variant::boolean(p.Border()); },
+        .method(DispId::Init, "Init", [](P& p, Args& a) { return p.Init(a.str(0), a.str(1)), Variant(); })
+        .method(DispId::Clear, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
+        .prop(DispId::Item, "Item", [](P& p, Args& a) { return Variant(p.Item(a.i4(0))); })
+        .prop(DispId::ItemData, "ItemData", [](P& p, Args& a) { return Variant(p.ItemData(a.i4(0))); })
+        .prop(DispId::Path, "Path", [](P& p, Args&) { return Variant(p.Path()); })
+        .prop(DispId::TopButton, "TopButton", [](P& p, Args&) { return Variant(p.TopButton()); })
+        .method(DispId::ListCount, "ListCount", [](P& p, Args&) { return Variant(p.ListCount()); })
+        .method(DispId::Refresh, "Refresh", [](P& p, Args&) { return p.Refresh(), Variant(); })
+        .prop(DispId::Border, "Border", [](P& p, Args&) { return Variant::boolean(p.Border()); },
               [](P& p, Args&, const Variant& v) { p.SetBorder(v.toI2()); })
-        .prop(0x68030003, "Pattern", [](P& p, Args&) { return Variant(p.Pattern()); },
+        .prop(DispId::Pattern, "Pattern", [](P& p, Args&) { return Variant(p.Pattern()); },
               [](P& p, Args&, const Variant& v) { p.SetPattern(v.toString()); })
-        .prop(0x68030002, "Enabled", [](P& p, Args&) { return Variant::boolean(p.Enabled()); },
+        .prop(DispId::Enabled, "Enabled", [](P& p, Args&) { return Variant::boolean(p.Enabled()); },
               [](P& p, Args&, const Variant& v) { p.SetEnabledState(v.toBool()); })
-        .prop(0x68030001, "hWnd", [](P& p, Args&) { return Variant(static_cast<int32_t>(p.hWnd())); })
-        .method(0x6003000D, "ScrollMax", [](P& p, Args&) { return p.ScrollMax(), Variant(); })
-        .prop(0x68030000, "SelectedItem", [](P& p, Args&) { return Variant(p.SelectedItem()); })
+        .prop(DispId::hWnd, "hWnd", [](P& p, Args&) { return Variant(static_cast<int32_t>(p.hWnd())); })
+        .method(DispId::ScrollMax, "ScrollMax", [](P& p, Args&) { return p.ScrollMax(), Variant(); })
+        .prop(DispId::SelectedItem, "SelectedItem", [](P& p, Args&) { return Variant(p.SelectedItem()); })
         .prop(0x40030005, "TomMode", [](P& p, Args&) { return Variant(p.TomMode); },
               [](P& p, Args&, const Variant& v) { p.TomMode = v.toI4(); })
         .event(evKeyDown, "KeyDown", {"KeyCode", "Shift"})

@@ -19,6 +19,23 @@ namespace kevor {
 
 class TOM : public forms::UserControl {
  public:
+  // Member ids of the control.
+  struct DispId {
+    static constexpr automation::DispId Init = 0x60030009;
+    static constexpr automation::DispId Clear = 0x6003000A;
+    static constexpr automation::DispId Item = 0x68030008;
+    static constexpr automation::DispId ItemData = 0x68030007;
+    static constexpr automation::DispId Path = 0x68030006;
+    static constexpr automation::DispId TopButton = 0x68030005;
+    static constexpr automation::DispId ListCount = 0x6003000B;
+    static constexpr automation::DispId Refresh = 0x6003000C;
+    static constexpr automation::DispId Border = 0x68030004;
+    static constexpr automation::DispId Pattern = 0x68030003;
+    static constexpr automation::DispId Enabled = 0x68030002;
+    static constexpr automation::DispId hWnd = 0x68030001;
+    static constexpr automation::DispId ScrollMax = 0x6003000D;
+    static constexpr automation::DispId SelectedItem = 0x68030000;
+  };
   enum EventNumber {
     evKeyDown = 1,
     evKeyPress,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/widgets/WidgetMath.h"
+#include "platform/automation/Settings.h"
 
 namespace kevor::widgets {
 
@@ -35,13 +36,12 @@ std::optional<DragResult> DragStep(double y, double holderHeight, double labelHe
   if (max == 0) max = kDefaultMax;
   // The scale runs over HH - LH - 22 pixels; a holder that low has no scale
   // and the division gives no number, so the value stays.
-  const auto scaled = NearestChecked(static_cast<double>(max) / (holderHeight - labelHeight - 22) * (y - labelHeight));
-  if (scaled) {
-    int64_t v = int64_t{max} - *scaled;
+  automation::CarryOn([&] {
+    int64_t v = int64_t{max} - automation::RoundToI4(static_cast<double>(max) / (holderHeight - labelHeight - 22) * (y - labelHeight));
     if (v < min) v = min;
     if (v > max) v = max;
     r.value = static_cast<int32_t>(v);
-  }
+  });
   return r;
 }
 

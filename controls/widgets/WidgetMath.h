@@ -7,19 +7,13 @@
 #include <limits>
 #include <optional>
 
-#include "platform/text/Numbers.h"
+#include "platform/forms/Scale.h"
 
 namespace kevor::widgets {
 
 // [v]: nearest, halves to even; NaN gives 0 and out-of-range values clamp,
 // for pixel positions where an absurd size must not stop the drawing.
-inline int32_t Nearest(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = text::RoundHalfEven(v);
-  if (r >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (r <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(r);
-}
+inline int32_t Nearest(double v) { return forms::RoundI4(v); }
 
 // A position worked out from stored values (a slider value far outside its
 // range) kept within the coordinates a window can have; such a part is out
@@ -28,9 +22,5 @@ inline double ClampCoord(double v) {
   if (std::isnan(v)) return 0;
   return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
 }
-
-// [v] for values that are stored: empty when it does not fit, so the step
-// that needs it is skipped.
-inline std::optional<int32_t> NearestChecked(double v) { return text::CheckedToI4(v); }
 
 }  // namespace kevor::widgets

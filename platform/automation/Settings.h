@@ -3,11 +3,13 @@
 // skipped; anything else is a fault and goes on up.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "platform/automation/Error.h"
 #include "platform/automation/PropertyBag.h"
+#include "platform/text/Numbers.h"
 
 namespace automation {
 
@@ -20,6 +22,13 @@ bool CarryOn(F&& step) {
   } catch (const Error&) {
     return false;
   }
+}
+
+// A real as a whole number, halves to even. A value that is no number or
+// does not fit fails the step with an overflow error.
+inline int32_t RoundToI4(double v) {
+  if (const auto r = text::CheckedToI4(v)) return *r;
+  throw Error(kErrOverflow);
 }
 
 // Reads one saved setting (the default when absent) and hands it to

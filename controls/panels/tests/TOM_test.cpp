@@ -8,6 +8,7 @@
 #include "controls/panels/tests/CatalogueFixture.h"
 #include "controls/panels/tests/PanelTestKit.h"
 #include "controls/services/Mod_Global.h"
+#include "controls/widgets/UserButton.h"
 #include "platform/present/Headless.h"
 #include "platform/win/WindowSystem.h"
 
@@ -165,9 +166,9 @@ class TOMTest : public kevor::test::PanelHost {
   }
 
   automation::Dispatch& Tile(int i) { return *tom->BN().at(static_cast<size_t>(i)); }
-  std::string Caption(int i) { return Tile(i).getId(0x68030000).toString(); }
-  int32_t ForeColor(int i) { return Tile(i).getId(0x68030003).toI4(); }
-  bool Selected(int i) { return Tile(i).getId(0x68030005).toBool(); }
+  std::string Caption(int i) { return Tile(i).getId(UserButton::DispId::Caption).toString(); }
+  int32_t ForeColor(int i) { return Tile(i).getId(UserButton::DispId::ForeColor).toI4(); }
+  bool Selected(int i) { return Tile(i).getId(UserButton::DispId::Selected).toBool(); }
   win32::RECT Rect(int i) { return tom->BN().at(static_cast<size_t>(i))->PixelRect(); }
   bool Shown(int i) { return tom->BN().at(static_cast<size_t>(i))->Visible(); }
   win32::HWND TileWindow(int i) { return tom->BN().at(static_cast<size_t>(i))->hWnd(); }
@@ -186,25 +187,25 @@ class TOMTest : public kevor::test::PanelHost {
 
 TEST_F(TOMTest, InitListsTilesWithCaptionsColoursAndKinds) {
   EventLog log(*tom);
-  tom->callId(0x60030009, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
-  ASSERT_EQ(tom->callId(0x6003000B).toI4(), 5);
+  tom->callId(TOM::DispId::Init, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
+  ASSERT_EQ(tom->callId(TOM::DispId::ListCount).toI4(), 5);
   const char* captions[] = {"", "Fliesen", "Holz und Stein", "Eiche_hell", "Marmor", "Zement"};
   const int32_t kinds[] = {0, 1, 1, 2, 2, 2};
   for (int i = 1; i <= 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Caption(i), captions[i]);
-    EXPECT_EQ(tom->getId(0x68030007, {i}).toI4(), kinds[i]);
-    EXPECT_TRUE(Tile(i).getId(0x68030001).toObject());
+    EXPECT_EQ(tom->getId(TOM::DispId::ItemData, {i}).toI4(), kinds[i]);
+    EXPECT_TRUE(Tile(i).getId(UserButton::DispId::Picture).toObject());
   }
   EXPECT_EQ(ForeColor(3), 0);    // catalogue file of 3 bytes
   EXPECT_EQ(ForeColor(4), 255);  // empty
   EXPECT_EQ(ForeColor(5), 255);  // missing
-  EXPECT_EQ(tom->getId(0x68030008, {3}).toString(), std::string(CatalogueFixture::kRoot) + "\\eiche_hell.BMP");
-  EXPECT_EQ(tom->getId(0x68030008, {0}).toString(), "");
-  EXPECT_EQ(tom->getId(0x68030008, {6}).toString(), "");
-  EXPECT_EQ(tom->getId(0x68030007, {6}).toI4(), 0);
-  EXPECT_EQ(tom->getId(0x68030006).toString(), CatalogueFixture::kRoot);
-  EXPECT_EQ(tom->getId(0x68030000).toI4(), 0);
+  EXPECT_EQ(tom->getId(TOM::DispId::Item, {3}).toString(), std::string(CatalogueFixture::kRoot) + "\\eiche_hell.BMP");
+  EXPECT_EQ(tom->getId(TOM::DispId::Item, {0}).toString(), "");
+  EXPECT_EQ(tom->getId(TOM::DispId::Item, {6}).toString(), "");
+  EXPECT_EQ(tom->getId(TOM::DispId::ItemData, {6}).toI4(), 0);
+  EXPECT_EQ(tom->getId(TOM::DispId::Path).toString(), CatalogueFixture::kRoot);
+  EXPECT_EQ(tom->getId(TOM::DispId::SelectedItem).toI4(), 0);
   ASSERT_EQ(log.Numbers(), (std::vector<int>{TOM::evOnPathChange}));
   EXPECT_EQ(log.events[0].args[0].toString(), CatalogueFixture::kRoot);
 
@@ -307,7 +308,7 @@ TEST_F(TOMTest, GridOfElevenScrollsByRows) {
   }
   EXPECT_FALSE(Shown(11));
 
-  tom->callId(0x6003000D);  // ScrollMax
+  tom->callId(TOM::DispId::ScrollMax);
   EXPECT_EQ(tom->TopButton(), 2);
   for (int i = 1; i <= 4; ++i) EXPECT_FALSE(Shown(i)) << i;
   EXPECT_TRUE(Shown(5));
@@ -331,19 +332,19 @@ TEST_F(TOMTest, SettingsMinimumSizeAndSavedProperties) {
   ext->Move(0, 0, 10 * 15, 10 * 15);
   EXPECT_EQ(ext->PixelRect().width(), 115);
   EXPECT_EQ(ext->PixelRect().height(), 75);
-  tom->putId(0x68030004, automation::Variant::boolean(true));
-  EXPECT_EQ(tom->getId(0x68030004).toI4(), -1);
+  tom->putId(TOM::DispId::Border, automation::Variant::boolean(true));
+  EXPECT_EQ(tom->getId(TOM::DispId::Border).toI4(), -1);
   ext->Move(0, 0, 10 * 15, 10 * 15);
   EXPECT_EQ(ext->PixelRect().width(), 119);
   EXPECT_EQ(ext->PixelRect().height(), 79);
 
   tom->Init(CatalogueFixture::kRoot, "");
-  tom->putId(0x68030003, std::string());
+  tom->putId(TOM::DispId::Pattern, std::string());
   EXPECT_EQ(tom->Pattern(), "*.*");
   tom->Init(CatalogueFixture::kRoot, "");
   EXPECT_EQ(tom->Pattern(), "*.THN");
 
-  tom->putId(0x68030002, automation::Variant::boolean(false));
+  tom->putId(TOM::DispId::Enabled, automation::Variant::boolean(false));
   auto bag = ext->SaveProperties();
   EXPECT_EQ(bag.ReadProperty("BorderStyle").toI4(), 1);
   EXPECT_FALSE(bag.ReadProperty("enabled", automation::Variant::boolean(true)).toBool());
