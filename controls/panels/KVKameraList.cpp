@@ -28,11 +28,11 @@ const automation::TypeInfo& KVKameraList::typeInfo() const {
     automation::TypeInfo t("KVKameraList", kProgId);
     using P = KVKameraList;
     automation::Members<P>(t)
-        .method(0x60030000, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
-        .method(0x60030001, "Add", [](P& p, Args& a) { return p.Add(a.str(0)), Variant(); })
-        .method(0x60030002, "Redraw", [](P& p, Args&) { return p.Redraw(), Variant(); })
-        .method(0x60030003, "SetCaption", [](P& p, Args& a) { return p.SetCaption(a.str(0)), Variant(); })
-        .prop(0x68030004, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
+        .method(KVKameraList::DispId::Clear, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
+        .method(KVKameraList::DispId::Add, "Add", [](P& p, Args& a) { return p.Add(a.str(0)), Variant(); })
+        .method(KVKameraList::DispId::Redraw, "Redraw", [](P& p, Args&) { return p.Redraw(), Variant(); })
+        .method(KVKameraList::DispId::SetCaption, "SetCaption", [](P& p, Args& a) { return p.SetCaption(a.str(0)), Variant(); })
+        .prop(KVKameraList::DispId::SetLanguage, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
         .event(evOnSymbolClick, "OnSymbolClick")
         .event(evOnKameraClick, "OnKameraClick", {"nIndex"})
         .event(evOnMove, "OnMove", {"X", "Y"});
@@ -46,15 +46,15 @@ void KVKameraList::Design() {
   if (caption_) frame_.SetCaption(*caption_);
 }
 
-void KVKameraList::Clear() { PanelFL::Call(*fl_.object, PanelFL::kClear); }
+void KVKameraList::Clear() { PanelFL::Call(*fl_.object, KVSFL::DispId::Clear); }
 
 void KVKameraList::Add(const std::string& nText) {
-  PanelFL::Call(*fl_.object, PanelFL::kAddItem,
+  PanelFL::Call(*fl_.object, KVSFL::DispId::AddItem,
                 {nText, Variant::missing(), kWhite, Variant::boolean(false), Variant::boolean(true),
                  Variant::nothing(), int16_t{2}});
 }
 
-void KVKameraList::Redraw() { PanelFL::Call(*fl_.object, PanelFL::kRefresh); }
+void KVKameraList::Redraw() { PanelFL::Call(*fl_.object, KVSFL::DispId::Refresh); }
 
 void KVKameraList::SetCaption(const std::string& nTxt) {
   if (language_.IsBuilt()) frame_.SetCaption(nTxt);

@@ -13,6 +13,14 @@ namespace kevor {
 
 class KVKameraList : public FramedList {
  public:
+  // Member ids of the control.
+  struct DispId {
+    static constexpr automation::DispId Clear = 0x60030000;
+    static constexpr automation::DispId Add = 0x60030001;
+    static constexpr automation::DispId Redraw = 0x60030002;
+    static constexpr automation::DispId SetCaption = 0x60030003;
+    static constexpr automation::DispId SetLanguage = 0x68030004;
+  };
   static constexpr const char* kProgId = "KEVOR_3DZMX.KVKameraList";
   enum EventNumber { evOnSymbolClick = 1, evOnKameraClick, evOnMove };
 

@@ -21,14 +21,14 @@ const automation::TypeInfo& KVRaumList::typeInfo() const {
     automation::TypeInfo t("KVRaumList");
     using P = KVRaumList;
     automation::Members<P>(t)
-        .prop(0x68030000, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
-        .method(0x60030003, "Add",
+        .prop(KVRaumList::DispId::SetLanguage, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
+        .method(KVRaumList::DispId::Add, "Add",
                 [](P& p, Args& a) {
                   p.Add(a.str(0), a.i4(1), a.boolean(2), a.i4(3), a.i4(4), a.i2(5));
                   return Variant();
                 })
-        .method(0x60030004, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
-        .method(0x60030005, "Refresh", [](P& p, Args&) { return p.Refresh(), Variant(); })
+        .method(KVRaumList::DispId::Clear, "Clear", [](P& p, Args&) { return p.Clear(), Variant(); })
+        .method(KVRaumList::DispId::Refresh, "Refresh", [](P& p, Args&) { return p.Refresh(), Variant(); })
         .event(evOnSymbolClick, "OnSymbolClick")
         .event(evOnRaumClick, "OnRaumClick", {"nIndex"})
         .event(evOnMove, "OnMove", {"X", "Y"});
@@ -39,14 +39,14 @@ const automation::TypeInfo& KVRaumList::typeInfo() const {
 
 void KVRaumList::Add(const std::string& nText, int32_t nData, bool nBold, int32_t nColor, int32_t nRowColor,
                      int16_t nIndent) {
-  PanelFL::Call(*fl_.object, PanelFL::kAddItem,
+  PanelFL::Call(*fl_.object, KVSFL::DispId::AddItem,
                 {nText, nData, nColor, Variant::boolean(nBold), Variant::boolean(true), Variant::nothing(),
                  nIndent, nRowColor});
 }
 
-void KVRaumList::Clear() { PanelFL::Call(*fl_.object, PanelFL::kClear); }
+void KVRaumList::Clear() { PanelFL::Call(*fl_.object, KVSFL::DispId::Clear); }
 
-void KVRaumList::Refresh() { PanelFL::Call(*fl_.object, PanelFL::kRefresh); }
+void KVRaumList::Refresh() { PanelFL::Call(*fl_.object, KVSFL::DispId::Refresh); }
 
 void KVRaumList::FL_Event(int number, std::vector<Variant>&) {
   if (number != PanelFL::kEvDblClick) return;

@@ -12,6 +12,13 @@ namespace kevor {
 
 class KVRaumList : public FramedList {
  public:
+  // Member ids of the control.
+  struct DispId {
+    static constexpr automation::DispId SetLanguage = 0x68030000;
+    static constexpr automation::DispId Add = 0x60030003;
+    static constexpr automation::DispId Clear = 0x60030004;
+    static constexpr automation::DispId Refresh = 0x60030005;
+  };
   enum EventNumber { evOnSymbolClick = 1, evOnRaumClick, evOnMove };
 
   KVRaumList();

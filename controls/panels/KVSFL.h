@@ -38,6 +38,63 @@ struct KVSFLItem {
 
 class KVSFL final : public forms::UserControl {
  public:
+  // Member ids of the control.
+  struct DispId {
+    static constexpr automation::DispId ListStyle = 0x68030006;
+    static constexpr automation::DispId AddItem = 0x6003003E;
+    static constexpr automation::DispId RemoveItem = 0x6003003F;
+    static constexpr automation::DispId SwapItem = 0x60030035;
+    static constexpr automation::DispId Clear = 0x60030032;
+    static constexpr automation::DispId Refresh = 0x60030034;
+    static constexpr automation::DispId ListCount = 0x60030040;
+    static constexpr automation::DispId NewIndex = 0x68030000;
+    static constexpr automation::DispId ListIndex = 0x68030001;
+    static constexpr automation::DispId SelCount = 0x60030025;
+    static constexpr automation::DispId AddUserPic = 0x6003001A;
+    static constexpr automation::DispId GetItemText = 0x60030030;
+    static constexpr automation::DispId SetItemText = 0x6003002F;
+    static constexpr automation::DispId GetItemData = 0x6003001C;
+    static constexpr automation::DispId SetItemData = 0x60030026;
+    static constexpr automation::DispId GetItemDataEx = 0x6003001D;
+    static constexpr automation::DispId SetItemDataEx = 0x60030027;
+    static constexpr automation::DispId GetItemDataLE = 0x6003001E;
+    static constexpr automation::DispId SetItemDataLE = 0x60030028;
+    static constexpr automation::DispId GetItemColor = 0x60030022;
+    static constexpr automation::DispId SetItemColor = 0x6003002C;
+    static constexpr automation::DispId GetItemBold = 0x60030023;
+    static constexpr automation::DispId SetItemBold = 0x6003002D;
+    static constexpr automation::DispId GetItemPicture = 0x60030024;
+    static constexpr automation::DispId SetItemPicture = 0x6003002E;
+    static constexpr automation::DispId GetItemIndent = 0x60030021;
+    static constexpr automation::DispId SetItemIndent = 0x6003002A;
+    static constexpr automation::DispId GetItemRowColor = 0x6003001F;
+    static constexpr automation::DispId SetItemRowColor = 0x6003002B;
+    static constexpr automation::DispId GetItemSelected = 0x60030020;
+    static constexpr automation::DispId SetItemSelected = 0x60030029;
+    static constexpr automation::DispId Balkenfarbe = 0x68030016;
+    static constexpr automation::DispId Balkentextfarbe = 0x68030009;
+    static constexpr automation::DispId RandfarbeVorn = 0x6803000B;
+    static constexpr automation::DispId RandfarbeHinten = 0x6803000C;
+    static constexpr automation::DispId Hintergrundfarbe = 0x68030008;
+    static constexpr automation::DispId HeaderColor = 0x68030014;
+    static constexpr automation::DispId HeaderEnabled = 0x68030013;
+    static constexpr automation::DispId HeaderText = 0x68030012;
+    static constexpr automation::DispId Numerierung = 0x68030010;
+    static constexpr automation::DispId HorizontalScroll = 0x68030011;
+    static constexpr automation::DispId Bildinhalt = 0x6803000F;
+    static constexpr automation::DispId TreeStyle = 0x68030017;
+    static constexpr automation::DispId CloseTable = 0x68030019;
+    static constexpr automation::DispId FontScale = 0x68030015;
+    static constexpr automation::DispId ShowLogo = 0x68030018;
+    static constexpr automation::DispId InfoUeber = 0x6803000D;
+    static constexpr automation::DispId Schriftart = 0x6803000A;
+    static constexpr automation::DispId BorderStyle = 0x68030007;
+    static constexpr automation::DispId ScrollValue = 0x6803000E;
+    static constexpr automation::DispId Enabled = 0x68030005;
+    static constexpr automation::DispId hWnd = 0x68030004;
+    static constexpr automation::DispId MouseIcon = 0x68030003;
+    static constexpr automation::DispId MousePointer = 0x68030002;
+  };
   // The framework's refusal of a value that a property cannot take.
   static constexpr int32_t kErrInvalidPropertyValue = 380;
 

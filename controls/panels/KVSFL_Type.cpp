@@ -9,8 +9,6 @@ using automation::Variant;
 
 namespace {
 
-constexpr automation::DispId kListStyle = 0x68030006;
-
 Variant None() { return Variant(); }
 Variant Bool(bool b) { return Variant::boolean(b); }
 automation::ObjectRef Object(const Args& a, size_t i) { return a.has(i) ? a[i].toObject() : nullptr; }
@@ -29,107 +27,107 @@ const automation::TypeInfo& KVSFL::Type() {
     using L = KVSFL;
     automation::Members<L>(t)
         // ---- items
-        .method(0x6003003E, "AddItem",
+        .method(KVSFL::DispId::AddItem, "AddItem",
                 [](L& c, Args& a) {
                   c.AddItem(a.required(0).toString(), a[1], a.i4(2), a.boolean(3), a.boolean(4), Object(a, 5),
                             a.i2(6), a.i4(7), Byte(a, 8), Byte(a, 9), a[10]);
                   return None();
                 })
-        .method(0x6003003F, "RemoveItem", [](L& c, Args& a) { return c.RemoveItem(a.required(0).toI4()), None(); })
-        .method(0x60030035, "SwapItem",
+        .method(KVSFL::DispId::RemoveItem, "RemoveItem", [](L& c, Args& a) { return c.RemoveItem(a.required(0).toI4()), None(); })
+        .method(KVSFL::DispId::SwapItem, "SwapItem",
                 [](L& c, Args& a) { return c.SwapItem(a.required(0).toI4(), a.required(1).toI4()), None(); })
-        .method(0x60030032, "Clear", [](L& c, Args&) { return c.Clear(), None(); })
-        .method(0x60030034, "Refresh", [](L& c, Args&) { return c.Refresh(), None(); })
-        .method(0x60030040, "ListCount", [](L& c, Args&) { return Variant(c.ListCount()); })
-        .prop(0x68030000, "NewIndex", [](L& c, Args&) { return Variant(c.NewIndex); })
-        .prop(0x68030001, "ListIndex", [](L& c, Args&) { return Variant(c.ListIndex); },
+        .method(KVSFL::DispId::Clear, "Clear", [](L& c, Args&) { return c.Clear(), None(); })
+        .method(KVSFL::DispId::Refresh, "Refresh", [](L& c, Args&) { return c.Refresh(), None(); })
+        .method(KVSFL::DispId::ListCount, "ListCount", [](L& c, Args&) { return Variant(c.ListCount()); })
+        .prop(KVSFL::DispId::NewIndex, "NewIndex", [](L& c, Args&) { return Variant(c.NewIndex); })
+        .prop(KVSFL::DispId::ListIndex, "ListIndex", [](L& c, Args&) { return Variant(c.ListIndex); },
               [](L& c, Args&, const Variant& v) { c.SetListIndex(v.toI4()); })
-        .method(0x60030025, "SelCount", [](L& c, Args&) { return Variant(c.SelCount()); })
-        .method(0x6003001A, "AddUserPic", [](L& c, Args& a) { return c.AddUserPic(a.required(0).toObject()), None(); })
+        .method(KVSFL::DispId::SelCount, "SelCount", [](L& c, Args&) { return Variant(c.SelCount()); })
+        .method(KVSFL::DispId::AddUserPic, "AddUserPic", [](L& c, Args& a) { return c.AddUserPic(a.required(0).toObject()), None(); })
         // ---- per item
-        .method(0x60030030, "GetItemText", [](L& c, Args& a) { return Variant(c.GetItemText(Index(a))); })
-        .method(0x6003002F, "SetItemText",
+        .method(KVSFL::DispId::GetItemText, "GetItemText", [](L& c, Args& a) { return Variant(c.GetItemText(Index(a))); })
+        .method(KVSFL::DispId::SetItemText, "SetItemText",
                 [](L& c, Args& a) { return c.SetItemText(Index(a), a.required(1).toString()), None(); })
-        .method(0x6003001C, "GetItemData", [](L& c, Args& a) { return c.GetItemData(Index(a)); })
-        .method(0x60030026, "SetItemData", [](L& c, Args& a) { return c.SetItemData(Index(a), a.required(1)), None(); })
-        .method(0x6003001D, "GetItemDataEx", [](L& c, Args& a) { return c.GetItemDataEx(Index(a)); })
-        .method(0x60030027, "SetItemDataEx",
+        .method(KVSFL::DispId::GetItemData, "GetItemData", [](L& c, Args& a) { return c.GetItemData(Index(a)); })
+        .method(KVSFL::DispId::SetItemData, "SetItemData", [](L& c, Args& a) { return c.SetItemData(Index(a), a.required(1)), None(); })
+        .method(KVSFL::DispId::GetItemDataEx, "GetItemDataEx", [](L& c, Args& a) { return c.GetItemDataEx(Index(a)); })
+        .method(KVSFL::DispId::SetItemDataEx, "SetItemDataEx",
                 [](L& c, Args& a) { return c.SetItemDataEx(Index(a), a.required(1)), None(); })
-        .method(0x6003001E, "GetItemDataLE",
+        .method(KVSFL::DispId::GetItemDataLE, "GetItemDataLE",
                 [](L& c, Args& a) {
                   std::array<int32_t, 5> v{};
                   if (c.GetItemDataLE(Index(a), v))
                     for (size_t k = 0; k < v.size(); ++k) a.set(k + 1, Variant(v[k]));
                   return None();
                 })
-        .method(0x60030028, "SetItemDataLE",
+        .method(KVSFL::DispId::SetItemDataLE, "SetItemDataLE",
                 [](L& c, Args& a) {
                   return c.SetItemDataLE(Index(a), {a.i4(1), a.i4(2), a.i4(3), a.i4(4), a.i4(5)}), None();
                 })
-        .method(0x60030022, "GetItemColor", [](L& c, Args& a) { return Variant(c.GetItemColor(Index(a))); })
-        .method(0x6003002C, "SetItemColor",
+        .method(KVSFL::DispId::GetItemColor, "GetItemColor", [](L& c, Args& a) { return Variant(c.GetItemColor(Index(a))); })
+        .method(KVSFL::DispId::SetItemColor, "SetItemColor",
                 [](L& c, Args& a) { return c.SetItemColor(Index(a), a.required(1).toI4()), None(); })
-        .method(0x60030023, "GetItemBold", [](L& c, Args& a) { return Bool(c.GetItemBold(Index(a))); })
-        .method(0x6003002D, "SetItemBold",
+        .method(KVSFL::DispId::GetItemBold, "GetItemBold", [](L& c, Args& a) { return Bool(c.GetItemBold(Index(a))); })
+        .method(KVSFL::DispId::SetItemBold, "SetItemBold",
                 [](L& c, Args& a) { return c.SetItemBold(Index(a), a.required(1).toBool()), None(); })
-        .method(0x60030024, "GetItemPicture", [](L& c, Args& a) { return Variant(c.GetItemPicture(Index(a))); })
-        .method(0x6003002E, "SetItemPicture",
+        .method(KVSFL::DispId::GetItemPicture, "GetItemPicture", [](L& c, Args& a) { return Variant(c.GetItemPicture(Index(a))); })
+        .method(KVSFL::DispId::SetItemPicture, "SetItemPicture",
                 [](L& c, Args& a) { return c.SetItemPicture(Index(a), a.required(1).toObject()), None(); })
-        .method(0x60030021, "GetItemIndent", [](L& c, Args& a) { return Variant(c.GetItemIndent(Index(a))); })
-        .method(0x6003002A, "SetItemIndent",
+        .method(KVSFL::DispId::GetItemIndent, "GetItemIndent", [](L& c, Args& a) { return Variant(c.GetItemIndent(Index(a))); })
+        .method(KVSFL::DispId::SetItemIndent, "SetItemIndent",
                 [](L& c, Args& a) { return c.SetItemIndent(Index(a), a.required(1).toI4()), None(); })
-        .method(0x6003001F, "GetItemRowColor", [](L& c, Args& a) { return Variant(c.GetItemRowColor(Index(a))); })
-        .method(0x6003002B, "SetItemRowColor",
+        .method(KVSFL::DispId::GetItemRowColor, "GetItemRowColor", [](L& c, Args& a) { return Variant(c.GetItemRowColor(Index(a))); })
+        .method(KVSFL::DispId::SetItemRowColor, "SetItemRowColor",
                 [](L& c, Args& a) { return c.SetItemRowColor(Index(a), a.required(1).toI4()), None(); })
-        .method(0x60030020, "GetItemSelected", [](L& c, Args& a) { return Variant(c.GetItemSelected(Index(a))); })
-        .method(0x60030029, "SetItemSelected",
+        .method(KVSFL::DispId::GetItemSelected, "GetItemSelected", [](L& c, Args& a) { return Variant(c.GetItemSelected(Index(a))); })
+        .method(KVSFL::DispId::SetItemSelected, "SetItemSelected",
                 [](L& c, Args& a) { return c.SetItemSelected(Index(a), a.required(1).toUI1()), None(); })
         // ---- settings
-        .prop(0x68030016, "Balkenfarbe", [](L& c, Args&) { return Variant(c.Balkenfarbe); },
+        .prop(KVSFL::DispId::Balkenfarbe, "Balkenfarbe", [](L& c, Args&) { return Variant(c.Balkenfarbe); },
               [](L& c, Args&, const Variant& v) { c.SetBalkenfarbe(v.toI4()); })
-        .prop(0x68030009, "Balkentextfarbe", [](L& c, Args&) { return Variant(c.Balkentextfarbe); },
+        .prop(KVSFL::DispId::Balkentextfarbe, "Balkentextfarbe", [](L& c, Args&) { return Variant(c.Balkentextfarbe); },
               [](L& c, Args&, const Variant& v) { c.SetBalkentextfarbe(v.toI4()); })
-        .prop(0x6803000B, "Randfarbe\u00A0vorn", [](L& c, Args&) { return Variant(c.RandfarbeVorn); },
+        .prop(KVSFL::DispId::RandfarbeVorn, "Randfarbe\u00A0vorn", [](L& c, Args&) { return Variant(c.RandfarbeVorn); },
               [](L& c, Args&, const Variant& v) { c.SetRandfarbeVorn(v.toI4()); })
-        .prop(0x6803000C, "Randfarbe\u00A0hinten", [](L& c, Args&) { return Variant(c.RandfarbeHinten); },
+        .prop(KVSFL::DispId::RandfarbeHinten, "Randfarbe\u00A0hinten", [](L& c, Args&) { return Variant(c.RandfarbeHinten); },
               [](L& c, Args&, const Variant& v) { c.SetRandfarbeHinten(v.toI4()); })
-        .prop(0x68030008, "Hintergrundfarbe", [](L& c, Args&) { return Variant(c.Hintergrundfarbe()); },
+        .prop(KVSFL::DispId::Hintergrundfarbe, "Hintergrundfarbe", [](L& c, Args&) { return Variant(c.Hintergrundfarbe()); },
               [](L& c, Args&, const Variant& v) { c.SetHintergrundfarbe(v.toI4()); })
-        .prop(0x68030014, "HeaderColor", [](L& c, Args&) { return Variant(c.HeaderColor()); },
+        .prop(KVSFL::DispId::HeaderColor, "HeaderColor", [](L& c, Args&) { return Variant(c.HeaderColor()); },
               [](L& c, Args&, const Variant& v) { c.SetHeaderColor(v.toI4()); })
-        .prop(0x68030013, "HeaderEnabled", [](L& c, Args&) { return Bool(c.HeaderEnabled); },
+        .prop(KVSFL::DispId::HeaderEnabled, "HeaderEnabled", [](L& c, Args&) { return Bool(c.HeaderEnabled); },
               [](L& c, Args&, const Variant& v) { c.SetHeaderEnabled(v.toBool()); })
-        .prop(0x68030012, "HeaderText", [](L& c, Args&) { return Variant(c.HeaderText); },
+        .prop(KVSFL::DispId::HeaderText, "HeaderText", [](L& c, Args&) { return Variant(c.HeaderText); },
               [](L& c, Args&, const Variant& v) { c.SetHeaderText(v.toString()); })
-        .prop(0x68030010, "Numerierung", [](L& c, Args&) { return Bool(c.Numerierung); },
+        .prop(KVSFL::DispId::Numerierung, "Numerierung", [](L& c, Args&) { return Bool(c.Numerierung); },
               [](L& c, Args&, const Variant& v) { c.SetNumerierung(v.toBool()); })
-        .prop(0x68030011, "HorizontalScroll", [](L& c, Args&) { return Bool(c.HorizontalScroll); },
+        .prop(KVSFL::DispId::HorizontalScroll, "HorizontalScroll", [](L& c, Args&) { return Bool(c.HorizontalScroll); },
               [](L& c, Args&, const Variant& v) { c.SetHorizontalScroll(v.toBool()); })
-        .prop(0x6803000F, "Bildinhalt", [](L& c, Args&) { return Variant(int32_t{c.Bildinhalt}); },
+        .prop(KVSFL::DispId::Bildinhalt, "Bildinhalt", [](L& c, Args&) { return Variant(int32_t{c.Bildinhalt}); },
               [](L& c, Args&, const Variant& v) { c.SetBildinhalt(v.toI4()); })
-        .prop(0x68030017, "TreeStyle", [](L& c, Args&) { return Bool(c.TreeStyle); },
+        .prop(KVSFL::DispId::TreeStyle, "TreeStyle", [](L& c, Args&) { return Bool(c.TreeStyle); },
               [](L& c, Args&, const Variant& v) { c.TreeStyle = v.toBool(); })
-        .prop(0x68030019, "CloseTable", [](L& c, Args&) { return Bool(c.CloseTable); },
+        .prop(KVSFL::DispId::CloseTable, "CloseTable", [](L& c, Args&) { return Bool(c.CloseTable); },
               [](L& c, Args&, const Variant& v) { c.CloseTable = v.toBool(); })
-        .prop(0x68030015, "FontScale", nullptr, [](L& c, Args&, const Variant& v) { c.FontScale = v.toR4(); })
-        .prop(0x68030018, "ShowLogo", nullptr, [](L& c, Args&, const Variant& v) { c.ShowLogo = v.toBool(); })
-        .prop(0x6803000D, "Info\u00A0\u00FCber", [](L&, Args&) { return Variant(std::string()); },
+        .prop(KVSFL::DispId::FontScale, "FontScale", nullptr, [](L& c, Args&, const Variant& v) { c.FontScale = v.toR4(); })
+        .prop(KVSFL::DispId::ShowLogo, "ShowLogo", nullptr, [](L& c, Args&, const Variant& v) { c.ShowLogo = v.toBool(); })
+        .prop(KVSFL::DispId::InfoUeber, "Info\u00A0\u00FCber", [](L&, Args&) { return Variant(std::string()); },
               [](L&, Args&, const Variant& v) { (void)v.toString(); })
-        .prop(0x6803000A, "Schriftart", [](L& c, Args&) { return Variant(c.Schriftart); },
+        .prop(KVSFL::DispId::Schriftart, "Schriftart", [](L& c, Args&) { return Variant(c.Schriftart); },
               [](L& c, Args&, const Variant& v) { c.SetSchriftart(v.toI4()); })
-        .prop(kListStyle, "ListStyle", [](L& c, Args&) { return Variant(c.ListStyle); },
+        .prop(KVSFL::DispId::ListStyle, "ListStyle", [](L& c, Args&) { return Variant(c.ListStyle); },
               [](L& c, Args&, const Variant& v) { c.SetListStyle(v.toI4()); })
-        .prop(0x68030007, "BorderStyle", [](L& c, Args&) { return Variant(c.BorderStyle); },
+        .prop(KVSFL::DispId::BorderStyle, "BorderStyle", [](L& c, Args&) { return Variant(c.BorderStyle); },
               [](L& c, Args&, const Variant& v) { c.SetBorderStyle(v.toI4()); })
-        .prop(0x6803000E, "ScrollValue", [](L& c, Args&) { return Variant(c.ScrollValue()); },
+        .prop(KVSFL::DispId::ScrollValue, "ScrollValue", [](L& c, Args&) { return Variant(c.ScrollValue()); },
               [](L& c, Args&, const Variant& v) { c.SetScrollValue(v.toI4()); })
         // ---- members of the surface
-        .prop(0x68030005, "Enabled", [](L& c, Args&) { return Bool(c.Enabled()); },
+        .prop(KVSFL::DispId::Enabled, "Enabled", [](L& c, Args&) { return Bool(c.Enabled()); },
               [](L& c, Args&, const Variant& v) { c.LetEnabled(v.toBool()); })
-        .prop(0x68030004, "hWnd", [](L& c, Args&) { return Variant(static_cast<int32_t>(c.hWnd())); })
-        .propRef(0x68030003, "MouseIcon", [](L& c, Args&) { return Variant(c.MouseIcon()); },
+        .prop(KVSFL::DispId::hWnd, "hWnd", [](L& c, Args&) { return Variant(static_cast<int32_t>(c.hWnd())); })
+        .propRef(KVSFL::DispId::MouseIcon, "MouseIcon", [](L& c, Args&) { return Variant(c.MouseIcon()); },
                  [](L& c, Args&, const Variant& v) { c.SetMouseIcon(v.toObject()); })
-        .prop(0x68030002, "MousePointer", [](L& c, Args&) { return Variant(int32_t{c.MousePointer()}); },
+        .prop(KVSFL::DispId::MousePointer, "MousePointer", [](L& c, Args&) { return Variant(int32_t{c.MousePointer()}); },
               [](L& c, Args&, const Variant& v) { c.LetMousePointer(v.toI4()); })
         // ---- events
         .event(evClick, "Click")
@@ -148,7 +146,7 @@ const automation::TypeInfo& KVSFL::Type() {
 
 Variant KVSFL::Invoke(automation::DispId id, automation::InvokeKind kind, std::vector<Variant>& args) {
   // The caller's variable receives the clamped style.
-  if (id == kListStyle && kind == automation::InvokeKind::PropertyPut && !args.empty()) {
+  if (id == KVSFL::DispId::ListStyle && kind == automation::InvokeKind::PropertyPut && !args.empty()) {
     args.back() = Variant(SetListStyle(args.back().toI4()));
     return {};
   }

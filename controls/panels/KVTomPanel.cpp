@@ -6,13 +6,8 @@ namespace kevor {
 namespace {
 
 using automation::Args;
-using automation::DispId;
 using automation::Variant;
 
-constexpr DispId kTomItem = 0x68030008;
-constexpr DispId kTomItemData = 0x68030007;
-constexpr DispId kTomInit = 0x60030009;
-constexpr DispId kTomMode = 0x40030005;
 constexpr int kFLTop = 25;
 
 widgets::PanelFrameSpec Spec(const KVTomPanel::Kind& kind) {
@@ -44,8 +39,8 @@ const automation::TypeInfo& KVTomPanel::typeInfo() const {
     t = std::make_unique<automation::TypeInfo>(kind_.className);
     using P = KVTomPanel;
     automation::Members<P>(*t)
-        .method(0x60030001, "Init", [](P& p, Args& a) { return p.Init(a.str(0), a.str(1)), Variant(); })
-        .prop(0x68030000, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
+        .method(KVTomPanel::DispId::Init, "Init", [](P& p, Args& a) { return p.Init(a.str(0), a.str(1)), Variant(); })
+        .prop(KVTomPanel::DispId::SetLanguage, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
         .event(evOnSymbolClick, "OnSymbolClick")
         .event(evOnPathChange, "OnPathChange", {"nPath"})
         .event(evOnStartDrag, "OnStartDrag", {"nFile"})
@@ -60,7 +55,7 @@ void KVTomPanel::Design() {
   frame_.SetList(flExtender_);
   frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
   frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
-  tom_->putId(kTomMode, kind_.tomMode);
+  tom_->putId(TOM::DispId::TomMode, kind_.tomMode);
   language_.Built();
 }
 
@@ -69,8 +64,8 @@ void KVTomPanel::Initialize() { frame_.LoadBackground(); }
 void KVTomPanel::Resize() { frame_.Layout(); }
 
 void KVTomPanel::Init(const std::string& nPath, const std::string& nPathI) {
-  tom_->putId(kTomMode, kind_.tomMode);
-  tom_->callId(kTomInit, {nPath, nPathI});
+  tom_->putId(TOM::DispId::TomMode, kind_.tomMode);
+  tom_->callId(TOM::DispId::Init, {nPath, nPathI});
 }
 
 void KVTomPanel::SetLanguage(int32_t value) { language_.Set(value); }
@@ -80,9 +75,9 @@ void KVTomPanel::FL_MouseUp(int32_t index, int16_t button) {
   std::string item;
   int32_t kind = 0;
   try {
-    item = tom_->getId(kTomItem, {index}).toString();
+    item = tom_->getId(TOM::DispId::Item, {index}).toString();
     if (item.empty()) return;
-    kind = tom_->getId(kTomItemData, {index}).toI4();
+    kind = tom_->getId(TOM::DispId::ItemData, {index}).toI4();
   } catch (const automation::Error&) {
     return;
   }

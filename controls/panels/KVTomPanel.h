@@ -19,6 +19,11 @@ namespace kevor {
 
 class KVTomPanel : public forms::UserControl {
  public:
+  // Member ids of the control.
+  struct DispId {
+    static constexpr automation::DispId Init = 0x60030001;
+    static constexpr automation::DispId SetLanguage = 0x68030000;
+  };
   enum EventNumber { evOnSymbolClick = 1, evOnPathChange, evOnStartDrag, evOnMove };
 
   struct Kind {

@@ -43,8 +43,8 @@ const automation::TypeInfo& ListPanel::typeInfo() const {
     automation::TypeInfo t("ListPanel");
     using P = ListPanel;
     automation::Members<P>(t)
-        .method(0x60030001, "Fill", [](P& p, Args& a) { return p.Fill(a.i2(0)), Variant(); })
-        .prop(0x68030000, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
+        .method(ListPanel::DispId::Fill, "Fill", [](P& p, Args& a) { return p.Fill(a.i2(0)), Variant(); })
+        .prop(ListPanel::DispId::SetLanguage, "SetLanguage", nullptr, [](P& p, Args&, const Variant& v) { p.SetLanguage(v.toI4()); })
         .event(evOnStartDrag, "OnStartDrag", {"nDragContent"})
         .event(evOnCloseClick, "OnCloseClick")
         .event(evOnMove, "OnMove", {"X", "Y"});
@@ -83,13 +83,13 @@ void ListPanel::Combo1_Click() {
   const int32_t palette = Combo1->ListIndex();
   if (palette < 0) return;
   automation::Dispatch& fl = *fl_.object;
-  PanelFL::Call(fl, PanelFL::kClear);
+  PanelFL::Call(fl, KVSFL::DispId::Clear);
   // Fails while the panel is hidden, as the host fills it before showing it.
   if (fl_.extender) fl_.extender->SetFocus();
   win::DoEvents();
   if (palette == Palettes::kTransparency) FillTransparency();
   else FillColours(palette);
-  PanelFL::Call(fl, PanelFL::kRefresh);
+  PanelFL::Call(fl, KVSFL::DispId::Refresh);
 }
 
 // The swatches are decoded from the library's own bytes; no working file is
@@ -106,7 +106,7 @@ void ListPanel::FillColours(int32_t palette) {
   if (mixer_) {
     int32_t background = 0x404040;
     try {
-      background = PanelFL::Get(*fl_.object, PanelFL::kHintergrundfarbe).toI4();
+      background = PanelFL::Get(*fl_.object, KVSFL::DispId::Hintergrundfarbe).toI4();
     } catch (const automation::Error&) {
     }
     mixer_->SetBackColor(static_cast<uint32_t>(background));
@@ -133,7 +133,7 @@ void ListPanel::DrawSwatch(uint32_t colour, const std::string& label) {
 }
 
 void ListPanel::AddRow(const std::string& payload, automation::ObjectRef picture) {
-  PanelFL::Call(*fl_.object, PanelFL::kAddItem,
+  PanelFL::Call(*fl_.object, KVSFL::DispId::AddItem,
                 {std::string(), payload, int32_t{0}, Variant::boolean(false), Variant::boolean(true),
                  picture ? Variant(std::move(picture)) : Variant::nothing(), int16_t{kSwatch}});
 }

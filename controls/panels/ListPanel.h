@@ -17,6 +17,11 @@ namespace kevor {
 
 class ListPanel : public FramedList {
  public:
+  // Member ids of the control.
+  struct DispId {
+    static constexpr automation::DispId Fill = 0x60030001;
+    static constexpr automation::DispId SetLanguage = 0x68030000;
+  };
   enum EventNumber { evOnStartDrag = 1, evOnCloseClick, evOnMove };
 
   ListPanel();

@@ -1,6 +1,5 @@
 #include "controls/panels/PanelFL.h"
 
-#include "controls/panels/KVSFL.h"
 #include "controls/widgets/WidgetResources.h"
 #include "platform/pictures/PictureFiles.h"
 
@@ -11,14 +10,6 @@ using automation::DispId;
 using automation::InvokeKind;
 using automation::Variant;
 
-constexpr DispId kBalkenfarbe = 0x68030016;
-constexpr DispId kBalkentextfarbe = 0x68030009;
-constexpr DispId kRandfarbeHinten = 0x6803000C;
-constexpr DispId kBorderStyle = 0x68030007;
-constexpr DispId kSchriftart = 0x6803000A;
-constexpr DispId kBildinhalt = 0x6803000F;
-constexpr DispId kMousePointer = 0x68030002;
-constexpr DispId kMouseIcon = 0x68030003;
 
 constexpr int32_t kDarkGrey = 0x404040;
 constexpr int16_t vbCustom = 99;
@@ -38,16 +29,16 @@ void Put(automation::Dispatch& list, DispId id, Variant v, InvokeKind kind = Inv
 
 
 void ApplyDesign(automation::Dispatch& fl, const Design& design) {
-  Put(fl, kHintergrundfarbe, kDarkGrey);
-  Put(fl, kBalkenfarbe, design.barColour);
-  Put(fl, kBalkentextfarbe, int32_t{0});
-  Put(fl, kRandfarbeHinten, kDarkGrey);
-  Put(fl, kBorderStyle, int32_t{2});
-  Put(fl, kSchriftart, int32_t{1});
-  Put(fl, kBildinhalt, design.rowHeight);
+  Put(fl, KVSFL::DispId::Hintergrundfarbe, kDarkGrey);
+  Put(fl, KVSFL::DispId::Balkenfarbe, design.barColour);
+  Put(fl, KVSFL::DispId::Balkentextfarbe, int32_t{0});
+  Put(fl, KVSFL::DispId::RandfarbeHinten, kDarkGrey);
+  Put(fl, KVSFL::DispId::BorderStyle, int32_t{2});
+  Put(fl, KVSFL::DispId::Schriftart, int32_t{1});
+  Put(fl, KVSFL::DispId::Bildinhalt, design.rowHeight);
   if (auto pointer = pictures::LoadPictureFromBytes(widgets::resources::HandCursor())) {
-    Put(fl, kMouseIcon, automation::ObjectRef(pointer), InvokeKind::PropertyPutRef);
-    Put(fl, kMousePointer, int32_t{vbCustom});
+    Put(fl, KVSFL::DispId::MouseIcon, automation::ObjectRef(pointer), InvokeKind::PropertyPutRef);
+    Put(fl, KVSFL::DispId::MousePointer, int32_t{vbCustom});
   }
 }
 
@@ -76,7 +67,7 @@ Variant Get(automation::Dispatch& list, DispId id) {
 }
 
 int32_t ListIndex(automation::Dispatch& list) {
-  const Variant v = Get(list, kListIndex);
+  const Variant v = Get(list, KVSFL::DispId::ListIndex);
   try {
     return v.isEmpty() ? -1 : v.toI4();
   } catch (const automation::Error&) {
@@ -84,6 +75,6 @@ int32_t ListIndex(automation::Dispatch& list) {
   }
 }
 
-Variant ItemData(automation::Dispatch& list, int32_t index) { return Call(list, kGetItemData, {index}); }
+Variant ItemData(automation::Dispatch& list, int32_t index) { return Call(list, KVSFL::DispId::GetItemData, {index}); }
 
 }  // namespace kevor::PanelFL

@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/panels/KVSFL.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/UserControl.h"
 
 namespace kevor::PanelFL {
 
-inline constexpr automation::DispId kAddItem = 0x6003003E;
-inline constexpr automation::DispId kClear = 0x60030032;
-inline constexpr automation::DispId kRefresh = 0x60030034;
-inline constexpr automation::DispId kListIndex = 0x68030001;
-inline constexpr automation::DispId kGetItemData = 0x6003001C;
-inline constexpr automation::DispId kHintergrundfarbe = 0x68030008;
 
 // Events of the list the panels handle.
 inline constexpr int kEvDblClick = 2;

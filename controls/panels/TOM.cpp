@@ -63,7 +63,7 @@ const automation::TypeInfo& TOM::typeInfo() const {
         .prop(DispId::hWnd, "hWnd", [](P& p, Args&) { return Variant(static_cast<int32_t>(p.hWnd())); })
         .method(DispId::ScrollMax, "ScrollMax", [](P& p, Args&) { return p.ScrollMax(), Variant(); })
         .prop(DispId::SelectedItem, "SelectedItem", [](P& p, Args&) { return Variant(p.SelectedItem()); })
-        .prop(0x40030005, "TomMode", [](P& p, Args&) { return Variant(p.TomMode); },
+        .prop(DispId::TomMode, "TomMode", [](P& p, Args&) { return Variant(p.TomMode); },
               [](P& p, Args&, const Variant& v) { p.TomMode = v.toI4(); })
         .event(evKeyDown, "KeyDown", {"KeyCode", "Shift"})
         .event(evKeyPress, "KeyPress", {"KeyAscii"})

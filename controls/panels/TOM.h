@@ -35,6 +35,7 @@ class TOM : public forms::UserControl {
     static constexpr automation::DispId hWnd = 0x68030001;
     static constexpr automation::DispId ScrollMax = 0x6003000D;
     static constexpr automation::DispId SelectedItem = 0x68030000;
+    static constexpr automation::DispId TomMode = 0x40030005;
   };
   enum EventNumber {
     evKeyDown = 1,

@@ -96,19 +96,19 @@ class DragHandOff : public kevor::test::PanelHost {
 }  // namespace
 
 TEST_F(DragHandOff, EachPanelsPayloadArrivesAtTheView) {
-  listPanel->callId(0x60030001, {int16_t{0}});  // the grey palette
+  listPanel->callId(ListPanel::DispId::Fill, {int16_t{0}});  // the grey palette
   ClickRow(*listPanel, 0, 60, win::MouseButton::Right);
   ASSERT_TRUE(forms::IsDragging());
   EXPECT_EQ(listExt->Tag().toString(), "COLOR|16777215");
   DropOnView();
   EXPECT_FALSE(forms::IsDragging());
 
-  listPanel->callId(0x60030001, {int16_t{-1}});
+  listPanel->callId(ListPanel::DispId::Fill, {int16_t{-1}});
   ClickRow(*listPanel, 2, 60, win::MouseButton::Right);
   DropOnView();
 
-  textures->callId(0x60030001, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
-  objects->callId(0x60030001, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
+  textures->callId(KVTomPanel::DispId::Init, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
+  objects->callId(KVTomPanel::DispId::Init, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
   RightClickTile(*textures, 4);  // an empty catalogue file travels like any other
   EXPECT_EQ(texturesExt->DragIcon(), listExt->DragIcon());
   DropOnView();
@@ -134,7 +134,7 @@ TEST_F(DragHandOff, ATagWithoutBarOrAFolderTileCarriesNothing) {
   texturesExt->Drag(forms::vbBeginDrag);
   DropOnView();
 
-  textures->callId(0x60030001, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
+  textures->callId(KVTomPanel::DispId::Init, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
   RightClickTile(*textures, 1);  // a folder: no drag starts
   EXPECT_FALSE(forms::IsDragging());
   EXPECT_TRUE(dropped.empty());

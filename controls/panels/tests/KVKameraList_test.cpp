@@ -21,9 +21,9 @@ class KVKameraListTest : public kevor::test::PanelHost {
   }
   // The host's calls, by dispatch identifier as the 3D control makes them.
   void Fill(const std::vector<std::string>& names) {
-    panel->callId(0x60030000);
-    for (const auto& n : names) panel->callId(0x60030001, {n});
-    panel->callId(0x60030002);
+    panel->callId(KVKameraList::DispId::Clear);
+    for (const auto& n : names) panel->callId(KVKameraList::DispId::Add, {n});
+    panel->callId(KVKameraList::DispId::Redraw);
   }
 
   std::shared_ptr<KVKameraList> panel;
@@ -66,17 +66,17 @@ TEST_F(KVKameraListTest, EnglishStaysAndSetCaptionOverridesIt) {
   auto listTip = [&] { return panel->FindControl("FL")->ToolTipText(); };
   EXPECT_EQ(frame.Caption(), "Kamerastandorte");
   EXPECT_EQ(listTip(), "Doppelklicken, um zu dieser Position zu wechseln");
-  panel->putId(0x68030004, int32_t{0});
+  panel->putId(KVKameraList::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), "Kamerastandorte");
-  panel->putId(0x68030004, int32_t{1});
-  panel->putId(0x68030004, int32_t{0});
+  panel->putId(KVKameraList::DispId::SetLanguage, int32_t{1});
+  panel->putId(KVKameraList::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), "Camerapositions");
   EXPECT_EQ(listTip(), "Double click to jump to this position");
   EXPECT_EQ(frame.CloseSymbol()->ToolTipText(), "Close");
-  panel->callId(0x60030003, {"Ansichten"});
+  panel->callId(KVKameraList::DispId::SetCaption, {"Ansichten"});
   EXPECT_EQ(frame.Caption(), "Ansichten");
   EXPECT_EQ(frame.CaptionLabel(1)->Caption(), "Ansichten");
-  EXPECT_THROW(panel->getId(0x68030004), automation::Error);  // write-only
+  EXPECT_THROW(panel->getId(KVKameraList::DispId::SetLanguage), automation::Error);  // write-only
 }
 
 TEST_F(KVKameraListTest, FrameRaisesCloseAndMoveAsTheirNumbers) {

@@ -33,11 +33,11 @@ TEST_F(KVRaumListTest, OnlyRoomRowsReportTheirNumber) {
     int32_t data;
     bool bold;
   } rows[] = {{"Erdgeschoss", 0, true}, {"Küche", 3, false}, {"Flur", -2, false}, {"Bad", 4, false}};
-  panel->callId(0x60030004);
+  panel->callId(KVRaumList::DispId::Clear);
   for (const auto& r : rows)
-    panel->callId(0x60030003, {r.text, r.data, automation::Variant::boolean(r.bold), int32_t{0xFF},
+    panel->callId(KVRaumList::DispId::Add, {r.text, r.data, automation::Variant::boolean(r.bold), int32_t{0xFF},
                                int32_t{0x303030}, static_cast<int16_t>(r.bold ? 2 : 12)});
-  panel->callId(0x60030005);
+  panel->callId(KVRaumList::DispId::Refresh);
   ASSERT_EQ(list.ListCount(), 4);
   EXPECT_TRUE(list.Items[0].ItemBold);
   EXPECT_EQ(list.Items[1].ItemIndent, 12);
@@ -51,17 +51,17 @@ TEST_F(KVRaumListTest, OnlyRoomRowsReportTheirNumber) {
   EXPECT_EQ(log.events[1].args[0].toI4(), 4);
   EXPECT_EQ(log.events[2].args[0].toI4(), 4);
 
-  panel->callId(0x60030004);
+  panel->callId(KVRaumList::DispId::Clear);
   EXPECT_EQ(list.ListCount(), 0);
 }
 
 TEST_F(KVRaumListTest, LanguageAndFrameEvents) {
   widgets::PanelFrame& frame = panel->Frame();
   EXPECT_EQ(frame.Caption(), "Räume");
-  panel->putId(0x68030000, int32_t{2});
+  panel->putId(KVRaumList::DispId::SetLanguage, int32_t{2});
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Doppelklicken, um in einen Raum zu wechseln");
-  panel->putId(0x68030000, int32_t{1});
-  panel->putId(0x68030000, int32_t{0});
+  panel->putId(KVRaumList::DispId::SetLanguage, int32_t{1});
+  panel->putId(KVRaumList::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), "Rooms");
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Double click to jump to this position");
 

@@ -73,7 +73,7 @@ class KVSFLTest : public ::testing::Test {
   // AddItem through dispatch with the given arguments after the text.
   void Add(std::string text, std::vector<Variant> more = {}) {
     more.insert(more.begin(), Variant(std::move(text)));
-    list->callId(0x6003003E, std::move(more));
+    list->callId(KVSFL::DispId::AddItem, std::move(more));
   }
   std::vector<int> EventNumbers() const {
     std::vector<int> out;

@@ -52,7 +52,7 @@ class CataloguePanels : public kevor::test::PanelHost, public ::testing::WithPar
 
 TEST_P(CataloguePanels, RightButtonOnACatalogueFileOffersItsPath) {
   EventLog log(*panel);
-  panel->callId(0x60030001, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
+  panel->callId(KVTomPanel::DispId::Init, {CatalogueFixture::kRoot, CatalogueFixture::kRoot});
   ASSERT_EQ(log.Numbers(), (std::vector<int>{KVTomPanel::evOnPathChange}));
   EXPECT_EQ(log.events[0].args[0].toString(), CatalogueFixture::kRoot);
   const std::string word = GetParam().kindWord, ext = GetParam().extension;
@@ -82,10 +82,10 @@ TEST_P(CataloguePanels, RightButtonOnACatalogueFileOffersItsPath) {
 TEST_P(CataloguePanels, EnglishStaysOnceSet) {
   widgets::PanelFrame& frame = panel->Frame();
   const std::string german = frame.Caption();
-  panel->putId(0x68030000, int32_t{0});
+  panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), german);
-  panel->putId(0x68030000, int32_t{1});
-  panel->putId(0x68030000, int32_t{0});
+  panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{1});
+  panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), GetParam().english);
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), GetParam().englishTip);
   EXPECT_EQ(frame.CloseSymbol()->ToolTipText(), "Close");

@@ -24,7 +24,7 @@ class ListPanelTest : public kevor::test::PanelHost {
   }
   KVSFL& List() { return ListOf(*panel); }
   std::string Payload(int row) { return List().Items.at(static_cast<size_t>(row)).ItemData.toString(); }
-  void Fill(int16_t v) { panel->callId(0x60030001, {v}); }
+  void Fill(int16_t v) { panel->callId(ListPanel::DispId::Fill, {v}); }
 
   std::shared_ptr<ListPanel> panel;
   forms::ExtenderRef ext;
@@ -95,7 +95,7 @@ TEST_F(ListPanelTest, FillChoosesOnlyWhatIsNotAlreadyShown) {
   EXPECT_EQ(panel->PaletteIndex(), Palettes::kGreys);
   EXPECT_EQ(List().ListCount(), 18);
 
-  panel->callId(0x60030001, {automation::Variant::boolean(true)});
+  panel->callId(ListPanel::DispId::Fill, {automation::Variant::boolean(true)});
   EXPECT_EQ(panel->PaletteIndex(), Palettes::kTransparency);
   EXPECT_EQ(List().ListCount(), 10);
   List().SetListIndex(3);
@@ -144,8 +144,8 @@ TEST_F(ListPanelTest, RightButtonReleaseOffersTheSelectedSwatch) {
 }
 
 TEST_F(ListPanelTest, EnglishTextsStayAndPaletteNamesStayGerman) {
-  panel->putId(0x68030000, int32_t{1});
-  panel->putId(0x68030000, int32_t{0});
+  panel->putId(ListPanel::DispId::SetLanguage, int32_t{1});
+  panel->putId(ListPanel::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(panel->Frame().Caption(), "Colors");
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Click right to pull the color on the object");
   EXPECT_EQ(panel->Frame().CloseSymbol()->ToolTipText(), "Close");

@@ -210,7 +210,7 @@ TEST_F(TOMTest, InitListsTilesWithCaptionsColoursAndKinds) {
   EXPECT_EQ(log.events[0].args[0].toString(), CatalogueFixture::kRoot);
 
   // Object mode: the same thumbnails stand for ".DMO" files.
-  tom->putId(0x40030005, int32_t{1});
+  tom->putId(TOM::DispId::TomMode, int32_t{1});
   tom->Init(std::string(CatalogueFixture::kRoot) + "\\", "");
   EXPECT_EQ(tom->Item(4), std::string(CatalogueFixture::kRoot) + "\\eiche_hell.DMO");
   EXPECT_EQ(tom->ItemData(1), 0);  // "...\\" differs from the root: a back tile
