@@ -67,7 +67,8 @@ enum class Kind { Mesh, Project, Unknown };
 Kind KindOf(std::string_view name) {
   const std::string upper = text::UCase(name);
   if (upper.ends_with(".X")) return Kind::Mesh;
-  if (upper.ends_with(".DMO") || upper.ends_with(".ZUV")) return Kind::Project;
+  // ".EMO" is how the portal names a project for download; it is a project file.
+  if (upper.ends_with(".DMO") || upper.ends_with(".ZUV") || upper.ends_with(".EMO")) return Kind::Project;
   return Kind::Unknown;
 }
 

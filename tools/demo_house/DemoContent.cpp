@@ -441,7 +441,7 @@ ProjectSpec DemoHouse() {
                       4, 1});
 
   p.viewpoints = {View("Eingang", 60, 0, 10, 0), View("Wohnzimmer", 20, 0, 80, 2.4f),
-                  View("Kinderzimmer", 90, upper, 25, 4.0f), View("", 8, 0, 8, 0.57f)};
+                  View("Kinderzimmer", 90, upper, 25, 4.0f), View("", 6, upper, 20, 0.54f)};
 
   p.floors = {Floor(1, "Erdgeschoss", 0, 70, 50), Floor(2, "Obergeschoss", upper, 60, 50)};
   p.rooms = {Room("Wohnzimmer", 1, 0, kWall, kWall, 70, kDepth - kWall),

@@ -156,6 +156,11 @@ TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
   ASSERT_TRUE(Load(zuv));
   EXPECT_EQ(loaded.back(), zuv);
 
+  // The portal's project links end in ".emo".
+  server.Serve("/tom/p/angebot.emo", *winfs::ReadFileBytes(winfs::ToWindows(base->path() / "served.zuv")));
+  ASSERT_TRUE(Load(server.base() + "/p/angebot.emo"));
+  EXPECT_EQ(R().FloorCount, 2);
+
   // A failing address leaves the open project as it was.
   const std::string before = R().ProjectFile;
   std::string text;
