@@ -38,7 +38,6 @@ class CatalogueUpdate : public View3DTest {
     View3DTest::SetUp();
     Place(160, 120);
     Mod_Global::LanguageCode = 1;
-    Mod_Global::SetAppPath("C:\\KEVOR");
     db = winfs::ToLinux("C:\\KVDB\\DATABASE");
     fs::create_directories(db / "TEXTURES");
     fs::create_directories(db / "OBJECTS");
@@ -120,7 +119,7 @@ TEST_F(CatalogueUpdate, NewFoldersAndThumbnailsArriveBreadthFirstAndASecondRunFi
   // Nothing is left of the listing pages or of temporary downloads.
   for (const auto& e : fs::recursive_directory_iterator(db))
     EXPECT_FALSE(e.path().string().ends_with(".~dl")) << e.path();
-  EXPECT_FALSE(winfs::FileExists(Mod_Global::AddBackslash(Mod_Global::AppPath) + "cache.ht$"));
+  EXPECT_FALSE(winfs::FileExists(control->WorkDir().File("cache.ht$")));
 
   EXPECT_EQ(UpdateTextures(), Report(5, 5, 0, 0, 1));  // gone.thn is tried again
 }
