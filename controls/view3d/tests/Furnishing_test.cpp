@@ -9,6 +9,8 @@
 #include "ProjectFixture.h"
 #include "controls/services/frmInputBox.h"
 #include "controls/widgets/frmSize.h"
+#include "platform/forms/DragDrop.h"
+#include "platform/present/Headless.h"
 
 namespace kevor::test {
 namespace {
@@ -432,6 +434,26 @@ TEST_F(Furnishing, TextureDropsCopyTheCatalogueFileAndNothingHappensWithoutAProj
   };
   EXPECT_EQ(winfs::ReadFileBytes(copy(counter + 1)), winfs::ReadFileBytes(ObjectFile(demo::kOakTexture)));
   EXPECT_TRUE(winfs::FileExists(copy(counter + 2)));
+}
+
+TEST_F(Furnishing, AnObjectDraggedFromTheCatalogueLandsUnderThePointer) {
+  OpenDemoHouse();
+  KEVOR_3DRecord& r = R();
+  r.CurrentFloor = 1;
+  r.MapCamera.X = 80;
+  r.MapCamera.Y = 60;
+  r.MapCamera.Scale = 4;
+  rm::D3DVECTOR eye{};
+  r.CameraFrame->GetPosition(r.ContentFrame, eye);
+  const auto& panel = control->TomObject;
+  panel->SetTag("OBJECT|" + ObjectFile(demo::kPlantObject));
+  panel->Drag(forms::vbBeginDrag);
+  present::Click(control->hWnd(), 100, 40);
+  win::DoEvents();
+  ASSERT_EQ(r.PlacedObjectCount, 6);
+  EXPECT_NEAR(r.PlacedObjects[6].Position.x, eye.x + 5, 1e-4);  // pixels of the view, not the form's twips
+  EXPECT_NEAR(r.PlacedObjects[6].Position.z, eye.z + 5, 1e-4);
+  EXPECT_EQ(r.PlacedObjects[6].FloorKey1, 1);
 }
 
 }  // namespace
