@@ -65,6 +65,16 @@ class Furnishing : public ProjectTest {
     mb->GetBox(box);
     return box;
   }
+  // The floor map as a drawing would leave it: the viewer's marker at
+  // (80, 60), `scale` pixels per scene unit. The viewer's place in ContentFrame.
+  rm::D3DVECTOR MapWithViewerAtCentre(float scale) {
+    R().MapCamera.X = 80;
+    R().MapCamera.Y = 60;
+    R().MapCamera.Scale = scale;
+    rm::D3DVECTOR eye{};
+    R().CameraFrame->GetPosition(R().ContentFrame, eye);
+    return eye;
+  }
   float Level(int floor) { return R().Floors[floor].FloorBox[1]; }
   // Drops the payload as if dragged from the named panel of the control.
   void Drop(const forms::ExtenderRef& panel, const std::string& payload, float x, float y) {
@@ -278,11 +288,7 @@ TEST_F(Furnishing, CopyAndPasteOnTheSameAndAnotherFloor) {
   EXPECT_EQ(r.ClipboardId, kChair2);
   EXPECT_EQ(r.MenuObject, 0);
 
-  r.MapCamera.X = 80;
-  r.MapCamera.Y = 60;
-  r.MapCamera.Scale = 2;
-  rm::D3DVECTOR eye{};
-  r.CameraFrame->GetPosition(r.ContentFrame, eye);
+  const rm::D3DVECTOR eye = MapWithViewerAtCentre(2);
   struct Paste {
     int floor, x, y;
   } pastes[] = {{1, 90, 50}, {1, 80, 60}, {2, 0, 119}};
@@ -347,11 +353,7 @@ TEST_F(Furnishing, DroppedObjectsJoinTheirGroupOrMakeOneAndStandOnTheMapPoint) {
   OpenDemoHouse();
   KEVOR_3DRecord& r = R();
   r.CurrentFloor = 2;
-  r.MapCamera.X = 80;
-  r.MapCamera.Y = 60;
-  r.MapCamera.Scale = 4;
-  rm::D3DVECTOR eye{};
-  r.CameraFrame->GetPosition(r.ContentFrame, eye);
+  const rm::D3DVECTOR eye = MapWithViewerAtCentre(4);
   r.Dirty = false;
 
   // The table again (its path in another letter case): one more instance in its group.
@@ -440,11 +442,7 @@ TEST_F(Furnishing, AnObjectDraggedFromTheCatalogueLandsUnderThePointer) {
   OpenDemoHouse();
   KEVOR_3DRecord& r = R();
   r.CurrentFloor = 1;
-  r.MapCamera.X = 80;
-  r.MapCamera.Y = 60;
-  r.MapCamera.Scale = 4;
-  rm::D3DVECTOR eye{};
-  r.CameraFrame->GetPosition(r.ContentFrame, eye);
+  const rm::D3DVECTOR eye = MapWithViewerAtCentre(4);
   const auto& panel = control->TomObject;
   panel->SetTag("OBJECT|" + ObjectFile(demo::kPlantObject));
   panel->Drag(forms::vbBeginDrag);
