@@ -1,19 +1,30 @@
-// Fetching a catalogue file that is only a placeholder on disk from the
-// content server, through a download control.
+// Fetching a catalogue file from the content server through a download
+// control, into a temporary file that replaces the target only when complete.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/automation/Dispatch.h"
 
 namespace kevor {
 
+struct CatalogueFetchResult {
+  int64_t received = 0;  // bytes that arrived (also when refused)
+  bool taken = false;    // `file` was replaced
+};
+
 // Downloads `url` with the download control `http` (RemoteFileName,
-// LocalFileName, LoadRemoteFile) into a temporary file in `staging`, a folder
-// on one of the private drives where the control writes, and puts it in place
-// of `file` only when the transfer completed and left at least 100 bytes: a
-// cut-short download never counts as present. The catalogue itself may lie
-// anywhere the program chose. True when `file` was replaced.
+// LocalFileName, LoadRemoteFile; a KVHttp or its extender) into a temporary
+// file in `staging`, a folder on one of the private drives where the control
+// writes, and puts it in place of `file` only when the transfer completed
+// with minBytes..maxBytes bytes: a cut-short or oversized download never
+// counts as present. A transfer that grows beyond maxBytes is cancelled. The
+// catalogue itself may lie anywhere the program chose.
+CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
+                                        const std::string& staging, int64_t minBytes, int64_t maxBytes);
+
+// A placeholder of a data file (at least 100 bytes). True when `file` was replaced.
 bool FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
                         const std::string& staging);
 

@@ -162,6 +162,33 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   bool ChooseDeviceWithDialog();
   void UnloadFloorMenuItems();
 
+  // ---- furnishing editor and catalogue update (KEVOR_3D_Furnishing.cpp,
+  //      KEVOR_3D_Drop.cpp, KEVOR_3D_CatalogueUpdate.cpp) ----
+ public:
+  // Commands of the object menu and the floor menu.
+  void M_Delete_Click();
+  void M_DeleteAll_Click();
+  void M_DeleteComplete_Click();
+  void M_Edit_Click();
+  void M_Rotate_Click();
+  void M_Etage_Click(int16_t Index);
+  void M_Copy_Click();
+  void M_Insert_Click();
+  // A drop of a tool panel's payload at (X, Y), pixels of the control.
+  void DropFromPanel(forms::Control& Source, float X, float Y);
+
+ private:
+  // Connects the menu items and the drop to their handlers.
+  void ConnectFurnishingCommands();
+  // Connects floor item Index of the floor menu (made when a project is read).
+  void ConnectFloorItem(int Index);
+  // Removes placed object p, its instance and, when copied, the clipboard.
+  void RemovePlacedObject(int32_t p);
+  // Walks one catalogue tree ("/textures" or "/objects") of the content server.
+  void UpdateCatalogue(const std::string& tree);
+  // A placeholder catalogue file fetched in place; false when that failed.
+  bool FetchDroppedFile(const std::string& path, bool texture);
+
   // ---- landscape, lights, background (KEVOR_3D_Landscape.cpp) ----
   void BuildLandscape();
   void DropLandscape();

@@ -107,7 +107,7 @@ void KEVOR_3D::Design() {
   MainEtage.Add("");  // M_Etage(1)
 }
 
-void KEVOR_3D::Initialize() {}
+void KEVOR_3D::Initialize() { ConnectFurnishingCommands(); }
 
 // ---------------------------------------------------------------- layout
 

@@ -39,10 +39,6 @@ void KEVOR_3D::HideSidePanels() {}
 // ---- picture export
 bool KEVOR_3D::SaveAsPicture(const std::string&) { return false; }
 
-// ---- projects
-bool KEVOR_3D::UpdateTextures() { return false; }
-bool KEVOR_3D::UpdateObjects() { return false; }
-
 // ---- render hand-off
 // (built in KEVOR_3D_Render.cpp)
 

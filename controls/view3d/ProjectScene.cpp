@@ -323,31 +323,36 @@ std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g)
 bool CatalogueFileMissing(const std::string& file) { return file.empty() || winfs::FileLen(file).value_or(0) < 100; }
 
 void PlaceGroup(KEVOR_3DRecord& r, FurnishingGroup& g, const std::string& file, WorldObject& object) {
-  for (int32_t i = 0; i < InUse(g.InstanceCount, g.Instances); ++i) {
-    FurnishingInstance& inst = g.Instances[static_cast<size_t>(i)];
-    if (inst.Id.empty()) inst.Id = Mod_Global::CreateUniqueID();
-    ++r.PlacedObjectCount;
-    r.PlacedObjects.Grow(r.PlacedObjectCount);
-    PlacedObject& p = r.PlacedObjects[r.PlacedObjectCount];
-    p.Frame = object.GetClone({{0, 0, 0}, {inst.Size[0], inst.Size[1], inst.Size[2]}}, 0);
-    if (p.Frame) {
-      if (r.ContentFrame) r.ContentFrame->AddChild(p.Frame);
-      p.Frame->AddRotation(rm::D3DRMCOMBINE_REPLACE, 0, 1, 0, -inst.Angle);
-      p.Frame->SetPosition(r.ContentFrame, inst.Position[0], inst.Position[1], inst.Position[2]);
-    }
-    p.Description = g.Description;
-    p.Name = g.Name;
-    p.Price = g.Price;
-    p.Flag = g.Flag;
-    p.FloorKey1 = inst.FloorKey1;
-    p.FloorKey2 = inst.FloorKey2;
-    p.Angle = inst.Angle;
-    p.Position = {inst.Position[0], inst.Position[1], inst.Position[2]};
-    p.Size = {inst.Size[0], inst.Size[1], inst.Size[2]};
-    p.Id = inst.Id;
-    p.File = file;
-    BuildFootprint(p, object);
+  for (int32_t i = 0; i < InUse(g.InstanceCount, g.Instances); ++i)
+    PlaceInstance(r, g, g.Instances[static_cast<size_t>(i)], file, object);
+}
+
+PlacedObject& PlaceInstance(KEVOR_3DRecord& r, const FurnishingGroup& g, FurnishingInstance& inst,
+                            const std::string& file, WorldObject& object) {
+  if (inst.Id.empty()) inst.Id = Mod_Global::CreateUniqueID();
+  ++r.PlacedObjectCount;
+  r.PlacedObjects.Grow(r.PlacedObjectCount);
+  PlacedObject& p = r.PlacedObjects[r.PlacedObjectCount];
+  p = PlacedObject{};
+  p.Frame = object.GetClone({{0, 0, 0}, {inst.Size[0], inst.Size[1], inst.Size[2]}}, 0);
+  if (p.Frame) {
+    if (r.ContentFrame) r.ContentFrame->AddChild(p.Frame);
+    p.Frame->AddRotation(rm::D3DRMCOMBINE_REPLACE, 0, 1, 0, -inst.Angle);
+    p.Frame->SetPosition(r.ContentFrame, inst.Position[0], inst.Position[1], inst.Position[2]);
   }
+  p.Description = g.Description;
+  p.Name = g.Name;
+  p.Price = g.Price;
+  p.Flag = g.Flag;
+  p.FloorKey1 = inst.FloorKey1;
+  p.FloorKey2 = inst.FloorKey2;
+  p.Angle = inst.Angle;
+  p.Position = {inst.Position[0], inst.Position[1], inst.Position[2]};
+  p.Size = {inst.Size[0], inst.Size[1], inst.Size[2]};
+  p.Id = inst.Id;
+  p.File = file;
+  BuildFootprint(p, object);
+  return p;
 }
 
 void BuildFootprint(PlacedObject& p, const WorldObject& object) {

@@ -71,6 +71,9 @@ bool CatalogueFileMissing(const std::string& file);
 // the instances it holds), with clones of the loaded object in ContentFrame
 // and its footprint. Instances without an Id get one.
 void PlaceGroup(KEVOR_3DRecord& r, FurnishingGroup& g, const std::string& file, WorldObject& object);
+// One placed object for one instance of the group, appended to PlacedObjects.
+PlacedObject& PlaceInstance(KEVOR_3DRecord& r, const FurnishingGroup& g, FurnishingInstance& inst,
+                            const std::string& file, WorldObject& object);
 
 // The footprint of a placed object from the object's outline, or a
 // rectangle of its size when the object has none.

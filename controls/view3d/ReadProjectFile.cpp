@@ -116,7 +116,11 @@ void KEVOR_3D::FillProjectLists() {
   // Floor menu and room list.
   for (int32_t j = 1; j <= floors; ++j) {
     const FloorRecord& floor = Floors[j];
-    forms::Menu* item = j > 1 ? &MainEtage.Add(floor.Name) : M_Etage(1);
+    forms::Menu* item = M_Etage(1);
+    if (j > 1) {
+      item = &MainEtage.Add(floor.Name);
+      ConnectFloorItem(j);
+    }
     if (item) {
       item->SetVisible(true);
       item->SetCaption(floor.Name);

@@ -1,6 +1,7 @@
 // A content server on 127.0.0.1 for tests, on a thread of its own: serves
 // the files it is given below "/tom", answers 404 for others, and cuts the
-// body of "/tom/cut/..." short (announced 1000 bytes, sends 100).
+// body of "/tom/cut/..." short (announced 1000 bytes, sends 100). Below
+// "/tom/loop/" every path is a listing page with the folder "L" in it.
 #pragma once
 
 #include <httplib.h>
@@ -21,6 +22,10 @@ class CatalogueServer {
         sink.write(std::string(100, 'c').data(), 100);
         return false;
       });
+    });
+    svr_.Get("/tom/loop/(.*)", [this](const httplib::Request& rq, httplib::Response& rs) {
+      Note(rq.path);
+      rs.set_content("<img alt=\"[DIR]\"> <a href=\"L/\">L/</a>\n", "text/html");
     });
     svr_.Get("/tom/(.*)", [this](const httplib::Request& rq, httplib::Response& rs) {
       std::lock_guard<std::mutex> l(m_);
@@ -48,6 +53,10 @@ class CatalogueServer {
   void Serve(const std::string& path, std::string bytes) {
     std::lock_guard<std::mutex> l(m_);
     files_[path] = std::move(bytes);
+  }
+  void Note(const std::string& path) {
+    std::lock_guard<std::mutex> l(m_);
+    requested_.push_back(path);
   }
   std::vector<std::string> Requested() {
     std::lock_guard<std::mutex> l(m_);

@@ -4,69 +4,29 @@
 #include <filesystem>
 #include <fstream>
 
-#include "View3DFixture.h"
-#include "controls/project/CataloguePaths.h"
-#include "controls/project/tests/CatalogueServer.h"
+#include "ProjectFixture.h"
 #include "controls/services/CLS_Registry.h"
-#include "controls/services/frmMsg.h"
-#include "controls/services/forAsyncTransfer.h"
-#include "platform/fs/Files.h"
-#include "platform/fs/Folders.h"
-#include "platform/fs/Paths.h"
-#include "platform/net/CurlReader.h"
-#include "platform/net/Reader.h"
 #include "platform/win/Clipboard.h"
-#include "tools/demo_house/DemoContent.h"
 
 namespace kevor::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ProjectOpen : public View3DTest {
+class ProjectOpen : public ProjectTest {
  protected:
   void SetUp() override {
-    View3DTest::SetUp();
-    if (!HaveSoftwareDevice()) GTEST_SKIP() << "no software rasteriser";
-    Place(160, 120);
-    Call(ids::Start);
-    ASSERT_TRUE(R().RMViewport);
-    Mod_Global::LanguageCode = 1;
-    db = winfs::UsedDriveRoot('C') / "KEVOR" / "DATABASE";  // where the installed program keeps it
-    ASSERT_TRUE(demo::WriteDemoCatalogue(db));
-    winfs::WriteFileBytes(Mod_Global::AddBackslash(Mod_Global::GetSystemDir()) + "kv_tom32.ini",
-                          winfs::ToWindows(db) + "\r\n");
-    net::SetReader(std::make_shared<net::CurlReader>());
-    SetContentServerBase(server.base());
+    ProjectTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     cookie = control->advise([this](int n, std::vector<Variant>& a) {
       if (n == ids::evOnFileLoad) loaded.push_back(a[0].toString());
     });
   }
   void TearDown() override {
     if (control) control->unadvise(cookie);
-    forAsyncTransfer::Discard();
-    net::SetReader(nullptr);
-    View3DTest::TearDown();
+    ProjectTest::TearDown();
   }
-  std::string Write(const demo::ProjectSpec& spec, const std::string& name = "house.zuv") {
-    const fs::path file = base->path() / "in" / name;
-    EXPECT_TRUE(demo::WriteCompressed(file, demo::ProjectBody(spec)));
-    return winfs::ToWindows(file);
-  }
-  // Answers to the next message boxes: Yes, No, or the one button.
-  void Yes() { answer<frmMsg>([this](frmMsg& m) { click(*m.Command3); }); }
-  void No() { answer<frmMsg>([this](frmMsg& m) { click(*m.Command2); }); }
-  void Ok(std::string* text = nullptr) {
-    answer<frmMsg>([this, text](frmMsg& m) {
-      if (text) *text = m.Label1->Caption();
-      click(*m.Command1);
-    });
-  }
-  bool Load(const std::string& name) { return Call(ids::LoadFile, {Variant(name)}).toBool(); }
-  std::string ObjectFile(const char* stored) { return *JoinBeneath(winfs::ToWindows(db), stored); }
 
-  fs::path db;
-  testing::CatalogueServer server;
   std::vector<std::string> loaded;
   int cookie = 0;
 };

@@ -1,0 +1,60 @@
+// The catalogue update: walks the content server's listing pages of one
+// catalogue tree breadth first, makes the folders the local tree lacks and
+// fetches the thumbnails that are missing or too short. Names from a listing
+// are taken only when they are plain names; links already visited are not
+// followed again; folders, files and bytes of one update are capped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "controls/project/CatalogueFetch.h"
+
+namespace kevor {
+
+// Caps of one update (settings).
+struct CatalogueUpdateCaps {
+  int32_t folders = 2000;                  // folders taken into the walk
+  int32_t files = 20000;                   // thumbnails fetched
+  int64_t bytes = 256ll * 1024 * 1024;     // bytes fetched, listing pages included
+  int64_t fileBytes = 4ll * 1024 * 1024;   // one listing page or thumbnail
+};
+CatalogueUpdateCaps GetCatalogueUpdateCaps();
+void SetCatalogueUpdateCaps(const CatalogueUpdateCaps& caps);
+
+// A thumbnail of fewer bytes is fetched again.
+inline constexpr int64_t kThumbnailMinBytes = 10;
+
+struct CatalogueUpdateCounts {
+  int32_t folders = 0;     // found
+  int32_t newFolders = 0;  // did not exist locally when found
+  int32_t updated = 0;     // thumbnails fetched
+  int32_t errors = 0;      // thumbnails that could not be fetched
+};
+
+enum class CatalogueUpdateResult { Done, NotOnline, NoDatabase };
+
+// What the walk needs of its host: downloads and status texts.
+class CatalogueUpdateIO {
+ public:
+  virtual ~CatalogueUpdateIO() = default;
+  // Downloads `url` into `file` (a Windows-style path) so that `file` is
+  // replaced only by a complete body of minBytes..maxBytes bytes.
+  virtual CatalogueFetchResult Fetch(const std::string& url, const std::string& file, int64_t minBytes,
+                                     int64_t maxBytes) = 0;
+  virtual void ReadingFolder(const std::string& folderName) = 0;
+  virtual void LoadingThumbnail(const std::string& folderName, const std::string& fileName) = 0;
+};
+
+// A name from a listing that may become a folder or file below the local
+// tree: not empty, not "." or "..", no separator, colon or control character.
+bool IsPlainListingName(std::string_view name);
+
+// Updates the tree at `treeUrl` (no trailing slash needed) into the local
+// folder `localRoot` (Windows-style), through the listing page file `pageFile`.
+CatalogueUpdateResult UpdateCatalogueTree(CatalogueUpdateIO& io, const std::string& treeUrl,
+                                          const std::string& localRoot, const std::string& pageFile,
+                                          const CatalogueUpdateCaps& caps, CatalogueUpdateCounts& counts);
+
+}  // namespace kevor
