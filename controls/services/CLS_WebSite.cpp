@@ -59,28 +59,28 @@ const automation::TypeInfo& CLS_WebSite::Type() {
   static automation::TypeInfo t = [] {
     automation::TypeInfo t("CLS_WebSite", kProgId);
     automation::Members<CLS_WebSite>(t)
-        .prop(0x68030005, "ParentDirectory", [](CLS_WebSite& w, Args&) { return Variant(w.ParentDirectory); },
+        .prop(CLS_WebSite::DispId::ParentDirectory, "ParentDirectory", [](CLS_WebSite& w, Args&) { return Variant(w.ParentDirectory); },
               [](CLS_WebSite& w, Args&, const Variant& v) { w.ParentDirectory = v.toString(); })
-        .method(0x60030006, "Clear",
+        .method(CLS_WebSite::DispId::Clear, "Clear",
                 [](CLS_WebSite& w, Args&) {
                   w.Clear();
                   return Variant();
                 })
-        .method(0x60030007, "ParseFile",
+        .method(CLS_WebSite::DispId::ParseFile, "ParseFile",
                 [](CLS_WebSite& w, Args& a) {
                   w.ParseFile(a.required(0).toString(), a.i2(1, 0));
                   return Variant();
                 })
-        .prop(0x68030004, "URL", [](CLS_WebSite& w, Args&) { return Variant(w.URL); },
+        .prop(CLS_WebSite::DispId::URL, "URL", [](CLS_WebSite& w, Args&) { return Variant(w.URL); },
               [](CLS_WebSite& w, Args&, const Variant& v) { w.URL = v.toString(); })
-        .prop(0x68030003, "PictureCount", [](CLS_WebSite& w, Args&) { return Variant(w.PictureCount); },
+        .prop(CLS_WebSite::DispId::PictureCount, "PictureCount", [](CLS_WebSite& w, Args&) { return Variant(w.PictureCount); },
               [](CLS_WebSite& w, Args&, const Variant& v) { w.PictureCount = v.toI4(); })
-        .prop(0x68030002, "DirectoryCount", [](CLS_WebSite& w, Args&) { return Variant(w.DirectoryCount); },
+        .prop(CLS_WebSite::DispId::DirectoryCount, "DirectoryCount", [](CLS_WebSite& w, Args&) { return Variant(w.DirectoryCount); },
               [](CLS_WebSite& w, Args&, const Variant& v) { w.DirectoryCount = v.toI4(); })
-        .prop(0x68030001, "Pictures",
+        .prop(CLS_WebSite::DispId::Pictures, "Pictures",
               [](CLS_WebSite& w, Args& a) { return Variant(w.Pictures(a.required(0).toI4())); },
               [](CLS_WebSite& w, Args& a, const Variant& v) { w.Pictures(a.required(0).toI4(), v.toString()); })
-        .prop(0x68030000, "Directories",
+        .prop(CLS_WebSite::DispId::Directories, "Directories",
               [](CLS_WebSite& w, Args& a) { return Variant(w.Directories(a.required(0).toI4())); },
               [](CLS_WebSite& w, Args& a, const Variant& v) { w.Directories(a.required(0).toI4(), v.toString()); });
     return t;

@@ -13,6 +13,17 @@ namespace kevor {
 
 class CLS_WebSite : public automation::Dispatch {
  public:
+  // Member ids of the control.
+  struct DispId {
+    static constexpr automation::DispId ParentDirectory = 0x68030005;
+    static constexpr automation::DispId Clear = 0x60030006;
+    static constexpr automation::DispId ParseFile = 0x60030007;
+    static constexpr automation::DispId URL = 0x68030004;
+    static constexpr automation::DispId PictureCount = 0x68030003;
+    static constexpr automation::DispId DirectoryCount = 0x68030002;
+    static constexpr automation::DispId Pictures = 0x68030001;
+    static constexpr automation::DispId Directories = 0x68030000;
+  };
   static constexpr const char* kProgId = "KEVOR_3DZMX.CLS_WebSite";
 
   CLS_WebSite() { Clear(); }

@@ -148,47 +148,47 @@ const automation::TypeInfo& cDIBSection::typeInfo() const {
     automation::TypeInfo t("cDIBSection", kProgId);
     auto hdcArg = [](Args& a, size_t i) { return static_cast<HDC>(a.required(i).toI4()); };
     automation::Members<cDIBSection>(t)
-        .method(0x60030006, "CreateDIB",
+        .method(cDIBSection::DispId::CreateDIB, "CreateDIB",
                 [hdcArg](cDIBSection& o, Args& a) {
                   win32::HBITMAP h = 0;
                   bool ok = o.CreateDIB(hdcArg(a, 0), a.required(1).toI4(), a.required(2).toI4(), h);
                   a.set(3, Variant(static_cast<int32_t>(h)));
                   return Variant::boolean(ok);
                 })
-        .method(0x60030007, "CreateFromPicture",
+        .method(cDIBSection::DispId::CreateFromPicture, "CreateFromPicture",
                 [](cDIBSection& o, Args& a) { return Variant::boolean(o.CreateFromPicture(a.required(0).toObject())); })
-        .method(0x60030008, "Create",
+        .method(cDIBSection::DispId::Create, "Create",
                 [](cDIBSection& o, Args& a) {
                   return Variant::boolean(o.Create(a.required(0).toI4(), a.required(1).toI4()));
                 })
-        .prop(0x68030005, "BytesPerScanLine", [](cDIBSection& o, Args&) { return Variant(o.BytesPerScanLine()); })
-        .prop(0x68030004, "Width", [](cDIBSection& o, Args&) { return Variant(o.Width()); })
-        .prop(0x68030003, "Height", [](cDIBSection& o, Args&) { return Variant(o.Height()); })
-        .method(0x60030009, "LoadPictureBlt",
+        .prop(cDIBSection::DispId::BytesPerScanLine, "BytesPerScanLine", [](cDIBSection& o, Args&) { return Variant(o.BytesPerScanLine()); })
+        .prop(cDIBSection::DispId::Width, "Width", [](cDIBSection& o, Args&) { return Variant(o.Width()); })
+        .prop(cDIBSection::DispId::Height, "Height", [](cDIBSection& o, Args&) { return Variant(o.Height()); })
+        .method(cDIBSection::DispId::LoadPictureBlt, "LoadPictureBlt",
                 [hdcArg](cDIBSection& o, Args& a) {
                   o.LoadPictureBlt(hdcArg(a, 0), a.i4(1, 0), a.i4(2, 0), a.i4(3, -1), a.i4(4, -1),
                                    static_cast<DWORD>(a.i4(5, static_cast<int32_t>(kSrcCopy))));
                   return Variant();
                 })
-        .method(0x6003000a, "PaintPicture",
+        .method(cDIBSection::DispId::PaintPicture, "PaintPicture",
                 [hdcArg](cDIBSection& o, Args& a) {
                   o.PaintPicture(hdcArg(a, 0), a.i4(1, 0), a.i4(2, 0), a.i4(3, -1), a.i4(4, -1), a.i4(5, 0),
                                  a.i4(6, 0), static_cast<DWORD>(a.i4(7, static_cast<int32_t>(kSrcCopy))));
                   return Variant();
                 })
-        .method(0x6003000b, "EffectWhipe",
+        .method(cDIBSection::DispId::EffectWhipe, "EffectWhipe",
                 [hdcArg](cDIBSection& o, Args& a) {
                   o.EffectWhipe(hdcArg(a, 0), a.required(1).toI4(), a.required(2).toI4(),
                                 a.has(3) ? a[3].toUI1() : uint8_t{0});
                   return Variant();
                 })
-        .prop(0x68030002, "hdc", [](cDIBSection& o, Args&) { return Variant(static_cast<int32_t>(o.hdc())); })
-        .prop(0x68030001, "hDib", [](cDIBSection& o, Args&) { return Variant(static_cast<int32_t>(o.hDib())); })
+        .prop(cDIBSection::DispId::hdc, "hdc", [](cDIBSection& o, Args&) { return Variant(static_cast<int32_t>(o.hdc())); })
+        .prop(cDIBSection::DispId::hDib, "hDib", [](cDIBSection& o, Args&) { return Variant(static_cast<int32_t>(o.hDib())); })
         // The automation values have no 64-bit integer; a double holds every
         // user-space address exactly.
-        .prop(0x68030000, "DIBSectionBitsPtr",
+        .prop(cDIBSection::DispId::DIBSectionBitsPtr, "DIBSectionBitsPtr",
               [](cDIBSection& o, Args&) { return Variant(static_cast<double>(o.DIBSectionBitsPtr())); })
-        .method(0x6003000c, "ClearUp", [](cDIBSection& o, Args&) {
+        .method(cDIBSection::DispId::ClearUp, "ClearUp", [](cDIBSection& o, Args&) {
           o.ClearUp();
           return Variant();
         });

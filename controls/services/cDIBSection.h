@@ -15,6 +15,22 @@ namespace kevor {
 
 class cDIBSection : public automation::Dispatch {
  public:
+  // Member ids of the control.
+  struct DispId {
+    static constexpr automation::DispId CreateDIB = 0x60030006;
+    static constexpr automation::DispId CreateFromPicture = 0x60030007;
+    static constexpr automation::DispId Create = 0x60030008;
+    static constexpr automation::DispId BytesPerScanLine = 0x68030005;
+    static constexpr automation::DispId Width = 0x68030004;
+    static constexpr automation::DispId Height = 0x68030003;
+    static constexpr automation::DispId LoadPictureBlt = 0x60030009;
+    static constexpr automation::DispId PaintPicture = 0x6003000A;
+    static constexpr automation::DispId EffectWhipe = 0x6003000B;
+    static constexpr automation::DispId hdc = 0x68030002;
+    static constexpr automation::DispId hDib = 0x68030001;
+    static constexpr automation::DispId DIBSectionBitsPtr = 0x68030000;
+    static constexpr automation::DispId ClearUp = 0x6003000C;
+  };
   static constexpr const char* kProgId = "KEVOR_3DZMX.cDIBSection";
   static constexpr win32::DWORD kSrcCopy = 0x00CC0020;
 

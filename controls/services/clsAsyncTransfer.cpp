@@ -13,16 +13,6 @@ namespace {
 
 automation::AutoRegister registration{clsAsyncTransfer::kProgId, "", [] { return clsAsyncTransfer::Create(); }};
 
-namespace dispid {
-constexpr automation::DispId TimeOut = 0x68030000;
-constexpr automation::DispId IsTimeout = 0x68030001;
-constexpr automation::DispId BytesReceived = 0x68030002;
-constexpr automation::DispId BytesMax = 0x68030003;
-constexpr automation::DispId CancelTransfer = 0x60030004;
-constexpr automation::DispId IsBusy = 0x60030005;
-constexpr automation::DispId DownloadFile = 0x60030007;
-}  // namespace dispid
-
 // One pass of "pump pending window messages".
 bool Pump() { return win::DoEvents(); }
 
@@ -145,17 +135,17 @@ const automation::TypeInfo& clsAsyncTransfer::typeInfo() const {
   static const automation::TypeInfo info = [] {
     automation::TypeInfo t("clsAsyncTransfer", kProgId);
     automation::Members<clsAsyncTransfer>(t)
-        .prop(dispid::TimeOut, "TimeOut", [](clsAsyncTransfer& o, Args&) { return Variant(o.TimeOut()); },
+        .prop(clsAsyncTransfer::DispId::TimeOut, "TimeOut", [](clsAsyncTransfer& o, Args&) { return Variant(o.TimeOut()); },
               [](clsAsyncTransfer& o, Args&, const Variant& v) { o.SetTimeOut(v.toI4()); })
-        .prop(dispid::IsTimeout, "IsTimeout", [](clsAsyncTransfer& o, Args&) { return Variant::boolean(o.IsTimeout()); })
-        .prop(dispid::BytesReceived, "BytesReceived", [](clsAsyncTransfer& o, Args&) { return Variant(o.BytesReceived()); })
-        .prop(dispid::BytesMax, "BytesMax", [](clsAsyncTransfer& o, Args&) { return Variant(o.BytesMax()); })
-        .method(dispid::CancelTransfer, "CancelTransfer", [](clsAsyncTransfer& o, Args&) {
+        .prop(clsAsyncTransfer::DispId::IsTimeout, "IsTimeout", [](clsAsyncTransfer& o, Args&) { return Variant::boolean(o.IsTimeout()); })
+        .prop(clsAsyncTransfer::DispId::BytesReceived, "BytesReceived", [](clsAsyncTransfer& o, Args&) { return Variant(o.BytesReceived()); })
+        .prop(clsAsyncTransfer::DispId::BytesMax, "BytesMax", [](clsAsyncTransfer& o, Args&) { return Variant(o.BytesMax()); })
+        .method(clsAsyncTransfer::DispId::CancelTransfer, "CancelTransfer", [](clsAsyncTransfer& o, Args&) {
           o.CancelTransfer();
           return Variant();
         })
-        .method(dispid::IsBusy, "IsBusy", [](clsAsyncTransfer& o, Args&) { return Variant::boolean(o.IsBusy()); })
-        .method(dispid::DownloadFile, "DownloadFile", [](clsAsyncTransfer& o, Args& a) {
+        .method(clsAsyncTransfer::DispId::IsBusy, "IsBusy", [](clsAsyncTransfer& o, Args&) { return Variant::boolean(o.IsBusy()); })
+        .method(clsAsyncTransfer::DispId::DownloadFile, "DownloadFile", [](clsAsyncTransfer& o, Args& a) {
           return Variant(o.DownloadFile(a.required(0).toString(), a.boolean(1, false)));
         })
         .event(evFileReadComplete, "FileReadComplete", {"AsyncProp", "FileSize", "BytesRead"})

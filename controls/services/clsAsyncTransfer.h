@@ -22,6 +22,16 @@ float ActivityClock();
 
 class clsAsyncTransfer final : public automation::Dispatch {
  public:
+  // Member ids of the class.
+  struct DispId {
+    static constexpr automation::DispId TimeOut = 0x68030000;
+    static constexpr automation::DispId IsTimeout = 0x68030001;
+    static constexpr automation::DispId BytesReceived = 0x68030002;
+    static constexpr automation::DispId BytesMax = 0x68030003;
+    static constexpr automation::DispId CancelTransfer = 0x60030004;
+    static constexpr automation::DispId IsBusy = 0x60030005;
+    static constexpr automation::DispId DownloadFile = 0x60030007;
+  };
   static constexpr const char* kProgId = "KEVOR_3DZMX.clsAsyncTransfer";
 
   enum State : int32_t { Busy = 1, Idle = 0, Cancelled = -1, SizeKnown = -2 };

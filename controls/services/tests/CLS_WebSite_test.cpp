@@ -8,6 +8,7 @@
 #include "platform/fs/Folders.h"
 
 using automation::Variant;
+using Id = kevor::CLS_WebSite::DispId;
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -23,7 +24,7 @@ class WebSite : public ::testing::Test {
     std::ofstream(base.path() / "c" / "index.htm", std::ios::binary) << page;
     std::vector<Variant> args{Variant("C:\\index.htm")};
     args.insert(args.end(), extra.begin(), extra.end());
-    site->callId(0x60030007, args);
+    site->callId(Id::ParseFile, args);
   }
   int32_t Count(automation::DispId id) { return site->getId(id).toI4(); }
   std::vector<std::string> List(automation::DispId list, automation::DispId count) {
@@ -31,8 +32,8 @@ class WebSite : public ::testing::Test {
     for (int32_t i = 1; i <= Count(count); ++i) out.push_back(site->getId(list, {Variant(i)}).toString());
     return out;
   }
-  std::vector<std::string> Directories() { return List(0x68030000, 0x68030002); }
-  std::vector<std::string> Pictures() { return List(0x68030001, 0x68030003); }
+  std::vector<std::string> Directories() { return List(Id::Directories, Id::DirectoryCount); }
+  std::vector<std::string> Pictures() { return List(Id::Pictures, Id::PictureCount); }
 };
 
 using Names = std::vector<std::string>;
@@ -62,8 +63,8 @@ TEST_F(WebSite, ListsFoldersPicturesAndParentOfAnIndexPage) {
   EXPECT_EQ(Directories(), (Names{"Betten", "Stühle alt"}));
 
   Parse(kPage, {Variant(int16_t{1})});  // neither true nor false: no pictures at all
-  EXPECT_EQ(Count(0x68030003), 0);
-  EXPECT_EQ(Count(0x68030002), 2);
+  EXPECT_EQ(Count(Id::PictureCount), 0);
+  EXPECT_EQ(Count(Id::DirectoryCount), 2);
 
   // LF or CR line ends give the same result as CR LF.
   for (const char* end : {"\n", "\r"}) {
@@ -93,31 +94,31 @@ TEST_F(WebSite, ParentEntriesAndListBounds) {
   site->put("ParentDirectory", Variant("kept"));
   site->put("URL", Variant("http://h/tom/"));
   Parse("no entries at all\n");
-  EXPECT_EQ(Count(0x68030002), 0);
-  EXPECT_EQ(Count(0x68030003), 0);
+  EXPECT_EQ(Count(Id::DirectoryCount), 0);
+  EXPECT_EQ(Count(Id::PictureCount), 0);
   for (int32_t i : {0, 1, 2, -1})
-    EXPECT_EQ(site->getId(0x68030001, {Variant(i)}).toString(), "") << i;
+    EXPECT_EQ(site->getId(Id::Pictures, {Variant(i)}).toString(), "") << i;
   EXPECT_EQ(site->get("ParentDirectory").toString(), "kept");  // no parent entry on this page
   EXPECT_EQ(site->get("URL").toString(), "http://h/tom/");
 
   Parse("[DIR] <a href=\"/one/\">Parent Directory</a>\n[DIR] <a href=\"/two/\">PARENT DIRECTORY</a>\n");
   EXPECT_EQ(site->get("ParentDirectory").toString(), "two");  // the last one wins
-  EXPECT_EQ(Count(0x68030002), 0);
+  EXPECT_EQ(Count(Id::DirectoryCount), 0);
 
   Parse("[IMG] <a href=\"a.thn\">\n[IMG] <a href=\"b.thn\">\n");
-  site->putId(0x68030003, Variant(int32_t{5}));  // stores the number only
-  EXPECT_EQ(Count(0x68030003), 5);
-  EXPECT_EQ(site->getId(0x68030001, {Variant(int32_t{3})}).toString(), "");
-  site->putId(0x68030001, Variant("renamed.thn"), {Variant(int32_t{2})});
-  site->putId(0x68030001, Variant("ignored"), {Variant(int32_t{3})});
-  EXPECT_EQ(site->getId(0x68030001, {Variant(int32_t{2})}).toString(), "renamed.thn");
-  EXPECT_EQ(site->getId(0x68030001, {Variant(int32_t{3})}).toString(), "");
+  site->putId(Id::PictureCount, Variant(int32_t{5}));  // stores the number only
+  EXPECT_EQ(Count(Id::PictureCount), 5);
+  EXPECT_EQ(site->getId(Id::Pictures, {Variant(int32_t{3})}).toString(), "");
+  site->putId(Id::Pictures, Variant("renamed.thn"), {Variant(int32_t{2})});
+  site->putId(Id::Pictures, Variant("ignored"), {Variant(int32_t{3})});
+  EXPECT_EQ(site->getId(Id::Pictures, {Variant(int32_t{2})}).toString(), "renamed.thn");
+  EXPECT_EQ(site->getId(Id::Pictures, {Variant(int32_t{3})}).toString(), "");
 
   site->call("Clear");
-  EXPECT_EQ(Count(0x68030003), 0);
-  EXPECT_EQ(site->getId(0x68030001, {Variant(int32_t{1})}).toString(), "");
+  EXPECT_EQ(Count(Id::PictureCount), 0);
+  EXPECT_EQ(site->getId(Id::Pictures, {Variant(int32_t{1})}).toString(), "");
   EXPECT_EQ(site->get("ParentDirectory").toString(), "two");
 
   site->call("ParseFile", {Variant("C:\\does\\not\\exist.htm")});
-  EXPECT_EQ(Count(0x68030002), 0);
+  EXPECT_EQ(Count(Id::DirectoryCount), 0);
 }

@@ -167,23 +167,23 @@ TEST(cDIBSection, CreateFromPictureCopiesABitmapOnly) {
 
 TEST(cDIBSection, MembersAnswerByDispatchIdentifier) {
   cDIBSection d;
-  EXPECT_TRUE(d.callId(0x60030008, {int32_t{4}, int32_t{3}}).toBool());
-  EXPECT_EQ(d.getId(0x68030005).toI4(), 12);
-  EXPECT_EQ(d.getId(0x68030004).toI4(), 4);
-  EXPECT_EQ(d.getId(0x68030003).toI4(), 3);
-  EXPECT_EQ(d.getId(0x68030002).toI4(), static_cast<int32_t>(d.hdc()));
-  EXPECT_EQ(d.getId(0x68030001).toI4(), static_cast<int32_t>(d.hDib()));
-  EXPECT_EQ(d.getId(0x68030000).toR8(), static_cast<double>(d.DIBSectionBitsPtr()));
+  EXPECT_TRUE(d.callId(cDIBSection::DispId::Create, {int32_t{4}, int32_t{3}}).toBool());
+  EXPECT_EQ(d.getId(cDIBSection::DispId::BytesPerScanLine).toI4(), 12);
+  EXPECT_EQ(d.getId(cDIBSection::DispId::Width).toI4(), 4);
+  EXPECT_EQ(d.getId(cDIBSection::DispId::Height).toI4(), 3);
+  EXPECT_EQ(d.getId(cDIBSection::DispId::hdc).toI4(), static_cast<int32_t>(d.hdc()));
+  EXPECT_EQ(d.getId(cDIBSection::DispId::hDib).toI4(), static_cast<int32_t>(d.hDib()));
+  EXPECT_EQ(d.getId(cDIBSection::DispId::DIBSectionBitsPtr).toR8(), static_cast<double>(d.DIBSectionBitsPtr()));
 
   std::vector<Variant> args = {Variant(static_cast<int32_t>(d.hdc())), int32_t{2}, int32_t{2}, int32_t{0}};
-  EXPECT_TRUE(d.Invoke(0x60030006, automation::InvokeKind::Method, args).toBool());
+  EXPECT_TRUE(d.Invoke(cDIBSection::DispId::CreateDIB, automation::InvokeKind::Method, args).toBool());
   win32::HBITMAP own = static_cast<win32::HBITMAP>(args[3].toI4());
   EXPECT_NE(own, 0u);  // the caller's section, written back by reference
   EXPECT_NE(own, d.hDib());
   gdi::DeleteObject(own);
 
-  d.callId(0x6003000c);
-  EXPECT_EQ(d.getId(0x68030002).toI4(), 0);
+  d.callId(cDIBSection::DispId::ClearUp);
+  EXPECT_EQ(d.getId(cDIBSection::DispId::hdc).toI4(), 0);
   EXPECT_EQ(automation::ClassRegistry::instance().create(cDIBSection::kProgId)->typeInfo().className(), "cDIBSection");
 }
 

@@ -23,8 +23,8 @@ TEST_F(AsyncTransferTest, TimeOutHasAFloorOfTenSeconds) {
   auto t = clsAsyncTransfer::Create();
   EXPECT_EQ(t->TimeOut(), 30);
   for (auto [written, stored] : {std::pair{5, 10}, {10, 10}, {11, 11}, {-3, 10}}) {
-    t->putId(0x68030000, Variant(written));
-    EXPECT_EQ(t->getId(0x68030000).toI4(), stored) << written;
+    t->putId(clsAsyncTransfer::DispId::TimeOut, Variant(written));
+    EXPECT_EQ(t->getId(clsAsyncTransfer::DispId::TimeOut).toI4(), stored) << written;
   }
 }
 
@@ -34,9 +34,9 @@ TEST_F(AsyncTransferTest, CompletionReturnsTheBytesAfterProgressEvents) {
   EventLog log(*t);
   bool busyInside = false;
   t->advise([&](int n, std::vector<Variant>&) {
-    if (n == clsAsyncTransfer::evFileReadProgress) busyInside = t->callId(0x60030005).toBool();
+    if (n == clsAsyncTransfer::evFileReadProgress) busyInside = t->callId(clsAsyncTransfer::DispId::IsBusy).toBool();
   });
-  EXPECT_EQ(t->callId(0x60030007, {Variant("http://h/plan.emo")}).toI4(), 6);
+  EXPECT_EQ(t->callId(clsAsyncTransfer::DispId::DownloadFile, {Variant("http://h/plan.emo")}).toI4(), 6);
   EXPECT_EQ(log.Numbers(), (std::vector<int>{clsAsyncTransfer::evFileReadProgress, clsAsyncTransfer::evFileReadComplete}));
   const auto& done = log.events[1].args;
   EXPECT_EQ(done[1].toI4(), 6);
@@ -81,7 +81,7 @@ TEST_F(AsyncTransferTest, CancelFromAProgressHandlerEndsWithoutCompletion) {
   auto t = clsAsyncTransfer::Create();
   EventLog log(*t);
   t->advise([&](int n, std::vector<Variant>&) {
-    if (n == clsAsyncTransfer::evFileReadProgress) t->callId(0x60030004);
+    if (n == clsAsyncTransfer::evFileReadProgress) t->callId(clsAsyncTransfer::DispId::CancelTransfer);
   });
   EXPECT_EQ(t->DownloadFile("u"), -2);
   EXPECT_EQ(log.Numbers(), std::vector<int>{clsAsyncTransfer::evFileReadProgress});
