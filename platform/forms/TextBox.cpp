@@ -150,20 +150,82 @@ void TextBox::paste() {
   if (!u.empty() || selLength_) SetSelText(text::FromU32(u));
 }
 
-int32_t TextBox::positionAt(int x) const {
+std::vector<TextBox::LineRange> TextBox::layOutLines(const std::u32string& u, int width) const {
+  const auto isBreak = [](char32_t c) { return c == U'\r' || c == U'\n'; };
+  const int32_t n = static_cast<int32_t>(u.size());
+  std::vector<LineRange> lines;
+  if (!multiLine_) {
+    int32_t e = 0;
+    while (e < n && !isBreak(u[static_cast<size_t>(e)])) ++e;
+    lines.push_back({0, e});
+    return lines;
+  }
+  MeasureDC m(font_);
+  const auto widthOf = [&](int32_t from, int32_t to) {
+    return m.Extent(text::FromU32(std::u32string_view(u).substr(static_cast<size_t>(from), static_cast<size_t>(to - from))))
+        .cx;
+  };
+  int32_t pb = 0;
+  while (true) {
+    int32_t pe = pb;
+    while (pe < n && !isBreak(u[static_cast<size_t>(pe)])) ++pe;
+    // Words with the blanks in front of them, as long as they fit.
+    int32_t start = pb;
+    do {
+      int32_t fit = start;
+      bool fitted = false;
+      for (int32_t end = start; end < pe;) {
+        int32_t wordEnd = end;
+        while (wordEnd < pe && u[static_cast<size_t>(wordEnd)] == U' ') ++wordEnd;
+        while (wordEnd < pe && u[static_cast<size_t>(wordEnd)] != U' ') ++wordEnd;
+        if (fitted && widthOf(start, wordEnd) > width) break;
+        end = fit = wordEnd;
+        fitted = true;
+      }
+      lines.push_back({start, fit});
+      start = fit;
+      while (start < pe && u[static_cast<size_t>(start)] == U' ') ++start;
+    } while (start < pe);
+    if (pe >= n) break;
+    pb = pe + ((u[static_cast<size_t>(pe)] == U'\r' && pe + 1 < n && u[static_cast<size_t>(pe) + 1] == U'\n') ? 2 : 1);
+  }
+  return lines;
+}
+
+int TextBox::lineLeft(const LineRange& line, const std::u32string& u, int width) const {
+  if (alignment_ != 1 && alignment_ != 2) return 0;
+  MeasureDC m(font_);
+  const int w = m.Extent(text::FromU32(std::u32string_view(u).substr(static_cast<size_t>(line.first),
+                                                                      static_cast<size_t>(line.end - line.first))))
+                    .cx;
+  return alignment_ == 1 ? width - w : (width - w) / 2;
+}
+
+int32_t TextBox::positionAt(int x, int y) const {
   MeasureDC m(font_);
   const auto u = text::ToU32(text_);
-  int32_t best = 0;
-  for (size_t i = 1; i <= u.size(); ++i) {
-    if (u[i - 1] == U'\r' || u[i - 1] == U'\n') break;
-    const SIZE s = m.Extent(text::FromU32(std::u32string_view(u).substr(0, i)));
-    if (s.cx > x - 2) {
-      const SIZE prev = m.Extent(text::FromU32(std::u32string_view(u).substr(0, i - 1)));
-      return (x - 2 - prev.cx) * 2 < s.cx - prev.cx ? static_cast<int32_t>(i - 1) : static_cast<int32_t>(i);
+  RECT rc{};
+  win::GetClientRect(hwnd_, &rc);
+  const int width = std::max(1, static_cast<int>(rc.right) - 4);
+  const auto lines = layOutLines(u, width);
+  const int lineHeight = std::max(1, m.LineHeight());
+  const size_t i = y < 1 ? 0 : std::min(lines.size() - 1, static_cast<size_t>((y - 1) / lineHeight));
+  const LineRange& line = lines[i];
+  int left = 2 + lineLeft(line, u, width);
+  if (!multiLine_ && alignment_ == 0) left -= scrollX_;
+  const auto widthTo = [&](int32_t to) {
+    return m.Extent(text::FromU32(std::u32string_view(u).substr(static_cast<size_t>(line.first),
+                                                                 static_cast<size_t>(to - line.first))))
+        .cx;
+  };
+  for (int32_t k = line.first + 1; k <= line.end; ++k) {
+    const int w = widthTo(k);
+    if (w > x - left) {
+      const int prev = widthTo(k - 1);
+      return (x - left - prev) * 2 < w - prev ? k - 1 : k;
     }
-    best = static_cast<int32_t>(i);
   }
-  return best;
+  return line.end;
 }
 
 // One line scrolled sideways so that the caret stays inside, with the
@@ -211,12 +273,51 @@ void TextBox::OnPaint(HDC dc) {
     return;
   }
   scrollX_ = 0;
-  RECT r{2, 1, rc.right - 2, rc.bottom};
-  UINT f = gdi::DT_NOPREFIX;
-  f |= multiLine_ ? gdi::DT_WORDBREAK : gdi::DT_SINGLELINE;
-  if (alignment_ == 1) f |= gdi::DT_RIGHT;
-  else if (alignment_ == 2) f |= gdi::DT_CENTER;
-  gdi::DrawText(dc, text_, &r, f);
+  paintLines(dc, rc);
+}
+
+// Several lines (or one aligned line) with the selection of each line in the
+// highlight colours and the caret while the box has the focus.
+void TextBox::paintLines(HDC dc, const RECT& rc) {
+  MeasureDC m(font_);
+  const auto u = text::ToU32(text_);
+  const auto piece = [&](int32_t from, int32_t to) {
+    return text::FromU32(std::u32string_view(u).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+  };
+  const int width = std::max(1, static_cast<int>(rc.right) - 4);
+  const int lineHeight = m.LineHeight();
+  const auto lines = layOutLines(u, width);
+  const bool focused = win::GetFocus() == hwnd_;
+  const int32_t selEnd = selStart_ + selLength_, at = caret();
+  const COLORREF textColour = gdi::GetTextColor(dc);
+
+  const int saved = gdi::SaveDC(dc);
+  gdi::IntersectClipRect(dc, 2, 1, rc.right - 2, rc.bottom);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const LineRange& l = lines[i];
+    const int top = 1 + static_cast<int>(i) * lineHeight;
+    if (top >= rc.bottom) break;
+    const int x = 2 + lineLeft(l, u, width);
+    gdi::SetTextColor(dc, textColour);
+    gdi::TextOut(dc, x, top, piece(l.first, l.end));
+    if (!focused) continue;
+    const int32_t a = std::max(selStart_, l.first), b = std::min(selEnd, l.end);
+    if (a < b) {
+      const int x1 = x + m.Extent(piece(l.first, a)).cx, x2 = x + m.Extent(piece(l.first, b)).cx;
+      const RECT sel{x1, top, x2, top + lineHeight};
+      gdi::FillRect(dc, &sel, gdi::GetSysColorBrush(gdi::COLOR_HIGHLIGHT));
+      gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
+      gdi::TextOut(dc, x1, top, piece(a, b));
+    }
+    // The caret at a wrap belongs to the start of the next line.
+    const bool caretHere = at >= l.first && at <= l.end && !(i + 1 < lines.size() && at == lines[i + 1].first);
+    if (caretHere) {
+      const int cx = x + m.Extent(piece(l.first, at)).cx;
+      const RECT bar{cx, top, cx + 1, top + lineHeight};
+      gdi::InvertRect(dc, &bar);
+    }
+  }
+  gdi::RestoreDC(dc, saved);
 }
 
 LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -269,16 +370,16 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case win::WM_LBUTTONDOWN:
-      moveCaret(positionAt(win::PointFromLParam(lParam).x + scrollX_), (wParam & win::MK_SHIFT) != 0);
+      moveCaret(positionAt(win::PointFromLParam(lParam).x, win::PointFromLParam(lParam).y), (wParam & win::MK_SHIFT) != 0);
       selecting_ = true;
       break;
     case win::WM_LBUTTONDBLCLK:
-      selectWordAt(positionAt(win::PointFromLParam(lParam).x + scrollX_));
+      selectWordAt(positionAt(win::PointFromLParam(lParam).x, win::PointFromLParam(lParam).y));
       selecting_ = false;
       break;
     case win::WM_MOUSEMOVE:
       if (selecting_ && (wParam & win::MK_LBUTTON))
-        moveCaret(positionAt(win::PointFromLParam(lParam).x + scrollX_), true);
+        moveCaret(positionAt(win::PointFromLParam(lParam).x, win::PointFromLParam(lParam).y), true);
       break;
     case win::WM_LBUTTONUP:
       selecting_ = false;

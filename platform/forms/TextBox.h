@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/forms/Control.h"
 
@@ -62,7 +63,15 @@ class TextBox : public Control {
   bool clipboardKey(int16_t key);
   bool copySelection();
   void paste();
-  int32_t positionAt(int x) const;
+  // The character position nearest a point of the client area.
+  int32_t positionAt(int x, int y) const;
+  // Lines of a multi-line box as [first, end) character ranges: broken at
+  // CR, LF and CR LF and, at blanks, where the next word would not fit.
+  struct LineRange {
+    int32_t first, end;
+  };
+  std::vector<LineRange> layOutLines(const std::u32string& u, int width) const;
+  int lineLeft(const LineRange& line, const std::u32string& u, int width) const;
   int32_t caret() const { return caretFirst_ ? selStart_ : selStart_ + selLength_; }
   int32_t anchor() const { return caretFirst_ ? selStart_ + selLength_ : selStart_; }
   // Selects from anchor to caret (either order).
@@ -70,6 +79,7 @@ class TextBox : public Control {
   void moveCaret(int32_t to, bool extend) { select(extend ? anchor() : to, to); }
   void selectWordAt(int32_t pos);
   void paintSingleLine(HDC dc, const RECT& client);
+  void paintLines(HDC dc, const RECT& client);
 
   std::string text_;
   bool multiLine_ = false;

@@ -2,6 +2,7 @@
 // tooltips and pop-up menus never take the focus, Tab order, default and
 // cancel buttons, the first field of a shown dialog.
 #include "FormsFixture.h"
+#include "platform/forms/Paint.h"
 #include "platform/forms/ScrollBar.h"
 #include "platform/forms/ToolTips.h"
 #include "platform/present/Backend.h"
@@ -309,6 +310,35 @@ TEST_F(KeyboardTest, TextBoxSelectsWithKeysMouseAndDoubleClickAndScrollsSideways
   present::DoubleClick(h, 2 + 40, 5);  // scrolled: the d of world
   win::DoEvents();
   EXPECT_EQ(t->SelText(), "world");
+}
+
+TEST_F(KeyboardTest, MultiLineTextBoxSelectsAcrossLinesAndPaintsTheSelectionOnEach) {
+  auto t = host->Add<TextBox>("Text1");
+  t->SetMultiLine(true);
+  t->SetPixelRect(RECT{10, 10, 60, 60});  // 42 px for text: "efgh ijkl" (45 px) wraps
+  t->SetText("ab cd\r\nefgh ijkl mn");  // lines "ab cd", "efgh", "ijkl mn"
+  t->SetFocus();
+  const HWND h = t->hWnd();
+  const int lh = MeasureDC(t->GetFont()).LineHeight();
+  const auto top = [&](int line) { return 1 + line * lh + 2; };
+  const COLORREF highlight = RGB(0, 0, 128), paper = RGB(255, 255, 255);
+
+  // From before the g of the second line to before the k of the third.
+  press(h, 2 + 10, top(1));
+  move(h, 2 + 10, top(2));
+  release(h, 2 + 10, top(2));
+  EXPECT_EQ(t->SelText(), "gh ij");
+  EXPECT_EQ(shown(h, 2 + 14, top(1)), highlight) << "the gap after the selected g";
+  EXPECT_EQ(shown(h, 2 + 4, top(1)), paper) << "the gap after e, not selected";
+  EXPECT_EQ(shown(h, 2 + 4, top(2)), highlight) << "the gap after the selected i";
+  EXPECT_EQ(shown(h, 2 + 14, top(2)), paper) << "the gap after k, not selected";
+  EXPECT_EQ(shown(h, 2 + 4, top(0)), paper) << "nothing of the first line";
+
+  // A click below the last line lands on it; a double click there takes its word.
+  win::AdvanceTime(std::chrono::milliseconds(1000));
+  present::DoubleClick(h, 2 + 27, top(3));
+  win::DoEvents();
+  EXPECT_EQ(t->SelText(), "mn");
 }
 
 TEST_F(KeyboardTest, HeldScrollBarPartsRepeatAndLookPressedAndTheWheelScrollsWhatIsUnderThePointer) {
