@@ -1,0 +1,112 @@
+#include "web_control/PageRules.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/text/Numbers.h"
+#include "platform/text/Strings.h"
+#include "platform/text/Val.h"
+
+namespace kvzmrt {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+bool DrivePath(std::string_view s) { return s.size() >= 3 && s[1] == ':' && s[2] == '\\'; }
+
+// A scheme before a ":" ("x:" with one letter is a drive, not a scheme).
+bool HasScheme(std::string_view s) {
+  const size_t colon = s.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return std::isalpha(static_cast<unsigned char>(s[0])) != 0;
+}
+
+bool Acceptable(std::string_view ref) {
+  if (ref.empty()) return false;
+  for (unsigned char c : ref)
+    if (c < 0x20 || c == 0x7F) return false;
+  for (std::string_view p : {"http://", "https://", "ftp://", "zuv:", "emo:"})
+    if (StartsWithNoCase(ref, p)) return true;
+  return !HasScheme(ref);
+}
+
+}  // namespace
+
+std::string DownloadEstimate(int64_t size, int64_t bytesPerSecond) {
+  if (size <= 0 || bytesPerSecond <= 0) return "Unbekannt";
+  const int64_t s = size / bytesPerSecond;
+  const int64_t m = s / 60;
+  const int64_t h = m / 60;
+  const int64_t minutes = m - 60 * h;
+  const int64_t seconds = s - 60 * m;
+  const std::string ca = "ca. ";
+  if (h >= 1)
+    return ca + std::to_string(h) + " Std. " + std::to_string(minutes) + " Min. " + std::to_string(seconds) + " Sek.";
+  if (minutes >= 1) return ca + std::to_string(minutes) + " Min. " + std::to_string(seconds) + " Sek.";
+  if (seconds >= 1) return ca + std::to_string(seconds) + " Sek.";
+  return "Unbekannt";
+}
+
+int64_t SizeFromText(std::string_view textIn) {
+  const std::string t = text::Trim(textIn);
+  const std::optional<double> v = text::ParseNumberText(t);
+  if (!v || !std::isfinite(*v) || *v <= 0) return 0;
+  const std::optional<int64_t> n = text::CheckedToI8(text::RoundHalfEven(*v));
+  return n ? *n : 0;
+}
+
+std::string ProgressText(int32_t maxBytes, int32_t received) {
+  auto kb = [](int32_t b) { return static_cast<int64_t>(text::RoundHalfEven(b / 1024.0)); };
+  return std::to_string(kb(received)) + " KBytes von " + std::to_string(kb(maxBytes)) + " KBytes geladen";
+}
+
+std::string PlannerPathFromCommand(std::string_view command) {
+  std::string s = text::Trim(command);
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '"') continue;
+    if (s[i] == '%' && i + 1 < s.size() && s[i + 1] == '1') {
+      ++i;
+      continue;
+    }
+    out += s[i];
+  }
+  return text::Trim(out);
+}
+
+std::string PageFolder(std::string_view url) {
+  const size_t cut = url.find_last_of("\\/");
+  return cut == std::string_view::npos ? std::string() : std::string(url.substr(0, cut));
+}
+
+std::optional<std::string> ResolveProjectReference(std::string_view reference, std::string_view pageUrl) {
+  std::string ref(reference);
+  bool absolute = DrivePath(ref);
+  for (std::string_view p : {"http:", "https:", "ftp:", "zuv:", "emo:", "file:"})
+    absolute = absolute || StartsWithNoCase(ref, p);
+  if (!absolute && HasScheme(ref)) return std::nullopt;  // an address of another kind
+  if (!absolute) {
+    const std::string folder = PageFolder(pageUrl);
+    if (StartsWithNoCase(folder, "file:") || DrivePath(folder)) {
+      ref = folder + "\\" + ref;
+      if (StartsWithNoCase(ref, "file://")) ref.erase(0, 7);
+    } else {
+      ref = folder + "/" + ref;
+    }
+  }
+  if (!Acceptable(ref)) return std::nullopt;
+  return ref;
+}
+
+}  // namespace kvzmrt

@@ -1,0 +1,286 @@
+#include "web_control/TControl.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "controls/services/CLS_Registry.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/Error.h"
+#include "platform/browser/PageDocument.h"
+#include "platform/forms/Extender.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/forms/Scale.h"
+#include "platform/fs/Paths.h"
+#include "platform/shell/Process.h"
+#include "platform/text/Strings.h"
+#include "web_control/PageRules.h"
+
+namespace kvzmrt {
+
+namespace {
+
+constexpr int kWidth = 413, kHeight = 216;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kNavy = 0x800000;        // RGB(0, 0, 128)
+constexpr uint32_t kProjectBlue = 0xC00000;  // RGB(0, 0, 192)
+
+const char* const kPageFaulty = "Das HTML-Dokument ist fehlerhaft, oder wurde unvollst\u00e4ndig geladen.";
+
+automation::AutoRegister g_register{TControl::kProgId, "", [] { return std::make_shared<TControl>(); }};
+
+ProcessHooks& Hooks() {
+  static ProcessHooks hooks;
+  return hooks;
+}
+
+std::optional<int> StartProgram(const std::string& program, const std::vector<std::string>& args) {
+  if (Hooks().start) return Hooks().start(program, args);
+  return winshell::StartProcess(program, args);
+}
+
+bool ProcessStillRuns(int pid) {
+  if (Hooks().running) return Hooks().running(pid);
+  return winshell::ProcessRunning(pid);
+}
+
+forms::FontRef MakeFont(const char* name, double size, bool bold, bool underline) {
+  forms::FontRef f = forms::Font::Create(name, size, bold);
+  f->SetUnderline(underline);
+  return f;
+}
+
+}  // namespace
+
+void SetProcessHooks(ProcessHooks hooks) { Hooks() = std::move(hooks); }
+
+TControl::TControl() = default;
+TControl::~TControl() = default;
+
+const automation::TypeInfo& TControl::typeInfo() const {
+  static const automation::TypeInfo info("TControl", kProgId);
+  return info;
+}
+
+// ---------------------------------------------------------------- design
+
+std::shared_ptr<forms::PictureBox> TControl::Panel(const char* name) {
+  auto p = std::make_shared<forms::PictureBox>();
+  p->SetBorderStyle(0);
+  p->SetScaleMode(forms::vbPixels);
+  p->SetBackColor(kWhite);
+  p->SetFont(MakeFont("Arial", 8.25, false, false));
+  Add(p, name);
+  p->Move(0, 0.0, kWidth, kHeight);
+  p->SetVisible(false);
+  return p;
+}
+
+std::shared_ptr<forms::Label> TControl::Text(forms::Container& on, const char* name, const std::string& caption,
+                                             double left, double top, double width, double height,
+                                             forms::FontRef font) {
+  auto l = std::make_shared<forms::Label>();
+  l->SetBackStyle(0);
+  l->SetWordWrap(true);
+  on.Add(l, name);
+  if (font) l->SetFont(std::move(font));
+  l->SetCaption(caption);
+  l->Move(left, top, width, height);
+  return l;
+}
+
+std::shared_ptr<forms::Label> TControl::Link(forms::Container& on, const char* name, const std::string& caption,
+                                             double left, double top, uint32_t color) {
+  auto l = Text(on, name, caption, left, top, 180, 18, MakeFont("Arial", 9.75, true, true));
+  l->SetForeColor(color);
+  l->SetMousePointer(forms::vbCustom);
+  return l;
+}
+
+void TControl::Design() {
+  Surface().SetScaleMode(forms::vbPixels);
+  Surface().SetBackColor(kWhite);
+  BGImage = std::make_shared<forms::Image>();
+  Add(BGImage, "BGImage");
+  BGImage->SetVisible(false);
+
+  const forms::FontRef heading = MakeFont("Arial", 12, true, true);
+  const forms::FontRef sans = MakeFont("MS Sans Serif", 8.25, false, false);
+
+  HolderNotInstalled = Panel("HolderNotInstalled");
+  Text(*HolderNotInstalled, "lblNotInstalled",
+       "Es wurde festgestellt das der 3D-Zimmerix nicht auf ihrem System installiert ist. M\u00f6chten Sie den "
+       "3D-Zimmerix jetzt herunterladen und installieren? ",
+       120, 8, 285, 56, nullptr);
+  Text(*HolderNotInstalled, "lblAverage", "Durchschnittliche Downloadzeiten:", 120, 72, 285, 16, sans);
+  const char* lines[] = {"Modem (28.8Kps)", "ISDN (64Kbps)", "DSL (768Kps)"};
+  std::shared_ptr<forms::Label>* estimates[] = {&lblDLTimeModem, &lblDLTimeISDN, &lblDLTimeDSL};
+  const char* estimateNames[] = {"lblDLTimeModem", "lblDLTimeISDN", "lblDLTimeDSL"};
+  for (int i = 0; i < 3; ++i) {
+    Text(*HolderNotInstalled, (std::string("lblLine") + char('1' + i)).c_str(), lines[i], 120, 92 + 18 * i, 110, 16,
+         sans);
+    *estimates[i] = Text(*HolderNotInstalled, estimateNames[i], "Unbekannt", 235, 92 + 18 * i, 170, 16, nullptr);
+  }
+  lblInstall = Link(*HolderNotInstalled, "lblInstall", "Installation starten", 120, 160, kNavy);
+
+  HolderDownload = Panel("HolderDownload");
+  Text(*HolderDownload, "lblLoading", "Der 3D-Zimmerix wird heruntergeladen.", 120, 8, 285, 16, nullptr);
+  Text(*HolderDownload, "lblPatience", "Bitte haben Sie etwas geduld...", 120, 26, 285, 16, nullptr);
+  lblProgress = Text(*HolderDownload, "lblProgress", "0 KBytes von 0 KBytes", 120, 120, 285, 16, nullptr);
+  lblCancelDownload = Link(*HolderDownload, "lblCancelDownload", "Download abbrechen", 120, 160, kNavy);
+  Image1 = std::make_shared<forms::Image>();
+  HolderDownload->Add(Image1, "Image1");
+  Image1->Move(8, 8.0, 100, 200);
+
+  HolderInstallRunning = Panel("HolderInstallRunning");
+  Text(*HolderInstallRunning, "lblRunning", "Installation l\u00e4uft...", 120, 8, 285, 22, heading);
+  Text(*HolderInstallRunning, "lblFinish", "Bitte schliessen Sie die Installation ab.", 120, 40, 285, 16, nullptr);
+
+  HolderAllOK = Panel("HolderAllOK");
+  lblOpenProject = Link(*HolderAllOK, "lblOpenProject", "Projekt \u00f6ffnen", 120, 100, kProjectBlue);
+  Image7 = std::make_shared<forms::Image>();
+  HolderAllOK->Add(Image7, "Image7");
+  Image7->Move(8, 8.0, 100, 200);
+
+  HolderError = Panel("HolderError");
+  Text(*HolderError, "lblErrorHeading", "Es ist ein Fehler aufgetreten", 120, 8, 285, 22, heading);
+  lblErrorText = Text(*HolderError, "lblErrorText", "Fehler....", 120, 40, 285, 100, nullptr);
+  lblBack = Link(*HolderError, "lblBack", "Zur\u00fcck", 120, 160, kNavy);
+  HolderError->ZOrder(0);
+
+  HolderAllOK->SetVisible(true);
+
+  tmrCheckSetup = std::make_shared<forms::Timer>();
+  tmrCheckSetup->SetInterval(1000);
+  tmrCheckSetup->SetEnabled(false);
+  tmrCheckSetup->TimerEvent().connect([this] { tmrCheckSetup_Timer(); });
+
+  lblOpenProject->Click.connect([this] { lblOpenProject_Click(); });
+  lblBack->Click.connect([this] { lblBack_Click(); });
+}
+
+void TControl::Resize() {
+  if (forms::Extender* ext = GetExtender()) {
+    win32::RECT r = ext->PixelRect();
+    if (r.right - r.left != kWidth || r.bottom - r.top != kHeight) {
+      r.right = r.left + kWidth;
+      r.bottom = r.top + kHeight;
+      ext->SetPixelRect(r);  // runs Resize again with the fixed size
+      return;
+    }
+  }
+  for (const auto& p : {HolderNotInstalled, HolderDownload, HolderInstallRunning, HolderAllOK, HolderError}) {
+    p->Move(0, 0.0, ScaleWidth(), ScaleHeight());
+    p->SetPicture(BGImage->Picture());
+  }
+  Image7->SetPicture(Image1->Picture());
+}
+
+void TControl::Show() { ShowStatePanels(); }
+
+// ---------------------------------------------------------------- state
+
+bool TControl::FindInstalledPlanner() {
+  kevor::CLS_Registry reg({"ZMRTester.cRegistry", true});
+  reg.ClassKey(kevor::CLS_Registry::HKEY_CLASSES_ROOT);
+  reg.SectionKey("emo\\Shell\\open\\command");
+  reg.ValueKey("");
+  reg.ValueType(1);
+  reg.Default(automation::Variant(""));
+  std::string command;
+  try {
+    if (!reg.KeyExists()) return false;
+    command = reg.Value().toString();
+  } catch (const automation::Error&) {
+    command.clear();
+  }
+  const std::string path = PlannerPathFromCommand(command);
+  if (path.empty()) return false;
+  std::error_code ec;
+  const std::filesystem::path file = winfs::Resolve(path);
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size == 0) return false;
+  PlannerPath = path;
+  return true;
+}
+
+std::string TControl::PageValue(const char* name) const {
+  const browser::PageDocument* doc = browser::FindPageDocument(hWnd());
+  if (!doc) return {};
+  return text::Trim(doc->ElementValue(name).value_or(""));
+}
+
+void TControl::ShowOnly(const std::shared_ptr<forms::PictureBox>& panel) {
+  for (const auto& p : {HolderNotInstalled, HolderDownload, HolderInstallRunning, HolderAllOK})
+    if (p != panel) p->SetVisible(false);
+  panel->SetVisible(true);
+  if (panel == HolderError) panel->ZOrder(0);
+  panel->Refresh();
+}
+
+void TControl::PageError(const std::string& secondLine) {
+  lblErrorText->SetCaption(std::string(kPageFaulty) + "\r\n" + secondLine);
+  lblBack->SetVisible(false);
+  HolderError->SetVisible(true);
+  HolderError->ZOrder(0);
+  HolderError->Refresh();
+}
+
+void TControl::ShowStatePanels() {
+  if (FindInstalledPlanner()) {
+    ProjectReference = PageValue("ZMRProject");
+    if (!ProjectReference.empty())
+      ShowOnly(HolderAllOK);
+    else
+      PageError("Die Projekt-Datei konnte nicht extrahiert werden.");
+    return;
+  }
+  DownloadAddress = PageValue("ZMRDownload");
+  if (DownloadAddress.empty()) {
+    PageError("Die Download-Adresse konnte nicht extrahiert werden.");
+    return;
+  }
+  const int64_t size = SizeFromText(PageValue("ZMRFSize"));
+  lblDLTimeModem->SetCaption(DownloadEstimate(size, kRateModem));
+  lblDLTimeISDN->SetCaption(DownloadEstimate(size, kRateISDN));
+  lblDLTimeDSL->SetCaption(DownloadEstimate(size, kRateDSL));
+  HolderAllOK->SetVisible(false);
+  ShowOnly(HolderNotInstalled);
+  Surface().Refresh();
+}
+
+const std::shared_ptr<forms::PictureBox>& TControl::ShownPanel() const {
+  if (HolderError->Visible()) return HolderError;
+  for (const auto& p : {&HolderNotInstalled, &HolderDownload, &HolderInstallRunning, &HolderAllOK})
+    if ((*p)->Visible()) return *p;
+  return HolderError;
+}
+
+// ---------------------------------------------------------------- links
+
+void TControl::lblOpenProject_Click() {
+  const browser::PageDocument* doc = browser::FindPageDocument(hWnd());
+  const std::optional<std::string> ref = ResolveProjectReference(ProjectReference, doc ? doc->Url() : "");
+  if (!ref) return;  // not a reference the program may be given
+  const std::filesystem::path program = winfs::Resolve(PlannerPath);
+  if (program.empty()) return;
+  StartProgram(program.string(), {*ref});  // a failing start shows nothing
+}
+
+void TControl::lblBack_Click() {
+  HolderNotInstalled->SetVisible(true);
+  HolderError->SetVisible(false);
+  HolderNotInstalled->Refresh();
+}
+
+void TControl::tmrCheckSetup_Timer() {
+  tmrCheckSetup->SetEnabled(false);
+  if (SetupProcessId > 0 && ProcessStillRuns(SetupProcessId)) {
+    tmrCheckSetup->SetEnabled(true);
+    return;
+  }
+  ShowStatePanels();
+  HolderInstallRunning->SetVisible(false);
+}
+
+}  // namespace kvzmrt

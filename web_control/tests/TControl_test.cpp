@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "controls/services/CLS_Registry.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/browser/PageDocument.h"
+#include "platform/forms/Extender.h"
+#include "platform/forms/Form.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/registry/Registry.h"
+#include "web_control/PageRules.h"
+#include "web_control/TControl.h"
+
+namespace kvzmrt {
+namespace {
+
+TEST(PageRules, EstimatesPerLine) {
+  struct Case {
+    int64_t size, rate;
+    const char* text;
+  } cases[] = {
+      {5000000, kRateModem, "ca. 23 Min. 8 Sek."},
+      {5000000, kRateISDN, "ca. 10 Min. 25 Sek."},
+      {5000000, kRateDSL, "ca. 52 Sek."},
+      {20000000, kRateModem, "ca. 1 Std. 32 Min. 35 Sek."},
+      {20000000, kRateDSL, "ca. 3 Min. 28 Sek."},
+      {3600, kRateModem, "ca. 1 Sek."},
+      {3600, kRateISDN, "Unbekannt"},
+      {3600, kRateDSL, "Unbekannt"},
+      {0, kRateModem, "Unbekannt"},
+      {3600 * 3600, kRateModem, "ca. 1 Std. 0 Min. 0 Sek."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DownloadEstimate(c.size, c.rate), c.text) << c.size << " / " << c.rate;
+}
+
+TEST(PageRules, SizeText) {
+  EXPECT_EQ(SizeFromText(" 5000000 "), 5000000);
+  EXPECT_EQ(SizeFromText("2.5"), 2);  // halves to even
+  EXPECT_EQ(SizeFromText(""), 0);
+  EXPECT_EQ(SizeFromText("viel"), 0);
+  EXPECT_EQ(SizeFromText("-5"), 0);
+  EXPECT_EQ(SizeFromText("1e300"), 0);
+}
+
+TEST(PageRules, ProgressRoundsHalvesToEven) {
+  EXPECT_EQ(ProgressText(2560, 1536), "2 KBytes von 2 KBytes geladen");  // 1.5 -> 2, 2.5 -> 2
+  EXPECT_EQ(ProgressText(3584, 0), "0 KBytes von 4 KBytes geladen");     // 3.5 -> 4
+}
+
+TEST(PageRules, PlannerPathFromEitherCommandForm) {
+  const char* path = "Z:\\opt\\kevor\\ZIMVIEW.EXE";
+  for (const char* cmd : {"\"Z:\\opt\\kevor\\ZIMVIEW.EXE\"\"%1\"", "\"Z:\\opt\\kevor\\ZIMVIEW.EXE\" \"%1\"",
+                          "  Z:\\opt\\kevor\\ZIMVIEW.EXE   ", "\"Z:\\opt\\kevor\\ZIMVIEW.EXE\" %1 %1"})
+    EXPECT_EQ(PlannerPathFromCommand(cmd), path) << cmd;
+  EXPECT_EQ(PlannerPathFromCommand("\"%1\""), "");
+}
+
+TEST(PageRules, ProjectReferences) {
+  struct Case {
+    const char* ref;
+    const char* page;
+    const char* result;  // null: refused
+  } cases[] = {
+      // relative on a served page: folder, "/", the reference as it stands
+      {"projekte\\haus.zuv", "http://portal.example/angebote/seite.html",
+       "http://portal.example/angebote/projekte\\haus.zuv"},
+      {"haus.zuv", "https://portal.example/a/b.html", "https://portal.example/a/haus.zuv"},
+      // local page: folder, "\", reference, "file://" dropped
+      {"haus.zuv", "file://C:\\Portal\\seite.html", "C:\\Portal\\haus.zuv"},
+      {"haus.zuv", "C:\\Portal\\seite.html", "C:\\Portal\\haus.zuv"},
+      {"haus.zuv", "file:///home/u/portal/seite.html", "/home/u/portal\\haus.zuv"},
+      // absolute references unchanged
+      {"D:\\Projekte\\haus.zuv", "http://x/y.html", "D:\\Projekte\\haus.zuv"},
+      {"HTTP://portal.example/haus.zuv", "http://x/y.html", "HTTP://portal.example/haus.zuv"},
+      {"zuv://portal.example/haus.zuv", "http://x/y.html", "zuv://portal.example/haus.zuv"},
+      {"EMO:haus", "http://x/y.html", "EMO:haus"},
+      {"ftp://portal.example/haus.zuv", "http://x/y.html", "ftp://portal.example/haus.zuv"},
+      // other schemes and control characters never reach the program
+      {"file:C:\\haus.zuv", "http://x/y.html", nullptr},
+      {"javascript:alert(1)", "http://x/y.html", nullptr},
+      {"smb://host/share/haus.zuv", "http://x/y.html", nullptr},
+      {"haus.zuv", "data:text/html,<p>", nullptr},
+      {"haus.zuv\n--other", "http://x/y.html", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto r = ResolveProjectReference(c.ref, c.page);
+    if (c.result)
+      EXPECT_EQ(r.value_or("<refused>"), c.result) << c.ref << " on " << c.page;
+    else
+      EXPECT_FALSE(r) << c.ref << " gave " << *r;
+  }
+}
+
+// A page with fixed element values.
+class FakePage : public browser::PageDocument {
+ public:
+  std::string url = "http://127.0.0.1/portal/angebot.html";
+  std::map<std::string, std::string> values;
+  std::string Url() const override { return url; }
+  std::optional<std::string> ElementValue(std::string_view name) const override {
+    auto it = values.find(std::string(name));
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+struct Started {
+  std::string program;
+  std::vector<std::string> args;
+};
+
+class TControlTest : public ::testing::Test {
+ protected:
+  winfs::ScopedUserBase base;
+  FakePage page;
+  std::vector<Started> started;
+  std::map<int, bool> running;
+  std::shared_ptr<forms::Form> form;
+  std::shared_ptr<TControl> ctl;
+  forms::ExtenderRef site;
+
+  void SetUp() override {
+    winreg::SetStoreFile({});
+    forms::Font::SetFaceOverride(gdi::kTestFontFace);
+    SetProcessHooks({[this](const std::string& p, const std::vector<std::string>& a) -> std::optional<int> {
+                       started.push_back({p, a});
+                       running[int(100 + started.size())] = true;
+                       return int(100 + started.size());
+                     },
+                     [this](int pid) { return running[pid]; }});
+    form = std::make_shared<forms::Form>();
+    form->Load();
+    browser::RegisterPageDocument(form->hWnd(), &page);
+  }
+  // Places the control on the page as it stands; showing it chooses the panel.
+  void Place() {
+    ctl = std::dynamic_pointer_cast<TControl>(automation::ClassRegistry::instance().create(TControl::kProgId));
+    ASSERT_TRUE(ctl);
+    site = forms::PlaceUserControl(*form, ctl, "TControl1", 0, 0, 3000, 3000);
+  }
+  void TearDown() override {
+    browser::RegisterPageDocument(form->hWnd(), nullptr);
+    form->Unload();
+    form.reset();
+    site.reset();
+    ctl.reset();
+    SetProcessHooks({});
+    forms::Font::SetFaceOverride("");
+  }
+
+  // The open command as the main program writes it, for a program file.
+  std::filesystem::path Install(const std::string& content = "#!/bin/sh\n") {
+    const std::filesystem::path exe = base.path() / "kevor" / "ZIMVIEW.EXE";
+    std::filesystem::create_directories(exe.parent_path());
+    std::ofstream(exe, std::ios::binary) << content;
+    WriteCommand("\"" + winfs::ToWindows(exe) + "\"\"%1\"");
+    return exe;
+  }
+  static void WriteCommand(const std::string& command) {
+    kevor::CLS_Registry reg;
+    reg.ClassKey(kevor::CLS_Registry::HKEY_CLASSES_ROOT);
+    reg.SectionKey("emo\\Shell\\open\\command");
+    reg.CreateKey();
+    reg.ValueKey("");
+    reg.ValueType(1);
+    reg.Value(automation::Variant(command));
+  }
+};
+
+TEST_F(TControlTest, FixedSizeAndIdleTimer) {
+  Place();
+  const win32::RECT r = site->PixelRect();
+  EXPECT_EQ(r.right - r.left, 413);
+  EXPECT_EQ(r.bottom - r.top, 216);
+  EXPECT_FALSE(ctl->tmrCheckSetup->Enabled());
+  EXPECT_EQ(ctl->tmrCheckSetup->Interval(), 1000);
+}
+
+TEST_F(TControlTest, InstalledProgramOpensTheProjectAsOneArgument) {
+  const auto exe = Install();
+  page.values["ZMRProject"] = "  projekte/haus eins.zuv ";
+  Place();
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderAllOK);
+  ctl->lblOpenProject->Click();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(started[0].program), exe);
+  EXPECT_EQ(started[0].args, std::vector<std::string>{"http://127.0.0.1/portal/projekte/haus eins.zuv"});
+}
+
+TEST_F(TControlTest, RefusedReferenceStartsNothing) {
+  Install();
+  page.values["ZMRProject"] = "file:C:\\x.zuv";
+  Place();
+  ctl->lblOpenProject->Click();
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(TControlTest, MissingOrEmptyProgramCountsAsNotInstalled) {
+  page.values["ZMRDownload"] = "https://127.0.0.1/setup.exe";
+  page.values["ZMRFSize"] = "5000000";
+  Place();
+  for (int variant = 0; variant < 3; ++variant) {
+    if (variant == 0) WriteCommand("\"" + winfs::ToWindows(base.path() / "fehlt.exe") + "\" \"%1\"");
+    if (variant == 1) Install("");
+    if (variant == 2) WriteCommand("\"%1\"");
+    EXPECT_FALSE(ctl->FindInstalledPlanner()) << variant;
+    ctl->ShowStatePanels();
+    EXPECT_EQ(ctl->ShownPanel(), ctl->HolderNotInstalled) << variant;
+  }
+  EXPECT_EQ(ctl->lblDLTimeModem->Caption(), "ca. 23 Min. 8 Sek.");
+  EXPECT_EQ(ctl->lblDLTimeISDN->Caption(), "ca. 10 Min. 25 Sek.");
+  EXPECT_EQ(ctl->lblDLTimeDSL->Caption(), "ca. 52 Sek.");
+  EXPECT_EQ(ctl->DownloadAddress, "https://127.0.0.1/setup.exe");
+}
+
+TEST_F(TControlTest, FaultyPagesShowTheErrorWithoutWayBack) {
+  const std::string faulty = "Das HTML-Dokument ist fehlerhaft, oder wurde unvollst\u00e4ndig geladen.\r\n";
+  Place();  // not installed, no download address
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError);
+  EXPECT_EQ(ctl->lblErrorText->Caption(), faulty + "Die Download-Adresse konnte nicht extrahiert werden.");
+  EXPECT_FALSE(ctl->lblBack->Visible());
+
+  Install();
+  page.values["ZMRProject"] = "   ";
+  site.reset();
+  browser::RegisterPageDocument(form->hWnd(), nullptr);
+  form->Unload();
+  form = std::make_shared<forms::Form>();
+  form->Load();
+  browser::RegisterPageDocument(form->hWnd(), &page);
+  Place();
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError);
+  EXPECT_EQ(ctl->lblErrorText->Caption(), faulty + "Die Projekt-Datei konnte nicht extrahiert werden.");
+}
+
+TEST_F(TControlTest, PollWaitsForTheInstallerThenLooksAgain) {
+  page.values["ZMRDownload"] = "https://127.0.0.1/setup.exe";
+  page.values["ZMRProject"] = "haus.zuv";
+  Place();
+  ctl->SetupProcessId = 7;
+  running[7] = true;
+  ctl->HolderNotInstalled->SetVisible(false);
+  ctl->HolderInstallRunning->SetVisible(true);
+  ctl->tmrCheckSetup->SetEnabled(true);
+  ctl->tmrCheckSetup_Timer();
+  EXPECT_TRUE(ctl->tmrCheckSetup->Enabled());
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
+
+  Install();  // the installer wrote the association and ended
+  running[7] = false;
+  ctl->tmrCheckSetup_Timer();
+  EXPECT_FALSE(ctl->tmrCheckSetup->Enabled());
+  EXPECT_FALSE(ctl->HolderInstallRunning->Visible());
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderAllOK);
+}
+
+}  // namespace
+}  // namespace kvzmrt
