@@ -108,10 +108,11 @@ bool PrivateFolder(const stdfs::path& dir, struct stat* seen);
 // Anything else (gone, replaced, opened up) gets the full check again, which
 // makes a missing folder.
 bool KeepPrivateFolder(const stdfs::path& dir) {
+  static const uid_t me = ::geteuid();
   auto& checked = Current().checked;
   struct stat st {};
   if (auto it = checked.find(dir); it != checked.end()) {
-    if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me &&
         (st.st_mode & 07777) == 0700 && std::pair(st.st_dev, st.st_ino) == it->second)
       return true;
     checked.erase(it);
