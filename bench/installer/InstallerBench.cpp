@@ -1,12 +1,18 @@
 // The system's own archive installed by the install engine against the same
 // files unpacked by tar from a tar.gz, each as a process of its own into a
 // fresh private folder, in alternating rounds; prints every round, the
-// medians and `ratio: X` (ours / tar). Both sides are timed without their
-// process start: the install inside its process, tar as its wall time less
-// the wall time of `tar --version` (its start and exit).
+// medians and `ratio: X` (ours / tar, the worse case). Both sides are timed
+// without their process start: the install inside its process, tar as its
+// wall time less the wall time of `tar --version` (its start and exit).
 //
-//   bench_installer [ARCHIVE] [ROUNDS]
+// Two cases: the whole install (files, registry rows written to disk,
+// self-registration of the control libraries, links, uninstall data), and
+// the same files alone (the profile without those rows: the work tar does).
+//
+//   bench_installer [ARCHIVE] [ROUNDS]   (an archive named: that case alone;
+//                                        "" for the two cases)
 //   bench_installer --install ARCHIVE ROOT   (one install; used by the bench)
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -16,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,7 +67,7 @@ int InstallOnce(const std::string& archivePath) {
 
 // Runs a program to its end; the wall time in milliseconds, or -1.
 double Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
-           std::string* output = nullptr) {
+           std::string* output = nullptr, bool quiet = false) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -75,6 +82,8 @@ double Run(const std::vector<std::string>& argv, const std::vector<std::string>&
   if (output && pipe(pipefd) == 0) {
     posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+  } else if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
   const auto start = Clock::now();
   pid_t pid = 0;
@@ -114,48 +123,97 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The system's profile without what tar has no counterpart for: links,
+// App Paths, association, self-registration and uninstall data.
+bool WriteFilesOnlyProfile(const std::string& from, const std::string& to) {
+  std::ifstream in(from);
+  std::ofstream out(to);
+  if (!in || !out) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line == "--link-name" || line == "--associate") {
+      std::getline(in, line);  // and its value
+      continue;
+    }
+    if (line == "--register" || line == "--links" || line == "--app-paths" || line == "--uninstall-info") continue;
+    out << line << "\n";
+  }
+  return static_cast<bool>(out.flush());
+}
+
+struct Case {
+  std::string name;
+  std::string archive;
+};
+
+// One case: the files one install puts on the drive, packed for tar, then
+// alternating rounds. The ratio of the medians, or -1 on failure.
+double RunCase(const Case& c, const std::string& self, const stdfs::path& work, int rounds) {
+  const std::string reference = FreshFolder(work, "reference");
+  if (Run({self, "--install", c.archive, reference}, {"KV_USER_BASE=" + reference}, nullptr, true) < 0) {
+    std::fprintf(stderr, "the install failed\n");
+    return -1;
+  }
+  const std::string tarball = (work / "system.tar.gz").string();
+  if (Run({"tar", "-C", reference, "-czf", tarball, "c"}) < 0) return -1;
+  size_t files = 0;
+  const uint64_t bytes = TreeBytes(stdfs::path(reference) / "c", files);
+  std::printf("%s: archive %s: %zu files, %llu bytes installed; tar.gz %llu bytes\n", c.name.c_str(),
+              c.archive.c_str(), files, static_cast<unsigned long long>(bytes),
+              static_cast<unsigned long long>(stdfs::file_size(tarball)));
+
+  std::vector<double> ours, tars;
+  for (int r = 1; r <= rounds; ++r) {
+    const std::string a = FreshFolder(work, "ours"), b = FreshFolder(work, "tar");
+    std::string said;
+    const double wall = Run({self, "--install", c.archive, a}, {"KV_USER_BASE=" + a}, &said);
+    const double o = std::atof(said.c_str());
+    const double t = Run({"tar", "-xzf", tarball, "-C", b}) - Run({"tar", "--version"}, {}, &said);
+    if (wall < 0 || t < 0) return -1;
+    ours.push_back(o);
+    tars.push_back(t);
+    std::printf("%s round %d: install %.1f ms (process %.1f ms), tar -xzf %.1f ms\n", c.name.c_str(), r, o, wall, t);
+    stdfs::remove_all(a);
+    stdfs::remove_all(b);
+  }
+  const double mo = Median(ours), mt = Median(tars);
+  std::printf("%s median: install %.1f ms, tar -xzf %.1f ms, ratio %.2f\n", c.name.c_str(), mo, mt, mo / mt);
+  stdfs::remove_all(reference);
+  stdfs::remove(tarball);
+  return mo / mt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--install") return InstallOnce(argv[2]);
 
-  const std::string archive = stdfs::absolute(argc > 1 ? argv[1] : KV_SYSTEM_ARCHIVE).string();
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   const std::string self = stdfs::canonical("/proc/self/exe").string();
   // Private folders beside each other, removed at the end.
   const stdfs::path work = FreshFolder(stdfs::temp_directory_path(), "kv-bench-installer");
   if (work.empty()) return 1;
 
-  // The same files for tar: what one install puts on the drive.
-  const std::string reference = FreshFolder(work, "reference");
-  if (Run({self, "--install", archive, reference}, {"KV_USER_BASE=" + reference}) < 0) {
-    std::fprintf(stderr, "the install failed\n");
-    return 1;
+  std::vector<Case> cases;
+  if (argc > 1 && *argv[1]) {
+    cases.push_back({"named", stdfs::absolute(argv[1]).string()});
+  } else {
+    cases.push_back({"whole install", KV_SYSTEM_ARCHIVE});
+    const std::string profile = (work / "files.profile").string(), archive = (work / "FILES.BIN").string();
+    if (!WriteFilesOnlyProfile(KV_SYSTEM_PROFILE, profile) ||
+        Run({KV_PACKER, "@" + profile, archive}, {}, nullptr, true) < 0) {
+      std::fprintf(stderr, "packing the files-only archive failed\n");
+      return 1;
+    }
+    cases.push_back({"files only", archive});
   }
-  const std::string tarball = (work / "system.tar.gz").string();
-  if (Run({"tar", "-C", reference, "-czf", tarball, "c"}) < 0) return 1;
-  size_t files = 0;
-  const uint64_t bytes = TreeBytes(stdfs::path(reference) / "c", files);
-  std::printf("archive %s: %zu files, %llu bytes installed; tar.gz %llu bytes\n", archive.c_str(), files,
-              static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(stdfs::file_size(tarball)));
-
-  std::vector<double> ours, tars;
-  for (int r = 1; r <= rounds; ++r) {
-    const std::string a = FreshFolder(work, "ours"), b = FreshFolder(work, "tar");
-    std::string said;
-    const double wall = Run({self, "--install", archive, a}, {"KV_USER_BASE=" + a}, &said);
-    const double o = std::atof(said.c_str());
-    const double t = Run({"tar", "-xzf", tarball, "-C", b}) - Run({"tar", "--version"}, {}, &said);
-    if (wall < 0 || t < 0) return 1;
-    ours.push_back(o);
-    tars.push_back(t);
-    std::printf("round %d: install %.1f ms (process %.1f ms), tar -xzf %.1f ms\n", r, o, wall, t);
-    stdfs::remove_all(a);
-    stdfs::remove_all(b);
+  double worst = 0;
+  for (const Case& c : cases) {
+    const double ratio = RunCase(c, self, work, rounds);
+    if (ratio < 0) return 1;
+    worst = std::max(worst, ratio);
   }
-  const double mo = Median(ours), mt = Median(tars);
-  std::printf("median: install %.1f ms, tar -xzf %.1f ms\n", mo, mt);
-  std::printf("ratio: %.2f\n", mo / mt);
+  std::printf("ratio: %.2f\n", worst);
   stdfs::remove_all(work);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "installer/setup/TextUtilities.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/registry/Registry.h"
 #include "platform/shell/Process.h"
 #include "platform/shell/Shortcuts.h"
 #include "platform/text/Ansi.h"
@@ -98,8 +99,13 @@ int16_t RegisterComponent(std::string_view path) {
   if (path.empty()) return kRegisterUnreachable;
   EnsureSetupKit();
   const std::string ending = text::UCase(text::Right(path, 4));
-  if (ending == ".OCX" || ending == ".DLL") return CallKit("DLLSelfRegister", path);
-  if (ending == ".TLB") return CallKit("RegisterTLB", path);
+  if (ending == ".OCX" || ending == ".DLL" || ending == ".TLB") {
+    // The kit's rows reach the store in one write; a failed write fails the registration.
+    winreg::ChangeBatch rows;
+    int16_t status = CallKit(ending == ".TLB" ? "RegisterTLB" : "DLLSelfRegister", path);
+    if (rows.commit() != winreg::ERROR_SUCCESS && status == kRegisterOk) status = kRegisterRegistry;
+    return status;
+  }
   if (ending != ".EXE") return kRegisterOk;
 
   const auto pid = winshell::StartProcess(winfs::Resolve(path).string(), {"/REGSERVER"});

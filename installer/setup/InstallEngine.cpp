@@ -22,6 +22,7 @@
 #include "platform/automation/Error.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
 #include "platform/win/Clock.h"
@@ -95,7 +96,8 @@ bool EndsWithUpper(std::string_view s, std::string_view end) {
 }
 
 // Registry writes through the installer's copy of the registry class; a
-// write that fails is passed over.
+// write that fails is passed over. The rows of one writer reach the store
+// in one write when the writer goes.
 class RegistryWriter {
  public:
   RegistryWriter() : reg_(CLS_Registry::Options{"PKSTUB.CLS_Registry", false}) {}
@@ -131,6 +133,7 @@ class RegistryWriter {
     reg_.ValueType(type);
     Try([&] { reg_.Value(v); });
   }
+  winreg::ChangeBatch batch_;  // first, so that it ends last
   CLS_Registry reg_;
 };
 

@@ -23,6 +23,8 @@ struct Settings {
   std::string systemDir = "C:\\WINDOWS\\SYSTEM32";
   std::string windowsDir = "C:\\WINDOWS";
   std::string moduleFolder = "C:\\KEVOR";
+  // Private folders checked in full, with the identity they had then.
+  std::map<stdfs::path, std::pair<dev_t, ino_t>> checked;
 };
 
 Settings& Current() {
@@ -99,11 +101,34 @@ std::string EnsureWindowsFolder(const std::string& winPath) {
   return winPath;
 }
 
+bool PrivateFolder(const stdfs::path& dir, struct stat* seen);
+
+// A private folder of the settings, checked in full the first time; later
+// only a look that it is still that folder, a real one, ours and 0700.
+// Anything else (gone, replaced, opened up) gets the full check again, which
+// makes a missing folder.
+bool KeepPrivateFolder(const stdfs::path& dir) {
+  static const uid_t me = ::geteuid();
+  auto& checked = Current().checked;
+  struct stat st {};
+  if (auto it = checked.find(dir); it != checked.end()) {
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me &&
+        (st.st_mode & 07777) == 0700 && std::pair(st.st_dev, st.st_ino) == it->second)
+      return true;
+    checked.erase(it);
+  }
+  if (!PrivateFolder(dir, &st)) return false;
+  checked[dir] = {st.st_dev, st.st_ino};
+  return true;
+}
+
 char UpperLetter(char letter) { return static_cast<char>(text::UCaseChar(static_cast<unsigned char>(letter))); }
 
 }  // namespace
 
-bool CreatePrivateFolder(const stdfs::path& dir) {
+namespace {
+
+bool PrivateFolder(const stdfs::path& dir, struct stat* seen) {
   if (dir.empty()) return false;
   if (dir.has_parent_path() && dir.parent_path() != dir) MakeMissingFolders(dir.parent_path());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -116,13 +141,21 @@ bool CreatePrivateFolder(const stdfs::path& dir) {
     errno = EPERM;
     return false;
   }
+  *seen = st;
   return (st.st_mode & 07777) == 0700 || ::fchmod(fd.get(), 0700) == 0;
+}
+
+}  // namespace
+
+bool CreatePrivateFolder(const stdfs::path& dir) {
+  struct stat st {};
+  return PrivateFolder(dir, &st);
 }
 
 stdfs::path UserBase() {
   Settings& s = Current();
   if (s.base.empty()) ChooseBase(s);
-  if (s.base.empty() || !CreatePrivateFolder(s.base)) return {};
+  if (s.base.empty() || !KeepPrivateFolder(s.base)) return {};
   return s.base;
 }
 
@@ -138,7 +171,7 @@ stdfs::path ConfigFolder() {
     if (cfg.empty()) return {};
     dir = cfg / "kevor3d";
   }
-  return CreatePrivateFolder(dir) ? dir : stdfs::path();
+  return KeepPrivateFolder(dir) ? dir : stdfs::path();
 }
 
 stdfs::path DriveRoot(char letter) {
@@ -162,7 +195,7 @@ stdfs::path UsedDriveRoot(char letter) {
     MakeMissingFolders(root);
     return root;
   }
-  return CreatePrivateFolder(root) ? root : stdfs::path();
+  return KeepPrivateFolder(root) ? root : stdfs::path();
 }
 
 void SetDriveRoot(char letter, stdfs::path root) {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <exception>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -112,6 +114,17 @@ void KeepBackup(const stdfs::path& file) {
   ::link(file.c_str(), bak.c_str());
 }
 
+// The open group of changes (see ChangeBatch): from its first change on it
+// holds the lock, and the state's tree is the store with the group's changes.
+struct Batch {
+  int depth = 0;
+  bool loaded = false;
+  bool dirty = false;
+  stdfs::path file;
+  Stamp before;
+  std::unique_ptr<FileLock> lock;
+};
+
 struct State {
   stdfs::path setFile;
   stdfs::path loadedFile;
@@ -119,9 +132,11 @@ struct State {
   RegTree tree;
   std::map<HKEY, OpenKey> handles;
   HKEY nextHandle = 0x100;
+  Batch batch;
 
   // The tree as the file holds it now (as much of it as could be read).
   RegTree& sync() {
+    if (batch.loaded) return tree;
     stdfs::path file = StoreFile();
     Stamp now = StampOf(file);
     if (!file.empty() && file == loadedFile && now == stamp) return tree;
@@ -135,15 +150,11 @@ struct State {
   // the file when the change succeeded. A store that was not read whole is
   // not replaced: that would lose what could not be read.
   LONG change(const std::function<LONG(RegTree&)>& apply) {
-    stdfs::path file = StoreFile();
-    if (file.empty()) return ERROR_ACCESS_DENIED;
-    FileLock lock(file);
-    if (!lock.held()) return ERROR_LOCK_VIOLATION;
-    loadedFile.clear();  // whatever happens, the next read looks at the file again
-    const Stamp before = StampOf(file);
-    Loaded now = Load(file, before);
-    if (!now.whole) return ERROR_BADDB;
-    tree = std::move(now.tree);
+    if (batch.depth > 0) return changeInBatch(apply);
+    const stdfs::path file = StoreFile();
+    std::unique_ptr<FileLock> lock;
+    Stamp before;
+    if (LONG rc = lockAndRead(file, lock, before); rc != ERROR_SUCCESS) return rc;
     LONG rc = apply(tree);
     if (rc == kUnchanged) rc = ERROR_SUCCESS;
     else if (rc == ERROR_SUCCESS) rc = Write(file, before);
@@ -151,6 +162,52 @@ struct State {
       loadedFile = file;
       stamp = StampOf(file);
     }
+    return rc;
+  }
+
+  // Takes the store's lock and reads the store into the tree; fails when
+  // either cannot be done whole.
+  LONG lockAndRead(const stdfs::path& file, std::unique_ptr<FileLock>& lock, Stamp& before) {
+    if (file.empty()) return ERROR_ACCESS_DENIED;
+    auto taken = std::make_unique<FileLock>(file);
+    if (!taken->held()) return ERROR_LOCK_VIOLATION;
+    loadedFile.clear();  // whatever happens, the next read looks at the file again
+    before = StampOf(file);
+    Loaded now = Load(file, before);
+    if (!now.whole) return ERROR_BADDB;
+    tree = std::move(now.tree);
+    lock = std::move(taken);
+    return ERROR_SUCCESS;
+  }
+
+  // Within a group: the store is locked and read at the first change, then
+  // changed in memory. A change that fails leaves the tree as it was.
+  LONG changeInBatch(const std::function<LONG(RegTree&)>& apply) {
+    if (!batch.loaded) {
+      stdfs::path file = StoreFile();
+      if (LONG rc = lockAndRead(file, batch.lock, batch.before); rc != ERROR_SUCCESS) return rc;
+      batch.loaded = true;
+      batch.file = std::move(file);
+    }
+    LONG rc = apply(tree);
+    if (rc == kUnchanged) return ERROR_SUCCESS;
+    if (rc == ERROR_SUCCESS) batch.dirty = true;
+    return rc;
+  }
+
+  // Ends the outermost group: writes its changes when asked to, then lets
+  // the lock go. The next read looks at the file again unless it was written.
+  LONG endBatch(bool write) {
+    LONG rc = ERROR_SUCCESS;
+    loadedFile.clear();
+    if (batch.loaded && batch.dirty && write) {
+      rc = Write(batch.file, batch.before);
+      if (rc == ERROR_SUCCESS) {
+        loadedFile = batch.file;
+        stamp = StampOf(batch.file);
+      }
+    }
+    batch = Batch{};
     return rc;
   }
 
@@ -269,6 +326,26 @@ stdfs::path StoreFile() {
 }
 
 void SetStoreFile(stdfs::path file) { S().setFile = std::move(file); }
+
+ChangeBatch::ChangeBatch() : exceptions_(std::uncaught_exceptions()) { ++S().batch.depth; }
+
+ChangeBatch::~ChangeBatch() {
+  if (!open_) return;
+  if (std::uncaught_exceptions() > exceptions_) {
+    open_ = false;
+    State& s = S();
+    if (--s.batch.depth == 0) s.endBatch(false);
+    return;
+  }
+  commit();
+}
+
+LONG ChangeBatch::commit() {
+  if (!open_) return ERROR_SUCCESS;
+  open_ = false;
+  State& s = S();
+  return --s.batch.depth == 0 ? s.endBatch(true) : ERROR_SUCCESS;
+}
 
 LONG RegOpenKeyEx(HKEY key, std::string_view subKey, uint32_t, uint32_t samDesired, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;

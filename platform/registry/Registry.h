@@ -6,7 +6,8 @@
 // fails, and nothing is written, when the lock cannot be taken
 // (ERROR_LOCK_VIOLATION), when the store could not be read whole
 // (ERROR_BADDB: unreadable, too large, damaged or cut), or when the store
-// would grow beyond what is read back (ERROR_NOT_ENOUGH_QUOTA).
+// would grow beyond what is read back (ERROR_NOT_ENOUGH_QUOTA). A
+// ChangeBatch groups many changes into one read and one write.
 #pragma once
 
 #include <cstdint>
@@ -108,5 +109,32 @@ std::string ExpandEnvironmentStrings(std::string_view src);
 // config folder: reads then find nothing and changes fail.
 std::filesystem::path StoreFile();
 void SetStoreFile(std::filesystem::path file);  // empty: back to the default
+
+// Groups the changes this process makes while it lives: the first change
+// takes the store's lock and reads the store, every change of the group is
+// made in memory (and seen by this process's reads), and the group's end
+// writes the store once. The lock is held until then, so no other writer's
+// change comes between; other processes read the old file until the new one
+// replaces it whole. A group left by an exception writes nothing, and
+// neither does a crash: the old file stays. Groups nest: only the outermost
+// one writes. Keep a group short and free of waits on the user or on other
+// processes that may change the store.
+class ChangeBatch {
+ public:
+  ChangeBatch();
+  ~ChangeBatch();  // commits, unless left by an exception
+  ChangeBatch(const ChangeBatch&) = delete;
+  ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+  // Ends the group: the outermost one writes what changed and reports how
+  // that went (the store keeps its old file on failure, and the changes are
+  // gone); a nested one leaves the write to the outer group. Later calls,
+  // and the destructor, do nothing.
+  LONG commit();
+
+ private:
+  bool open_ = true;
+  int exceptions_ = 0;
+};
 
 }  // namespace winreg

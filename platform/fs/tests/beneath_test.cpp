@@ -264,6 +264,40 @@ TEST(PrivateFolders, TooOpenIsTightenedForeignOrLinkedIsRefused) {
   EXPECT_FALSE(stdfs::exists("c"));  // nothing relative was made
 }
 
+// The base and its drive folders are checked in full once; a later change
+// to them is still seen at the next mapping.
+TEST(PrivateFolders, AFolderCheckedOnceIsCheckedAgainWhenItChanged) {
+  ScopedUserBase scratch;
+  const stdfs::path base = scratch.path(), drive = base / "c";
+  ASSERT_EQ(ToLinux("C:\\x"), drive / "x");
+  ASSERT_EQ(ConfigFolder(), base / "config");
+
+  ::chmod(base.c_str(), 0755);
+  ::chmod(drive.c_str(), 0777);
+  ::chmod((base / "config").c_str(), 0750);
+  EXPECT_EQ(ToLinux("C:\\x"), drive / "x");
+  EXPECT_EQ(ConfigFolder(), base / "config");
+  EXPECT_EQ(ModeOf(base), 0700u);
+  EXPECT_EQ(ModeOf(drive), 0700u);
+  EXPECT_EQ(ModeOf(base / "config"), 0700u);
+
+  stdfs::remove_all(drive);  // gone: made again, private
+  EXPECT_EQ(ToLinux("C:\\x"), drive / "x");
+  EXPECT_EQ(ModeOf(drive), 0700u);
+
+  const stdfs::path elsewhere = base / "elsewhere";
+  stdfs::create_directory(elsewhere);
+  ::chmod(elsewhere.c_str(), 0700);
+  stdfs::remove_all(drive);
+  stdfs::create_directory_symlink(elsewhere, drive);  // replaced by a link
+  EXPECT_EQ(ToLinux("C:\\x"), stdfs::path());
+  stdfs::remove(drive);
+
+  const stdfs::path foreign = base / "config";
+  ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);  // no longer ours
+  EXPECT_EQ(ConfigFolder(), stdfs::path());
+}
+
 TEST(PrivateFolders, NoHomeMeansNoBase) {
   ScopedEnv noBase("KV_USER_BASE", nullptr), noTest("KV_TEST", nullptr), noData("XDG_DATA_HOME", nullptr),
       noConfig("XDG_CONFIG_HOME", nullptr);

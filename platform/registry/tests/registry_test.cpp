@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/fs/Folders.h"
 #include "platform/registry/Registry.h"
@@ -374,6 +375,88 @@ TEST_F(Registry, ConcurrentWritersLoseNoUpdate) {
   uint32_t values = 0;
   ASSERT_EQ(RegQueryInfoKey(h, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
   EXPECT_EQ(values, static_cast<uint32_t>(kWriters * kSets));
+  RegCloseKey(h);
+}
+
+namespace {
+
+// A value as the store file holds it now, as another process would read it.
+std::string InFile(std::initializer_list<const char*> path, const char* name) {
+  RegTree tree = RegTree::parse(FileText(StoreFile()));
+  const RegKey* k = tree.root(HKEY_CURRENT_USER);
+  for (const char* part : path) k = k ? k->child(part) : nullptr;
+  const RegValue* v = k ? k->value(name) : nullptr;
+  return v ? v->data : "<none>";
+}
+
+}  // namespace
+
+TEST_F(Registry, ABatchIsSeenInsideAndWrittenOnceAtTheEndOfTheOutermostGroup) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "A", REG_SZ, "0");
+  const std::string original = FileText(StoreFile());
+  {
+    ChangeBatch outer;
+    Set(h, "A", REG_SZ, "1");
+    HKEY sub = Create(HKEY_CURRENT_USER, "Software\\KEVOR\\Sub");
+    {
+      ChangeBatch inner;
+      Set(sub, "B", REG_SZ, "2");
+      EXPECT_EQ(inner.commit(), ERROR_SUCCESS);  // the outer group writes
+    }
+    EXPECT_EQ(RegDeleteValue(h, "A"), ERROR_SUCCESS);
+    Set(h, "A", REG_SZ, "3");
+    // Seen by this process, not yet in the file.
+    EXPECT_EQ(Get(h, "A"), "3");
+    EXPECT_EQ(Get(sub, "B"), "2");
+    EXPECT_EQ(FileText(StoreFile()), original);
+    RegCloseKey(sub);
+  }
+  EXPECT_EQ(InFile({"Software", "KEVOR"}, "A"), "3");
+  EXPECT_EQ(InFile({"Software", "KEVOR", "Sub"}, "B"), "2");
+  // One write: the backup is the store from before the group.
+  EXPECT_EQ(FileText(StoreFile().string() + ".bak"), original);
+
+  // The group let its lock go: a change after it goes through.
+  EXPECT_EQ(SetText(h, "C", "4"), ERROR_SUCCESS);
+  EXPECT_EQ(InFile({"Software", "KEVOR"}, "C"), "4");
+  RegCloseKey(h);
+}
+
+TEST_F(Registry, ABatchThatFailsOrIsLeftByAnExceptionLeavesTheOldStore) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "A", REG_SZ, "old");
+  const std::string original = FileText(StoreFile());
+
+  try {
+    ChangeBatch batch;
+    Set(h, "A", REG_SZ, "new");
+    throw std::runtime_error("stop");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(FileText(StoreFile()), original);
+  EXPECT_EQ(Get(h, "A"), "old");
+
+  {
+    ChangeBatch batch;
+    Set(h, "A", REG_SZ, "new");
+    EXPECT_EQ(SetText(h, "Huge", std::string(33u << 20, 'x')), ERROR_SUCCESS);  // in memory
+    EXPECT_EQ(batch.commit(), ERROR_NOT_ENOUGH_QUOTA);
+    EXPECT_EQ(batch.commit(), ERROR_SUCCESS);  // already ended
+  }
+  EXPECT_EQ(FileText(StoreFile()), original);
+  EXPECT_EQ(Get(h, "A"), "old");
+  EXPECT_EQ(Get(h, "Huge"), "<none>");
+
+  // A store not read whole fails every change of the group and is kept.
+  std::ofstream(StoreFile(), std::ios::app) << "garbage";
+  const std::string damaged = FileText(StoreFile());
+  {
+    ChangeBatch batch;
+    EXPECT_EQ(SetText(h, "A", "new"), ERROR_BADDB);
+    EXPECT_EQ(SetText(h, "B", "new"), ERROR_BADDB);
+  }
+  EXPECT_EQ(FileText(StoreFile()), damaged);
   RegCloseKey(h);
 }
 
