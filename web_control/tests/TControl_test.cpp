@@ -366,7 +366,9 @@ TEST_F(TControlTest, RefusedDownloadsRunNothing) {
     EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError) << c.url;
     EXPECT_TRUE(ctl->lblErrorText->Caption().starts_with(c.errorStart)) << ctl->lblErrorText->Caption();
     EXPECT_TRUE(ctl->lblBack->Visible());
-    if (!ctl->SetupFolder().empty()) EXPECT_FALSE(std::filesystem::exists(ctl->SetupFolder())) << c.url;
+    if (!ctl->SetupFolder().empty()) {
+      EXPECT_FALSE(std::filesystem::exists(ctl->SetupFolder())) << c.url;
+    }
     ctl->lblBack->Click();
     EXPECT_EQ(ctl->ShownPanel(), ctl->HolderNotInstalled);
   }
