@@ -39,4 +39,10 @@ std::string PageFolder(std::string_view url);
 // "emo:" address or a plain path, so that nothing else reaches the program.
 std::optional<std::string> ResolveProjectReference(std::string_view reference, std::string_view pageUrl);
 
+// Whether an installer at `url` may run: an https address whose origin
+// (scheme, host, port) is one of `origins` (separated by blanks, commas or
+// semicolons). Plain http passes only for a loopback host that is listed.
+// Addresses with user information are refused.
+bool InstallerOriginAllowed(std::string_view url, std::string_view origins);
+
 }  // namespace kvzmrt

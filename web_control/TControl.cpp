@@ -1,10 +1,19 @@
 #include "web_control/TControl.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "controls/services/CLS_Registry.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/automation/Settings.h"
+#include "download_control/DownloadFolder.h"
+#include "download_control/PublicHTTP.h"
+#include "installer/setup/ArchiveFile.h"
+#include "installer/setup/SetupArchive.h"
 #include "platform/automation/Error.h"
 #include "platform/browser/PageDocument.h"
 #include "platform/forms/Extender.h"
@@ -13,6 +22,7 @@
 #include "platform/fs/Paths.h"
 #include "platform/shell/Process.h"
 #include "platform/text/Strings.h"
+#include "platform/win/MessageLoop.h"
 #include "web_control/PageRules.h"
 
 namespace kvzmrt {
@@ -23,6 +33,19 @@ constexpr int kWidth = 413, kHeight = 216;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kNavy = 0x800000;        // RGB(0, 0, 128)
 constexpr uint32_t kProjectBlue = 0xC00000;  // RGB(0, 0, 192)
+
+const char* const kLoadFailed =
+    "Die Zimmerixinstallation konnte nicht geladen werden, bitte \u00fcberpr\u00fcfen Sie ihre Internetverbindung "
+    "oder versuchen Sie es zu einem sp\u00e4teren Zeitpunkt erneut.";
+const char* const kLoadIncomplete =
+    "Die Zimmerixinstallation konnte nicht vollst\u00e4ndig geladen werden. Bitte \u00fcberpr\u00fcfen Sie ihre "
+    "Internetverbindung oder versuchen Sie es zu einem sp\u00e4teren Zeitpunkt erneut.";
+const char* const kStartFailed = "Die Zimmerixinstallation konnte nicht gestartet werden.";
+const char* const kUntrustedOrigin =
+    "Die Zimmerixinstallation wird nur von einer sicheren (https) Adresse des Herstellers geladen. Diese Seite "
+    "nennt eine andere Adresse, es wurde nichts geladen.";
+const char* const kNotAnInstaller =
+    "Die geladene Datei ist keine vollst\u00e4ndige Zimmerixinstallation. Sie wurde nicht gestartet.";
 
 const char* const kPageFaulty = "Das HTML-Dokument ist fehlerhaft, oder wurde unvollst\u00e4ndig geladen.";
 
@@ -53,8 +76,24 @@ forms::FontRef MakeFont(const char* name, double size, bool bold, bool underline
 
 void SetProcessHooks(ProcessHooks hooks) { Hooks() = std::move(hooks); }
 
+std::string InstallerOrigins() {
+  kevor::CLS_Registry reg({"ZMRTester.cRegistry", true});
+  reg.ClassKey(kevor::CLS_Registry::HKEY_CURRENT_USER);
+  reg.SectionKey(kSettingsKey);
+  reg.ValueKey("InstallerOrigins");
+  reg.ValueType(1);
+  reg.Default(automation::Variant(kDefaultInstallerOrigins));
+  std::string origins = kDefaultInstallerOrigins;
+  automation::CarryOn([&] {
+    if (reg.KeyExists()) origins = reg.Value().toString();
+  });
+  return origins;
+}
+
 TControl::TControl() = default;
-TControl::~TControl() = default;
+TControl::~TControl() {
+  if (HTTP && httpCookie_) HTTP->unadvise(httpCookie_);
+}
 
 const automation::TypeInfo& TControl::typeInfo() const {
   static const automation::TypeInfo info("TControl", kProgId);
@@ -154,6 +193,8 @@ void TControl::Design() {
   tmrCheckSetup->SetEnabled(false);
   tmrCheckSetup->TimerEvent().connect([this] { tmrCheckSetup_Timer(); });
 
+  lblInstall->Click.connect([this] { lblInstall_Click(); });
+  lblCancelDownload->Click.connect([this] { lblCancelDownload_Click(); });
   lblOpenProject->Click.connect([this] { lblOpenProject_Click(); });
   lblBack->Click.connect([this] { lblBack_Click(); });
 }
@@ -175,7 +216,23 @@ void TControl::Resize() {
   Image7->SetPicture(Image1->Picture());
 }
 
-void TControl::Show() { ShowStatePanels(); }
+void TControl::Show() {
+  PlaceHTTP();
+  ShowStatePanels();
+}
+
+// The download control sits on the download panel once that has a window.
+void TControl::PlaceHTTP() {
+  if (HTTP) return;
+  HTTP = std::dynamic_pointer_cast<kvpublic::PublicHTTP>(
+      automation::ClassRegistry::instance().create(kvpublic::PublicHTTP::kProgId));
+  if (!HTTP) return;
+  httpSite_ = forms::PlaceUserControl(*HolderDownload, HTTP, "HTTP", 40, 60, 330, 40);  // 4950 x 600 twips
+  httpCookie_ = HTTP->advise([this](int number, std::vector<automation::Variant>& a) {
+    if (number == kvpublic::PublicHTTP::evOnDownloadProgress && a.size() >= 2)
+      automation::CarryOn([&] { HTTP_OnDownloadProgress(a[0].toI4(), a[1].toI4()); });
+  });
+}
 
 // ---------------------------------------------------------------- state
 
@@ -265,6 +322,108 @@ void TControl::lblOpenProject_Click() {
   const std::filesystem::path program = winfs::Resolve(PlannerPath);
   if (program.empty()) return;
   StartProgram(program.string(), {*ref});  // a failing start shows nothing
+}
+
+void TControl::lblInstall_Click() {
+  if (downloading_) return;
+  HolderDownload->SetVisible(true);
+  HolderNotInstalled->SetVisible(false);
+  HolderDownload->Refresh();
+  DownloadAndRunSetup(DownloadAddress);
+}
+
+void TControl::lblCancelDownload_Click() {
+  if (HTTP) HTTP->Cancel();
+  HolderNotInstalled->SetVisible(true);
+  HolderDownload->SetVisible(false);
+  HolderNotInstalled->Refresh();
+}
+
+void TControl::HTTP_OnDownloadProgress(int32_t maxBytesToRead, int32_t bytesReceived) {
+  lblProgress->SetCaption(ProgressText(maxBytesToRead, bytesReceived));
+  lblProgress->Refresh();
+  win::DoEvents();
+}
+
+void TControl::ShowSetupError(const std::string& text) {
+  lblErrorText->SetCaption(text);
+  lblBack->SetVisible(true);
+  HolderError->SetVisible(true);
+  HolderError->ZOrder(0);
+  HolderDownload->SetVisible(false);
+  HolderError->Refresh();
+}
+
+namespace {
+
+// A fresh folder only the user can enter, under "TEMP" when that names a
+// folder, else the system's temporary folder.
+std::filesystem::path MakePrivateFolder() {
+  std::error_code ec;
+  std::filesystem::path base;
+  if (const char* t = std::getenv("TEMP"); t && *t) base = winfs::Resolve(t);
+  if (base.empty() || !std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
+  if (ec) return {};
+  std::string tmpl = (base / "kv_zmrt-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) return {};  // mode 0700
+  return tmpl;
+}
+
+// The file is a whole setup archive of ours (behind the installer program).
+bool IsOurInstaller(const std::filesystem::path& file) {
+  const auto archive = pkstub::ArchiveFile::Open(file);
+  return archive && pkstub::ReadSetupArchive(*archive).error == pkstub::ArchiveError::None;
+}
+
+}  // namespace
+
+void TControl::DownloadAndRunSetup(const std::string& url) {
+  PlaceHTTP();
+  if (!HTTP) return ShowSetupError(kLoadFailed);
+  if (!InstallerOriginAllowed(url, InstallerOrigins())) return ShowSetupError(kUntrustedOrigin);
+  std::error_code ec;
+  if (!setupFolder_.empty()) std::filesystem::remove_all(setupFolder_, ec);
+  setupFolder_ = MakePrivateFolder();
+  if (setupFolder_.empty()) return ShowSetupError(kLoadFailed);
+
+  downloading_ = true;
+  int32_t result = 0;
+  automation::CarryOn([&] {
+    HTTP->SetRemoteFileName(url);
+    HTTP->SetLocalFileName(kvpublic::PlainFileName(url));
+    kvpublic::SetDownloadFolder(setupFolder_);
+    HTTP->CacheDeleteFiles();
+    win::DoEvents();
+    result = HTTP->LoadRemoteFile();
+  });
+  kvpublic::SetDownloadFolder({});
+  downloading_ = false;
+
+  if (result <= 0) {
+    std::filesystem::remove_all(setupFolder_, ec);
+    return ShowSetupError(kLoadFailed);
+  }
+  if (HTTP->LastBytesReceived() < HTTP->LastBytesToLoad()) {
+    std::filesystem::remove_all(setupFolder_, ec);
+    return ShowSetupError(kLoadIncomplete);
+  }
+  const std::filesystem::path setup = HTTP->TargetPath();
+  if (setup.empty() || setup.parent_path() != setupFolder_ || !IsOurInstaller(setup)) {
+    std::filesystem::remove_all(setupFolder_, ec);
+    return ShowSetupError(kNotAnInstaller);
+  }
+  SetupProcessId = 0;
+  if (::chmod(setup.c_str(), 0700) == 0) {
+    if (const auto pid = StartProgram(setup.string(), {})) SetupProcessId = *pid;
+  }
+  if (SetupProcessId > 0) {
+    HolderInstallRunning->SetVisible(true);
+    HolderDownload->SetVisible(false);
+    HolderInstallRunning->Refresh();
+    tmrCheckSetup->SetEnabled(true);
+  } else {
+    ShowSetupError(kStartFailed);
+  }
 }
 
 void TControl::lblBack_Click() {

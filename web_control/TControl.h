@@ -5,19 +5,32 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/forms/Extender.h"
 #include "platform/forms/Image.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/UserControl.h"
 
+namespace kvpublic {
+class PublicHTTP;
+}
+
 namespace kvzmrt {
+
+// Where installers may come from: HKEY_CURRENT_USER "Software\KEVOR\3D
+// Zimmerix\KV_ZMRT", value "InstallerOrigins" (origins separated by blanks,
+// commas or semicolons); the maker's address when absent.
+inline constexpr const char* kSettingsKey = "Software\\KEVOR\\3D Zimmerix\\KV_ZMRT";
+inline constexpr const char* kDefaultInstallerOrigins = "https://www.kevor.example";
+std::string InstallerOrigins();
 
 // How the control starts and watches programs; tests put a recorder here.
 struct ProcessHooks {
@@ -56,8 +69,14 @@ class TControl final : public forms::UserControl {
   std::shared_ptr<forms::Label> lblErrorText, lblBack;
   std::shared_ptr<forms::Image> Image1, Image7;
   std::shared_ptr<forms::Timer> tmrCheckSetup;
+  std::shared_ptr<kvpublic::PublicHTTP> HTTP;
+
+  // The private folder the last download went to (empty before one).
+  const std::filesystem::path& SetupFolder() const { return setupFolder_; }
 
   // The link handlers, as a click on them runs them.
+  void lblInstall_Click();
+  void lblCancelDownload_Click();
   void lblOpenProject_Click();
   void lblBack_Click();
   void tmrCheckSetup_Timer();
@@ -76,6 +95,15 @@ class TControl final : public forms::UserControl {
   std::string PageValue(const char* name) const;
   void PageError(const std::string& secondLine);
   void ShowOnly(const std::shared_ptr<forms::PictureBox>& panel);
+  void DownloadAndRunSetup(const std::string& url);
+  void ShowSetupError(const std::string& text);
+  void HTTP_OnDownloadProgress(int32_t maxBytesToRead, int32_t bytesReceived);
+  void PlaceHTTP();
+
+  forms::ExtenderRef httpSite_;
+  int httpCookie_ = 0;
+  bool downloading_ = false;
+  std::filesystem::path setupFolder_;
 };
 
 }  // namespace kvzmrt

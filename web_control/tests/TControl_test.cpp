@@ -4,7 +4,13 @@
 #include <fstream>
 #include <map>
 
+#include <sys/stat.h>
+
+#include "LoopbackServer.h"
 #include "controls/services/CLS_Registry.h"
+#include "controls/services/tests/TransferFixture.h"
+#include "download_control/PublicHTTP.h"
+#include "installer/tests/SampleArchive.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/browser/PageDocument.h"
 #include "platform/forms/Extender.h"
@@ -12,7 +18,10 @@
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/net/CurlReader.h"
+#include "platform/net/ScriptedReader.h"
 #include "platform/registry/Registry.h"
+#include "platform/win/MessageLoop.h"
 #include "web_control/PageRules.h"
 #include "web_control/TControl.h"
 
@@ -45,6 +54,30 @@ TEST(PageRules, SizeText) {
   EXPECT_EQ(SizeFromText("viel"), 0);
   EXPECT_EQ(SizeFromText("-5"), 0);
   EXPECT_EQ(SizeFromText("1e300"), 0);
+}
+
+TEST(PageRules, InstallerOrigins) {
+  const char* list = "https://www.kevor.example; https://dl.kevor.example:8443, http://127.0.0.1:8080";
+  struct Case {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"https://www.kevor.example/setup/zimsetup.exe", true},
+      {"HTTPS://WWW.KEVOR.EXAMPLE:443/zimsetup.exe", true},
+      {"https://dl.kevor.example:8443/z.exe", true},
+      {"http://127.0.0.1:8080/z.exe", true},
+      {"http://www.kevor.example/setup/zimsetup.exe", false},  // not https
+      {"https://dl.kevor.example/z.exe", false},                // other port
+      {"https://www.kevor.example.evil.example/z.exe", false},
+      {"https://www.kevor.example@evil.example/z.exe", false},
+      {"http://127.0.0.1:9999/z.exe", false},
+      {"ftp://www.kevor.example/z.exe", false},
+      {"zimsetup.exe", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InstallerOriginAllowed(c.url, list), c.allowed) << c.url;
+  EXPECT_TRUE(InstallerOriginAllowed("https://www.kevor.example/z.exe", kDefaultInstallerOrigins));
+  EXPECT_FALSE(InstallerOriginAllowed("http://www.kevor.example/z.exe", "http://www.kevor.example"));
 }
 
 TEST(PageRules, ProgressRoundsHalvesToEven) {
@@ -114,7 +147,7 @@ struct Started {
   std::vector<std::string> args;
 };
 
-class TControlTest : public ::testing::Test {
+class TControlTest : public kevor::test::TransferTest {
  protected:
   winfs::ScopedUserBase base;
   FakePage page;
@@ -125,6 +158,7 @@ class TControlTest : public ::testing::Test {
   forms::ExtenderRef site;
 
   void SetUp() override {
+    TransferTest::SetUp();
     winreg::SetStoreFile({});
     forms::Font::SetFaceOverride(gdi::kTestFontFace);
     SetProcessHooks({[this](const std::string& p, const std::vector<std::string>& a) -> std::optional<int> {
@@ -151,6 +185,7 @@ class TControlTest : public ::testing::Test {
     ctl.reset();
     SetProcessHooks({});
     forms::Font::SetFaceOverride("");
+    TransferTest::TearDown();
   }
 
   // The open command as the main program writes it, for a program file.
@@ -160,6 +195,22 @@ class TControlTest : public ::testing::Test {
     std::ofstream(exe, std::ios::binary) << content;
     WriteCommand("\"" + winfs::ToWindows(exe) + "\"\"%1\"");
     return exe;
+  }
+  // The installer program with our setup archive behind it, as the packer
+  // builds it.
+  static std::string Installer() {
+    installer_test::Sample sample;
+    const std::string stub = "#!/bin/sh\nexit 0\n";
+    const auto bytes = sample.packer.build(std::span(reinterpret_cast<const uint8_t*>(stub.data()), stub.size()));
+    return std::string(bytes.begin(), bytes.end());
+  }
+  static constexpr const char* kSetupUrl = "https://www.kevor.example/setup/zimsetup.exe";
+  void OfferDownload(const std::string& url = kSetupUrl) {
+    page.values["ZMRDownload"] = url;
+    page.values["ZMRFSize"] = "5000000";
+    page.values["ZMRProject"] = "haus.zuv";
+    Place();
+    ASSERT_EQ(ctl->ShownPanel(), ctl->HolderNotInstalled);
   }
   static void WriteCommand(const std::string& command) {
     kevor::CLS_Registry reg;
@@ -257,6 +308,133 @@ TEST_F(TControlTest, PollWaitsForTheInstallerThenLooksAgain) {
   EXPECT_FALSE(ctl->tmrCheckSetup->Enabled());
   EXPECT_FALSE(ctl->HolderInstallRunning->Visible());
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderAllOK);
+}
+
+TEST_F(TControlTest, DownloadedInstallerRunsAndTheProgramIsFoundAfterwards) {
+  const std::string setup = Installer();
+  reader->Script(kSetupUrl, {net::ScriptStep::progress(200, setup.size(), setup.substr(0, 1000)),
+                             net::ScriptStep::complete(400, setup.size(), setup.substr(1000))});
+  OfferDownload();
+  ctl->lblInstall->Click();
+
+  ASSERT_EQ(started.size(), 1u);
+  const std::filesystem::path file = started[0].program;
+  EXPECT_TRUE(started[0].args.empty());
+  EXPECT_EQ(file.filename(), "zimsetup.exe");
+  EXPECT_EQ(file.parent_path(), ctl->SetupFolder());
+  struct stat st{};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(ctl->SetupFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(ctl->SetupProcessId, 101);
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
+  EXPECT_EQ(ctl->lblProgress->Caption(), "1 KBytes von 2 KBytes geladen");  // 1000 of 2105 bytes
+
+  win::AdvanceTime(std::chrono::milliseconds(3000));  // the installer still runs
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
+  EXPECT_TRUE(ctl->tmrCheckSetup->Enabled());
+
+  Install();
+  running[101] = false;
+  win::AdvanceTime(std::chrono::milliseconds(1000));
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderAllOK);
+  EXPECT_FALSE(ctl->tmrCheckSetup->Enabled());
+}
+
+TEST_F(TControlTest, RefusedDownloadsRunNothing) {
+  const std::string faulty = "https://www.kevor.example/setup/kaputt.exe";
+  reader->Script(faulty, {net::ScriptStep::complete(100, 11, "MZ-no-setup")});
+  reader->Script("https://www.kevor.example/setup/gone.exe", {net::ScriptStep::fail(100, net::ReadOutcome::HttpError)});
+  struct Case {
+    const char* url;
+    const char* errorStart;
+    bool requested;
+  } cases[] = {
+      {"http://www.kevor.example/setup/zimsetup.exe", "Die Zimmerixinstallation wird nur von einer sicheren", false},
+      {"https://evil.example/zimsetup.exe", "Die Zimmerixinstallation wird nur von einer sicheren", false},
+      {faulty.c_str(), "Die geladene Datei ist keine vollst\u00e4ndige Zimmerixinstallation", true},
+      {"https://www.kevor.example/setup/gone.exe", "Die Zimmerixinstallation konnte nicht geladen werden", true},
+  };
+  OfferDownload(cases[0].url);
+  for (const auto& c : cases) {
+    const size_t before = reader->started().size();
+    ctl->DownloadAddress = c.url;
+    ctl->lblInstall->Click();
+    EXPECT_TRUE(started.empty()) << c.url;
+    EXPECT_EQ(reader->started().size() > before, c.requested) << c.url;
+    EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError) << c.url;
+    EXPECT_TRUE(ctl->lblErrorText->Caption().starts_with(c.errorStart)) << ctl->lblErrorText->Caption();
+    EXPECT_TRUE(ctl->lblBack->Visible());
+    if (!ctl->SetupFolder().empty()) {
+      EXPECT_FALSE(std::filesystem::exists(ctl->SetupFolder())) << c.url;
+    }
+    ctl->lblBack->Click();
+    EXPECT_EQ(ctl->ShownPanel(), ctl->HolderNotInstalled);
+  }
+}
+
+TEST_F(TControlTest, CancelInTheMiddleEndsInTheLoadError) {
+  const std::string setup = Installer();
+  reader->Script(kSetupUrl, {net::ScriptStep::progress(200, setup.size(), setup.substr(0, 1000)),
+                             net::ScriptStep::complete(60000, setup.size(), setup.substr(1000))});
+  OfferDownload();
+  int progress = 0;
+  ctl->HTTP->advise([&](int n, std::vector<automation::Variant>&) {
+    if (n == kvpublic::PublicHTTP::evOnDownloadProgress && progress++ == 0) {
+      EXPECT_EQ(ctl->ShownPanel(), ctl->HolderDownload);
+      ctl->lblCancelDownload->Click();
+    }
+  });
+  ctl->lblInstall->Click();
+  EXPECT_GE(progress, 1);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError);
+  EXPECT_TRUE(ctl->lblErrorText->Caption().starts_with("Die Zimmerixinstallation konnte nicht geladen werden"));
+  ctl->lblBack->Click();
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderNotInstalled);
+}
+
+// The same installer from a loopback portal over the network, allowed by the
+// origin setting.
+class TControlLoopbackTest : public TControlTest {
+ protected:
+  // One server for the suite: its kept-alive connections would hold up a
+  // server stopped at the end of each test.
+  static void SetUpTestSuite() { server_ = new nettest::LoopbackServer; }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  static nettest::LoopbackServer* server_;
+};
+nettest::LoopbackServer* TControlLoopbackTest::server_ = nullptr;
+
+TEST_F(TControlLoopbackTest, InstallerFromTheLoopbackPortal) {
+  nettest::LoopbackServer& server = *server_;
+  net::SetReader(std::make_shared<net::CurlReader>());
+  server.Serve("zimsetup.exe", Installer());
+  kevor::CLS_Registry reg;
+  reg.ClassKey(kevor::CLS_Registry::HKEY_CURRENT_USER);
+  reg.SectionKey(kSettingsKey);
+  reg.CreateKey();
+  reg.ValueKey("InstallerOrigins");
+  reg.ValueType(1);
+  reg.Value(automation::Variant(std::string(kDefaultInstallerOrigins) + " " + server.url("")));
+
+  OfferDownload(server.url("/served/zimsetup.exe"));
+  ctl->lblInstall->Click();
+  ASSERT_EQ(started.size(), 1u) << ctl->lblErrorText->Caption();
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
+  std::ifstream in(started[0].program, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Installer());
+
+  // Not listed any more: nothing is fetched or run.
+  reg.Value(automation::Variant(kDefaultInstallerOrigins));
+  ctl->lblBack->Click();
+  ctl->lblInstall->Click();
+  EXPECT_EQ(started.size(), 1u);
+  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError);
 }
 
 }  // namespace
