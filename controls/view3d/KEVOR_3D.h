@@ -11,7 +11,9 @@
 //   KEVOR_3D_Pending.cpp    members whose work is not built yet
 #pragma once
 
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -239,6 +241,19 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void FillProjectLists();
   void PlaceFurnishing();
   void SaveLastPath(const std::string& path);
+
+  // ---- floor map (KEVOR_3D_Map.cpp) and picture export (KEVOR_3D_Export.cpp) ----
+  bool PlanLoaded() const;
+  void ChooseFloorByHeight(float viewerY, bool& caption);
+  void DrawRoomCaption(float viewerX, float viewerZ);
+  void DrawObjectFootprint(int32_t Index, int32_t Highlight);
+  // A filled triangle outlined in the foreground colour, in the drawing mode.
+  void DrawTriangle(const int32_t (&points)[6], uint32_t fill);
+  // Black text with a one-pixel white shadow; `place` gives the white text's
+  // position from the text's width in pixels.
+  void ShadowText(const std::string& text, float size, bool bold,
+                  const std::function<std::pair<double, double>(double width)>& place);
+  std::set<int32_t> failedPlans_;  // floors whose plan did not load, not retried until the next scene
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing

@@ -5,14 +5,6 @@
 
 namespace kevor {
 
-// ---- floor map (floor switching, camera marker, overlay)
-void KEVOR_3D::PrivateChangeEtage(int32_t n) {
-  CurrentFloor = n;
-  if (PicWMF) PicWMF->SetPicture(nullptr);
-}
-void KEVOR_3D::PrivateDrawCamera() {}
-void KEVOR_3D::DrawMapOverlay() {}
-
 // ---- mouse, walking and picking
 void KEVOR_3D::PrivateCreateMouse(float, float, int16_t) {}
 bool KEVOR_3D::PickedMeshGetInfo(float, float, std::string&, int32_t&) { return false; }
