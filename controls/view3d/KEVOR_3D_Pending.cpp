@@ -26,10 +26,6 @@ void KEVOR_3D::ShowEditLensField() {}
 void KEVOR_3D::ShowInsertTextur() {}
 void KEVOR_3D::ShowInsertObject() {}
 int32_t KEVOR_3D::ShowMessage(const std::string&, int32_t, const std::string&, const automation::Variant&) { return 0; }
-void KEVOR_3D::HideSidePanels() {}
-
-// ---- picture export
-bool KEVOR_3D::SaveAsPicture(const std::string&) { return false; }
 
 // ---- render hand-off
 // (built in KEVOR_3D_Render.cpp)

@@ -1,10 +1,17 @@
 // The floor map over the 3D view: plans and floor changes, the layout and the
-// camera marker, footprints, the room caption, raster operations, and plans
-// that do not load.
+// camera marker, footprints, the room caption, raster operations, plans that
+// do not load, and the view saved as a picture.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cmath>
+#include <filesystem>
 
 #include "View3DFixture.h"
 #include "controls/services/Mod_Global.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
+#include "platform/pictures/PictureFiles.h"
 #include "tools/demo_house/DemoContent.h"
 
 namespace kevor::test {
@@ -364,6 +371,67 @@ TEST_F(MapOverlay, InvertedSymbolsDrawnTwiceLeaveThePicture) {
   for (int y = 140; y < 220; y += 3)
     for (int x = 50; x < 130; x += 3) after.push_back(Pixel(x, y));
   EXPECT_EQ(before, after);
+}
+
+TEST_F(MapOverlay, SavedPictureHoldsWhatTheViewShows) {
+  House();
+  Viewer(30, 16, 25, 0.7f);
+  Show(1);
+  std::filesystem::create_directories(base->path() / "out");
+  const std::string folder = winfs::ToWindows(base->path() / "out");
+  struct Case {
+    const char *given, *written;
+  } cases[] = {{"view", "view.BMP"}, {"low.bmp", "low.bmp"}, {"Mixed.BmP", "Mixed.BmP"}, {"x.jpg", "x.jpg.BMP"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Call(ids::SaveAsPicture, {Variant(folder + "\\" + c.given)}).toBool()) << c.given;
+    EXPECT_EQ(R().LastPath, folder);
+    const auto picture = pictures::LoadPicture(folder + "\\" + c.written);
+    ASSERT_TRUE(picture) << c.written;
+    const auto image = picture->ToImage();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width(), 320);
+    ASSERT_EQ(image->height(), 240);
+    int differ = 0;
+    for (int y = 0; y < 240; y += 2)
+      for (int x = 0; x < 320; x += 2) differ += (image->at(x, y) & 0xFFFFFF) != Pixel(x, y);
+    EXPECT_EQ(differ, 0) << c.written;
+  }
+  // The map, its marker and the notice are in the picture.
+  const auto image = pictures::LoadPicture(folder + "\\view.BMP")->ToImage();
+  EXPECT_EQ(image->at(89, 181) & 0xFFFFFF, kRed);
+  EXPECT_EQ(image->at(250, 100) & 0xFFFFFF, kWhite);
+}
+
+TEST_F(MapOverlay, FailedPictureWriteKeepsTheOldFile) {
+  House();
+  Show(1);
+  std::filesystem::create_directories(base->path() / "out");
+  const std::string name = winfs::ToWindows(base->path() / "out" / "old.BMP");
+  ASSERT_TRUE(winfs::WriteFileBytes(name, "OLD"));
+  // Writes beyond 1000 bytes fail (the picture is 230 kB).
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool written = Call(ids::SaveAsPicture, {Variant(name)}).toBool();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(winfs::ReadFileBytes(name).value_or(""), "OLD");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(base->path() / "out")) ++files;
+  EXPECT_EQ(files, 1u) << "no temporary file left";
+  // A folder that does not exist.
+  EXPECT_FALSE(Call(ids::SaveAsPicture, {Variant(winfs::ToWindows(base->path() / "none" / "p.bmp"))}).toBool());
+}
+
+TEST_F(MapPlans, NoPictureWithoutAScene) {
+  Place(160, 120);
+  const std::string name = winfs::ToWindows(base->path() / "p.bmp");
+  EXPECT_FALSE(Call(ids::SaveAsPicture, {Variant(name)}).toBool());
+  EXPECT_FALSE(std::filesystem::exists(base->path() / "p.bmp"));
 }
 
 }  // namespace
