@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <memory>
 #include <string>
@@ -27,12 +28,15 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/UserControl.h"
+#include "platform/win/Clock.h"
 
 namespace kevor {
 
 namespace view3d {
 // The holder of the rights in the shown picture, printed in the view's notice.
 extern std::string NoticeHolder;
+// The platform's timer granularity: the walk timer never ticks faster (ms).
+extern double TimerGranularityMs;
 }  // namespace view3d
 
 class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
@@ -254,6 +258,35 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void ShadowText(const std::string& text, float size, bool bold,
                   const std::function<std::pair<double, double>(double width)>& place);
   std::set<int32_t> failedPlans_;  // floors whose plan did not load, not retried until the next scene
+
+  // ---- mouse, walking (KEVOR_3D_Mouse.cpp) and picking (KEVOR_3D_Pick.cpp) ----
+ public:
+  // The picture the custom pointer (99) shows.
+  const forms::PictureRef& MouseIcon() const { return mouseIcon_; }
+  win32::LRESULT HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) override;
+
+ private:
+  struct Picked {
+    bool hit = false;  // something lies under the pixel
+    std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+    uint32_t face = 0;
+  };
+  // The nearest object under a pixel; empty when there is no viewport or the
+  // pixel lies outside the control.
+  std::optional<Picked> PickAt(float X, float Y);
+  void OnMouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void OnMouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void OnMouseUp(int16_t Button, int16_t Shift, float X, float Y);
+  void RotateModelStep(int16_t h, int16_t v, int16_t zoom);
+  void WalkTick();
+  void EndWalk();
+  void DrawWalkCursors();
+  void SetMouseIconFrom(const std::map<int, std::shared_ptr<forms::Image>>& images, int index);
+  // The map is on screen and UseMap passes `mode`.
+  bool MapShown(bool (*mode)(int32_t)) const;
+  forms::PictureRef mouseIcon_;
+  bool walking_ = false;
+  win::TimePoint nextTick_{};
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing

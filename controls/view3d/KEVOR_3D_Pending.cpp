@@ -5,15 +5,6 @@
 
 namespace kevor {
 
-// ---- mouse, walking and picking
-void KEVOR_3D::PrivateCreateMouse(float, float, int16_t) {}
-bool KEVOR_3D::PickedMeshGetInfo(float, float, std::string&, int32_t&) { return false; }
-bool KEVOR_3D::PickedMeshGetMaterial(float, float, int32_t&, std::string&, std::shared_ptr<rm::Direct3DRMTexture>&) {
-  return false;
-}
-bool KEVOR_3D::PickedMeshGetMeshBuilder(float, float, std::shared_ptr<rm::Direct3DRMMeshBuilder>&) { return false; }
-bool KEVOR_3D::PickedMeshSetMaterial(float, float, automation::Args&) { return false; }
-
 // ---- tool-panel commands
 void KEVOR_3D::ShowEditLightAngle() {}
 void KEVOR_3D::ShowEditLightPower() {}
