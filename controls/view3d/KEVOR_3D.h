@@ -284,6 +284,19 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void SetMouseIconFrom(const std::map<int, std::shared_ptr<forms::Image>>& images, int index);
   // The map is on screen and UseMap passes `mode`.
   bool MapShown(bool (*mode)(int32_t)) const;
+  // Floor-map editing (KEVOR_3D_MapEdit.cpp).
+  void MapPressFurnishing(int16_t Button, float X, float Y);
+  void MapPressCamera(int16_t Button, float X, float Y);
+  void OpenFloorMenu();
+  void MapDragUpdate(int16_t Button, float X, float Y);
+  void MapDragEnd(float X, float Y);
+  void EndFurnishingDrag(float X, float Y);
+  void EndCameraDrag(float X, float Y);
+  bool OnCurrentFloor(const PlacedObject& o) const;
+  // Draws with the invert pen, then returns to the copy pen.
+  void Inverted(const std::function<void()>& draw);
+  void PopupAtPointer(forms::Menu& menu);
+  std::string mapDragId_;  // Id of the object pressed on the map, to notice it was deleted meanwhile
   forms::PictureRef mouseIcon_;
   bool walking_ = false;
   win::TimePoint nextTick_{};

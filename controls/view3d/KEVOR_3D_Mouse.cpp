@@ -1,6 +1,7 @@
 // The mouse on the 3D view: rotate mode (turning the model, moving the viewer
 // towards it), walk mode (the walk cell under the pointer, the walk timer),
-// and the walk cursors, drawn here.
+// and the walk cursors, drawn here. Presses, moves and releases on the floor
+// map go to KEVOR_3D_MapEdit.cpp.
 #include <cmath>
 
 #include "controls/view3d/KEVOR_3D.h"
@@ -97,9 +98,18 @@ void KEVOR_3D::OnMouseDown(int16_t Button, int16_t, float X, float Y) {
   MapDragMode = 0;
   MenuObject = 0;
   if (MoveMode == WALK_TROUGH) {
-    if (MapShown([](int32_t m) { return m == 2; })) return;  // furnishing on the map
-    if (MapShown([](int32_t m) { return m == 1; }) && Button != 2) return;  // the camera marker on the map
-    if (PlanLoaded() && MapCamera.Visible && Button == 2 && FloorCount > 0) return;  // the floor menu
+    if (MapShown([](int32_t m) { return m == 2; })) {
+      MapPressFurnishing(Button, X, Y);
+      return;
+    }
+    if (MapShown([](int32_t m) { return m == 1; })) {
+      MapPressCamera(Button, X, Y);
+      if (Button != 2) return;
+    }
+    if (PlanLoaded() && MapCamera.Visible && Button == 2 && FloorCount > 0) {
+      OpenFloorMenu();
+      return;
+    }
     DropRenderCapture();
     PrivateCreateMouse(X, Y, Button);
     WalkButton = Button;
@@ -125,6 +135,7 @@ void KEVOR_3D::OnMouseMove(int16_t Button, int16_t, float X, float Y) {
     SetMousePointer(kArrow);
     return;
   }
+  MapDragUpdate(Button, X, Y);
   if (MoveMode == ROTATE_OBJECT) {
     const auto x = N(X), y = N(Y);
     if (Button == 0) {
@@ -150,9 +161,10 @@ void KEVOR_3D::OnMouseMove(int16_t Button, int16_t, float X, float Y) {
   }
 }
 
-void KEVOR_3D::OnMouseUp(int16_t, int16_t, float, float) {
+void KEVOR_3D::OnMouseUp(int16_t, int16_t, float X, float Y) {
   EndWalk();
   if (ProjectFile.empty()) return;
+  MapDragEnd(X, Y);
   MapDragMode = 0;
   CameraDragMode = 0;
   if (MoveMode == ROTATE_OBJECT) {

@@ -12,6 +12,8 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
 #include "platform/pictures/PictureFiles.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageLoop.h"
 #include "tools/demo_house/DemoContent.h"
 
 namespace kevor::test {
@@ -432,6 +434,123 @@ TEST_F(MapPlans, NoPictureWithoutAScene) {
   const std::string name = winfs::ToWindows(base->path() / "p.bmp");
   EXPECT_FALSE(Call(ids::SaveAsPicture, {Variant(name)}).toBool());
   EXPECT_FALSE(std::filesystem::exists(base->path() / "p.bmp"));
+}
+
+// ---------------------------------------------------------------- editing on the map
+
+class MapEditing : public MapOverlay {
+ protected:
+  void SetUp() override {
+    MapOverlay::SetUp();
+    if (IsSkipped()) return;
+    if (!win::GetVirtualClock()) win::UseVirtualClock();
+    House();
+    R().ProjectFile = "C:\\house.zuv";
+    Put(ids::MoveMode, Variant(int32_t(1)));
+    Viewer(30, 16, 25);
+    // One object at (60, 50) of the ground floor: its footprint centre at
+    // (160, 120), its turn handle at (160, 145).
+    PlacedObject o;
+    o.Position = {60, 0, 50};
+    o.Size = {10, 8, 10};
+    o.FloorKey1 = 1;
+    o.FootprintBox.Max = {10, 10, 0};
+    o.Id = "00000001DEMO0001AAAAAAAA";
+    R().D3DRM->CreateFrame(R().ContentFrame, o.Frame);
+    o.Frame->SetPosition(R().ContentFrame, 60, 0, 50);
+    R().PlacedObjects.Reset();
+    R().PlacedObjects[1] = o;
+    R().PlacedObjectCount = 1;
+    R().Dirty = false;
+  }
+  // A drag with the left button: press, two moves, release, then time enough
+  // that the next press is no double click.
+  void Drag(int x0, int y0, int x1, int y1) {
+    MouseTo(x0, y0);
+    MousePress(x0, y0);
+    MouseTo((x0 + x1) / 2, (y0 + y1) / 2);
+    MouseTo(x1, y1);
+    MouseRelease(x1, y1);
+    win::AdvanceTime(std::chrono::milliseconds(1000));
+  }
+  PlacedObject& Object() { return R().PlacedObjects[1]; }
+};
+
+TEST_F(MapEditing, FurnitureMovesAndTurnsOnTheMap) {
+  Show(2);
+  ASSERT_EQ(Object().MapX, 160);
+  // Pressed 2 pixels off its centre, released at (184, 130): moved by the
+  // release point less the centre at the press, 2.4 pixels per unit.
+  Drag(162, 121, 184, 130);
+  EXPECT_NEAR(Object().Position.x, 70, 1e-4);
+  EXPECT_NEAR(Object().Position.z, 50 - 10 / 2.4, 1e-4);
+  rm::D3DVECTOR p;
+  Object().Frame->GetPosition(R().ContentFrame, p);
+  EXPECT_NEAR(p.x, 70, 1e-4);
+  EXPECT_NEAR(p.z, 50 - 10 / 2.4, 1e-4);
+  EXPECT_TRUE(R().Dirty) << "a moved object is a change to save";
+  EXPECT_EQ(R().MapDragObject, 0);
+  EXPECT_EQ(R().MapDragMode, 0);
+
+  // Turned by its handle (below the centre at angle 0) to point right.
+  Show(2);
+  const int cx = Object().MapX, cy = Object().MapY;
+  EXPECT_EQ(Object().HandleY, cy + 25);
+  R().Dirty = false;
+  Drag(cx + 1, cy + 25, cx + 30, cy);
+  EXPECT_NEAR(Object().Angle, 3.1415927 / 2, 1e-5);
+  rm::D3DVECTOR dir, up;
+  Object().Frame->GetOrientation(R().ContentFrame, dir, up);
+  EXPECT_NEAR(dir.x, -1, 1e-4) << "the frame turned by minus the angle";
+  EXPECT_TRUE(R().Dirty);
+  Show(2);
+  EXPECT_EQ(Object().HandleX, cx + 25);
+
+  // 7 pixels beside the centre is no hit.
+  R().Dirty = false;
+  const auto before = Object().Position;
+  Drag(cx + 7, cy, cx + 40, cy + 40);
+  EXPECT_EQ(Object().Position, before);
+  EXPECT_FALSE(R().Dirty);
+}
+
+TEST_F(MapEditing, ADragWhoseObjectWentAwayEndsUntouched) {
+  Show(2);
+  MouseTo(160, 120);
+  MousePress(160, 120);
+  MouseTo(200, 100);
+  ASSERT_EQ(R().MapDragObject, 1);
+  // Meanwhile the object is deleted and another takes its place.
+  Object().Id = "00000009DEMO0009AAAAAAAA";
+  MouseRelease(200, 100);
+  EXPECT_EQ(Object().Position, (rm::D3DVECTOR{60, 0, 50}));
+  EXPECT_FALSE(R().Dirty);
+  EXPECT_EQ(R().MapDragObject, 0);
+  EXPECT_EQ(R().MapDragMode, 0);
+}
+
+TEST_F(MapEditing, CameraMarkerMovesAndTurnsTheViewer) {
+  Show(1);
+  ASSERT_EQ(R().MapCamera.X, 88);
+  ASSERT_EQ(R().MapCamera.Y, 180);
+  // Moved: 24 pixels right and 24 up are 10 units in x and z.
+  Drag(89, 181, 112, 156);
+  EXPECT_EQ(R().CameraDragMode, 0);
+  rm::D3DVECTOR p;
+  R().CameraPivotFrame->GetPosition(R().SceneFrame, p);
+  EXPECT_NEAR(p.x, 30 + 24 / 2.4, 1e-3);
+  EXPECT_NEAR(p.z, 25 + 24 / 2.4, 1e-3);
+  EXPECT_NEAR(p.y, 16, 1e-4);
+  // Turned by the direction handle (up the map) to the right: the viewer looks along +x.
+  Show(1);
+  const int x = R().MapCamera.X, y = R().MapCamera.Y;
+  ASSERT_EQ(R().MapCamera.DirY, y - 25);
+  Drag(x, y - 25, x + 40, y);
+  Show(1);
+  EXPECT_EQ(R().MapCamera.DirX, x + 25);
+  EXPECT_EQ(R().MapCamera.DirY, y);
+  R().CameraPivotFrame->GetPosition(R().SceneFrame, p);
+  EXPECT_NEAR(p.x, 40, 1e-3) << "the turn keeps the place";
 }
 
 }  // namespace

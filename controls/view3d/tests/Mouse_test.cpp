@@ -40,23 +40,9 @@ class ViewMouse : public View3DTest {
     view3d::TimerGranularityMs = 15.625;
     View3DTest::TearDown();
   }
-  POINT Screen(int x, int y) {
-    POINT p{x, y};
-    win::ClientToScreen(control->hWnd(), &p);
-    return p;
-  }
-  void Move(int x, int y) {
-    win::InjectMouseMove(Screen(x, y));
-    win::DoEvents();
-  }
-  void Press(int x, int y, MouseButton b = MouseButton::Left) {
-    win::InjectMouseButton(b, true, Screen(x, y));
-    win::DoEvents();
-  }
-  void Release(int x, int y, MouseButton b = MouseButton::Left) {
-    win::InjectMouseButton(b, false, Screen(x, y));
-    win::DoEvents();
-  }
+  void Move(int x, int y) { MouseTo(x, y); }
+  void Press(int x, int y, MouseButton b = MouseButton::Left) { MousePress(x, y, b); }
+  void Release(int x, int y, MouseButton b = MouseButton::Left) { MouseRelease(x, y, b); }
   static rm::D3DVECTOR Pos(const std::shared_ptr<rm::Direct3DRMFrame>& f, const std::shared_ptr<rm::Direct3DRMFrame>& ref) {
     rm::D3DVECTOR p;
     f->GetPosition(ref, p);
