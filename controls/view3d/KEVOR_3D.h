@@ -11,6 +11,7 @@
 //   KEVOR_3D_Pending.cpp    members whose work is not built yet
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -297,6 +298,19 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void Inverted(const std::function<void()>& draw);
   void PopupAtPointer(forms::Menu& menu);
   std::string mapDragId_;  // Id of the object pressed on the map, to notice it was deleted meanwhile
+
+  // Tool panels (KEVOR_3D_Panels.cpp).
+  void ConnectPanels();
+  void DisconnectPanels();
+  void OpenSlider(int32_t mode, bool picker, const char* german, const char* english,
+                  std::optional<std::array<int32_t, 3>> maxMinValue);
+  void OpenPanel(const forms::ExtenderRef& panel, bool toFront);
+  void OpenCatalogue(bool textures);
+  void Panel1Change(int32_t v);
+  void SetSunColour(float r, float g, float b);
+  void ViewpointJump(int32_t index);
+  void RoomJump(int32_t index);
+  std::vector<std::pair<forms::ExtenderRef, int>> panelSinks_;
   forms::PictureRef mouseIcon_;
   bool walking_ = false;
   win::TimePoint nextTick_{};

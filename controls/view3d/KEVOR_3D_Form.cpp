@@ -112,7 +112,10 @@ void KEVOR_3D::Design() {
   MainEtage.Add("");  // M_Etage(1)
 }
 
-void KEVOR_3D::Initialize() { ConnectFurnishingCommands(); }
+void KEVOR_3D::Initialize() {
+  ConnectFurnishingCommands();
+  ConnectPanels();
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -144,6 +147,7 @@ void KEVOR_3D::Paint() { RepaintView(); }
 // ---------------------------------------------------------------- end
 
 void KEVOR_3D::Terminate() {
+  DisconnectPanels();
   Destroy();
   work_.Remove();
 }

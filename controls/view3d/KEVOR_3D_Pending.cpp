@@ -5,18 +5,6 @@
 
 namespace kevor {
 
-// ---- tool-panel commands
-void KEVOR_3D::ShowEditLightAngle() {}
-void KEVOR_3D::ShowEditLightPower() {}
-void KEVOR_3D::ShowEditCamera() {}
-void KEVOR_3D::ShowEditRoom() {}
-void KEVOR_3D::ShowEditTransparency() {}
-void KEVOR_3D::ShowEditColor() {}
-void KEVOR_3D::ShowEditLightColor() {}
-void KEVOR_3D::ShowEditLensField() {}
-void KEVOR_3D::ShowInsertTextur() {}
-void KEVOR_3D::ShowInsertObject() {}
-int32_t KEVOR_3D::ShowMessage(const std::string&, int32_t, const std::string&, const automation::Variant&) { return 0; }
 
 // ---- render hand-off
 // (built in KEVOR_3D_Render.cpp)
