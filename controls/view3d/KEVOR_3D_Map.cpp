@@ -41,7 +41,9 @@ bool KEVOR_3D::PlanLoaded() const {
 void KEVOR_3D::PrivateChangeEtage(int32_t n) {
   if (n == CurrentFloor && (PlanLoaded() || failedPlans_.count(n))) return;
   CurrentFloor = n;
-  if (PicWMF) PicWMF->SetPicture(nullptr);
+  // Clearing an empty image would still repaint the control, and the
+  // repaint asks for the floor again.
+  if (PicWMF && PicWMF->Picture()) PicWMF->SetPicture(nullptr);
   if (n < 1) failedPlans_.clear();  // a new scene: every plan may be tried again
   if (n < 1 || n > FloorCount || !Floors.Has(n) || !PicWMF) return;
   // The plan is decoded from the project's bytes; a plan that is no metafile
