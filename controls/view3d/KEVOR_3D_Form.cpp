@@ -96,6 +96,7 @@ void KEVOR_3D::Design() {
   MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseDown(b, s, x, y); });
   MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseMove(b, s, x, y); });
   MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseUp(b, s, x, y); });
+  ConnectPanels();
 
   MainObject.SetVisible(false);
   M_Edit = &MainObject.Add("&Bearbeiten");
@@ -112,10 +113,7 @@ void KEVOR_3D::Design() {
   MainEtage.Add("");  // M_Etage(1)
 }
 
-void KEVOR_3D::Initialize() {
-  ConnectFurnishingCommands();
-  ConnectPanels();
-}
+void KEVOR_3D::Initialize() { ConnectFurnishingCommands(); }
 
 // ---------------------------------------------------------------- layout
 
