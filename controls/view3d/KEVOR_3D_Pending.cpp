@@ -5,6 +5,10 @@
 
 namespace kevor {
 
+// ---- floor map, mouse, picking, tool panels, picture export
+// (built in KEVOR_3D_Map.cpp, KEVOR_3D_MapEdit.cpp, KEVOR_3D_Mouse.cpp,
+// KEVOR_3D_Pick.cpp, KEVOR_3D_Panels.cpp, KEVOR_3D_Export.cpp)
+
 
 // ---- render hand-off
 // (built in KEVOR_3D_Render.cpp)
