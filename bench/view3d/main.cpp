@@ -5,7 +5,10 @@
 // then, with the same triangles, lights, lens and camera, by bench/rm's raw
 // OpenGL program, both on the software rasteriser. Prints both median frame
 // times, the time from placing the control to its first frame, and the
-// median of the per-frame ratios (control / raw).
+// median of the per-frame ratios (control / raw). In the same run, the floor
+// map over those frames: one repaint with the map shown against one without,
+// per orbit position, opaque and transparent; the median difference is the
+// overlay's cost, printed with its share of a frame.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +22,7 @@
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/rm/RmDispatch.h"
 #include "platform/win/WindowSystem.h"
+#include "tools/demo_house/DemoContent.h"
 #include "tools/gallery/FormsHost.h"
 
 using Clock = std::chrono::steady_clock;
@@ -143,10 +147,61 @@ int main() {
     rawMs.push_back(Ms(Clock::now() - t));
     ratios.push_back(controlMs.back() / rawMs.back());
   }
+  // The floor map: one storey of 140 x 140 units around the orbit, its plan
+  // divided into 16 rooms, the viewer inside it at every position.
+  kevor::FloorRecord floor;
+  floor.Key1 = 1;
+  floor.Name = "Floor";
+  std::vector<kevor::demo::PlanRect> rects = {{0, 0, 140, 140}};
+  for (int16_t i = 0; i < 4; ++i)
+    for (int16_t j = 0; j < 4; ++j) {
+      rects.push_back({static_cast<int16_t>(35 * i), static_cast<int16_t>(35 * j), static_cast<int16_t>(35 * i + 35),
+                       static_cast<int16_t>(35 * j + 35)});
+      kevor::RoomRecord room;
+      room.Key1 = 1;
+      const float x0 = -70.0f + 35 * i, z0 = -70.0f + 35 * j;
+      room.Points = {{x0, 0, z0}, {x0 + 35, 0, z0}, {x0 + 35, 0, z0 + 35}, {x0, 0, z0 + 35}};
+      room.PointCount = 4;
+      r.Rooms.Grow(r.RoomCount + 1);
+      r.Rooms[++r.RoomCount] = room;
+    }
+  floor.Plan = kevor::demo::PlanMetafile(140, 140, rects);
+  floor.FloorBox = {-70, -10, -70, 70, 50, 70};
+  r.Floors.Grow(1);
+  r.Floors[1] = floor;
+  r.FloorCount = 1;
+  control->PrivateChangeEtage(1);
+  std::vector<double> overlayMs[2];
+  for (int transparent = 0; transparent < 2; ++transparent) {
+    r.UseMapTransparent = transparent != 0;
+    for (int i = 0; i < kFrames; ++i) {
+      place(i);
+      view->callId(ids::Render);
+      r.UseMap = 1;
+      Clock::time_point t = Clock::now();
+      control->Refresh();
+      const double with = Ms(Clock::now() - t);
+      r.UseMap = 0;
+      t = Clock::now();
+      control->Refresh();
+      overlayMs[transparent].push_back(with - Ms(Clock::now() - t));
+    }
+  }
+  if (!r.MapCamera.Visible && r.UseMap) std::fprintf(stderr, "the map was not shown\n");
+
   std::printf("frames: %d at %dx%d\n", kFrames, kWidth, kHeight);
   std::printf("frame (control): %.2f ms\n", Median(controlMs));
   std::printf("frame (raw OpenGL): %.2f ms\n", Median(rawMs));
   std::printf("startup to first frame: %.0f ms\n", startUpMs);
+  const double frame = Median(controlMs);
+  double worstShare = 0;
+  for (int transparent = 0; transparent < 2; ++transparent) {
+    const double overlay = Median(overlayMs[transparent]);
+    worstShare = std::max(worstShare, overlay / frame);
+    std::printf("floor map overlay per repaint (%s): %.3f ms, %.1f%% of a frame\n",
+                transparent ? "transparent" : "opaque", overlay, 100 * overlay / frame);
+  }
+  std::printf("overlay share (worst, target 10%%): %.1f%%\n", 100 * worstShare);
   std::printf("ratio: %.3f\n", Median(ratios));
   view->Unsite();
   return 0;

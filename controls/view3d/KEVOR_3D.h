@@ -11,7 +11,11 @@
 //   KEVOR_3D_Pending.cpp    members whose work is not built yet
 #pragma once
 
+#include <array>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -25,12 +29,15 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/UserControl.h"
+#include "platform/win/Clock.h"
 
 namespace kevor {
 
 namespace view3d {
 // The holder of the rights in the shown picture, printed in the view's notice.
 extern std::string NoticeHolder;
+// The platform's timer granularity: the walk timer never ticks faster (ms).
+extern double TimerGranularityMs;
 }  // namespace view3d
 
 class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
@@ -239,6 +246,74 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void FillProjectLists();
   void PlaceFurnishing();
   void SaveLastPath(const std::string& path);
+
+  // ---- floor map (KEVOR_3D_Map.cpp) and picture export (KEVOR_3D_Export.cpp) ----
+  bool PlanLoaded() const;
+  void ChooseFloorByHeight(float viewerY, bool& caption);
+  void DrawRoomCaption(float viewerX, float viewerZ);
+  void DrawObjectFootprint(int32_t Index, int32_t Highlight);
+  // A filled triangle outlined in the foreground colour, in the drawing mode.
+  void DrawTriangle(const int32_t (&points)[6], uint32_t fill);
+  // Black text with a one-pixel white shadow; `place` gives the white text's
+  // position from the text's width in pixels.
+  void ShadowText(const std::string& text, float size, bool bold,
+                  const std::function<std::pair<double, double>(double width)>& place);
+  std::set<int32_t> failedPlans_;  // floors whose plan did not load, not retried until the next scene
+
+  // ---- mouse, walking (KEVOR_3D_Mouse.cpp) and picking (KEVOR_3D_Pick.cpp) ----
+ public:
+  // The picture the custom pointer (99) shows.
+  const forms::PictureRef& MouseIcon() const { return mouseIcon_; }
+  win32::LRESULT HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) override;
+
+ private:
+  struct Picked {
+    bool hit = false;  // something lies under the pixel
+    std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+    uint32_t face = 0;
+  };
+  // The nearest object under a pixel; empty when there is no viewport or the
+  // pixel lies outside the control.
+  std::optional<Picked> PickAt(float X, float Y);
+  void OnMouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void OnMouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void OnMouseUp(int16_t Button, int16_t Shift, float X, float Y);
+  void RotateModelStep(int16_t h, int16_t v, int16_t zoom);
+  void WalkTick();
+  void EndWalk();
+  void DrawWalkCursors();
+  void SetMouseIconFrom(const std::map<int, std::shared_ptr<forms::Image>>& images, int index);
+  // The map is on screen and UseMap passes `mode`.
+  bool MapShown(bool (*mode)(int32_t)) const;
+  // Floor-map editing (KEVOR_3D_MapEdit.cpp).
+  void MapPressFurnishing(int16_t Button, float X, float Y);
+  void MapPressCamera(int16_t Button, float X, float Y);
+  void OpenFloorMenu();
+  void MapDragUpdate(int16_t Button, float X, float Y);
+  void MapDragEnd(float X, float Y);
+  void EndFurnishingDrag(float X, float Y);
+  void EndCameraDrag(float X, float Y);
+  bool OnCurrentFloor(const PlacedObject& o) const;
+  // Draws with the invert pen, then returns to the copy pen.
+  void Inverted(const std::function<void()>& draw);
+  void PopupAtPointer(forms::Menu& menu);
+  std::string mapDragId_;  // Id of the object pressed on the map, to notice it was deleted meanwhile
+
+  // Tool panels (KEVOR_3D_Panels.cpp).
+  void ConnectPanels();
+  void DisconnectPanels();
+  void OpenSlider(int32_t mode, bool picker, const char* german, const char* english,
+                  std::optional<std::array<int32_t, 3>> maxMinValue);
+  void OpenPanel(const forms::ExtenderRef& panel, bool toFront);
+  void OpenCatalogue(bool textures);
+  void Panel1Change(int32_t v);
+  void SetSunColour(float r, float g, float b);
+  void ViewpointJump(int32_t index);
+  void RoomJump(int32_t index);
+  std::vector<std::pair<forms::ExtenderRef, int>> panelSinks_;
+  forms::PictureRef mouseIcon_;
+  bool walking_ = false;
+  win::TimePoint nextTick_{};
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing

@@ -91,6 +91,12 @@ void KEVOR_3D::Design() {
     if (i != 13) Image1[i] = MouseFrame->Add(std::make_shared<forms::Image>(), "Image1", i);
   for (int i = 1; i <= 5; ++i) PanelIcon[i] = MouseFrame->Add(std::make_shared<forms::Image>(), "PanelIcon", i);
   for (int i = 0; i <= 1; ++i) MImage1[i] = MouseFrame->Add(std::make_shared<forms::Image>(), "MImage1", i);
+  DrawWalkCursors();
+  Timer1->TimerEvent().connect([this] { WalkTick(); });
+  MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseDown(b, s, x, y); });
+  MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseMove(b, s, x, y); });
+  MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseUp(b, s, x, y); });
+  ConnectPanels();
 
   MainObject.SetVisible(false);
   M_Edit = &MainObject.Add("&Bearbeiten");
@@ -139,6 +145,7 @@ void KEVOR_3D::Paint() { RepaintView(); }
 // ---------------------------------------------------------------- end
 
 void KEVOR_3D::Terminate() {
+  DisconnectPanels();
   Destroy();
   work_.Remove();
 }

@@ -5,39 +5,10 @@
 
 namespace kevor {
 
-// ---- floor map (floor switching, camera marker, overlay)
-void KEVOR_3D::PrivateChangeEtage(int32_t n) {
-  CurrentFloor = n;
-  if (PicWMF) PicWMF->SetPicture(nullptr);
-}
-void KEVOR_3D::PrivateDrawCamera() {}
-void KEVOR_3D::DrawMapOverlay() {}
+// ---- floor map, mouse, picking, tool panels, picture export
+// (built in KEVOR_3D_Map.cpp, KEVOR_3D_MapEdit.cpp, KEVOR_3D_Mouse.cpp,
+// KEVOR_3D_Pick.cpp, KEVOR_3D_Panels.cpp, KEVOR_3D_Export.cpp)
 
-// ---- mouse, walking and picking
-void KEVOR_3D::PrivateCreateMouse(float, float, int16_t) {}
-bool KEVOR_3D::PickedMeshGetInfo(float, float, std::string&, int32_t&) { return false; }
-bool KEVOR_3D::PickedMeshGetMaterial(float, float, int32_t&, std::string&, std::shared_ptr<rm::Direct3DRMTexture>&) {
-  return false;
-}
-bool KEVOR_3D::PickedMeshGetMeshBuilder(float, float, std::shared_ptr<rm::Direct3DRMMeshBuilder>&) { return false; }
-bool KEVOR_3D::PickedMeshSetMaterial(float, float, automation::Args&) { return false; }
-
-// ---- tool-panel commands
-void KEVOR_3D::ShowEditLightAngle() {}
-void KEVOR_3D::ShowEditLightPower() {}
-void KEVOR_3D::ShowEditCamera() {}
-void KEVOR_3D::ShowEditRoom() {}
-void KEVOR_3D::ShowEditTransparency() {}
-void KEVOR_3D::ShowEditColor() {}
-void KEVOR_3D::ShowEditLightColor() {}
-void KEVOR_3D::ShowEditLensField() {}
-void KEVOR_3D::ShowInsertTextur() {}
-void KEVOR_3D::ShowInsertObject() {}
-int32_t KEVOR_3D::ShowMessage(const std::string&, int32_t, const std::string&, const automation::Variant&) { return 0; }
-void KEVOR_3D::HideSidePanels() {}
-
-// ---- picture export
-bool KEVOR_3D::SaveAsPicture(const std::string&) { return false; }
 
 // ---- render hand-off
 // (built in KEVOR_3D_Render.cpp)

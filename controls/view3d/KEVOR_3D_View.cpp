@@ -40,29 +40,11 @@ void KEVOR_3D::RepaintView() {
 }
 
 void KEVOR_3D::DrawNotice() {
-  auto& s = Surface();
-  const auto font = s.Font() ? s.Font()->Clone() : forms::Font::Create("Arial", 8);
-  font->SetSize(8);
-  font->SetBold(false);
-  const auto previousFont = s.Font();
-  const uint32_t previousColour = s.ForeColor();
-  s.SetFont(font);
   win::SYSTEMTIME today;
   win::GetLocalTime(&today);
   const std::string text = "\xC2\xA9 " + std::to_string(today.wYear) + " " + view3d::NoticeHolder;
-  const int32_t w = N(s.TextWidth(text));
   const double cw = ScaleWidth(), ch = ScaleHeight();
-  s.SetFontTransparent(true);
-  s.SetForeColor(0x00FFFFFF);
-  s.SetCurrentX(cw - w - 3);
-  s.SetCurrentY(ch - 15);
-  s.Print(text, false);
-  s.SetForeColor(0x00000000);
-  s.SetCurrentX(cw - w - 4);
-  s.SetCurrentY(ch - 16);
-  s.Print(text, false);
-  s.SetForeColor(previousColour);
-  s.SetFont(previousFont);
+  ShadowText(text, 8, false, [&](double width) { return std::pair{cw - N(width) - 3, ch - 15}; });
 }
 
 void KEVOR_3D::DropRenderCapture() {

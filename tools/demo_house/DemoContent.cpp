@@ -142,34 +142,42 @@ Bytes Bitmap(int width, int height, const std::function<uint32_t(int x, int y)>&
 
 Bytes PlanMetafile(int16_t width, int16_t height, const std::vector<PlanRect>& rects) {
   Bytes b;
+  // Placeable header: the bounding box in plan units, 24 units per inch (a
+  // natural size of 4 pixels per unit).
   const uint16_t head[] = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                           1440, 0, 0};
+                           24, 0, 0};
   uint16_t checksum = 0;
   for (uint16_t w : head) {
     PutLE(b, w, 2);
     checksum ^= w;
   }
   PutLE(b, checksum, 2);
-  // Records: a hollow brush (CreateBrushIndirect BS_NULL), select it, the
-  // rectangles, then the end record.
+  // Records: the window in plan units, the first rectangle filled white, the
+  // others hollow, then the end record.
   Bytes recs;
   auto record = [&](uint16_t fn, std::initializer_list<uint16_t> params) {
     PutLE(recs, static_cast<uint32_t>(3 + params.size()), 4);
     PutLE(recs, fn, 2);
     for (uint16_t p : params) PutLE(recs, p, 2);
   };
-  record(0x02FC, {1, 0, 0, 0});  // brush: style BS_NULL, colour, hatch
-  record(0x012D, {0});           // SelectObject(0)
-  for (const PlanRect& r : rects)
+  record(0x020B, {0, 0});                                                                  // SetWindowOrg(0, 0)
+  record(0x020C, {static_cast<uint16_t>(height), static_cast<uint16_t>(width)});          // SetWindowExt
+  record(0x02FC, {0, 0xFFFF, 0x00FF, 0});  // brush 0: solid white
+  record(0x02FC, {1, 0, 0, 0});            // brush 1: BS_NULL
+  bool first = true;
+  for (const PlanRect& r : rects) {
+    record(0x012D, {static_cast<uint16_t>(first ? 0 : 1)});  // SelectObject
+    first = false;
     record(0x041B, {static_cast<uint16_t>(r.bottom), static_cast<uint16_t>(r.right), static_cast<uint16_t>(r.top),
                     static_cast<uint16_t>(r.left)});
+  }
   record(0x0000, {});
   const uint32_t words = static_cast<uint32_t>(9 + recs.size() / 2);
   PutLE(b, 1, 2);
   PutLE(b, 9, 2);
   PutLE(b, 0x0300, 2);
   PutLE(b, words, 4);
-  PutLE(b, 1, 2);      // objects
+  PutLE(b, 2, 2);      // objects
   PutLE(b, 7, 4);      // largest record in words
   PutLE(b, 0, 2);
   b.insert(b.end(), recs.begin(), recs.end());
@@ -409,12 +417,15 @@ FloorRecord Floor(int32_t key, const std::string& name, float level, int16_t spl
   FloorRecord f;
   f.Key1 = key;
   f.Name = name;
-  // The plan in map units of 10 cm, z growing downwards on the map.
-  f.Plan = PlanMetafile(static_cast<int16_t>(kWidth), static_cast<int16_t>(kDepth),
-                        {{0, 0, static_cast<int16_t>(kWidth), static_cast<int16_t>(kDepth)},
-                         {0, 0, splitX, static_cast<int16_t>(kDepth)},
-                         {splitX, 0, static_cast<int16_t>(kWidth), splitZ},
-                         {splitX, splitZ, static_cast<int16_t>(kWidth), static_cast<int16_t>(kDepth)}});
+  // The plan in map units of 10 cm: x to the right, the plan's top edge at
+  // the largest z (map y = depth - z).
+  const auto W = static_cast<int16_t>(kWidth), Dp = static_cast<int16_t>(kDepth);
+  const auto y = [](int16_t z) { return static_cast<int16_t>(kDepth - z); };
+  f.Plan = PlanMetafile(W, Dp,
+                        {{0, 0, W, Dp},
+                         {0, 0, splitX, Dp},
+                         {splitX, y(splitZ), W, y(0)},
+                         {splitX, y(Dp), W, y(splitZ)}});
   f.FloorBox = {0, level, 0, kWidth, level + kStorey, kDepth};
   f.LevelPoint = {kWidth / 2, level, kDepth / 2};
   return f;

@@ -35,8 +35,10 @@ Bytes ToBytes(const std::string& s);
 // A 24-bit Windows bitmap; `pixel` gives 0x00RRGGBB for (x, y), y = 0 at the top.
 Bytes Bitmap(int width, int height, const std::function<uint32_t(int x, int y)>& pixel);
 
-// A placeable Windows metafile of `width` x `height` units with the outline of
-// every rectangle (left, top, right, bottom) drawn.
+// A placeable Windows metafile of `width` x `height` units (4 pixels per unit
+// in its natural size) that sets its window to those units and draws every
+// rectangle (left, top, right, bottom): the first filled white, the others as
+// outlines.
 struct PlanRect {
   int16_t left, top, right, bottom;
 };

@@ -1,7 +1,9 @@
 // The 3D control as the main program places it: started on its window, a
 // generated scene of a few boxes (one wooden, with a texture) in the summer
 // landscape, turned slowly by a timer; the buttons below switch the
-// landscape, the walk mode and the sun.
+// landscape and the sun; "Demohaus" opens the generated two-storey house in
+// walk mode, where the mouse walks, "Karte" switches the floor map (camera
+// marker, footprints, none) and "Transparent" lays it over the view.
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "platform/forms/Timer.h"
 #include "platform/rm/Direct3DRMTexture.h"
 #include "platform/rm/RmDispatch.h"
+#include "tools/demo_house/DemoContent.h"
 #include "tools/gallery/FormsHost.h"
 #include "tools/gallery/Gallery.h"
 
@@ -107,6 +110,20 @@ void LoadScene(View3DDemo& d) {
   d.view->callId(kevor::View3DIds::LoadFrame, {rm::ToVariant(d.model)});
 }
 
+// The generated house with its two floors, plans and rooms (without its
+// furnishing, whose catalogue is not here), opened as a project in walk mode
+// at its entrance, with the floor map and its camera marker.
+void OpenDemoHouse(View3DDemo& d) {
+  d.turn->SetEnabled(false);
+  auto spec = kevor::demo::DemoHouse();
+  spec.groups.clear();
+  const auto file = d.control->WorkDir().LinuxPath() / "DEMOHAUS.ZUV";
+  if (!kevor::demo::WriteCompressed(file, kevor::demo::ProjectBody(spec))) return;
+  d.view->put("MoveMode", Variant(int32_t(1)));
+  d.view->put("UseMap", Variant(int32_t(1)));
+  d.view->call("LoadFile", {Variant(d.control->WorkDir().Path() + "\\DEMOHAUS.ZUV")});
+}
+
 void Create3D(HWND parent, const RECT& area) {
   static std::vector<std::unique_ptr<View3DDemo>> demos;
   auto demo = std::make_unique<View3DDemo>();
@@ -136,17 +153,27 @@ void Create3D(HWND parent, const RECT& area) {
          self->view->put("LightAngle", Variant(int32_t(a >= 315 ? 0 : a + 45)));
          self->view->call("Render");
        }},
-      {"Drehen an/aus", [self] { self->turn->SetEnabled(!self->turn->Enabled()); }},
+      {"Drehen", [self] { self->turn->SetEnabled(!self->turn->Enabled()); }},
+      {"Demohaus", [self] { OpenDemoHouse(*self); }},
+      {"Karte", [self] {
+         const int32_t m = self->view->get("UseMap").toI4();
+         self->view->put("UseMap", Variant(int32_t(m >= 2 ? 0 : m + 1)));
+         self->view->call("Render");
+       }},
+      {"Transparent", [self] {
+         self->view->put("UseMapTransparent", Variant::boolean(!self->view->get("UseMapTransparent").toBool()));
+         self->view->call("Render");
+       }},
   };
   int x = area.left;
   for (const auto& b : buttons) {
     auto button = std::make_shared<forms::CommandButton>();
     d.host->Add(button, std::string("Button") + std::to_string(d.buttons.size()));
-    button->Move(x, area.bottom - 28, 120, 26);
+    button->Move(x, area.bottom - 28, 76, 26);
     button->SetCaption(b.caption);
     button->Click.connect(b.click);
     d.buttons.push_back(button);
-    x += 126;
+    x += 80;
   }
 
   // Turns the model a little on every tick, as dragging in rotate mode would.

@@ -131,10 +131,11 @@ TEST_F(Render, DemoHouseGrowsRowByRowAndStaysOnTheView) {
   EXPECT_NE(scene.find("  aspect 4 6.0 1.740\r\n"), std::string::npos);
   EXPECT_TRUE(winfs::FileExists(control->WorkDir().File("DUMMY_WHITE.BMP")));
 
-  // A press after the render leaves the picture; a new photo starts afresh.
+  // A press on the view after the render drops the picture (the live view
+  // comes back); a new photo starts afresh.
   PressOnView();
   win::DoEvents();
-  EXPECT_NE(R().RenderDC, 0);
+  EXPECT_EQ(R().RenderDC, 0);
   pixels.clear();
   onPixel = nullptr;
   Call(ids::ShowRenderer);

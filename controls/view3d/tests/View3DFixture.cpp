@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rm/Direct3DRMFace.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Paint.h"
 
 namespace kevor::test {
@@ -102,6 +103,27 @@ uint32_t View3DTest::Pixel(int x, int y) {
   win::ReleaseDC(control->hWnd(), dc);
   // COLORREF (red low) to 0x00RRGGBB.
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+namespace {
+POINT ScreenOf(win32::HWND h, int x, int y) {
+  POINT p{x, y};
+  win::ClientToScreen(h, &p);
+  return p;
+}
+}  // namespace
+
+void View3DTest::MouseTo(int x, int y) {
+  win::InjectMouseMove(ScreenOf(control->hWnd(), x, y));
+  win::DoEvents();
+}
+void View3DTest::MousePress(int x, int y, win::MouseButton b) {
+  win::InjectMouseButton(b, true, ScreenOf(control->hWnd(), x, y));
+  win::DoEvents();
+}
+void View3DTest::MouseRelease(int x, int y, win::MouseButton b) {
+  win::InjectMouseButton(b, false, ScreenOf(control->hWnd(), x, y));
+  win::DoEvents();
 }
 
 }  // namespace kevor::test

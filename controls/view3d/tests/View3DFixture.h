@@ -17,6 +17,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/rm/EglContext.h"
+#include "platform/win/Input.h"
 
 namespace kevor::test {
 
@@ -47,6 +48,10 @@ class View3DTest : public DialogTest {
   void Put(automation::DispId id, Variant v) { ext->putId(id, std::move(v)); }
   // One pixel of the control's surface as 0x00RRGGBB.
   uint32_t Pixel(int x, int y);
+  // Real mouse input at client pixels of the control; each runs the loop once.
+  void MouseTo(int x, int y);
+  void MousePress(int x, int y, win::MouseButton b = win::MouseButton::Left);
+  void MouseRelease(int x, int y, win::MouseButton b = win::MouseButton::Left);
 
   std::unique_ptr<winfs::ScopedUserBase> base;
   std::shared_ptr<forms::Form> form;
