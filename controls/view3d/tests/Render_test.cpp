@@ -4,6 +4,7 @@
 // be rendered (no model, broken meshes, a refused scene).
 #include <filesystem>
 
+#include "platform/pictures/PictureFiles.h"
 #include "View3DFixture.h"
 #include "controls/services/CLS_Registry.h"
 #include "controls/services/Mod_Global.h"
@@ -120,6 +121,17 @@ TEST_F(Render, DemoHouseGrowsRowByRowAndStaysOnTheView) {
   for (const auto& p : pixels)
     if (p.x % 7 == 0 && p.y % 5 == 0 && p.y < kHeight - 16)  // the notice is drawn over the bottom rows
       EXPECT_EQ(Pixel(p.x, p.y), Rgb(p.colour)) << p.x << "," << p.y;
+
+  // Saving the view after the render saves the rendered picture.
+  const std::string saved = winfs::ToWindows(base->path() / "photo.bmp");
+  ASSERT_TRUE(Call(ids::SaveAsPicture, {Variant(saved)}).toBool());
+  const auto picture = pictures::LoadPicture(saved);
+  ASSERT_TRUE(picture);
+  const auto image = picture->ToImage();
+  ASSERT_TRUE(image);
+  for (const auto& p : pixels)
+    if (p.x % 7 == 0 && p.y % 5 == 0 && p.y < kHeight - 16)
+      EXPECT_EQ(image->at(p.x, p.y) & 0xFFFFFF, Rgb(p.colour)) << "saved " << p.x << "," << p.y;
 
   // The scene came from the house: its groups, the placed objects' meshes,
   // two lights and the camera at the view's size.
