@@ -83,27 +83,13 @@ void CreateFurnishing(HWND parent, const RECT& area) {
     panel->Drag(forms::vbBeginDrag);
   });
 
-  struct Button {
-    const char* caption;
-    std::function<void()> click;
-  };
   const std::string house = std::string(kFolder) + "\\DEMOHAUS.ZUV", saved = std::string(kFolder) + "\\SAVED.ZUV";
-  const Button buttons[] = {
+  const int x = PlaceButtonRow(*d.host, area, {
       {"Demohaus \xC3\xB6" "ffnen", [self, house] { self->view->call("LoadFile", {Variant(house)}); }},
       {"Objekte", [self] { ShowCatalogue(*self); }},
       {"Speichern", [self, saved] { self->view->call("SaveAsFile", {Variant(saved)}); }},
       {"Gespeichertes", [self, saved] { self->view->call("LoadFile", {Variant(saved)}); }},
-  };
-  int x = area.left;
-  for (const auto& b : buttons) {
-    auto button = std::make_shared<forms::CommandButton>();
-    d.host->Add(button, std::string("Button") + std::to_string(d.buttons.size()));
-    button->Move(x, area.bottom - 28, 120, 26);
-    button->SetCaption(b.caption);
-    button->Click.connect(b.click);
-    d.buttons.push_back(button);
-    x += 126;
-  }
+  }, d.buttons);
   // How much furniture the project holds, and whether it is changed.
   d.count = std::make_shared<forms::TextBox>();
   d.host->Add(d.count, "Count");

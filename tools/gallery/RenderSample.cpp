@@ -49,27 +49,13 @@ void CreatePhoto(HWND parent, const RECT& area) {
   if (!d.view) return;
   d.view->call("Start");
 
-  struct Button {
-    const char* caption;
-    std::function<void()> click;
-  };
   PhotoDemo* self = &d;
-  const Button buttons[] = {
+  PlaceButtonRow(*d.host, area, {
       {"Demohaus laden", [self] { LoadDemoHouse(*self); }},
       {"Foto", [self] { self->view->call("ShowRenderer"); }},
       {"Abbrechen", [self] { self->view->call("RenderAbort"); }},
       {"Ansicht", [self] { self->view->put("MoveMode", Variant(int32_t(1))); }},
-  };
-  int x = area.left;
-  for (const auto& b : buttons) {
-    auto button = std::make_shared<forms::CommandButton>();
-    d.host->Add(button, std::string("Button") + std::to_string(d.buttons.size()));
-    button->Move(x, area.bottom - 28, 120, 26);
-    button->SetCaption(b.caption);
-    button->Click.connect(b.click);
-    d.buttons.push_back(button);
-    x += 126;
-  }
+  }, d.buttons);
 }
 
 const GalleryRegistration kPhoto{

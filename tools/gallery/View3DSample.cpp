@@ -139,12 +139,8 @@ void Create3D(HWND parent, const RECT& area) {
   d.view->call("Start");
   LoadScene(d);
 
-  struct Button {
-    const char* caption;
-    std::function<void()> click;
-  };
   View3DDemo* self = &d;
-  const Button buttons[] = {
+  PlaceButtonRow(*d.host, area, {
       {"Sommer", [self] { self->view->put("UseLandscape", Variant(int32_t(1))); LoadScene(*self); }},
       {"Winter", [self] { self->view->put("UseLandscape", Variant(int32_t(2))); LoadScene(*self); }},
       {"Ohne Landschaft", [self] { self->view->put("UseLandscape", Variant(int32_t(0))); LoadScene(*self); }},
@@ -164,17 +160,7 @@ void Create3D(HWND parent, const RECT& area) {
          self->view->put("UseMapTransparent", Variant::boolean(!self->view->get("UseMapTransparent").toBool()));
          self->view->call("Render");
        }},
-  };
-  int x = area.left;
-  for (const auto& b : buttons) {
-    auto button = std::make_shared<forms::CommandButton>();
-    d.host->Add(button, std::string("Button") + std::to_string(d.buttons.size()));
-    button->Move(x, area.bottom - 28, 76, 26);
-    button->SetCaption(b.caption);
-    button->Click.connect(b.click);
-    d.buttons.push_back(button);
-    x += 80;
-  }
+  }, d.buttons, 76, 80);
 
   // Turns the model a little on every tick, as dragging in rotate mode would.
   d.turn = std::make_unique<forms::Timer>();
