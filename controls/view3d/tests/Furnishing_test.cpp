@@ -454,5 +454,39 @@ TEST_F(Furnishing, AnObjectDraggedFromTheCatalogueLandsUnderThePointer) {
   EXPECT_EQ(r.PlacedObjects[6].FloorKey1, 1);
 }
 
+TEST_F(Furnishing, PaletteAndTextureDropsChangeTheProjectMeshUnderThePoint) {
+  OpenDemoHouse();
+  KEVOR_3DRecord& r = R();
+  std::string name;
+  int32_t k = 0;
+  ASSERT_TRUE(control->PickedMeshGetInfo(80, 60, name, k));
+  ASSERT_GE(k, 1) << name;
+  std::string nothing;
+  int32_t none = 0;
+  ASSERT_FALSE(control->PickedMeshGetInfo(1, 1, nothing, none));
+
+  // Empty background: no change, not even Dirty.
+  r.Dirty = false;
+  Drop(control->ListPanel, "COLOR|255", 1, 1);
+  EXPECT_FALSE(r.Dirty);
+
+  Drop(control->ListPanel, "color|255", 80, 60);  // the kind word in any case; OLE red
+  EXPECT_TRUE(r.Dirty);
+  ASSERT_TRUE(r.MeshOverrides.Has(k));
+  EXPECT_EQ(r.MeshOverrides[k].Changed, 1);
+  EXPECT_EQ(static_cast<uint32_t>(r.MeshOverrides[k].Color) & 0xFFFFFFu, 0xFF0000u);
+
+  Drop(control->ListPanel, "TRANSPARENCY|10", 80, 60);  // alpha 0.1
+  EXPECT_NEAR((static_cast<uint32_t>(r.MeshOverrides[k].Color) >> 24) / 255.0, 0.1, 0.01);
+
+  const std::string oak = ObjectFile(demo::kOakTexture);
+  Drop(control->TomTextur, "TEXTURE|" + oak, 80, 60);
+  EXPECT_EQ(r.MeshOverrides[k].TexturePath, oak);
+
+  const auto overrides = r.MeshOverrides.Items();
+  SaveAndReopen();
+  EXPECT_EQ(r.MeshOverrides.Items(), overrides);
+}
+
 }  // namespace
 }  // namespace kevor::test
