@@ -49,7 +49,7 @@ const char* const kNotAnInstaller =
 
 const char* const kPageFaulty = "Das HTML-Dokument ist fehlerhaft, oder wurde unvollst\u00e4ndig geladen.";
 
-automation::AutoRegister g_register{TControl::kProgId, "", [] { return std::make_shared<TControl>(); }};
+automation::AutoRegister g_register{TControl::kProgId, TControl::kClsid, [] { return std::make_shared<TControl>(); }};
 
 ProcessHooks& Hooks() {
   static ProcessHooks hooks;
@@ -96,7 +96,7 @@ TControl::~TControl() {
 }
 
 const automation::TypeInfo& TControl::typeInfo() const {
-  static const automation::TypeInfo info("TControl", kProgId);
+  static const automation::TypeInfo info("TControl", kProgId, kClsid);
   return info;
 }
 

@@ -44,6 +44,8 @@ void SetProcessHooks(ProcessHooks hooks);
 class TControl final : public forms::UserControl {
  public:
   static constexpr const char* kProgId = "KV_ZMRT.TControl";
+  // The class id pages name it by: <object classid="clsid:...">.
+  static constexpr const char* kClsid = "{D6F1A2B3-5E7C-4A19-9B0D-2C8E4F6A7B31}";
 
   TControl();
   ~TControl() override;

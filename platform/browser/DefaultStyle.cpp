@@ -5,7 +5,9 @@ namespace browser {
 
 const char* const kDefaultStyle = R"css(
 html { display: block; }
-head, script, style, title, meta, link, base, noscript, template, frameset, frame, iframe, object, embed, applet { display: none; }
+head, script, style, title, meta, link, base, noscript, template, frameset, frame, iframe, embed, applet { display: none; }
+object { display: inline-block; }
+object * { display: none; }
 body { display: block; margin: 8px; }
 address, blockquote, center, div, figure, figcaption, footer, form, header, hr, legend, listing, main, nav, p, pre, section, article, aside, dl, dd, dt, fieldset { display: block; }
 p, blockquote, dl, figure, pre, listing { margin-top: 1em; margin-bottom: 1em; }
@@ -51,6 +53,7 @@ th { text-align: center; }
 col { display: table-column; }
 colgroup { display: table-column-group; }
 input, select, textarea, button { display: inline-block; border: 1px solid #808080; padding: 1px 4px; }
+input[type=hidden] { display: none; }
 )css";
 
 }  // namespace browser

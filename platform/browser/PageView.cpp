@@ -57,6 +57,111 @@ std::string PageText(const std::string& bytes) {
   return text::FromAnsi(s);
 }
 
+// --------------------------------------------------------------- objects
+
+namespace {
+
+// <object>: a box of its own width and height that holds a control; what
+// stands inside it is not shown.
+class ObjectElement final : public litehtml::html_tag {
+ public:
+  using html_tag::html_tag;
+  void parse_attributes() override {
+    for (const char* side : {"width", "height"})
+      if (const std::string length = LengthOf(get_attr(side)); !length.empty())
+        m_style.add_property(side, length.c_str(), nullptr, false, this);
+    html_tag::parse_attributes();
+  }
+
+ private:
+  // "300" -> "300px", "50%" stays; anything else is no length.
+  static std::string LengthOf(const char* attr) {
+    const std::string v = attr ? attr : "";
+    size_t digits = 0;
+    while (digits < v.size() && digits < 6 && std::isdigit(static_cast<unsigned char>(v[digits]))) ++digits;
+    if (digits == 0) return {};
+    if (digits == v.size()) return v + "px";
+    if (digits + 1 == v.size() && v.back() == '%') return v;
+    return {};
+  }
+};
+
+bool IsTag(const litehtml::element::ptr& el, const char* tag) {
+  const char* name = el->get_tagName();
+  return name && std::string_view(name) == tag;
+}
+
+template <class F>
+bool VisitElements(const litehtml::element::ptr& el, const F& visit) {
+  if (!el) return false;
+  if (visit(el)) return true;
+  for (size_t i = 0; i < el->get_children_count(); ++i)
+    if (VisitElements(el->get_child(static_cast<int>(i)), visit)) return true;
+  return false;
+}
+
+// "clsid:XXXXXXXX-..." as "{XXXXXXXX-...}"; any other text as it stands.
+std::string ClassIdOf(const char* attr) {
+  std::string v = attr ? attr : "";
+  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.erase(v.begin());
+  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.pop_back();
+  std::string prefix = v.substr(0, 6);
+  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (v.size() > 6 && prefix == "clsid:") {
+    std::string id = v.substr(6);
+    if (id.front() != '{') id = "{" + id + "}";
+    return id;
+  }
+  return v;
+}
+
+}  // namespace
+
+std::shared_ptr<litehtml::element> PageView::create_element(const char* tagName, const litehtml::string_map&,
+                                                            const std::shared_ptr<litehtml::document>& doc) {
+  if (tagName && std::string_view(tagName) == "object") return std::make_shared<ObjectElement>(doc);
+  return nullptr;
+}
+
+std::vector<PageView::ObjectBox> PageView::Objects() const {
+  std::vector<ObjectBox> objects;
+  if (!doc_) return objects;
+  VisitElements(doc_->root(), [&](const litehtml::element::ptr& el) {
+    if (!IsTag(el, "object")) return false;
+    ObjectBox o;
+    o.classId = ClassIdOf(el->get_attr("classid"));
+    bool shown = el->is_visible();
+    for (auto up = el->parent(); shown && up; up = up->parent()) shown = up->is_visible();
+    if (shown) {
+      const litehtml::position p = el->get_placement();
+      if (p.width > 0 && p.height > 0) o.box = RECT{p.x, p.y, p.x + p.width, p.y + p.height};
+    }
+    objects.push_back(std::move(o));
+    return false;
+  });
+  return objects;
+}
+
+std::optional<std::string> PageView::ElementValue(std::string_view name) const {
+  if (!doc_ || name.empty()) return std::nullopt;
+  litehtml::element::ptr found;
+  for (const char* attr : {"name", "id"}) {
+    VisitElements(doc_->root(), [&](const litehtml::element::ptr& el) {
+      const char* v = el->get_attr(attr);
+      if (v && name == v) found = el;
+      return found != nullptr;
+    });
+    if (found) break;
+  }
+  if (!found) return std::nullopt;
+  const char* value = found->get_attr("value");
+  if (IsTag(found, "input")) return std::string(value ? value : "");
+  if (value && !IsTag(found, "textarea")) return std::string(value);
+  litehtml::tstring text;
+  found->get_text(text);
+  return text;
+}
+
 // ----------------------------------------------------------------- fonts
 
 struct PageView::Font {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -71,6 +72,19 @@ class PageView final : public litehtml::document_container {
   // Style sheets asked for and not yet handed in.
   size_t PendingStyleSheets() const;
 
+  // An <object> element of the page in document order: the class it names
+  // (a "{...}" class id or a programmatic identifier; empty when it names
+  // none) and its content box in page pixels (empty when not shown).
+  struct ObjectBox {
+    std::string classId;
+    RECT box{};
+  };
+  std::vector<ObjectBox> Objects() const;
+  // The value of the first element whose name (else id) is `name`: an
+  // input's value, a text area's text, another element's value attribute or
+  // else its text. Nothing when no element has that name.
+  std::optional<std::string> ElementValue(std::string_view name) const;
+
   // ---- litehtml::document_container ----
   litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
                                  unsigned int decoration, litehtml::font_metrics* fm) override;
@@ -99,9 +113,7 @@ class PageView final : public litehtml::document_container {
   void del_clip() override;
   void get_client_rect(litehtml::position& client) const override;
   std::shared_ptr<litehtml::element> create_element(const char* tagName, const litehtml::string_map& attributes,
-                                                    const std::shared_ptr<litehtml::document>& doc) override {
-    return nullptr;
-  }
+                                                    const std::shared_ptr<litehtml::document>& doc) override;
   void get_media_features(litehtml::media_features& media) const override;
   void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/browser/ObjectClass.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/win/Cursor.h"
@@ -49,7 +50,26 @@ WebBrowser::WebBrowser()
     : page_(PageView::Needs{[this](const std::string& url) { FetchResource(url, false); },
                             [this](const std::string& url) { FetchResource(url, true); }}) {}
 
-WebBrowser::~WebBrowser() { Stop(); }
+WebBrowser::~WebBrowser() {
+  Stop();
+  if (hwnd_) RegisterPageDocument(hwnd_, nullptr);
+  auto controls = TakeControls();
+  for (auto& c : controls) c->Unsite();
+}
+
+void WebBrowser::Unsite() {
+  if (hwnd_) RegisterPageDocument(hwnd_, nullptr);
+  objects_.clear();
+  auto controls = TakeControls();
+  for (auto& c : controls) c->Unsite();
+  Control::Unsite();
+}
+
+void WebBrowser::OnSited() {
+  if (page_.Empty()) return;
+  RegisterPageDocument(hwnd_, &document_);
+  Relayout();
+}
 
 void WebBrowser::Navigate2(const std::string& url, const std::string& headers) { Go(url, headers, Step::New); }
 
@@ -94,7 +114,7 @@ void WebBrowser::Go(const std::string& url, const std::string& headers, Step ste
     case Step::Forward: ++position_; break;
   }
   if (url == "about:blank") {
-    page_.Clear();
+    ClearPage();
     scrollY_ = 0;
     Invalidate();
     NavigateComplete2(url);
@@ -136,9 +156,8 @@ void WebBrowser::ShowArrived() {
   }
   for (const auto& [id, r] : resources_) reader_->Cancel(id);
   resources_.clear();
-  page_.Load(a.text, a.url);
   if (!a.quiet) scrollY_ = 0;
-  Relayout();
+  ShowPage(a.text, a.url);
   if (!a.quiet) NavigateComplete2(a.url);
 }
 
@@ -173,10 +192,75 @@ void WebBrowser::ResourceArrived(const net::ReadState& s) {
   if (again) Relayout();
 }
 
+// The old page's controls go before the new page is parsed.
+void WebBrowser::ShowPage(const std::string& html, const std::string& url) {
+  RemoveObjects();
+  page_.Load(html, url);
+  if (hwnd_) RegisterPageDocument(hwnd_, &document_);
+  Relayout();
+}
+
+void WebBrowser::ClearPage() {
+  RemoveObjects();
+  if (hwnd_) RegisterPageDocument(hwnd_, nullptr);
+  page_.Clear();
+}
+
 void WebBrowser::Relayout() {
   page_.Layout(std::max<int>(1, PixelRect().width() - kBarWidth), std::max(1, ViewHeight()));
   scrollY_ = std::clamp(scrollY_, 0, MaxScroll());
+  PlaceObjects();
   Invalidate();
+}
+
+void WebBrowser::PlaceObjects() {
+  if (!hwnd_) return;
+  const auto boxes = page_.Objects();
+  // A page parsed again (a style sheet arrived) keeps the controls of the
+  // objects it still has at the same place in its order.
+  size_t keep = 0;
+  while (keep < objects_.size() && keep < boxes.size() && objects_[keep].classId == boxes[keep].classId) ++keep;
+  for (size_t i = keep; i < objects_.size(); ++i)
+    if (objects_[i].site) Remove(*objects_[i].site);
+  objects_.resize(keep);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const RECT& b = boxes[i].box;
+    const bool shown = b.right > b.left && b.bottom > b.top;
+    const RECT at{b.left, b.top - scrollY_, b.right, b.bottom - scrollY_};
+    if (i == objects_.size()) {
+      Embedded e{boxes[i].classId, nullptr, at};
+      // An unknown class leaves its box empty.
+      if (!e.classId.empty() && EnsureClassLoaded(e.classId))
+        e.site = forms::PlaceUserControl(*this, e.classId, "Object" + std::to_string(i + 1), at.left, at.top,
+                                         std::max(1, at.right - at.left), std::max(1, at.bottom - at.top));
+      objects_.push_back(std::move(e));
+    }
+    const auto& site = objects_[i].site;
+    if (!site) continue;
+    RECT& given = objects_[i].given;
+    if (shown && (at.left != given.left || at.top != given.top || at.right != given.right || at.bottom != given.bottom)) {
+      const RECT& now = site->PixelRect();
+      // A box that only moved moves the control at the size it keeps.
+      if (at.right - at.left == given.right - given.left && at.bottom - at.top == given.bottom - given.top)
+        site->SetPixelRect(RECT{at.left, at.top, at.left + (now.right - now.left), at.top + (now.bottom - now.top)});
+      else
+        site->SetPixelRect(at);
+      given = at;
+    }
+    if (site->Visible() != shown) site->SetVisible(shown);
+  }
+}
+
+void WebBrowser::RemoveObjects() {
+  for (const auto& e : objects_)
+    if (e.site) Remove(*e.site);
+  objects_.clear();
+}
+
+std::vector<forms::ExtenderRef> WebBrowser::PageObjects() const {
+  std::vector<forms::ExtenderRef> sites;
+  for (const auto& e : objects_) sites.push_back(e.site);
+  return sites;
 }
 
 int WebBrowser::MaxScroll() const { return std::max(0, page_.ContentHeight() - ViewHeight()); }
@@ -185,6 +269,7 @@ void WebBrowser::ScrollTo(int y) {
   const int to = std::clamp(y, 0, MaxScroll());
   if (to == scrollY_) return;
   scrollY_ = to;
+  PlaceObjects();
   Invalidate();
 }
 

@@ -3,7 +3,9 @@
 // process's reader, laid out by a PageView and drawn in the control's
 // window; links are followed on a click, the wheel and the keys scroll.
 // No script runs and frames are not shown: a page is one document, and the
-// object that raises the events is the control itself.
+// object that raises the events is the control itself. The controls a page
+// places with <object> elements sit in their boxes inside the control's
+// window and see the page's document; they go with the page.
 #pragma once
 
 #include <map>
@@ -12,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/browser/PageDocument.h"
 #include "platform/browser/PageView.h"
+#include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/Extender.h"
 #include "platform/forms/Event.h"
 #include "platform/net/Reader.h"
 
@@ -21,11 +26,12 @@ namespace browser {
 
 using namespace win32;
 
-class WebBrowser final : public forms::Control {
+class WebBrowser final : public forms::Control, public forms::Container {
  public:
   WebBrowser();
   ~WebBrowser() override;
   std::string TypeName() const override { return "WebBrowser"; }
+  void Unsite() override;
 
   void Navigate(const std::string& url) { Navigate2(url); }
   // headers: extra request header lines ("Name: value", CR LF separated).
@@ -62,10 +68,21 @@ class WebBrowser final : public forms::Control {
 
   bool WantsKey(int vk) const override;
 
+  // The controls of the page's <object> elements in document order (null
+  // where the class is unknown or no control).
+  std::vector<forms::ExtenderRef> PageObjects() const;
+
+  // ---- Container: the page's controls, placed in pixels ----
+  HWND ContainerWindow() const override { return hwnd_; }
+  int16_t ContainerScaleMode() const override { return 3; }  // pixels
+  forms::FontRef ContainerFont() const override { return font_; }
+  forms::Form* OwningForm() const override { return ParentForm(); }
+
  protected:
   const char* WindowClass() const override { return "FormsWebBrowser"; }
   void OnPaint(HDC dc) override;
   void OnResized() override;
+  void OnSited() override;
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   HCURSOR DefaultCursor() const override;
 
@@ -79,10 +96,34 @@ class WebBrowser final : public forms::Control {
   void ResourceArrived(const net::ReadState& s);
   void Relayout();
   void FollowLink(const std::string& url);
+  void ShowPage(const std::string& html, const std::string& url);
+  void ClearPage();
+  // Creates, moves and hides the controls of the page's objects after a
+  // layout or a scroll.
+  void PlaceObjects();
+  void RemoveObjects();
   int ViewHeight() const { return PixelRect().height(); }
   int MaxScroll() const;
 
+  // The shown page as its controls read it.
+  class Document final : public PageDocument {
+   public:
+    explicit Document(const PageView& page) : page_(page) {}
+    std::string Url() const override { return page_.Address(); }
+    std::optional<std::string> ElementValue(std::string_view name) const override { return page_.ElementValue(name); }
+
+   private:
+    const PageView& page_;
+  };
+
   PageView page_;
+  Document document_{page_};
+  struct Embedded {
+    std::string classId;
+    forms::ExtenderRef site;
+    RECT given{};  // the box it was last given, in the window
+  };
+  std::vector<Embedded> objects_;
   std::shared_ptr<net::Reader> reader_;
   net::ReadId pageRead_ = 0;
   struct Resource {

@@ -13,6 +13,8 @@
 #include "installer/tests/SampleArchive.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/browser/PageDocument.h"
+#include "platform/browser/WebBrowser.h"
+#include "platform/browser/tests/PageServer.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/Form.h"
 #include "platform/fs/Folders.h"
@@ -21,7 +23,9 @@
 #include "platform/net/CurlReader.h"
 #include "platform/net/ScriptedReader.h"
 #include "platform/registry/Registry.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/WindowPos.h"
 #include "web_control/PageRules.h"
 #include "web_control/TControl.h"
 
@@ -435,6 +439,101 @@ TEST_F(TControlLoopbackTest, InstallerFromTheLoopbackPortal) {
   ctl->lblInstall->Click();
   EXPECT_EQ(started.size(), 1u);
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError);
+}
+
+// The control as a portal page in the browser places it: the browser's page
+// is the document it reads.
+class TControlOnPageTest : public TControlTest {
+ protected:
+  static void SetUpTestSuite() { portal_ = new browsertest::PageServer; }
+  static void TearDownTestSuite() {
+    delete portal_;
+    portal_ = nullptr;
+  }
+  static browsertest::PageServer* portal_;
+
+  void SetUp() override {
+    TControlTest::SetUp();
+    net::SetReader(std::make_shared<net::CurlReader>());
+    form->Move(0, 0, 600 * 15, 400 * 15);
+    form->Show();
+    web = form->Add<browser::WebBrowser>("Browser");
+    web->Move(0, 0, 600 * 15, 400 * 15);
+    web->NavigateComplete2.connect([this](const std::string&) { ++completed; });
+    portal_->Serve("/objekte/angebot.html",
+                   std::string("<html><body style='margin:0'><div style='height:30px'>Demohaus</div>"
+                               "<object classid='clsid:") + std::string(TControl::kClsid).substr(1, 36) +
+                       "' width=413 height=216>Ohne Control</object>"
+                       "<input type=hidden name=ZMRProject value=' DEMOHAUS.ZUV '>"
+                       "<input type=hidden name=ZMRDownload value='https://www.kevor.example/setup/zimsetup.exe'>"
+                       "<input type=hidden name=ZMRFSize value='5000000'></body></html>");
+    portal_->Serve("/weiter.html", "<p>weiter</p>");
+  }
+  void TearDown() override {
+    web.reset();
+    TControlTest::TearDown();
+    net::SetReader(nullptr);
+  }
+  void Open(const std::string& target) {
+    const int before = completed;
+    web->Navigate(portal_->url(target));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (completed == before || web->Busy()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), end);
+      if (!win::DoEvents()) win::WaitForWork();
+    }
+  }
+  std::shared_ptr<TControl> OnPage() {
+    const auto objects = web->PageObjects();
+    if (objects.size() != 1 || !objects[0]) return nullptr;
+    return std::dynamic_pointer_cast<TControl>(objects[0]->Object());
+  }
+
+  std::shared_ptr<browser::WebBrowser> web;
+  int completed = 0;
+};
+browsertest::PageServer* TControlOnPageTest::portal_ = nullptr;
+
+TEST_F(TControlOnPageTest, NotInstalledShowsTheEstimatesOfThePage) {
+  Open("/objekte/angebot.html");
+  auto control = OnPage();
+  ASSERT_TRUE(control);
+  const win32::RECT at = web->PageObjects()[0]->PixelRect();
+  EXPECT_EQ(at.left, 0);
+  EXPECT_EQ(at.top, 30);
+  EXPECT_EQ(at.width(), 413);
+  EXPECT_EQ(at.height(), 216);
+  EXPECT_EQ(control->ShownPanel(), control->HolderNotInstalled);
+  EXPECT_EQ(control->DownloadAddress, "https://www.kevor.example/setup/zimsetup.exe");
+  EXPECT_EQ(control->lblDLTimeModem->Caption(), "ca. 23 Min. 8 Sek.");
+  EXPECT_EQ(control->lblDLTimeDSL->Caption(), "ca. 52 Sek.");
+
+  std::weak_ptr<TControl> gone = control;
+  control.reset();
+  Open("/weiter.html");
+  EXPECT_TRUE(web->PageObjects().empty());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!gone.expired() && std::chrono::steady_clock::now() < end) win::DoEvents();
+  EXPECT_TRUE(gone.expired());
+}
+
+TEST_F(TControlOnPageTest, InstalledProgramOpensTheProjectBesideThePage) {
+  const auto exe = Install();
+  Open("/objekte/angebot.html");
+  const auto control = OnPage();
+  ASSERT_TRUE(control);
+  EXPECT_EQ(control->ShownPanel(), control->HolderAllOK);
+  EXPECT_EQ(control->ProjectReference, "DEMOHAUS.ZUV");
+  // A click on "Projekt öffnen" as the mouse gives it.
+  win32::POINT p{control->lblOpenProject->PixelRect().left + 10, control->lblOpenProject->PixelRect().top + 8};
+  win::ClientToScreen(control->HolderAllOK->hWnd(), &p);
+  win::InjectMouseButton(win::MouseButton::Left, true, p);
+  win::DoEvents();
+  win::InjectMouseButton(win::MouseButton::Left, false, p);
+  win::DoEvents();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(started[0].program), exe);
+  EXPECT_EQ(started[0].args, std::vector<std::string>{portal_->url("/objekte/DEMOHAUS.ZUV")});
 }
 
 }  // namespace

@@ -7,9 +7,15 @@
 #include <functional>
 
 #include "PageServer.h"
+#include "platform/browser/ObjectClass.h"
+#include "platform/browser/PageDocument.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/forms/tests/FormsFixture.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
 #include "platform/net/Reader.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Paint.h"
 
 namespace {
 
@@ -192,6 +198,118 @@ TEST_F(WebBrowserTest, LongPagesScrollByWheelAndKeys) {
   win::DoEvents();
   EXPECT_EQ(web->ScrollTop(), 41 * 50 - 300);
   EXPECT_EQ(shown(web->hWnd(), 100, 290), RGB(255, 0, 0));
+}
+
+// ------------------------------------------------------------ objects
+
+constexpr const char* kBoxClsid = "{6B0A7E10-3C52-4D0B-9E61-5A1F00C0B0C5}";
+
+void SetClassText(const std::string& key, const std::string& value) {
+  winreg::HKEY k = 0;
+  ASSERT_EQ(winreg::RegCreateKeyEx(winreg::HKEY_CLASSES_ROOT, key, 0, "", 0, winreg::KEY_WRITE, nullptr, &k, nullptr),
+            winreg::ERROR_SUCCESS);
+  winreg::RegSetValueEx(k, "", 0, winreg::REG_SZ, reinterpret_cast<const uint8_t*>(value.c_str()),
+                        static_cast<uint32_t>(value.size() + 1));
+  winreg::RegCloseKey(k);
+}
+
+// The test control's library is registered as the installer registers a
+// control library; the process has not loaded it.
+class PageObjectTest : public WebBrowserTest {
+ protected:
+  void SetUp() override {
+    WebBrowserTest::SetUp();
+    winreg::SetStoreFile({});
+    SetClassText("BrowserTest.Box\\CLSID", kBoxClsid);
+    SetClassText(std::string("CLSID\\") + kBoxClsid + "\\InprocServer32", winfs::ToWindows(KV_TEST_CONTROL));
+  }
+  // What the screen shows at a point of the browser, its child windows included.
+  COLORREF onScreen(int x, int y) {
+    shown(web->hWnd(), x, y);
+    const POINT p = screenOf(web->hWnd(), x, y);
+    return win::ComposeScreen()->GetPixel(p.x, p.y);
+  }
+  forms::ExtenderRef Only() {
+    const auto objects = web->PageObjects();
+    return objects.size() == 1 ? objects[0] : nullptr;
+  }
+  winfs::ScopedUserBase base;
+};
+
+TEST_F(PageObjectTest, ControlSitsInItsBoxReadsThePageAndGoesWithIt) {
+  EXPECT_EQ(browser::RegisteredLibrary("browsertest.box"), winfs::ToWindows(KV_TEST_CONTROL));
+  std::string page = "<body style='margin:0'><div style='height:40px'></div>"
+                     "<object classid='clsid:6b0a7e10-3c52-4d0b-9e61-5a1f00c0b0c5' width=120 height=50>"
+                     "<param name=Mode value=1>Ohne Control</object>"
+                     "<input type=hidden name=ZMRProject value=' haus eins.zuv'>";
+  for (int i = 0; i < 20; ++i) page += "<div style='height:50px'>Zeile</div>";
+  server.Serve("/angebot.html", page + "</body>");
+  server.Serve("/weiter.html", "<p>weiter</p>");
+  Settle([&] { web->Navigate(url("/angebot.html")); });
+  auto site = Only();
+  ASSERT_TRUE(site);
+  EXPECT_EQ(site->PixelRect().left, 0);
+  EXPECT_EQ(site->PixelRect().top, 40);
+  EXPECT_EQ(site->PixelRect().width(), 120);
+  EXPECT_EQ(site->PixelRect().height(), 50);
+  EXPECT_EQ(onScreen(60, 65), RGB(0, 128, 255));
+  EXPECT_EQ(onScreen(60, 20), RGB(255, 255, 255));
+  EXPECT_EQ(onScreen(130, 65), RGB(255, 255, 255));  // its fallback text is not shown
+  EXPECT_EQ(site->get("PageUrl").toString(), url("/angebot.html"));
+  EXPECT_EQ(site->get("Project").toString(), " haus eins.zuv");
+  EXPECT_EQ(site->get("Shows").toI4(), 1);
+
+  // Scrolling moves it with its box.
+  web->ScrollTo(30);
+  EXPECT_EQ(site->PixelRect().top, 10);
+  EXPECT_EQ(onScreen(60, 15), RGB(0, 128, 255));
+  EXPECT_EQ(onScreen(60, 5), RGB(255, 255, 255));
+  EXPECT_EQ(Only(), site);
+
+  // The next page takes the control and the document away.
+  std::weak_ptr<forms::UserControl> control = site->Object();
+  site.reset();
+  Settle([&] { web->Navigate(url("/weiter.html")); });
+  EXPECT_TRUE(web->PageObjects().empty());
+  ASSERT_TRUE(browser::FindPageDocument(web->hWnd()));
+  EXPECT_EQ(browser::FindPageDocument(web->hWnd())->Url(), url("/weiter.html"));
+  EXPECT_FALSE(browser::FindPageDocument(web->hWnd())->ElementValue("ZMRProject"));
+  ASSERT_TRUE(PumpUntil([&] { return control.expired(); }));
+  Settle([&] { web->Navigate("about:blank"); });
+  EXPECT_EQ(browser::FindPageDocument(web->hWnd()), nullptr);
+}
+
+TEST_F(PageObjectTest, UnknownClassesLeaveTheirBoxesEmpty) {
+  server.Serve("/p", "<body style='margin:0'>"
+                     "<object classid='clsid:00000000-0000-0000-0000-0000000000AA' width=100 height=30></object>"
+                     "<object classid='No.Such.Control' width=30 height=30></object>"
+                     "<object width=30 height=30></object>"
+                     "<span style='display:inline-block;width:20px;height:30px;background:#ff0000'></span></body>");
+  Settle([&] { web->Navigate(url("/p")); });
+  EXPECT_EQ(web->PageObjects(), (std::vector<forms::ExtenderRef>{nullptr, nullptr, nullptr}));
+  EXPECT_EQ(onScreen(50, 15), RGB(255, 255, 255));
+  EXPECT_EQ(onScreen(170, 15), RGB(255, 0, 0));  // after the three boxes
+}
+
+TEST(PageViewDocument, ElementValuesAndObjectClasses) {
+  browser::PageView page({});
+  page.Load("<form><input name=a value=' eins '><input name=leer><textarea name=t>Zeilen\ntext</textarea>"
+            "<select name=s><option value=1>x</select><div id=d>Text <b>fett</b></div>"
+            "<input name=dup value=erstes><input name=dup value=zweites><input type=hidden id=h value='a&amp;b'></form>"
+            "<object classid='CLSID:{6B0A7E10-3C52-4D0B-9E61-5A1F00C0B0C5}'></object>"
+            "<object classid=' KV_ZMRT.TControl '></object><object data=x.bin></object>",
+            "http://127.0.0.1/seite.html");
+  const struct {
+    const char* name;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"a", " eins "}, {"leer", ""}, {"t", "Zeilen\ntext"}, {"d", "Text fett"},
+      {"dup", "erstes"}, {"h", "a&b"}, {"fehlt", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page.ElementValue(c.name), c.value) << c.name;
+  std::vector<std::string> classes;
+  for (const auto& o : page.Objects()) classes.push_back(o.classId);
+  EXPECT_EQ(classes, (std::vector<std::string>{kBoxClsid, "KV_ZMRT.TControl", ""}));
 }
 
 }  // namespace

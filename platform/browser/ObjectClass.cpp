@@ -1,0 +1,57 @@
+#include "platform/browser/ObjectClass.h"
+
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "platform/automation/ClassRegistry.h"
+#include "platform/fs/Paths.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/Ansi.h"
+
+namespace browser {
+
+namespace {
+
+std::string DefaultText(std::string_view key) {
+  using namespace winreg;
+  HKEY k = 0;
+  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return {};
+  uint32_t type = 0, size = 0;
+  std::string value;
+  if (RegQueryValueEx(k, "", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) &&
+      size > 0) {
+    std::vector<uint8_t> data(size);
+    if (RegQueryValueEx(k, "", nullptr, &type, data.data(), &size) == ERROR_SUCCESS) {
+      value.assign(data.begin(), data.begin() + size);
+      while (!value.empty() && value.back() == '\0') value.pop_back();
+    }
+  }
+  RegCloseKey(k);
+  return text::FromAnsi(value);
+}
+
+bool Braced(std::string_view id) { return id.size() > 2 && id.front() == '{' && id.back() == '}'; }
+
+}  // namespace
+
+std::string RegisteredLibrary(std::string_view classId) {
+  // Parts of a registry path never hold a separator of their own.
+  if (classId.empty() || classId.find('\\') != std::string_view::npos) return {};
+  std::string clsid = Braced(classId) ? std::string(classId) : DefaultText(std::string(classId) + "\\CLSID");
+  if (!Braced(clsid) || clsid.find('\\') != std::string::npos) return {};
+  return DefaultText("CLSID\\" + clsid + "\\InprocServer32");
+}
+
+bool EnsureClassLoaded(std::string_view classId) {
+  auto& classes = automation::ClassRegistry::instance();
+  if (classes.has(classId)) return true;
+  const std::string library = RegisteredLibrary(classId);
+  if (library.empty()) return false;
+  const auto file = winfs::Resolve(library);
+  // The library stays loaded: its classes belong to this process now.
+  if (file.empty() || !::dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL)) return false;
+  return classes.has(classId);
+}
+
+}  // namespace browser
