@@ -29,6 +29,8 @@ class PortalServer : public browsertest::PageServer {
     Serve("/index.php4?modul=290", News(), "text/plain; charset=windows-1252");
     Serve("/bilder/haus.bmp", HousePicture(), "image/bmp");
     if (!project.empty()) Serve("/objekte/DEMOHAUS.emo", project, "application/octet-stream");
+    if (!project.empty()) Serve("/objekte/DEMOHAUS.ZUV", project, "application/octet-stream");
+    Serve("/angebot.html", Page("Demohaus", OfferPage(base())));
   }
 
   static std::string News() {
@@ -52,9 +54,19 @@ class PortalServer : public browsertest::PageServer {
   }
   static std::string Offers() {
     return "<div class=angebot id=demo><img src='/bilder/haus.bmp' width=64 height=48>"
-           "<b>Demohaus, 5 Zimmer</b><br>Einfamilienhaus mit Garten.<br>"
+           "<b>Demohaus, 5 Zimmer</b> <a href='/angebot.html'>Zum Angebot</a><br>Einfamilienhaus mit Garten.<br>"
            "<a href='/objekte/DEMOHAUS.emo'>In 3D ansehen</a><div style='clear:both'></div></div>"
            "<div class=angebot><b>Stadtwohnung, 3 Zimmer</b><br>Noch kein 3D-Modell.</div>";
+  }
+  // The offer's own page with the installer control: it opens the offer's
+  // project in the main program, or offers the installer.
+  static std::string OfferPage(const std::string& base) {
+    return "<div class=angebot><b>Demohaus, 5 Zimmer</b><br>Einfamilienhaus mit Garten, 142 m&sup2;.</div>"
+           "<div style='margin:10px 12px'><object classid='clsid:D6F1A2B3-5E7C-4A19-9B0D-2C8E4F6A7B31' "
+           "width=413 height=216>Das Installationsprogramm kann hier nicht angezeigt werden.</object></div>"
+           "<input type=hidden name=ZMRProject value='objekte/DEMOHAUS.ZUV'>"
+           "<input type=hidden name=ZMRDownload value='" + base + "/setup/zimsetup.exe'>"
+           "<input type=hidden name=ZMRFSize value='5000000'>";
   }
   // A 64 x 48 picture of a house: wall, roof and door.
   static std::string HousePicture() {

@@ -2,9 +2,11 @@
 //   zimview_portal [--settings] [--language 0|1] [project.zuv]
 // serves the portal of the tests on 127.0.0.1 (the project file as the
 // offers' ".emo" link), prints its address, and with --settings makes it the
-// main program's portal for this user; --language stores the language
-// choice. It serves until its input ends or it is stopped.
+// main program's portal for this user and registers the page control library
+// beside this program (libKV_ZMRT.so) as the installer would; --language
+// stores the language choice. It serves until its input ends or it is stopped.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,9 +14,39 @@
 
 #include "controls/services/CLS_Registry.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Paths.h"
 #include "shell/Settings.h"
 #include "shell/modLanguage.h"
 #include "shell/tests/PortalServer.h"
+
+namespace {
+
+// The rows the installer's registration of the page control writes.
+void RegisterPageControl() {
+  std::error_code ec;
+  const auto library = std::filesystem::canonical("/proc/self/exe", ec).parent_path() / "libKV_ZMRT.so";
+  if (ec || !std::filesystem::exists(library, ec)) {
+    std::cerr << "zimview_portal: no page control library at " << library << "\n";
+    return;
+  }
+  const char* const progId = "KV_ZMRT.TControl";
+  const char* const clsid = "{D6F1A2B3-5E7C-4A19-9B0D-2C8E4F6A7B31}";
+  kevor::CLS_Registry reg(kevor::CLS_Registry::Options{"Zimview.CLS_Registry", true});
+  reg.ClassKey(kevor::CLS_Registry::HKEY_CLASSES_ROOT);
+  const std::pair<std::string, std::string> rows[] = {
+      {std::string(progId) + "\\CLSID", clsid},
+      {std::string("CLSID\\") + clsid + "\\InprocServer32", winfs::ToWindows(library)},
+  };
+  for (const auto& [key, value] : rows) {
+    reg.SectionKey(key);
+    reg.CreateKey();
+    reg.ValueKey("");
+    reg.ValueType(1);
+    reg.Value(automation::Variant(value));
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   bool settings = false;
@@ -44,6 +76,7 @@ int main(int argc, char** argv) {
     reg.ValueKey("PortalAddress");
     reg.ValueType(1);  // a string
     reg.Value(automation::Variant(portal.base()));
+    RegisterPageControl();
   }
   if (language == 0 || language == 1) {
     const char b[4] = {static_cast<char>(language), 0, 0, 0};
