@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/present/SdlKeys.h"
 #include "platform/present/SdlX11.h"
@@ -108,6 +109,7 @@ HWND SdlBackend::topOf(uint32_t sdlWindowId) const {
 void SdlBackend::drop(HWND top) {
   auto it = shown_.find(top);
   if (it == shown_.end()) return;
+  if (!it->second.passive) refocus_ = true;
   if (it->second.window) SDL_DestroyWindow(it->second.window);
   shown_.erase(it);
 }
@@ -135,6 +137,7 @@ void SdlBackend::sync(HWND top) {
     s.passive = passive;
     s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.width(), r.height(), flags);
     if (!s.window) return;
+    if (xfd_ < 0) xfd_ = X11ConnectionFd(s.window);
     s.rect = r;
     s.visible = true;
     shown_[top] = s;
@@ -146,6 +149,7 @@ void SdlBackend::sync(HWND top) {
   raiseIfFront(top, s);
   if (!visible) {
     if (s.visible) SDL_HideWindow(s.window);
+    if (s.visible && !s.passive) refocus_ = true;
     s.visible = false;
     return;
   }
@@ -195,12 +199,13 @@ void SdlBackend::windowChanged(HWND topLevel) { sync(topLevel); }
 // Without a window manager, X gives the keyboard to every window that is
 // mapped, tooltips and pop-up menus included, and leaves it nowhere once
 // that window goes. The keyboard goes back to the window that is active.
-void SdlBackend::keepKeyboardFocus() {
+bool SdlBackend::keepKeyboardFocus() {
   const HWND active = win::GetActiveWindow();
   auto it = shown_.find(active);
-  if (it == shown_.end() || !it->second.visible || it->second.passive) return;
+  if (it == shown_.end() || !it->second.visible || it->second.passive) return false;
   // SDL learns about the focus the new window took only later: no check.
   SDL_SetWindowInputFocus(it->second.window);
+  return true;
 }
 
 // A press in one of our windows that may be active gives it the keyboard
@@ -234,6 +239,10 @@ void SdlBackend::flush() {
 }
 
 void SdlBackend::present() {
+  // A window that went may have had the keyboard, which X without a window
+  // manager then gives to no window: it goes to the window active now.
+  // The owner of a closed modal window is active again a pass later.
+  if (refocus_ && keepKeyboardFocus()) refocus_ = false;
   const int64_t now = RealMicros();
   if (now - lastPresentUs_ < kMinPresentIntervalUs) {
     pending_ = true;  // the next wait ends in time to show it
@@ -340,11 +349,28 @@ void SdlBackend::pollInput() {
   }
 }
 
+// SDL's own wait, when an event arrives during it, sends a wake-up message to
+// its newest window through a second connection; when that window is a pop-up
+// menu being closed, the server may see it destroyed first and fail the send
+// (BadWindow, X_SendEvent). Waiting on the connection here sends nothing.
+void SdlBackend::waitX11(int64_t totalMs, std::span<pollfd> fds) {
+  SDL_PumpEvents();  // reads what the connection holds already
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  std::vector<pollfd> all(fds.begin(), fds.end());
+  all.push_back(pollfd{xfd_, POLLIN, 0});
+  if (poll(all.data(), all.size(), static_cast<int>(std::min<int64_t>(totalMs, 1 << 30))) <= 0) return;
+  for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = all[i].revents;
+}
+
 void SdlBackend::waitInput(win::Duration timeout, std::span<pollfd> fds) {
   int64_t totalMs = std::max<int64_t>(0, (timeout.count() + 999) / 1000);
   if (pending_) {
     const int64_t dueMs = (lastPresentUs_ + kMinPresentIntervalUs - RealMicros() + 999) / 1000;
     totalMs = std::clamp<int64_t>(dueMs, 0, totalMs);
+  }
+  if (xfd_ >= 0) {
+    waitX11(totalMs, fds);
+    return;
   }
   if (fds.empty()) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(totalMs, 1 << 30)));

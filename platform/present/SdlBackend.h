@@ -51,8 +51,9 @@ class SdlBackend final : public Backend {
   POINT screenPoint(HWND top, int x, int y);
   void drop(HWND top);
   void raiseIfFront(HWND top, Shown& s);
-  void keepKeyboardFocus();
+  bool keepKeyboardFocus();  // false: no active window of ours is shown
   void focusOnPress(HWND top);
+  void waitX11(int64_t totalMs, std::span<pollfd> fds);
 
   std::map<HWND, Shown> shown_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;
@@ -61,6 +62,8 @@ class SdlBackend final : public Backend {
   bool rootValid_ = false;
   bool pending_ = false;  // a present was skipped by the rate limit
   HWND raised_ = 0;       // the window last brought to the front
+  int xfd_ = -1;           // the X connection, once a window is shown through one
+  bool refocus_ = false;  // a window that may have had the keyboard was hidden or closed
 };
 
 }  // namespace present

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_syswm.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace present {
@@ -28,6 +29,24 @@ bool X11RootPoint(const SDL_Event& e, int* x, int* y) {
   return false;
 }
 
+int X11ConnectionFd(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    return ConnectionNumber(info.info.x11.display);
+#else
+  (void)window;
+#endif
+  return -1;
+}
+
+namespace {
+std::atomic<int> gXErrors{0};
+}  // namespace
+
+int X11ErrorsLogged() { return gXErrors.load(); }
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
@@ -35,6 +54,7 @@ namespace {
 // while events for it were still on their way) fails on the server; the
 // default handler would end the program. It is logged and the program goes on.
 int LogXError(::Display* display, XErrorEvent* e) {
+  ++gXErrors;
   char text[160] = {};
   XGetErrorText(display, e->error_code, text, sizeof text);
   std::fprintf(stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_video.h>
 
 namespace present {
 
@@ -11,8 +12,14 @@ namespace present {
 // an SDL_SYSWMEVENT. False for any other event.
 bool X11RootPoint(const SDL_Event& e, int* x, int* y);
 
+// The descriptor of the X connection a window of SDL's is shown through;
+// -1 when it is not shown through X.
+int X11ConnectionFd(SDL_Window* window);
+
 // Makes errors the X server reports (a request about a window that no longer
 // exists) a logged message instead of the end of the program.
 void InstallX11ErrorHandler();
+// How many such errors were logged since the program started.
+int X11ErrorsLogged();
 
 }  // namespace present
