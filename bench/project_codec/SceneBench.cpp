@@ -169,7 +169,7 @@ bool RunSceneBench(const fs::path& dir, int runs, double& sceneRatio, double& sa
   std::vector<double> save, deflate;
   for (int run = 0; run < runs; ++run) {
     auto t0 = Clock::now();
-    if (!project::WriteProject(r, zip, options.workFolder, target)) return false;
+    if (!project::WriteProject(r, zip, target)) return false;
     auto t1 = Clock::now();
     save.push_back(Seconds(t1 - t0));
 

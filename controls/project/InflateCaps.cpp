@@ -1,5 +1,7 @@
 #include "controls/project/InflateCaps.h"
 
+#include "platform/zlib/ZlibIF.h"
+
 namespace kevor {
 
 namespace {
@@ -17,6 +19,24 @@ void InflateCapped(automation::Dispatch& zip, const std::string& input, const st
   zip.put("InputFileName", automation::Variant(input));
   zip.put("OutputFileName", automation::Variant(output));
   zip.call("Decompress");
+}
+
+std::optional<zlibocx::ByteBuffer> InflateCappedToMemory(automation::Dispatch& zip, const std::string& input,
+                                                       uint64_t cap) {
+  auto* z = dynamic_cast<zlibocx::ZlibIF*>(&zip);
+  if (!z) return std::nullopt;
+  z->MaxOutputSize = cap;
+  z->InputFileName = input;
+  zlibocx::ByteBuffer out;
+  if (z->DecompressToMemory(out) != zlibocx::kStatusOk) return std::nullopt;
+  return out;
+}
+
+bool CompressToFile(automation::Dispatch& zip, std::span<const uint8_t> bytes, const std::string& output) {
+  auto* z = dynamic_cast<zlibocx::ZlibIF*>(&zip);
+  if (!z) return false;
+  z->OutputFileName = output;
+  return z->CompressFromMemory(bytes) == zlibocx::kStatusOk;
 }
 
 }  // namespace kevor

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/automation/Dispatch.h"
+#include "platform/zlib/FileCodec.h"
 
 namespace kevor {
 
@@ -23,5 +27,16 @@ void SetObjectInflateCap(uint64_t bytes);
 // the object, the outcome shows in the output file alone: an inflation over
 // the cap leaves none.
 void InflateCapped(automation::Dispatch& zip, const std::string& input, const std::string& output, uint64_t cap);
+
+// The same run with the output kept in memory (the zlib compression object
+// only; any other object inflates nothing): the bytes, or empty when the run
+// failed.
+std::optional<zlibocx::ByteBuffer> InflateCappedToMemory(automation::Dispatch& zip, const std::string& input,
+                                                       uint64_t cap);
+
+// Deflates `bytes` into the file `output` through the zlib compression
+// object at its level (written under a temporary name and renamed into
+// place); false when it failed or `zip` is another object.
+bool CompressToFile(automation::Dispatch& zip, std::span<const uint8_t> bytes, const std::string& output);
 
 }  // namespace kevor

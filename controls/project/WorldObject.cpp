@@ -1,10 +1,13 @@
 #include "controls/project/WorldObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "controls/project/CataloguePaths.h"
 #include "controls/project/InflateCaps.h"
+#include "controls/project/WorkingFiles.h"
 #include "controls/services/Mod_Global.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
@@ -98,25 +101,26 @@ void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
   const std::string stamp = LoadStamp();
 
   const std::string work = WorkFolder();
-  const std::string unpack = work + "\\DMOTMP";
   winfs::MkDir(work);
-  winfs::MkDir(unpack);
-  if (D3DRM_) D3DRM_->SetSearchPath(Native(unpack));
-  DeleteUnpackFiles(unpack);
-
-  const std::string inflated = unpack + "\\1.~";
-  if (auto zip = Mod_Global::ZipControl) InflateCapped(*zip, Native(FileName), Native(inflated), ObjectInflateCap());
+  WorkingFiles files(work);
+  // The pictures stay in memory: the meshes take them by name from there, so
+  // no unpack folder is written. One left behind by an earlier run goes.
+  const std::string unpack = work + "\\DMOTMP";
+  if (files.HasFolder("DMOTMP")) {
+    DeleteUnpackFiles(unpack);
+    winfs::RmDir(unpack);
+  }
 
   if (!ObjectFrame_ && D3DRM_) D3DRM_->CreateFrame(nullptr, ObjectFrame_);
   MLinie_.clear();
 
-  const auto body = winfs::ReadFileBytes(inflated, ObjectInflateCap());
+  std::optional<zlibocx::ByteBuffer> body;
+  if (auto zip = Mod_Global::ZipControl) body = InflateCappedToMemory(*zip, Native(FileName), ObjectInflateCap());
   if (body) {
-    const auto* data = reinterpret_cast<const uint8_t*>(body->data());
-    const ObjectContents contents = ReadObjectBody({data, body->size()});
+    const ObjectContents contents = ReadObjectBody(body->bytes());
 
-    // Pictures are written as the chain reaches them, so a mesh sees only
-    // the pictures that stand before it.
+    // Pictures count as the chain reaches them, so a mesh sees only the
+    // pictures that stand before it.
     std::vector<Picture> pictures;  // one per kind-2 chunk; unnamed ones with an empty name
     size_t written = 0;
     auto writePicturesUpTo = [&](size_t n) {
@@ -124,18 +128,17 @@ void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
         const ObjectPicture& p = contents.Pictures[written];
         ++XCounter;
         Picture entry;
-        entry.copyPath = work + "\\" + stamp + Number5(XCounter) + ".BMP";
+        const std::string copy = stamp + Number5(XCounter) + ".BMP";
+        entry.copyPath = work + "\\" + copy;
+        entry.bytes = p.Bytes;
         if (p.Name) {
           const std::string name = text::Trim(*p.Name);
           // The name as the file system takes it ends at a NUL; the .x
           // references compare against the whole name.
           const std::string fileName = name.substr(0, name.find('\0'));
           if (IsWorkingFileName(fileName)) {
-            const std::string bytes(reinterpret_cast<const char*>(p.Bytes.data()), p.Bytes.size());
-            const std::string unpackPath = unpack + "\\" + fileName;
-            // The copy is written from the same bytes, not read back.
-            if (winfs::WriteFileBytes(unpackPath, bytes) && winfs::WriteFileBytes(entry.copyPath, bytes))
-              entry.unpackName = name;
+            entry.fileName = fileName;
+            if (files.Write(copy, p.Bytes)) entry.unpackName = name;
           }
         }
         pictures.push_back(std::move(entry));
@@ -146,7 +149,13 @@ void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
       writePicturesUpTo(m.PicturesBefore);
       std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
       if (!D3DRM_ || FAILED(D3DRM_->CreateMeshBuilder(mesh))) continue;
-      mesh->LoadFromMemory(m.Bytes);
+      // A name the .x file gives is the latest picture of that name so far.
+      const size_t before = pictures.size();
+      mesh->LoadFromMemory(m.Bytes, [&](std::string_view name) -> std::shared_ptr<const rm::TextureImage> {
+        for (size_t i = before; i-- > 0;)
+          if (!pictures[i].fileName.empty() && winfs::SameName(pictures[i].fileName, name)) return Image(pictures[i]);
+        return nullptr;
+      });
       mesh->SetPerspective(true);
       ApplyFaceTexture(*mesh, pictures, m.PicturesBefore, material);
       mesh->SetName(Mod_Global::LanguageCode == 1 ? "3D-Object" : "3D-Objekt");
@@ -165,14 +174,20 @@ void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
     if (contents.Info) Info_ = contents.Info;
     MLinie_ = contents.Lines;
   }
-
-  DeleteUnpackFiles(unpack);
-  winfs::RmDir(unpack);
   File_ = FileName;
 }
 
-void WorldObject::ApplyFaceTexture(rm::Direct3DRMMeshBuilder& mesh, const std::vector<Picture>& pictures,
-                                   size_t usable, const std::shared_ptr<rm::Direct3DRMMaterial>& material) {
+std::shared_ptr<const rm::TextureImage> WorldObject::Image(Picture& p) {
+  if (!p.image) {
+    auto image = std::make_shared<rm::TextureImage>();
+    if (!rm::DecodeBmp(p.bytes, *image)) return nullptr;
+    p.image = std::move(image);
+  }
+  return p.image;
+}
+
+void WorldObject::ApplyFaceTexture(rm::Direct3DRMMeshBuilder& mesh, std::vector<Picture>& pictures, size_t usable,
+                                   const std::shared_ptr<rm::Direct3DRMMaterial>& material) {
   if (mesh.GetFaceCount() < 1) return;
   std::shared_ptr<rm::Direct3DRMFace> face;
   std::shared_ptr<rm::Direct3DRMTexture> texture;
@@ -180,10 +195,12 @@ void WorldObject::ApplyFaceTexture(rm::Direct3DRMMeshBuilder& mesh, const std::v
   std::string name = texture->GetName().substr(0, 255);
   name = text::Trim(name.substr(0, name.find('\0')));
   for (size_t i = 0; i < usable && i < pictures.size(); ++i) {
-    const Picture& p = pictures[i];
+    Picture& p = pictures[i];
     if (p.unpackName.empty() || !winfs::SameName(p.unpackName, name)) continue;
-    std::shared_ptr<rm::Direct3DRMTexture> copy;
-    if (D3DRM_ && SUCCEEDED(D3DRM_->LoadTexture(Native(p.copyPath), copy)) && copy) {
+    // The texture of the copy, from the bytes just written to it.
+    if (auto image = Image(p)) {
+      auto copy = std::make_shared<rm::Direct3DRMTexture>(std::move(image));
+      copy->SetName(Native(p.copyPath));
       mesh.SetTexture(copy);
       mesh.SetMaterial(material);
     }

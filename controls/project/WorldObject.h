@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "controls/project/ObjectFile.h"
 #include "platform/rm/Direct3DRM.h"
 #include "platform/rm/Direct3DRMFrame.h"
+#include "platform/rm/TextureImage.h"
 
 namespace kevor {
 
@@ -70,12 +72,16 @@ class WorldObject {
 
  private:
   struct Picture {
-    std::string unpackName;  // file-name part of the kind-1 name, as written
-    std::string copyPath;    // the copy the texture is loaded from
+    std::string fileName;    // the kind-1 name as a file takes it; empty when refused
+    std::string unpackName;  // the whole kind-1 name, once its copy is written
+    std::string copyPath;    // the copy in the working folder, which names its texture
+    std::span<const uint8_t> bytes;                // during Load
+    std::shared_ptr<const rm::TextureImage> image;  // decoded on first use
   };
   std::string WorkFolder() const;
-  void ApplyFaceTexture(rm::Direct3DRMMeshBuilder& mesh, const std::vector<Picture>& pictures,
-                        size_t usable, const std::shared_ptr<rm::Direct3DRMMaterial>& material);
+  static std::shared_ptr<const rm::TextureImage> Image(Picture& p);
+  void ApplyFaceTexture(rm::Direct3DRMMeshBuilder& mesh, std::vector<Picture>& pictures, size_t usable,
+                        const std::shared_ptr<rm::Direct3DRMMaterial>& material);
   // Per-axis factors from the object's extent to BBox's; an axis without extent stays unscaled.
   rm::D3DVECTOR ScaleFactors(const rm::D3DRMBOX& BBox) const;
 

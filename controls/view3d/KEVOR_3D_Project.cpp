@@ -337,7 +337,7 @@ bool KEVOR_3D::SaveAsFile(const std::string& FileName) {
   });
   win::DoEvents();
 
-  const bool saved = CZIP && project::WriteProject(*this, *CZIP, work_.Path(), name);
+  const bool saved = CZIP && project::WriteProject(*this, *CZIP, name);
   Hourglass(false);
   Try([&] { StateBar->SetVisible(false); });
   if (!saved) {

@@ -8,14 +8,16 @@
 #include "controls/project/InflateCaps.h"
 #include "controls/project/ProjectBody.h"
 #include "controls/project/ProjectWriter.h"
+#include "controls/project/WorkingFiles.h"
 #include "controls/project/WorldObject.h"
 #include "controls/services/Mod_Global.h"
-#include "platform/automation/Error.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/pictures/BmpCodec.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/rm/Direct3DRMMeshBuilder.h"
 #include "platform/rm/Direct3DRMTexture.h"
+#include "platform/rm/TextureImage.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
 
@@ -72,10 +74,11 @@ std::vector<uint8_t> WinterGround(int32_t mode) {
   return b;
 }
 
-// Any picture the picture loader reads, saved as a Windows bitmap.
-bool WriteBitmap(std::span<const uint8_t> bytes, const std::string& file) {
+// Any picture the picture loader reads, as the Windows bitmap file it is saved as; empty when none.
+std::vector<uint8_t> BitmapFile(std::span<const uint8_t> bytes) {
   auto picture = pictures::LoadPictureFromBytes(bytes);
-  return picture && pictures::SavePicture(*picture, file) == pictures::Status::Ok;
+  auto image = picture ? picture->ToImage() : std::nullopt;
+  return image ? pictures::EncodeBmp24(*image) : std::vector<uint8_t>();
 }
 
 void Widen(rm::D3DRMBOX& box, const rm::D3DRMBOX& b) {
@@ -144,32 +147,44 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
                       upper.ends_with(".X")))
       winfs::Kill(work + "\\" + e.name);
   }
-  const std::string inflated = work + "\\1.~";
+  std::optional<zlibocx::ByteBuffer> body;
   if (auto zip = Mod_Global::ZipControl)
-    InflateCapped(*zip, winfs::Resolve(path).string(), winfs::Resolve(inflated).string(), ProjectInflateCap());
-  const auto body = winfs::ReadFileBytes(inflated, ProjectInflateCap());
-  if (!body || body->size() < 100) return kErrShort;
+    body = InflateCappedToMemory(*zip, winfs::Resolve(path).string(), ProjectInflateCap());
+  if (!body || body->size < 100) return kErrShort;
 
   ProjectReadOptions parse;
   parse.acceptFurnishing = options.acceptFurnishing;
-  ProjectContents c = ReadProjectBody({reinterpret_cast<const uint8_t*>(body->data()), body->size()}, parse);
+  ProjectContents c = ReadProjectBody(body->bytes(), parse);
 
   if (c.PanoramaProject) r.PanoramaProject = true;
   // Pictures are written as the walk reaches them: a mesh is textured only
-  // by pictures that stand before it.
+  // by pictures that stand before it. The bitmaps stay in memory as well, by
+  // file name, and the meshes take their textures from there: the working
+  // folder holds no other bitmaps, its old ones are gone.
+  WorkingFiles files(work);
   size_t written = 0;
+  std::map<std::string, std::shared_ptr<const rm::TextureImage>> images;
   std::map<std::string, std::shared_ptr<rm::Direct3DRMTexture>> textures;
   auto writePicturesUpTo = [&](size_t n) {
     for (; written < n && written < c.Pictures.size(); ++written) {
       const ProjectPicture& p = c.Pictures[written];
       const bool ground = p.Mode >= 1 && p.Mode <= 3;
-      textures.erase(PictureName(p.Tag, p.Mode));
-      const std::string file = work + "\\" + PictureName(p.Tag, p.Mode);
-      if (ground && r.UseLandscape == LANDSCAPE_WINTER)
-        WriteBitmap(WinterGround(p.Mode), file);
+      const std::string name = PictureName(p.Tag, p.Mode);
+      textures.erase(name);
+      const std::vector<uint8_t> file =
+          BitmapFile(ground && r.UseLandscape == LANDSCAPE_WINTER ? WinterGround(p.Mode) : p.Bytes);
+      if (file.empty() || !files.Write(name, file)) continue;  // the file keeps what it had
+      auto image = std::make_shared<rm::TextureImage>();
+      if (rm::DecodeBmp(file, *image))
+        images[name] = std::move(image);
       else
-        WriteBitmap(p.Bytes, file);
+        images.erase(name);
     }
+  };
+  const rm::XTextureLookup lookup = [&images](std::string_view name) -> std::shared_ptr<const rm::TextureImage> {
+    for (const auto& [file, image] : images)
+      if (winfs::SameName(file, name)) return image;
+    return nullptr;
   };
 
   for (size_t i = 0; i < c.Meshes.size(); ++i) {
@@ -179,7 +194,7 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     MeshEntry e;
     if (r.D3DRM) r.D3DRM->CreateMeshBuilder(e.mesh);
     if (!e.mesh) continue;
-    if (!m.Bytes.empty()) e.mesh->LoadFromMemory(m.Bytes);
+    if (!m.Bytes.empty()) e.mesh->LoadFromMemory(m.Bytes, lookup);
     e.mesh->SetPerspective(true);
     e.hasBox = SUCCEEDED(e.mesh->GetBox(e.box));
     std::string name = e.mesh->GetName().substr(0, 255);
@@ -195,7 +210,10 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
       auto it = textures.find(file);
       if (it == textures.end()) {
         std::shared_ptr<rm::Direct3DRMTexture> texture;
-        if (r.D3DRM) r.D3DRM->LoadTexture(work + "\\" + file, texture);
+        if (const auto image = images.find(file); r.D3DRM && image != images.end()) {
+          texture = std::make_shared<rm::Direct3DRMTexture>(image->second);
+          texture->SetName(work + "\\" + file);
+        }
         it = textures.emplace(file, texture).first;
       }
       e.mesh->SetTexture(it->second);
@@ -240,8 +258,6 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   for (int32_t j = 1; j <= InUse(r.MeshOverrideCount, state.meshes); ++j)
     ApplyOverride(r, r.MeshOverrides[j], *state.meshes[static_cast<size_t>(j - 1)].mesh, work);
 
-  winfs::Kill(inflated);
-  winfs::Kill(work + "\\2.~");
   return state.meshes.empty() ? kErrNoMesh : 0;
 }
 
@@ -402,23 +418,8 @@ void BuildFootprint(PlacedObject& p, const WorldObject& object) {
   p.FootprintBox.Min = {0, 0, 0};
 }
 
-bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& work, const std::string& name) {
-  using automation::Variant;
-  // Whole-file runs of the compression object; its outcome shows in the output file alone.
-  auto run = [&zip](const char* verb, const std::string& in, const std::string& out) {
-    try {
-      zip.put("InputFileName", Variant(winfs::Resolve(in).string()));
-      zip.put("OutputFileName", Variant(winfs::Resolve(out).string()));
-      zip.call(verb);
-    } catch (const automation::Error&) {
-    }
-  };
-  winfs::MkDir(work);
-  const std::string inflated = work + "\\1.~";
-  winfs::Kill(inflated);
-  run("Decompress", r.ProjectFile, inflated);
-  const auto loaded = winfs::ReadFileBytes(inflated, ProjectInflateCap());
-  winfs::Kill(inflated);
+bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& name) {
+  const auto loaded = InflateCappedToMemory(zip, winfs::Resolve(r.ProjectFile).string(), ProjectInflateCap());
 
   // The instances take the places, sizes and turns of their objects in the scene.
   const int32_t groups = InUse(r.FurnishingGroupCount, r.FurnishingGroups);
@@ -438,8 +439,8 @@ bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::strin
     }
   }
 
-  if (!loaded || loaded->size() < 100) return false;
-  const std::span<const uint8_t> old(reinterpret_cast<const uint8_t*>(loaded->data()), loaded->size());
+  if (!loaded || loaded->size < 100) return false;
+  const std::span<const uint8_t> old = loaded->bytes();
   if (ReadProjectBody(old.first(FindModelPart(old).length)).Meshes.empty()) return false;
   const auto& allGroups = r.FurnishingGroups.Items();
   const auto& allOverrides = r.MeshOverrides.Items();
@@ -450,10 +451,9 @@ bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::strin
 
   const std::string part = name + ".~sv";
   winfs::Kill(part);
-  if (winfs::WriteFileBytes(inflated, std::string_view(reinterpret_cast<const char*>(body.data()), body.size())))
-    run("Compress", inflated, part);
-  winfs::Kill(inflated);
-  if (winfs::FileLen(part).value_or(0) > 0 && winfs::Rename(part, name)) return true;
+  if (CompressToFile(zip, body, winfs::Resolve(part).string()) && winfs::FileLen(part).value_or(0) > 0 &&
+      winfs::Rename(part, name))
+    return true;
   winfs::Kill(part);
   return false;
 }

@@ -85,7 +85,7 @@ void BuildFootprint(PlacedObject& p, const WorldObject& object);
 // `name` and renamed over it when complete. False, with `name` untouched,
 // when the loaded body is shorter than 100 bytes or its model has no mesh,
 // or when the file cannot be written.
-bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& work, const std::string& name);
+bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& name);
 
 }  // namespace project
 }  // namespace kevor

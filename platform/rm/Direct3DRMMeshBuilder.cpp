@@ -48,8 +48,12 @@ HRESULT Direct3DRMMeshBuilder::Load(const std::string& path) {
 }
 
 HRESULT Direct3DRMMeshBuilder::LoadFromMemory(std::span<const uint8_t> data) {
+  return LoadFromMemory(data, SearchFolderTextures(searchPath_ ? searchPath_->folders : std::string()));
+}
+
+HRESULT Direct3DRMMeshBuilder::LoadFromMemory(std::span<const uint8_t> data, const XTextureLookup& textures) {
   XFileMesh mesh;
-  const HRESULT hr = ReadXFile(data, searchPath_ ? searchPath_->folders : std::string(), mesh);
+  const HRESULT hr = ReadXFile(data, textures, mesh);
   if (FAILED(hr)) return hr;
   if (!mesh.name.empty()) SetName(mesh.name);
   return ReplaceWith(std::move(mesh.geometry));

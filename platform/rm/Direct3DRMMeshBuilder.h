@@ -10,6 +10,7 @@
 #include "platform/rm/Direct3DRMArray.h"
 #include "platform/rm/Direct3DRMObject.h"
 #include "platform/rm/MeshGeometry.h"
+#include "platform/rm/XFileReader.h"
 
 namespace rm {
 
@@ -33,6 +34,9 @@ class Direct3DRMMeshBuilder : public Direct3DRMVisual {
   // On failure the builder is unchanged.
   HRESULT Load(const std::string& path);
   HRESULT LoadFromMemory(std::span<const uint8_t> data);
+  // The same with the pictures the file names taken from `textures` instead
+  // of the search folders.
+  HRESULT LoadFromMemory(std::span<const uint8_t> data, const XTextureLookup& textures);
 
   // ---- vertices and normals: indices from 0, -1 when refused (not finite) ----
   int32_t AddVertex(D3DVALUE x, D3DVALUE y, D3DVALUE z);

@@ -19,8 +19,13 @@ HRESULT Direct3DRMTexture::FromFile(const std::filesystem::path& file, std::stri
                                     std::shared_ptr<Direct3DRMTexture>& out) {
   const auto bytes = ReadFileBytes(file, kMaxTextureFileBytes);
   if (!bytes) return D3DRMERR_FILENOTFOUND;
+  return FromBytes(*bytes, name, out);
+}
+
+HRESULT Direct3DRMTexture::FromBytes(std::span<const uint8_t> bytes, std::string_view name,
+                                     std::shared_ptr<Direct3DRMTexture>& out) {
   auto image = std::make_shared<TextureImage>();
-  if (!DecodeBmp(*bytes, *image)) return D3DRMERR_BADFILE;
+  if (bytes.size() > kMaxTextureFileBytes || !DecodeBmp(bytes, *image)) return D3DRMERR_BADFILE;
   out = std::make_shared<Direct3DRMTexture>(std::move(image));
   out->SetName(name);
   return D3DRM_OK;

@@ -90,7 +90,7 @@ struct MaterialEntry {
 
 class MeshReader {
  public:
-  MeshReader(const std::string& searchFolders, XFileMesh& out) : searchFolders_(searchFolders), out_(out) {}
+  MeshReader(const XTextureLookup& lookup, XFileMesh& out) : lookup_(lookup), out_(out) {}
 
   bool Read(const std::vector<XObject>& top) {
     for (const XObject& o : top)
@@ -246,12 +246,17 @@ class MeshReader {
     const auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
     std::shared_ptr<Direct3DRMTexture> texture;
-    if (const auto file = FindInSearchPath(name, searchFolders_)) Direct3DRMTexture::FromFile(*file, name, texture);
+    if (IsPlainFileName(name)) {
+      if (auto image = lookup_(name)) {
+        texture = std::make_shared<Direct3DRMTexture>(std::move(image));
+        texture->SetName(name);
+      }
+    }
     textures_[key] = texture;
     return texture;
   }
 
-  const std::string& searchFolders_;
+  const XTextureLookup& lookup_;
   XFileMesh& out_;
   std::map<std::string, const XObject*> named_;
   std::map<std::string, std::shared_ptr<Direct3DRMTexture>> textures_;
@@ -259,7 +264,20 @@ class MeshReader {
 
 }  // namespace
 
+XTextureLookup SearchFolderTextures(std::string searchFolders) {
+  return [folders = std::move(searchFolders)](std::string_view name) -> std::shared_ptr<const TextureImage> {
+    const auto file = FindInSearchPath(name, folders);
+    std::shared_ptr<Direct3DRMTexture> texture;
+    if (!file || FAILED(Direct3DRMTexture::FromFile(*file, name, texture))) return nullptr;
+    return texture->ImagePtr();
+  };
+}
+
 HRESULT ReadXFile(std::span<const uint8_t> data, const std::string& searchFolders, XFileMesh& out) {
+  return ReadXFile(data, SearchFolderTextures(searchFolders), out);
+}
+
+HRESULT ReadXFile(std::span<const uint8_t> data, const XTextureLookup& textures, XFileMesh& out) {
   if (data.size() < 16 || std::memcmp(data.data(), "xof ", 4) != 0) return D3DRMERR_BADFILE;
   const std::string format(reinterpret_cast<const char*>(data.data()) + 8, 4);
   const std::string floatSize(reinterpret_cast<const char*>(data.data()) + 12, 4);
@@ -280,7 +298,7 @@ HRESULT ReadXFile(std::span<const uint8_t> data, const std::string& searchFolder
   std::vector<XObject> top;
   if (!XParser(*lexer).Parse(top)) return D3DRMERR_BADFILE;
   XFileMesh result;
-  if (!MeshReader(searchFolders, result).Read(top)) return D3DRMERR_BADFILE;
+  if (!MeshReader(textures, result).Read(top)) return D3DRMERR_BADFILE;
   if (result.geometry.vertices.empty() && result.geometry.faces.empty()) return D3DRMERR_NOTFOUND;
   out = std::move(result);
   return D3DRM_OK;

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/rm/MeshGeometry.h"
+#include "platform/rm/TextureImage.h"
 
 namespace rm {
 
@@ -28,5 +32,14 @@ struct XFileMesh {
 // data, faces of fewer than 3 corners, or more vertices or faces than the
 // caps; D3DRMERR_NOTFOUND when the file holds no mesh.
 HRESULT ReadXFile(std::span<const uint8_t> data, const std::string& searchFolders, XFileMesh& out);
+
+// The pixels of the picture a .x file names, for a caller that holds its
+// pictures in memory; null when it has none of that name. Asked only for
+// plain names, once per name (without regard to case) and file; the texture takes the name as the
+// file writes it.
+using XTextureLookup = std::function<std::shared_ptr<const TextureImage>(std::string_view name)>;
+HRESULT ReadXFile(std::span<const uint8_t> data, const XTextureLookup& textures, XFileMesh& out);
+// The lookup of the first form: BMP files found by plain name in the folders.
+XTextureLookup SearchFolderTextures(std::string searchFolders);
 
 }  // namespace rm

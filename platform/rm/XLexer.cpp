@@ -10,9 +10,80 @@ XToken Make(XToken::Kind kind) { return XToken{kind, {}, 0}; }
 bool IsNameStart(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(uint8_t c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-'; }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// A plain decimal ("-12.375": no '+', no exponent) of at most 15
+// significant digits and 22 decimals at p: its digits and the power of ten
+// are exact doubles, so one division gives the correctly rounded value, as
+// from_chars would. Sets `end` behind it; false for anything else, or when
+// the number goes on ('.', 'e' or 'E' behind it).
+bool ShortDecimal(const char* p, const char* limit, double& out, const char*& end) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = p < limit && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int significant = 0, decimals = 0;
+  bool any = false;
+  auto run = [&](bool decimal) {
+    for (; p < limit && *p >= '0' && *p <= '9'; ++p) {
+      any = true;
+      significant += digits != 0 || *p != '0';
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+      decimals += decimal;
+    }
+  };
+  run(false);
+  if (p < limit && *p == '.') {
+    ++p;
+    run(true);
+  }
+  if (!any || significant > 15 || decimals > 22) return false;
+  if (p < limit && (*p == '.' || *p == 'e' || *p == 'E')) return false;
+  const double v = static_cast<double>(digits) / kPow10[decimals];
+  out = negative ? -v : v;
+  end = p;
+  return true;
+}
 }  // namespace
 
+XToken XLexer::NextAfterNumbers(std::vector<double>& numbers) {
+  for (;;) {
+    XToken t = Next();
+    if (t.kind == XToken::Number)
+      numbers.push_back(t.number);
+    else if (t.kind != XToken::Separator)
+      return t;
+  }
+}
+
 // ---- text ----
+
+// The runs of numbers and separators that make up most of a mesh, without a
+// token for each; anything else goes through Next.
+XToken XTextLexer::NextAfterNumbers(std::vector<double>& numbers) {
+  const char* text = reinterpret_cast<const char*>(d_.data());
+  for (;;) {
+    SkipSpaceAndComments();
+    if (pos_ >= d_.size()) return Next();
+    const char c = text[pos_];
+    if (c == ',' || c == ';') {
+      ++pos_;
+      continue;
+    }
+    double v;
+    const char* end = nullptr;
+    if ((IsDigit(c) || c == '-' || c == '.') && ShortDecimal(text + pos_, text + d_.size(), v, end)) {
+      numbers.push_back(v);
+      pos_ = static_cast<size_t>(end - text);
+      continue;
+    }
+    XToken t = Next();
+    if (t.kind == XToken::Number)
+      numbers.push_back(t.number);
+    else if (t.kind != XToken::Separator)
+      return t;
+  }
+}
 
 void XTextLexer::SkipSpaceAndComments() {
   while (pos_ < d_.size()) {
@@ -58,6 +129,11 @@ XToken XTextLexer::Next() {
   const bool numberStart = IsDigit(c) || (c == '.' && IsDigit(next)) ||
                            ((c == '-' || c == '+') && (IsDigit(next) || next == '.'));
   if (numberStart) {
+    XToken t = Make(XToken::Number);
+    if (const char* end = nullptr; ShortDecimal(text + pos_, text + d_.size(), t.number, end)) {
+      pos_ = static_cast<size_t>(end - text);
+      return t;
+    }
     size_t start = pos_;
     if (d_[start] == '+') ++start;
     size_t end = start;
@@ -66,7 +142,6 @@ XToken XTextLexer::Next() {
                                 (d_[end - 1] == 'e' || d_[end - 1] == 'E')) ||
                                (end == start && d_[end] == '-')))
       ++end;
-    XToken t = Make(XToken::Number);
     const auto r = std::from_chars(text + start, text + end, t.number);
     if (r.ec != std::errc() || r.ptr != text + end) return Make(XToken::Error);
     pos_ = end;

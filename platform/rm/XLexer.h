@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace rm {
 
@@ -33,12 +34,16 @@ class XLexer {
  public:
   virtual ~XLexer() = default;
   virtual XToken Next() = 0;
+  // The next token that is neither a number nor a separator; the numbers
+  // before it are appended to `numbers`.
+  virtual XToken NextAfterNumbers(std::vector<double>& numbers);
 };
 
 class XTextLexer : public XLexer {
  public:
   explicit XTextLexer(std::span<const uint8_t> body) : d_(body) {}
   XToken Next() override;
+  XToken NextAfterNumbers(std::vector<double>& numbers) override;
 
  private:
   void SkipSpaceAndComments();

@@ -47,10 +47,9 @@ bool XParser::ParseObject(std::string type, int depth, XObject& out) {
   }
   if (t.kind != XToken::OBrace) return false;
   for (;;) {
-    t = Take();
+    t = lexer_.NextAfterNumbers(out.numbers);
     switch (t.kind) {
       case XToken::CBrace: return true;
-      case XToken::Number: out.numbers.push_back(t.number); break;
       case XToken::String: out.strings.push_back(std::move(t.text)); break;
       case XToken::Separator:
       case XToken::Guid: break;

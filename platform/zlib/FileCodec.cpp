@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@ namespace zlibocx {
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
+// Input handed to deflate at once by DeflateMemoryToFile, between progress reports.
+constexpr size_t kMemoryPiece = 1024 * 1024;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -68,6 +72,18 @@ struct Job {
   FileCodecResult commit() { return out.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable; }
 };
 
+// The input piece by piece, for the inflater.
+ReadPiece PiecesOf(Input& in) {
+  return [&in](uint8_t* buf, size_t cap) -> int64_t {
+    const size_t n = std::fread(buf, 1, cap, in.file.get());
+    return std::ferror(in.file.get()) ? -1 : static_cast<int64_t>(n);
+  };
+}
+
+int Level(const FileCodecOptions& options) {
+  return options.level >= 0 && options.level <= 9 ? options.level : Z_DEFAULT_COMPRESSION;
+}
+
 }  // namespace
 
 FileCodecResult DeflateFile(const std::string& input, const std::string& output,
@@ -75,9 +91,8 @@ FileCodecResult DeflateFile(const std::string& input, const std::string& output,
   Job job;
   if (auto opened = job.open(input, output); opened != FileCodecResult::Ok) return opened;
 
-  int level = options.level >= 0 && options.level <= 9 ? options.level : Z_DEFAULT_COMPRESSION;
   z_stream zs{};
-  if (deflateInit(&zs, level) != Z_OK) return FileCodecResult::OutputUnwritable;
+  if (deflateInit(&zs, Level(options)) != Z_OK) return FileCodecResult::OutputUnwritable;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, deflateEnd);
 
   int flush = Z_NO_FLUSH;
@@ -105,15 +120,62 @@ FileCodecResult InflateFile(const std::string& input, const std::string& output,
   Job job;
   if (auto opened = job.open(input, output); opened != FileCodecResult::Ok) return opened;
   const FileCodecResult rc = InflateStream(
-      [&](uint8_t* buf, size_t cap) -> int64_t {
-        const size_t n = std::fread(buf, 1, cap, job.in.file.get());
-        return std::ferror(job.in.file.get()) ? -1 : static_cast<int64_t>(n);
-      },
+      PiecesOf(job.in),
       [&](const uint8_t* d, size_t n) { return job.out.write(d, n); }, options.maxOutputBytes,
       [&](size_t n) { return Report(job.in, n, options); });
   if (rc != FileCodecResult::Ok) return rc;
   if (options.progress && job.in.lastPercent != 100 && !options.progress(100)) return FileCodecResult::Aborted;
   return job.commit();
+}
+
+FileCodecResult InflateFileToMemory(const std::string& input, ByteBuffer& output, const FileCodecOptions& options) {
+  output = {};
+  Input in;
+  if (!OpenInput(input, in)) return FileCodecResult::InputUnreadable;
+  // Room for a few times the input at first.
+  const size_t hint = static_cast<size_t>(
+      std::min({in.size * 4, options.maxOutputBytes, uint64_t{64} << 20}));
+  ByteBuffer out;
+  const FileCodecResult rc = InflateStreamToMemory(
+      PiecesOf(in),
+      out, options.maxOutputBytes, [&](size_t n) { return Report(in, n, options); }, hint);
+  if (rc != FileCodecResult::Ok) return rc;
+  if (options.progress && in.lastPercent != 100 && !options.progress(100)) return FileCodecResult::Aborted;
+  output = std::move(out);
+  return FileCodecResult::Ok;
+}
+
+FileCodecResult DeflateMemoryToFile(std::span<const uint8_t> input, const std::string& output,
+                                    const FileCodecOptions& options) {
+  PendingFile out;
+  if (output.empty() || !out.open(output)) return FileCodecResult::OutputUnwritable;
+  z_stream zs{};
+  if (deflateInit(&zs, Level(options)) != Z_OK) return FileCodecResult::OutputUnwritable;
+  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, deflateEnd);
+  // One buffer that holds the whole stream, written with one write.
+  std::vector<uint8_t> packed(deflateBound(&zs, static_cast<uLong>(input.size())));
+  Input progress;
+  progress.size = input.size();
+  size_t done = 0, written = 0;
+  int flush = Z_NO_FLUSH;
+  do {
+    const size_t n = std::min(kMemoryPiece, input.size() - done);
+    zs.next_in = const_cast<uint8_t*>(input.data() + done);
+    zs.avail_in = static_cast<uInt>(n);
+    done += n;
+    flush = done == input.size() ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      const size_t room = std::min<size_t>(packed.size() - written, UINT32_MAX);
+      if (room == 0) return FileCodecResult::OutputUnwritable;
+      zs.next_out = packed.data() + written;
+      zs.avail_out = static_cast<uInt>(room);
+      if (deflate(&zs, flush) == Z_STREAM_ERROR) return FileCodecResult::OutputUnwritable;
+      written += room - zs.avail_out;
+    } while (zs.avail_out == 0);
+    if (!Report(progress, n, options)) return FileCodecResult::Aborted;
+  } while (flush != Z_FINISH);
+  if (!out.write(packed.data(), written)) return FileCodecResult::OutputUnwritable;
+  return out.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
 }
 
 }  // namespace zlibocx

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace zlibocx {
 
@@ -30,5 +33,19 @@ FileCodecResult DeflateFile(const std::string& input, const std::string& output,
                             const FileCodecOptions& options);
 FileCodecResult InflateFile(const std::string& input, const std::string& output,
                             const FileCodecOptions& options);
+
+// Bytes in memory whose storage is not cleared first: pages nothing writes
+// are never touched.
+struct ByteBuffer {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  std::span<const uint8_t> bytes() const { return {data.get(), size}; }
+};
+
+// The same runs with one side in memory: the file inflated into `output`
+// (left empty unless the run succeeds), and `input` deflated into the file.
+FileCodecResult InflateFileToMemory(const std::string& input, ByteBuffer& output, const FileCodecOptions& options);
+FileCodecResult DeflateMemoryToFile(std::span<const uint8_t> input, const std::string& output,
+                                    const FileCodecOptions& options);
 
 }  // namespace zlibocx

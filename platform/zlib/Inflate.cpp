@@ -5,8 +5,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace zlibocx {
@@ -68,16 +71,17 @@ class StreamBuffers {
   bool* busy_ = nullptr;
 };
 
-}  // namespace
-
-FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, uint64_t maxOutput,
-                              const AfterRead& afterRead, uint64_t* produced) {
+// The loop of both inflaters. `room(total)` gives the space for the next
+// output (never empty, at most 4 GiB), `take(data, n)` is told what landed
+// there; false stops the run as unwritable.
+template <class Room, class Take>
+FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t maxOutput, const AfterRead& afterRead,
+                        uint64_t* produced) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return FileCodecResult::DataError;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
   StreamBuffers buffers;
   uint8_t* const in = buffers.in;
-  uint8_t* const out = buffers.out;
 
   uint64_t total = 0;
   int rc = Z_OK;
@@ -88,19 +92,57 @@ FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, ui
     zs.next_in = in;
     zs.avail_in = static_cast<uInt>(n);
     do {
-      zs.next_out = out;
-      zs.avail_out = static_cast<uInt>(kInflateBuffer);
+      const std::span<uint8_t> out = room(total, buffers.out);
+      zs.next_out = out.data();
+      zs.avail_out = static_cast<uInt>(out.size());
       rc = inflate(&zs, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return FileCodecResult::DataError;
-      const size_t got = kInflateBuffer - zs.avail_out;
+      const size_t got = out.size() - zs.avail_out;
       if (got > maxOutput - total) return FileCodecResult::OverCap;
       total += got;
-      if (got > 0 && !write(out, got)) return FileCodecResult::OutputUnwritable;
+      if (got > 0 && !take(out.data(), got)) return FileCodecResult::OutputUnwritable;
     } while (zs.avail_out == 0 && rc != Z_STREAM_END);
     if (afterRead && !afterRead(static_cast<size_t>(n))) return FileCodecResult::Aborted;
   }
   if (produced) *produced = total;
   return FileCodecResult::Ok;
+}
+
+}  // namespace
+
+FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, uint64_t maxOutput,
+                              const AfterRead& afterRead, uint64_t* produced) {
+  return Inflate(
+      read, [](uint64_t, uint8_t* kept) { return std::span<uint8_t>(kept, kInflateBuffer); }, write, maxOutput,
+      afterRead, produced);
+}
+
+FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output, uint64_t maxOutput,
+                                      const AfterRead& afterRead, size_t sizeHint) {
+  output = {};
+  ByteBuffer out;
+  size_t capacity = 0;
+  // Straight into the buffer, which doubles when full; the room never goes
+  // more than a byte past the cap, so a stream over it stops there.
+  auto room = [&](uint64_t total, uint8_t*) {
+    if (capacity == out.size) {
+      const size_t grown = std::max<size_t>({capacity * 2, sizeHint, 64 * 1024});
+      std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
+      if (out.size > 0) std::memcpy(bigger.get(), out.data.get(), out.size);
+      out.data = std::move(bigger);
+      capacity = grown;
+    }
+    const uint64_t allowed = maxOutput - total < UINT64_MAX ? maxOutput - total + 1 : UINT64_MAX;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>({capacity - out.size, allowed, UINT32_MAX}));
+    return std::span<uint8_t>(out.data.get() + out.size, n);
+  };
+  auto take = [&](const uint8_t*, size_t n) {
+    out.size += n;
+    return true;
+  };
+  const FileCodecResult rc = Inflate(read, room, take, maxOutput, afterRead, nullptr);
+  if (rc == FileCodecResult::Ok) output = std::move(out);
+  return rc;
 }
 
 PendingFile::~PendingFile() {

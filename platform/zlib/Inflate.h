@@ -29,6 +29,10 @@ using AfterRead = std::function<bool(size_t n)>;
 // the output length of a successful run.
 FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, uint64_t maxOutput,
                               const AfterRead& afterRead = {}, uint64_t* produced = nullptr);
+// The same straight into memory, in a buffer of `sizeHint` bytes at first
+// that grows as needed; `output` is left empty unless the run succeeds.
+FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output, uint64_t maxOutput,
+                                      const AfterRead& afterRead = {}, size_t sizeHint = 0);
 
 // A new file written under a temporary name in the target's folder and
 // renamed over the target only by commit(), so a failed run leaves nothing

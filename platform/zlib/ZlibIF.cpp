@@ -80,6 +80,18 @@ int32_t ZlibIF::runCodec(Run run) {
 int32_t ZlibIF::Compress() { return runCodec(DeflateFile); }
 int32_t ZlibIF::Decompress() { return runCodec(InflateFile); }
 
+int32_t ZlibIF::DecompressToMemory(ByteBuffer& out) {
+  return runCodec([&out](const std::string& input, const std::string&, const FileCodecOptions& options) {
+    return InflateFileToMemory(input, out, options);
+  });
+}
+
+int32_t ZlibIF::CompressFromMemory(std::span<const uint8_t> in) {
+  return runCodec([in](const std::string&, const std::string& output, const FileCodecOptions& options) {
+    return DeflateMemoryToFile(in, output, options);
+  });
+}
+
 }  // namespace zlibocx
 
 // The registration entry the setup kit calls: registers the class again, so

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/automation/Dispatch.h"
 #include "platform/zlib/FileCodec.h"
@@ -57,6 +59,11 @@ class ZlibIF : public automation::Dispatch {
   int32_t Status() const { return status_; }
   int32_t Compress();
   int32_t Decompress();
+  // For callers that hold one side in memory: InputFileName inflated into
+  // `out`, or `in` deflated into OutputFileName, with the same status, cap,
+  // level and events.
+  int32_t DecompressToMemory(ByteBuffer& out);
+  int32_t CompressFromMemory(std::span<const uint8_t> in);
   void Abort() { abortRequested_ = true; }
 
  private:

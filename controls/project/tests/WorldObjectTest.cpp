@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
+#include "common/records/RecordWriter.h"
 #include "controls/project/WorldObject.h"
 #include "controls/services/Mod_Global.h"
 #include "platform/fs/Folders.h"
@@ -159,6 +161,49 @@ TEST_F(WorldObjectTest, HostilePictureNamesWriteNothingOutsideTheUnpackFolder) {
     EXPECT_NE(e.path().filename(), "evil.bmp") << e.path();
   // The mesh is read all the same, without the refused texture.
   ASSERT_EQ(Meshes(*o.GetObject()).size(), 1u);
+}
+
+// A name in a mesh is the latest picture of that name (without regard to
+// case) before the mesh; an unpack folder an earlier run left behind goes.
+TEST_F(WorldObjectTest, MeshesTakeTheLatestPictureOfTheirNameBeforeThem) {
+  fs::create_directories(Work() / "DMOTMP");
+  std::ofstream(Work() / "DMOTMP" / "old.bmp") << "x";
+  auto name = [](const std::string& n) {
+    records::RecordWriter w;
+    w.fixedString(n, kObjectTextureNameSize);
+    return w.take();
+  };
+  const demo::Bytes red = demo::Bitmap(2, 2, [](int, int) { return 0xFF0000u; });
+  const demo::Bytes blue = demo::Bitmap(2, 2, [](int, int) { return 0x0000FFu; });
+  const demo::Bytes x = demo::ToBytes(demo::BoxX("Box", {0, 0, 0}, {1, 1, 1}, "WOOD.BMP"));
+  const demo::Bytes body = demo::Chain()
+                               .add(kObjectTextureName, 0, name("wood.bmp"))
+                               .add(kObjectTexture, static_cast<int32_t>(red.size()), red)
+                               .add(kObjectMesh, static_cast<int32_t>(x.size()), x)
+                               .add(kObjectTextureName, 0, name("Wood.bmp"))
+                               .add(kObjectTexture, static_cast<int32_t>(blue.size()), blue)
+                               .add(kObjectMesh, static_cast<int32_t>(x.size()), x)
+                               .build(false);
+  const fs::path file = base.path() / "cat" / "two.dmo";
+  ASSERT_TRUE(demo::WriteCompressed(file, body));
+  WorldObject o;
+  int32_t counter = 0;
+  o.Load(winfs::ToWindows(file), counter);
+  const auto meshes = Meshes(*o.GetObject());
+  ASSERT_EQ(meshes.size(), 2u);
+  uint32_t pixels[2] = {};
+  for (size_t m = 0; m < 2; ++m) {
+    std::shared_ptr<rm::Direct3DRMFace> face;
+    std::shared_ptr<rm::Direct3DRMTexture> tex;
+    ASSERT_TRUE(SUCCEEDED(meshes[m]->GetFace(0, face)));
+    face->GetTexture(tex);
+    ASSERT_TRUE(tex);
+    EXPECT_TRUE(tex->GetName().ends_with(m == 0 ? "-00001.BMP" : "-00002.BMP")) << tex->GetName();
+    pixels[m] = tex->Image().pixels.at(0);
+  }
+  EXPECT_EQ(pixels[0], 0xFFFF0000u);
+  EXPECT_EQ(pixels[1], 0xFF0000FFu);
+  EXPECT_FALSE(fs::exists(Work() / "DMOTMP"));
 }
 
 TEST_F(WorldObjectTest, ClonesAreScaledTurnedCentredAndStandOnTheirBase) {

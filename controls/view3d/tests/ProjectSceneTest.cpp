@@ -230,18 +230,24 @@ TEST_F(ProjectSceneTest, UnreadableFilesGiveTheirErrorCodes) {
 
 TEST_F(ProjectSceneTest, PicturesTextureOnlyMeshesBehindThem) {
   const demo::Bytes red = demo::Bitmap(4, 4, [](int, int) { return 0xFF0000u; });
-  // Mesh 1 before the picture, mesh 2 after it, mesh 3 with Mode 1.
+  // Mesh 1 before the picture, mesh 2 after it, mesh 3 with Mode 1; meshes 4
+  // and 5 without a tag name the picture in their .x data, before and after it.
   const std::string x = demo::BoxX("Box", {0, 0, 0}, {1, 1, 1}, "DMO00012.BMP");
+  const std::string named = demo::BoxX("Named", {0, 0, 0}, {1, 1, 1}, "dmo00012.bmp");
   const demo::Bytes body = demo::Chain()
                                .add(kChunkMesh, static_cast<int32_t>(x.size()), demo::ToBytes(x), 12)
+                               .add(kChunkMesh, static_cast<int32_t>(named.size()), demo::ToBytes(named), 0)
                                .add(kChunkPicture, static_cast<int32_t>(red.size()), red, 12)
                                .add(kChunkMesh, static_cast<int32_t>(x.size()), demo::ToBytes(x), 12)
                                .add(kChunkMesh, static_cast<int32_t>(x.size()), demo::ToBytes(x), 12, 1)
+                               .add(kChunkMesh, static_cast<int32_t>(named.size()), demo::ToBytes(named), 0)
                                .build(true);
   ASSERT_EQ(Read(WriteBody(body)), 0);
   EXPECT_EQ(TextureName(*state.meshes[0].mesh), "");  // its picture came later
-  EXPECT_TRUE(TextureName(*state.meshes[1].mesh).ends_with("DMO00012.BMP"));
-  EXPECT_EQ(TextureName(*state.meshes[2].mesh), "");  // RASEN.BMP was never written
+  EXPECT_EQ(TextureName(*state.meshes[1].mesh), "");
+  EXPECT_TRUE(TextureName(*state.meshes[2].mesh).ends_with("DMO00012.BMP"));
+  EXPECT_EQ(TextureName(*state.meshes[3].mesh), "");  // RASEN.BMP was never written
+  EXPECT_EQ(TextureName(*state.meshes[4].mesh), "dmo00012.bmp");
   EXPECT_EQ(state.meshes[0].name, "Box");
 }
 

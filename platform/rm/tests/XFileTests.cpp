@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
 #include "platform/rm/Direct3DRM.h"
 #include "platform/rm/Direct3DRMFace.h"
 #include "platform/rm/Direct3DRMMaterial.h"
 #include "platform/rm/Direct3DRMMeshBuilder.h"
 #include "platform/rm/Direct3DRMTexture.h"
+#include "platform/rm/XLexer.h"
 #include "RmFixtures.h"
 #include "XWriter.h"
 
@@ -193,6 +200,87 @@ TEST(XFileHeader, UnknownFormatsAndMissingFilesFail) {
     EXPECT_EQ(mb->LoadFromMemory({reinterpret_cast<const uint8_t*>(text.data()), text.size()}), D3DRMERR_BADFILE)
         << header;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers of text files read the same as from_chars reads them, on the short
+// path for plain decimals and on the general one.
+TEST(XTextNumbers, ReadAsFromCharsReadsThem) {
+  std::vector<std::string> texts = {"0",       "-0",          "5.",     ".5",      "-.25",     "0.1",
+                                    "1.5e3",   "-2E-2",       "007.50", "123456789012345",
+                                    "1234567890123456789", "0.0000000000000000000001234", "9007199254740993",
+                                    "0.30000000000000004"};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> d(-1e4, 1e4);
+  for (int i = 0; i < 2000; ++i) {
+    char buf[64];
+    const char* formats[] = {"%.4f", "%.6f", "%.9g", "%.15g", "%.17g"};
+    std::snprintf(buf, sizeof buf, formats[i % 5], d(rng));
+    texts.push_back(buf);
+  }
+  std::string body;
+  for (const auto& t : texts) body += t + ";\n";
+  XTextLexer lexer({reinterpret_cast<const uint8_t*>(body.data()), body.size()});
+  std::vector<double> all;
+  const XToken end = lexer.NextAfterNumbers(all);
+  EXPECT_EQ(end.kind, XToken::End);
+  ASSERT_EQ(all.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    double want = 0;
+    std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), want);
+    EXPECT_EQ(std::bit_cast<uint64_t>(all[i]), std::bit_cast<uint64_t>(want)) << texts[i];
+  }
+  // One token at a time gives the same, and a number that goes on is an error.
+  XTextLexer single({reinterpret_cast<const uint8_t*>(body.data()), body.size()});
+  for (size_t i = 0; i < 40; ++i) {
+    const XToken t = single.Next();
+    ASSERT_EQ(t.kind, XToken::Number) << texts[i];
+    EXPECT_EQ(std::bit_cast<uint64_t>(t.number), std::bit_cast<uint64_t>(all[i])) << texts[i];
+    EXPECT_EQ(single.Next().kind, XToken::Separator);
+  }
+  for (const std::string bad : {"1.2.3", "-", "5e"}) {
+    XTextLexer l({reinterpret_cast<const uint8_t*>(bad.data()), bad.size()});
+    EXPECT_NE(l.Next().kind, XToken::Number) << bad;
+  }
+}
+
+// A caller's lookup gives the textures a file names: asked for plain names
+// only, once per name whatever its case, the texture named as the file writes it.
+TEST(XFileTextureLookup, TexturesComeFromTheCallersPictures) {
+  XNode mesh = Mesh("M", {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0}, {{0, 1, 2}, {1, 3, 2}, {0, 2, 3}});
+  mesh.items.push_back(MaterialList(3, {0, 1, 2},
+                                    {Material("A", 1, 1, 1, 1, "Wood.bmp"), Material("B", 1, 1, 1, 1, "WOOD.BMP"),
+                                     Material("C", 1, 1, 1, 1, "sub\\wood.bmp")}));
+  const auto file = WriteX({mesh}, XEncoding::Text);
+  auto image = std::make_shared<TextureImage>();
+  image->width = image->height = 1;
+  image->pixels = {0xFF123456u};
+  std::vector<std::string> asked;
+  std::shared_ptr<Direct3DRM> d3drm;
+  Direct3DRMCreate(d3drm);
+  std::shared_ptr<Direct3DRMMeshBuilder> mb;
+  d3drm->CreateMeshBuilder(mb);
+  ASSERT_EQ(mb->LoadFromMemory(file,
+                               [&](std::string_view name) -> std::shared_ptr<const TextureImage> {
+                                 asked.emplace_back(name);
+                                 return image;
+                               }),
+            D3DRM_OK);
+  EXPECT_EQ(asked, std::vector<std::string>{"Wood.bmp"});
+  std::shared_ptr<Direct3DRMTexture> textures[3];
+  for (uint32_t f = 0; f < 3; ++f) {
+    std::shared_ptr<Direct3DRMFace> face;
+    ASSERT_EQ(mb->GetFace(f, face), D3DRM_OK);
+    face->GetTexture(textures[f]);
+  }
+  ASSERT_TRUE(textures[0]);
+  EXPECT_EQ(textures[0], textures[1]);
+  EXPECT_EQ(textures[0]->GetName(), "Wood.bmp");
+  EXPECT_EQ(textures[0]->Image().pixels, image->pixels);
+  EXPECT_EQ(textures[2], nullptr);
 }
 
 }  // namespace

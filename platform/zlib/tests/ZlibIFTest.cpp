@@ -174,4 +174,65 @@ TEST_F(ZlibObject, CompressionLevelChangesTheOutput) {
   EXPECT_EQ(read(path("back")), read(path("plain")));
 }
 
+// The forms for callers that hold one side in memory give what the file
+// forms give: the same stream at the object's level, the same outcomes of
+// inflation with the cap, nothing kept from a failed run.
+TEST_F(ZlibObject, MemoryFormsGiveWhatTheFileFormsGive) {
+  auto& z = dynamic_cast<zlibocx::ZlibIF&>(*zip_);
+  const Bytes plain = Sample(2600 * 1024);  // several pieces of input
+  z.OutputFileName = path("packed");
+  ASSERT_EQ(z.CompressFromMemory(plain), zlibocx::kStatusOk);
+  EXPECT_EQ(read(path("packed")), zlibOf(plain));
+  z.CompressionLevel = 0;
+  ASSERT_EQ(z.CompressFromMemory(plain), zlibocx::kStatusOk);
+  EXPECT_GT(fs::file_size(path("packed")), plain.size());
+
+  const Bytes zeros(4 * 1024 * 1024, 0);  // outgrows the first buffer many times
+  const Bytes packed = zlibOf(plain);
+  struct Case {
+    const char* what;
+    Bytes input;
+    uint64_t cap;
+    int32_t status;
+    const Bytes* expected;
+  } cases[] = {
+      {"whole", packed, zlibocx::ZlibIF::kDefaultMaxOutputSize, zlibocx::kStatusOk, &plain},
+      {"exactly the cap", zlibOf(zeros), zeros.size(), zlibocx::kStatusOk, &zeros},
+      {"a byte over the cap", zlibOf(zeros), zeros.size() - 1, zlibocx::kStatusOverCap, nullptr},
+      {"truncated", Bytes(packed.begin(), packed.begin() + 1000), zlibocx::ZlibIF::kDefaultMaxOutputSize,
+       zlibocx::kStatusDataError, nullptr},
+  };
+  for (const auto& c : cases) {
+    write(path("in"), c.input);
+    z.InputFileName = path("in");
+    z.MaxOutputSize = c.cap;
+    zlibocx::ByteBuffer out;
+    out.size = 3;
+    EXPECT_EQ(z.DecompressToMemory(out), c.status) << c.what;
+    if (c.expected)
+      EXPECT_TRUE(std::ranges::equal(out.bytes(), *c.expected)) << c.what;
+    else
+      EXPECT_EQ(out.size, 0u) << c.what;
+  }
+  z.InputFileName = path("missing");
+  zlibocx::ByteBuffer out;
+  EXPECT_EQ(z.DecompressToMemory(out), zlibocx::kStatusInputUnreadable);
+
+  // Progress reaches the host; an abort leaves no output.
+  std::vector<int32_t> seen;
+  const int cookie = zip_->advise([&](int, std::vector<Variant>& args) { seen.push_back(args.at(0).toI4()); });
+  z.OutputFileName = path("packed2");
+  EXPECT_EQ(z.CompressFromMemory(plain), zlibocx::kStatusOk);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.back(), 100);
+  zip_->unadvise(cookie);
+  zip_->advise([&](int, std::vector<Variant>&) { z.Abort(); });
+  z.OutputFileName = path("aborted");
+  EXPECT_EQ(z.CompressFromMemory(plain), zlibocx::kStatusAborted);
+  EXPECT_FALSE(fs::exists(path("aborted")));
+  z.InputFileName = path("packed2");
+  EXPECT_EQ(z.DecompressToMemory(out), zlibocx::kStatusAborted);
+  EXPECT_EQ(out.size, 0u);
+}
+
 }  // namespace
