@@ -53,9 +53,13 @@ class SessionTest : public PortalTest {
     winfs::MkDir("C:\\Projekte");
     // A small screen keeps every frame of the view cheap.
     win::SetScreenSize(640, 480);
+    // The project download waits on the virtual clock: give the loopback server
+    // real time to answer on a loaded machine before the clock moves on.
+    win::SetFdGrace(std::chrono::milliseconds(100));
   }
   void TearDown() override {
     PortalTest::TearDown();
+    win::SetFdGrace(std::chrono::milliseconds(20));  // the default
     automation::ClassRegistry::instance().registerClass(zimview::kKEVOR3DProgId, "",
                                                         [] { return std::make_shared<KEVOR_3D>(); });
     kevor::view3d::ResetDeviceEnumeration();
