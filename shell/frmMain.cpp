@@ -396,7 +396,11 @@ void frmMain::Combo_Click(int n) {
     if (tag == 1) return;
   }
   switch (n) {
-    case 1: PutProp(KV3D, "UseMap", Variant(entry)); break;
+    case 1:
+      PutProp(KV3D, "UseMap", Variant(entry));
+      // The view draws the map only when it repaints: show the new mode now.
+      CallMethod(KV3D, "Refresh");
+      break;
     case 2: PutProp(KV3D, "WalkStep", Variant(entry)); break;
     case 3: PutProp(KV3D, "UseMapTransparent", Variant::boolean(entry != 0)); break;
     case 4: PutProp(KV3D, "ShowPanorama", Variant::boolean(entry != 0)); break;

@@ -1,0 +1,64 @@
+// The main program against the loopback portal: the network reader, the
+// portal address, pumping until a page is shown, the requests made and the
+// links drawn in a page.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "PortalServer.h"
+#include "ZimFixture.h"
+#include "platform/net/CurlReader.h"
+#include "platform/win/Paint.h"
+#include "platform/win/WindowPos.h"
+
+namespace zimtest {
+
+class PortalTest : public ZimTest {
+ protected:
+  void SetUp() override {
+    ZimTest::SetUp();
+    net::SetReader(std::make_shared<net::CurlReader>());
+    settings.PortalAddress = portal.base();
+    Fake3D::News() = PortalServer::News();
+  }
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (!win::DoEvents()) win::WaitForWork();
+    }
+    return true;
+  }
+  // Waits until the page of `target` is shown (or has failed) and its pictures are in.
+  bool Shown(const std::string& target) {
+    return PumpUntil([&] { return form->Browser->LocationURL() == portal.url(target) && !form->Browser->Busy(); });
+  }
+  std::vector<std::string> Requested() const {
+    std::vector<std::string> r;
+    for (const auto& q : portal.log())
+      if (q.target.find("/bilder/") == std::string::npos) r.push_back(q.target);
+    return r;
+  }
+  // The lowest point of the page drawn in the link colour.
+  std::optional<POINT> LowestLink() {
+    const HWND h = form->Browser->hWnd();
+    win::UpdateWindow(h);
+    RECT c;
+    win::GetClientRect(h, &c);
+    auto surface = win::GetWindowSurface(h);
+    RECT w;
+    win::GetWindowRect(h, &w);
+    POINT origin{0, 0};
+    win::ClientToScreen(h, &origin);
+    for (int y = c.bottom - 1; y >= 0; --y)
+      for (int x = 0; x < c.right - 20; ++x)
+        if (surface->GetPixel(x + origin.x - w.left, y + origin.y - w.top) == RGB(0, 0, 0xEE)) return POINT{x, y};
+    return std::nullopt;
+  }
+
+  PortalServer portal{"ZUV project bytes"};
+};
+
+}  // namespace zimtest
