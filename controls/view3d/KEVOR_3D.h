@@ -306,6 +306,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void OpenCatalogue(bool textures);
   void Panel1Change(int32_t v);
   void SetSunColour(float r, float g, float b);
+  void KeepPanelAt(const forms::ExtenderRef& panel, int32_t X, int32_t Y);
+  void StartPanelDrag(const forms::ExtenderRef& panel, const std::string& payload, bool catalogue);
   void ViewpointJump(int32_t index);
   void RoomJump(int32_t index);
   std::vector<std::pair<forms::ExtenderRef, int>> panelSinks_;
