@@ -262,8 +262,6 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
 
   // ---- mouse, walking (KEVOR_3D_Mouse.cpp) and picking (KEVOR_3D_Pick.cpp) ----
  public:
-  // The picture the custom pointer (99) shows.
-  const forms::PictureRef& MouseIcon() const { return mouseIcon_; }
   win32::LRESULT HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) override;
 
  private:
@@ -308,10 +306,11 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void OpenCatalogue(bool textures);
   void Panel1Change(int32_t v);
   void SetSunColour(float r, float g, float b);
+  void KeepPanelAt(const forms::ExtenderRef& panel, int32_t X, int32_t Y);
+  void StartPanelDrag(const forms::ExtenderRef& panel, const std::string& payload, bool catalogue);
   void ViewpointJump(int32_t index);
   void RoomJump(int32_t index);
   std::vector<std::pair<forms::ExtenderRef, int>> panelSinks_;
-  forms::PictureRef mouseIcon_;
   bool walking_ = false;
   win::TimePoint nextTick_{};
 

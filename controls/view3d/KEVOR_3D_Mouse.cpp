@@ -30,10 +30,12 @@ std::optional<int32_t> N(double v) { return text::CheckedToI4(v); }
 // The walk cursors: cell c (0..8, row by row, 4 the centre) for the right
 // button or none, c + 9 for the left button. Left: a solid arrow (walk on the
 // floor); right: a hollow arrow with a bar (rise, sink, turn); the centre a
-// cross. 32 x 32 pixels, white where nothing is drawn.
+// cross. 32 x 32 pointer pictures with their hot spot in the middle, clear
+// where nothing is drawn, the ink edged in white so it shows on any view.
 std::shared_ptr<pictures::Picture> WalkCursor(int index) {
   constexpr int kSize = 32;
-  pictures::Image image(kSize, kSize, pictures::Argb(255, 255, 255));
+  constexpr uint32_t kClear = pictures::Argb(0, 0, 0, 0), kEdge = pictures::Argb(255, 255, 255);
+  pictures::Image image(kSize, kSize, kClear);
   const int cell = index % 9;
   const bool left = index >= 9;
   const uint32_t ink = left ? pictures::Argb(176, 0, 0) : pictures::Argb(0, 64, 160);
@@ -43,23 +45,43 @@ std::shared_ptr<pictures::Picture> WalkCursor(int index) {
   const int dx = cell % 3 - 1, dy = cell / 3 - 1;
   if (dx == 0 && dy == 0) {
     for (int i = 4; i < 28; ++i) put(i, 15), put(i, 16), put(15, i), put(16, i);
-    return pictures::Picture::FromImage(image);
-  }
-  // Shaft from the centre towards the cell, head at its end.
-  const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
-  for (double s = -10; s <= 12; s += 0.25) {
-    const double x = 15.5 + ux * s, y = 15.5 + uy * s;
-    for (int w = -1; w <= 1; ++w) put(static_cast<int>(x - uy * w), static_cast<int>(y + ux * w));
-  }
-  for (double back = 0; back <= 8; back += 0.25)
-    for (double side = -back; side <= back; side += 0.25) {
-      if (!left && std::abs(std::abs(side) - back) > 0.6 && back < 7.5) continue;  // hollow head
-      put(static_cast<int>(15.5 + ux * (14 - back) - uy * side), static_cast<int>(15.5 + uy * (14 - back) + ux * side));
+  } else {
+    // Shaft from the centre towards the cell, head at its end.
+    const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
+    for (double s = -10; s <= 12; s += 0.25) {
+      const double x = 15.5 + ux * s, y = 15.5 + uy * s;
+      for (int w = -1; w <= 1; ++w) put(static_cast<int>(x - uy * w), static_cast<int>(y + ux * w));
     }
-  if (!left)  // the bar across the tail
-    for (double side = -5; side <= 5; side += 0.25)
-      put(static_cast<int>(15.5 - ux * 11 - uy * side), static_cast<int>(15.5 - uy * 11 + ux * side));
-  return pictures::Picture::FromImage(image);
+    for (double back = 0; back <= 8; back += 0.25)
+      for (double side = -back; side <= back; side += 0.25) {
+        if (!left && std::abs(std::abs(side) - back) > 0.6 && back < 7.5) continue;  // hollow head
+        put(static_cast<int>(15.5 + ux * (14 - back) - uy * side),
+            static_cast<int>(15.5 + uy * (14 - back) + ux * side));
+      }
+    if (!left)  // the bar across the tail
+      for (double side = -5; side <= 5; side += 0.25)
+        put(static_cast<int>(15.5 - ux * 11 - uy * side), static_cast<int>(15.5 - uy * 11 + ux * side));
+  }
+  const pictures::Image inked = image;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      if (inked.at(x, y) != kClear) continue;
+      for (int n = 0; n < 4; ++n) {
+        const int nx = x + (n == 0) - (n == 1), ny = y + (n == 2) - (n == 3);
+        if (nx >= 0 && ny >= 0 && nx < kSize && ny < kSize && inked.at(nx, ny) != kClear) {
+          image.set(x, y, kEdge);
+          break;
+        }
+      }
+    }
+  pictures::IconSet set;
+  set.cursor = true;
+  pictures::IconImage entry;
+  entry.image = std::move(image);
+  entry.bitCount = 32;
+  entry.hotSpot = win32::POINT{kSize / 2, kSize / 2};
+  set.images.push_back(std::move(entry));
+  return pictures::Picture::FromIcon(std::move(set));
 }
 
 }  // namespace
@@ -82,7 +104,7 @@ void KEVOR_3D::DrawWalkCursors() {
 void KEVOR_3D::SetMouseIconFrom(const std::map<int, std::shared_ptr<forms::Image>>& images, int index) {
   const auto it = images.find(index);
   if (it == images.end() || !it->second || !it->second->Picture()) return;
-  mouseIcon_ = it->second->Picture();
+  SetMouseIcon(it->second->Picture());
 }
 
 bool KEVOR_3D::MapShown(bool (*mode)(int32_t)) const {

@@ -18,6 +18,7 @@
 #include "platform/rm/Direct3DRMMaterial.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/WindowPos.h"
 
 namespace kevor {
 
@@ -44,16 +45,20 @@ void KEVOR_3D::ConnectPanels() {
   sink(KameraList, [this, arg](int n, std::vector<Variant>& a) {
     if (n == KVKameraList::evOnSymbolClick) Try([&] { KameraList->SetVisible(false); });
     if (n == KVKameraList::evOnKameraClick) ViewpointJump(arg(a, 0).toI4());
+    if (n == KVKameraList::evOnMove) KeepPanelAt(KameraList, arg(a, 0).toI4(), arg(a, 1).toI4());
   });
   sink(RaumList, [this, arg](int n, std::vector<Variant>& a) {
     if (n == KVRaumList::evOnSymbolClick) Try([&] { RaumList->SetVisible(false); });
     if (n == KVRaumList::evOnRaumClick) RoomJump(arg(a, 0).toI4());
+    if (n == KVRaumList::evOnMove) KeepPanelAt(RaumList, arg(a, 0).toI4(), arg(a, 1).toI4());
   });
-  sink(ListPanel, [this](int n, std::vector<Variant>&) {
+  sink(ListPanel, [this, arg](int n, std::vector<Variant>& a) {
+    if (n == ListPanel::evOnStartDrag) StartPanelDrag(ListPanel, arg(a, 0).toString(), false);
     if (n == ListPanel::evOnCloseClick) {
       Try([&] { ListPanel->SetVisible(false); });
       win::DoEvents();
     }
+    if (n == ListPanel::evOnMove) KeepPanelAt(ListPanel, arg(a, 0).toI4(), arg(a, 1).toI4());
   });
   for (bool textures : {true, false}) {
     const forms::ExtenderRef& panel = textures ? TomTextur : TomObject;
@@ -63,6 +68,8 @@ void KEVOR_3D::ConnectPanels() {
         win::DoEvents();
       }
       if (n == KVTomPanel::evOnPathChange) (textures ? TextureFolder : ObjectFolder) = arg(a, 0).toString();
+      if (n == KVTomPanel::evOnStartDrag) StartPanelDrag(panel, arg(a, 0).toString(), true);
+      if (n == KVTomPanel::evOnMove) KeepPanelAt(panel, arg(a, 0).toI4(), arg(a, 1).toI4());
     });
   }
 }
@@ -225,6 +232,28 @@ void KEVOR_3D::SetSunColour(float r, float g, float b) {
       if (mesh) mesh->SetMaterial(material);
   });
   RenderView();
+}
+
+// The panel reports the screen place of its top-left corner after the user
+// dragged it by its caption; it stays there, in the view's own pixels.
+void KEVOR_3D::KeepPanelAt(const forms::ExtenderRef& panel, int32_t X, int32_t Y) {
+  Try([&] {
+    // The view's client origin, not its window's corner: with a border the
+    // panel would otherwise move by the border's width at every drag.
+    win32::POINT origin{0, 0};
+    if (!panel || !hWnd() || !win::ClientToScreen(hWnd(), &origin)) return;
+    panel->Move(static_cast<double>(X) - origin.x, static_cast<double>(Y) - origin.y);
+  });
+  win::DoEvents();
+}
+
+// A swatch, texture or catalogue object dragged from a panel: the payload
+// travels in the panel's Tag, and all three panels drag with one icon.
+void KEVOR_3D::StartPanelDrag(const forms::ExtenderRef& panel, const std::string& payload, bool catalogue) {
+  if (payload.empty() || !panel) return;
+  if (catalogue) Try([&] { panel->SetDragIcon(ListPanel->DragIcon()); });
+  panel->SetTag(Variant(payload));
+  Try([&] { panel->Drag(forms::vbBeginDrag); });
 }
 
 void KEVOR_3D::ViewpointJump(int32_t index) {

@@ -38,6 +38,29 @@ void UserControl::SetBorderStyle(int16_t s) {
   win::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+void UserControl::SetMousePointer(int16_t p) {
+  const bool changed = p != mousePointer_;
+  mousePointer_ = p;
+  if (changed) ShowPointerNow();
+}
+
+void UserControl::SetMouseIcon(PictureRef p) {
+  const bool changed = p != mouseIcon_;
+  mouseIcon_ = std::move(p);
+  if (changed && mousePointer_ == vbCustom) ShowPointerNow();
+}
+
+// The window system asks for the pointer only when the mouse moves without a
+// capture; a change made by a handler shows now, as the next move would.
+void UserControl::ShowPointerNow() {
+  POINT p{};
+  if (!hwnd_ || !win::GetCursorPos(&p)) return;
+  const HWND capture = win::GetCapture();
+  if (capture ? capture != hwnd_ : win::WindowFromPoint(p) != hwnd_) return;
+  const HCURSOR c = CursorForPointer(mousePointer_, mouseIcon_);
+  win::SetCursor(c ? c : win::LoadCursor(0, win::IDC_ARROW));
+}
+
 Form* UserControl::OwningForm() const { return extender_ ? extender_->ParentForm() : nullptr; }
 
 std::string UserControl::InheritedToolTip() const { return extender_ ? extender_->EffectiveToolTip() : std::string(); }
@@ -99,7 +122,7 @@ LRESULT UserControl::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
       if (started_) Resize();
       return 0;
     case win::WM_SETCURSOR:
-      return HandleSetCursor(hwnd, wParam, lParam, mousePointer_, nullptr, 0, InheritedToolTip());
+      return HandleSetCursor(hwnd, wParam, lParam, mousePointer_, mouseIcon_, 0, InheritedToolTip());
     case win::WM_MOUSEWHEEL:
       // A list built of constituents scrolls with its vertical scroll bar.
       for (const ControlRef& c : Controls())

@@ -52,8 +52,13 @@ class UserControl : public automation::Dispatch, public Container, public Messag
   void SetEnabled(bool v);
   double ScaleWidth() const { return surface_.ScaleWidth(); }
   double ScaleHeight() const { return surface_.ScaleHeight(); }
+  // The pointer over the control's surface (MousePointer.h); 99 shows
+  // MouseIcon. A change shows at once while the mouse is over the surface or
+  // captured by it.
   int16_t MousePointer() const { return mousePointer_; }
-  void SetMousePointer(int16_t p) { mousePointer_ = p; }
+  void SetMousePointer(int16_t p);
+  const PictureRef& MouseIcon() const { return mouseIcon_; }
+  void SetMouseIcon(PictureRef p);
   bool IsShown() const { return shown_; }
   // 0 none, 1 a single-line border around the control's surface.
   int16_t BorderStyle() const { return borderStyle_; }
@@ -97,11 +102,14 @@ class UserControl : public automation::Dispatch, public Container, public Messag
   SIZE MouseArea() const override;
 
  private:
+  void ShowPointerNow();
+
   HWND hwnd_ = 0;
   DrawSurface surface_{vbTwips};
   Extender* extender_ = nullptr;
   std::vector<std::string> changed_;
   int16_t mousePointer_ = 0;
+  PictureRef mouseIcon_;
   int16_t borderStyle_ = 0;
   bool shown_ = false;
   bool started_ = false;

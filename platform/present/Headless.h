@@ -22,12 +22,15 @@ class Headless final : public Backend {
   void waitInput(win::Duration timeout, std::span<pollfd> fds) override;
   void windowChanged(HWND) override {}
   void present() override {}
-  void cursorChanged(HCURSOR) override {}
+  // Nothing to show; the pointer is kept so tests can read what is shown.
+  void cursorChanged(HCURSOR cursor) override { cursor_ = cursor; }
+  HCURSOR shownCursor() const { return cursor_; }
   std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) override;
   const char* name() const override { return "headless"; }
 
  private:
   bool personAnswers_;
+  HCURSOR cursor_ = 0;
 };
 
 // ---- input at client coordinates; each call queues input only (run the

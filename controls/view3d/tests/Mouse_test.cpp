@@ -2,6 +2,7 @@
 // cells and cursors, walking on the virtual clock and its end, and picking
 // with material changes recorded as overrides.
 #include <cmath>
+#include <set>
 
 #include "View3DFixture.h"
 #include "controls/services/Mod_Global.h"
@@ -12,6 +13,9 @@
 #include "platform/win/Input.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/forms/MousePointer.h"
+#include "platform/present/Backend.h"
+#include "platform/present/Headless.h"
 #include "platform/rm/Direct3DRMTexture.h"
 #include "platform/win/MessageLoop.h"
 #include "tools/demo_house/DemoContent.h"
@@ -156,6 +160,67 @@ TEST_F(ViewMouse, WalkCellsAndCursorsFollowThePointer) {
     EXPECT_FLOAT_EQ(R().WalkSpeed, speed) << x << "," << y;
   }
   EXPECT_EQ(control->Timer1Tag, "5");
+}
+
+// What the display shows: each walk cell's pointer for no button or the right
+// button, the left button's own while a left press walks (also when the
+// pointer moves to another cell meanwhile), and the two rotate pointers;
+// every one with its hot spot in the middle of the picture.
+TEST_F(ViewMouse, TheDisplayShowsEachPointer) {
+  auto backend = std::dynamic_pointer_cast<present::Headless>(present::StartBackend(present::BackendKind::Headless));
+  ASSERT_TRUE(backend);
+  struct StopBackend {
+    ~StopBackend() { present::StopBackend(); }
+  } stop;
+  auto cursorOf = [&](const std::shared_ptr<forms::Image>& image) {
+    return forms::CursorForPointer(forms::vbCustom, image->Picture());
+  };
+  auto shows = [&](const std::shared_ptr<forms::Image>& image, const std::string& what) {
+    const win32::HCURSOR c = cursorOf(image);
+    ASSERT_NE(c, 0u) << what;
+    EXPECT_EQ(backend->shownCursor(), c) << what;
+    const win::CursorImage* shown = win::GetCursorImage(backend->shownCursor());
+    ASSERT_TRUE(shown) << what;
+    EXPECT_EQ(shown->hotSpot.x, 16) << what;
+    EXPECT_EQ(shown->hotSpot.y, 16) << what;
+  };
+  Put(ids::MoveMode, Variant(int32_t(1)));
+  struct Cell {
+    int x, y, cell;
+  } cells[] = {{130, 60, 5}, {120, 30, 2}, {80, 10, 1}, {40, 30, 0}, {30, 60, 3}, {40, 90, 6}, {80, 110, 7}, {120, 90, 8}};
+  std::set<win32::HCURSOR> seen;
+  for (const Cell& c : cells) {
+    const std::string at = std::to_string(c.x) + "," + std::to_string(c.y);
+    Move(c.x, c.y);
+    shows(control->Image1[c.cell], "no button at " + at);
+    Press(c.x, c.y);
+    shows(control->Image1[c.cell + 9], "left button at " + at);
+    seen.insert(backend->shownCursor());
+    Release(c.x, c.y);
+    win::AdvanceTime(std::chrono::milliseconds(1000));
+    Press(c.x, c.y, MouseButton::Right);
+    shows(control->Image1[c.cell], "right button at " + at);
+    seen.insert(backend->shownCursor());
+    Release(c.x, c.y, MouseButton::Right);
+    win::AdvanceTime(std::chrono::milliseconds(1000));
+  }
+  // A left walk turned to another cell while the view holds the mouse.
+  Press(80, 10);
+  Move(80, 110);
+  shows(control->Image1[7 + 9], "left walk moved down");
+  Release(80, 110);
+  win::AdvanceTime(std::chrono::milliseconds(1000));
+  // Rotate mode: MImage1(1) without a button and with the left, MImage1(0) with the right.
+  Put(ids::MoveMode, Variant(int32_t(0)));
+  Move(70, 60);
+  shows(control->MImage1[1], "rotate, no button");
+  seen.insert(backend->shownCursor());
+  Press(70, 60, MouseButton::Right);
+  shows(control->MImage1[0], "rotate, right button");
+  seen.insert(backend->shownCursor());
+  Release(70, 60, MouseButton::Right);
+  shows(control->MImage1[1], "rotate, released");
+  EXPECT_EQ(seen.size(), 18u) << "eighteen pointers of their own";
 }
 
 TEST_F(ViewMouse, OneTickPerCellAndButton) {

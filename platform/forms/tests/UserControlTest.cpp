@@ -234,5 +234,41 @@ TEST_F(UserControlTest, CaptionDragLeavesTheControlWhereTheWindowWent) {
   }
 }
 
+// Pointer 99 shows the control's mouse icon with its hot spot; a change made
+// while the control holds the mouse (no move asks for the pointer then)
+// shows at once, and one made elsewhere waits for the pointer to come.
+TEST_F(UserControlTest, CustomPointerShowsTheMouseIconAndItsChanges) {
+  auto ext = PlaceUserControl(*host, "Test.Probe", "P", 0, 0, 80, 60);
+  auto& probe = static_cast<Probe&>(*ext->Object());
+  auto cursorPicture = [](POINT hotSpot) {
+    pictures::IconSet set;
+    set.cursor = true;
+    set.images.push_back(pictures::IconImage{pictures::Image(16, 16, pictures::Argb(0, 0, 0)), 32, hotSpot});
+    return pictures::Picture::FromIcon(set);
+  };
+  auto shownHotSpot = [] {
+    const auto* image = win::GetCursorImage(win::GetShownCursor());
+    return image ? image->hotSpot : POINT{-1, -1};
+  };
+  probe.SetMouseIcon(cursorPicture(POINT{3, 4}));
+  probe.SetMousePointer(vbCustom);
+  move(probe.hWnd(), 60, 50);  // over the control, beside its picture box
+  EXPECT_EQ(shownHotSpot(), (POINT{3, 4}));
+
+  press(probe.hWnd(), 60, 50);
+  probe.SetMouseIcon(cursorPicture(POINT{7, 8}));
+  EXPECT_EQ(shownHotSpot(), (POINT{7, 8})) << "captured: shown at once";
+  probe.SetMousePointer(vbSizePointer);
+  EXPECT_EQ(win::GetStockCursorId(win::GetShownCursor()), win::IDC_SIZEALL);
+  release(probe.hWnd(), 60, 50);
+
+  move(host->hWnd(), 150, 100);  // off the control
+  const win32::HCURSOR outside = win::GetShownCursor();
+  probe.SetMousePointer(vbCustom);
+  EXPECT_EQ(win::GetShownCursor(), outside);
+  move(probe.hWnd(), 61, 50);
+  EXPECT_EQ(shownHotSpot(), (POINT{7, 8}));
+}
+
 }  // namespace
 }  // namespace formstest
