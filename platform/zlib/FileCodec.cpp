@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -85,6 +88,58 @@ int Level(const FileCodecOptions& options) {
 }
 
 }  // namespace
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+// Below a huge page a buffer comes from the heap, above it is mapped.
+void Release(uint8_t* data, size_t capacity) {
+  if (!data) return;
+  if (capacity >= kHugePage)
+    ::munmap(data, capacity);
+  else
+    std::free(data);
+}
+}  // namespace
+
+ByteBuffer::~ByteBuffer() { Release(data_, capacity_); }
+
+ByteBuffer::ByteBuffer(ByteBuffer&& o) noexcept
+    : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), capacity_(std::exchange(o.capacity_, 0)) {}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& o) noexcept {
+  if (this != &o) {
+    Release(data_, capacity_);
+    data_ = std::exchange(o.data_, nullptr);
+    size_ = std::exchange(o.size_, 0);
+    capacity_ = std::exchange(o.capacity_, 0);
+  }
+  return *this;
+}
+
+bool ByteBuffer::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return true;
+  if (capacity < kHugePage) {
+    void* p = std::realloc(data_, capacity);
+    if (!p) return false;
+    data_ = static_cast<uint8_t*>(p);
+    capacity_ = capacity;
+    return true;
+  }
+  if (capacity > SIZE_MAX - kHugePage) return false;
+  const size_t length = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = capacity_ >= kHugePage
+                ? ::mremap(data_, capacity_, length, MREMAP_MAYMOVE)
+                : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  ::madvise(p, length, MADV_HUGEPAGE);  // a hint; refused, the buffer works all the same
+  if (capacity_ < kHugePage && data_) {
+    std::memcpy(p, data_, size_);
+    std::free(data_);
+  }
+  data_ = static_cast<uint8_t*>(p);
+  capacity_ = length;
+  return true;
+}
 
 FileCodecResult DeflateFile(const std::string& input, const std::string& output,
                             const FileCodecOptions& options) {

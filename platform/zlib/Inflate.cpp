@@ -72,8 +72,8 @@ class StreamBuffers {
 };
 
 // The loop of both inflaters. `room(total)` gives the space for the next
-// output (never empty, at most 4 GiB), `take(data, n)` is told what landed
-// there; false stops the run as unwritable.
+// output (at most 4 GiB; none stops the run as unwritable), `take(data, n)`
+// is told what landed there; false stops the run as unwritable.
 template <class Room, class Take>
 FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t maxOutput, const AfterRead& afterRead,
                         uint64_t* produced) {
@@ -93,6 +93,7 @@ FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t ma
     zs.avail_in = static_cast<uInt>(n);
     do {
       const std::span<uint8_t> out = room(total, buffers.out);
+      if (out.empty()) return FileCodecResult::OutputUnwritable;
       zs.next_out = out.data();
       zs.avail_out = static_cast<uInt>(out.size());
       rc = inflate(&zs, Z_NO_FLUSH);
@@ -121,23 +122,18 @@ FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output,
                                       const AfterRead& afterRead, size_t sizeHint) {
   output = {};
   ByteBuffer out;
-  size_t capacity = 0;
   // Straight into the buffer, which doubles when full; the room never goes
   // more than a byte past the cap, so a stream over it stops there.
   auto room = [&](uint64_t total, uint8_t*) {
-    if (capacity == out.size) {
-      const size_t grown = std::max<size_t>({capacity * 2, sizeHint, 64 * 1024});
-      std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
-      if (out.size > 0) std::memcpy(bigger.get(), out.data.get(), out.size);
-      out.data = std::move(bigger);
-      capacity = grown;
-    }
+    if (out.capacity() == out.size() &&
+        !out.Reserve(std::max<size_t>({out.capacity() * 2, sizeHint, 64 * 1024})))
+      return std::span<uint8_t>();  // no memory for more
     const uint64_t allowed = maxOutput - total < UINT64_MAX ? maxOutput - total + 1 : UINT64_MAX;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>({capacity - out.size, allowed, UINT32_MAX}));
-    return std::span<uint8_t>(out.data.get() + out.size, n);
+    const size_t n = static_cast<size_t>(std::min<uint64_t>({out.capacity() - out.size(), allowed, UINT32_MAX}));
+    return std::span<uint8_t>(out.data() + out.size(), n);
   };
   auto take = [&](const uint8_t*, size_t n) {
-    out.size += n;
+    out.Resize(out.size() + n);
     return true;
   };
   const FileCodecResult rc = Inflate(read, room, take, maxOutput, afterRead, nullptr);
