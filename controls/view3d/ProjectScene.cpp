@@ -139,13 +139,13 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   if (winfs::FileLen(path).value_or(0) == 0) return kErrMissing;
 
   const std::string& work = options.workFolder;
-  winfs::MkDir(work);
+  WorkingFiles files(work);
   if (r.D3DRM) r.D3DRM->SetSearchPath(work);
   for (const auto& e : winfs::ListFolder(work)) {
     const std::string upper = text::UCase(e.name);
     if (!e.folder && (upper == "1.~" || upper == "2.~" || upper == "TMPPIC$.JPG" || upper.ends_with(".BMP") ||
                       upper.ends_with(".X")))
-      winfs::Kill(work + "\\" + e.name);
+      files.Remove(e.name);
   }
   std::optional<zlibocx::ByteBuffer> body;
   if (auto zip = Mod_Global::ZipControl)
@@ -161,7 +161,6 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   // by pictures that stand before it. The bitmaps stay in memory as well, by
   // file name, and the meshes take their textures from there: the working
   // folder holds no other bitmaps, its old ones are gone.
-  WorkingFiles files(work);
   size_t written = 0;
   std::map<std::string, std::shared_ptr<const rm::TextureImage>> images;
   std::map<std::string, std::shared_ptr<rm::Direct3DRMTexture>> textures;

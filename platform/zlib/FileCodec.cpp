@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@ namespace zlibocx {
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
+// Files up to this size are inflated into memory from one read of the whole file.
+constexpr uint64_t kWholeRead = uint64_t{64} << 20;
 // Input handed to deflate at once by DeflateMemoryToFile, between progress reports.
 constexpr size_t kMemoryPiece = 1024 * 1024;
 
@@ -188,12 +191,28 @@ FileCodecResult InflateFileToMemory(const std::string& input, ByteBuffer& output
   Input in;
   if (!OpenInput(input, in)) return FileCodecResult::InputUnreadable;
   // Room for a few times the input at first.
-  const size_t hint = static_cast<size_t>(
-      std::min({in.size * 4, options.maxOutputBytes, uint64_t{64} << 20}));
+  const size_t hint = static_cast<size_t>(std::min({in.size * 4, options.maxOutputBytes, uint64_t{64} << 20}));
+  const AfterRead report = [&](size_t n) { return Report(in, n, options); };
   ByteBuffer out;
-  const FileCodecResult rc = InflateStreamToMemory(
-      PiecesOf(in),
-      out, options.maxOutputBytes, [&](size_t n) { return Report(in, n, options); }, hint);
+  FileCodecResult rc;
+  if (in.size <= kWholeRead) {
+    // The file whole, with one read.
+    ByteBuffer packed;
+    if (!packed.Reserve(static_cast<size_t>(std::max<uint64_t>(in.size, 1)))) return FileCodecResult::InputUnreadable;
+    const int fd = ::fileno(in.file.get());
+    size_t done = 0;
+    while (done < in.size) {  // one read, unless the kernel returns less
+      const ssize_t n = ::read(fd, packed.data() + done, static_cast<size_t>(in.size) - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return FileCodecResult::InputUnreadable;
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    packed.Resize(done);
+    rc = InflateBytesToMemory(packed.bytes(), out, options.maxOutputBytes, report, hint);
+  } else {
+    rc = InflateStreamToMemory(PiecesOf(in), out, options.maxOutputBytes, report, hint);
+  }
   if (rc != FileCodecResult::Ok) return rc;
   if (options.progress && in.lastPercent != 100 && !options.progress(100)) return FileCodecResult::Aborted;
   output = std::move(out);

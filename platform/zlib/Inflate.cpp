@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -71,25 +72,35 @@ class StreamBuffers {
   bool* busy_ = nullptr;
 };
 
-// The loop of both inflaters. `room(total)` gives the space for the next
-// output (at most 4 GiB; none stops the run as unwritable), `take(data, n)`
-// is told what landed there; false stops the run as unwritable.
-template <class Room, class Take>
-FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t maxOutput, const AfterRead& afterRead,
+// The input piece by piece into the kept buffer.
+auto Pieces(const ReadPiece& read) {
+  return [&read](uint8_t* kept) -> std::optional<std::span<const uint8_t>> {
+    const int64_t n = read(kept, kInflateBuffer);
+    if (n < 0) return std::nullopt;
+    return std::span<const uint8_t>(kept, static_cast<size_t>(n));
+  };
+}
+
+// The loop of all inflaters. `source(kept)` gives the next piece of input
+// (empty at its end, none on a read error), `room(total)` the space for the
+// next output (at most 4 GiB; none stops the run as unwritable), and
+// `take(data, n)` is told what landed there; false stops the run as unwritable.
+template <class Source, class Room, class Take>
+FileCodecResult Inflate(Source source, Room room, Take take, uint64_t maxOutput, const AfterRead& afterRead,
                         uint64_t* produced) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return FileCodecResult::DataError;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
   StreamBuffers buffers;
-  uint8_t* const in = buffers.in;
 
   uint64_t total = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    const int64_t n = read(in, kInflateBuffer);
-    if (n < 0) return FileCodecResult::InputUnreadable;
-    if (n == 0) return FileCodecResult::DataError;  // the stream ends early
-    zs.next_in = in;
+    const std::optional<std::span<const uint8_t>> piece = source(buffers.in);
+    if (!piece) return FileCodecResult::InputUnreadable;
+    if (piece->empty()) return FileCodecResult::DataError;  // the stream ends early
+    const size_t n = piece->size();
+    zs.next_in = const_cast<uint8_t*>(piece->data());
     zs.avail_in = static_cast<uInt>(n);
     do {
       const std::span<uint8_t> out = room(total, buffers.out);
@@ -103,7 +114,7 @@ FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t ma
       total += got;
       if (got > 0 && !take(out.data(), got)) return FileCodecResult::OutputUnwritable;
     } while (zs.avail_out == 0 && rc != Z_STREAM_END);
-    if (afterRead && !afterRead(static_cast<size_t>(n))) return FileCodecResult::Aborted;
+    if (afterRead && !afterRead(n)) return FileCodecResult::Aborted;
   }
   if (produced) *produced = total;
   return FileCodecResult::Ok;
@@ -114,12 +125,15 @@ FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t ma
 FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, uint64_t maxOutput,
                               const AfterRead& afterRead, uint64_t* produced) {
   return Inflate(
-      read, [](uint64_t, uint8_t* kept) { return std::span<uint8_t>(kept, kInflateBuffer); }, write, maxOutput,
-      afterRead, produced);
+      Pieces(read), [](uint64_t, uint8_t* kept) { return std::span<uint8_t>(kept, kInflateBuffer); }, write,
+      maxOutput, afterRead, produced);
 }
 
-FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output, uint64_t maxOutput,
-                                      const AfterRead& afterRead, size_t sizeHint) {
+namespace {
+
+template <class Source>
+FileCodecResult InflateToMemory(Source source, ByteBuffer& output, uint64_t maxOutput, const AfterRead& afterRead,
+                                size_t sizeHint) {
   output = {};
   ByteBuffer out;
   // Straight into the buffer, which doubles when full; the room never goes
@@ -136,9 +150,28 @@ FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output,
     out.Resize(out.size() + n);
     return true;
   };
-  const FileCodecResult rc = Inflate(read, room, take, maxOutput, afterRead, nullptr);
+  const FileCodecResult rc = Inflate(source, room, take, maxOutput, afterRead, nullptr);
   if (rc == FileCodecResult::Ok) output = std::move(out);
   return rc;
+}
+
+}  // namespace
+
+FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output, uint64_t maxOutput,
+                                      const AfterRead& afterRead, size_t sizeHint) {
+  return InflateToMemory(Pieces(read), output, maxOutput, afterRead, sizeHint);
+}
+
+FileCodecResult InflateBytesToMemory(std::span<const uint8_t> input, ByteBuffer& output, uint64_t maxOutput,
+                                     const AfterRead& afterRead, size_t sizeHint) {
+  // At most 1 GiB at a time, for zlib's counters.
+  static constexpr size_t kMost = size_t{1} << 30;
+  auto source = [input](uint8_t*) mutable -> std::optional<std::span<const uint8_t>> {
+    const std::span<const uint8_t> piece = input.first(std::min(input.size(), kMost));
+    input = input.subspan(piece.size());
+    return piece;
+  };
+  return InflateToMemory(source, output, maxOutput, afterRead, sizeHint);
 }
 
 PendingFile::~PendingFile() {
