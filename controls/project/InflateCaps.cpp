@@ -29,7 +29,7 @@ std::optional<zlibocx::ByteBuffer> InflateCappedToMemory(automation::Dispatch& z
   z->InputFileName = input;
   zlibocx::ByteBuffer out;
   if (z->DecompressToMemory(out) != zlibocx::kStatusOk) return std::nullopt;
-  return out;
+  return std::optional<zlibocx::ByteBuffer>(std::move(out));
 }
 
 bool CompressToFile(automation::Dispatch& zip, std::span<const uint8_t> bytes, const std::string& output) {

@@ -101,7 +101,6 @@ void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
   const std::string stamp = LoadStamp();
 
   const std::string work = WorkFolder();
-  winfs::MkDir(work);
   WorkingFiles files(work);
   // The pictures stay in memory: the meshes take them by name from there, so
   // no unpack folder is written. One left behind by an earlier run goes.

@@ -14,6 +14,7 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
 #include "platform/pictures/BmpCodec.h"
+#include "platform/pictures/Image.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/rm/Direct3DRMMeshBuilder.h"
 #include "platform/rm/Direct3DRMTexture.h"
@@ -74,11 +75,10 @@ std::vector<uint8_t> WinterGround(int32_t mode) {
   return b;
 }
 
-// Any picture the picture loader reads, as the Windows bitmap file it is saved as; empty when none.
-std::vector<uint8_t> BitmapFile(std::span<const uint8_t> bytes) {
+// Any picture the picture loader reads, as the pixels it is saved with as a Windows bitmap.
+std::optional<pictures::Image> BitmapImage(std::span<const uint8_t> bytes) {
   auto picture = pictures::LoadPictureFromBytes(bytes);
-  auto image = picture ? picture->ToImage() : std::nullopt;
-  return image ? pictures::EncodeBmp24(*image) : std::vector<uint8_t>();
+  return picture ? picture->ToImage() : std::nullopt;
 }
 
 void Widen(rm::D3DRMBOX& box, const rm::D3DRMBOX& b) {
@@ -139,18 +139,18 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   if (winfs::FileLen(path).value_or(0) == 0) return kErrMissing;
 
   const std::string& work = options.workFolder;
-  winfs::MkDir(work);
+  WorkingFiles files(work);
   if (r.D3DRM) r.D3DRM->SetSearchPath(work);
   for (const auto& e : winfs::ListFolder(work)) {
     const std::string upper = text::UCase(e.name);
     if (!e.folder && (upper == "1.~" || upper == "2.~" || upper == "TMPPIC$.JPG" || upper.ends_with(".BMP") ||
                       upper.ends_with(".X")))
-      winfs::Kill(work + "\\" + e.name);
+      files.Remove(e.name);
   }
   std::optional<zlibocx::ByteBuffer> body;
   if (auto zip = Mod_Global::ZipControl)
     body = InflateCappedToMemory(*zip, winfs::Resolve(path).string(), ProjectInflateCap());
-  if (!body || body->size < 100) return kErrShort;
+  if (!body || body->size() < 100) return kErrShort;
 
   ProjectReadOptions parse;
   parse.acceptFurnishing = options.acceptFurnishing;
@@ -161,7 +161,6 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   // by pictures that stand before it. The bitmaps stay in memory as well, by
   // file name, and the meshes take their textures from there: the working
   // folder holds no other bitmaps, its old ones are gone.
-  WorkingFiles files(work);
   size_t written = 0;
   std::map<std::string, std::shared_ptr<const rm::TextureImage>> images;
   std::map<std::string, std::shared_ptr<rm::Direct3DRMTexture>> textures;
@@ -171,17 +170,24 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
       const bool ground = p.Mode >= 1 && p.Mode <= 3;
       const std::string name = PictureName(p.Tag, p.Mode);
       textures.erase(name);
-      const std::vector<uint8_t> file =
-          BitmapFile(ground && r.UseLandscape == LANDSCAPE_WINTER ? WinterGround(p.Mode) : p.Bytes);
-      if (file.empty() || !files.Write(name, file)) continue;  // the file keeps what it had
+      const auto bitmap = BitmapImage(ground && r.UseLandscape == LANDSCAPE_WINTER ? WinterGround(p.Mode) : p.Bytes);
+      if (!bitmap || !files.Write(name, pictures::EncodeBmp24(*bitmap))) continue;  // the file keeps what it had
       auto image = std::make_shared<rm::TextureImage>();
-      if (rm::DecodeBmp(file, *image))
+      if (rm::TextureFromImage(*bitmap, *image))
         images[name] = std::move(image);
       else
         images.erase(name);
     }
   };
   const rm::XTextureLookup lookup = [&images](std::string_view name) -> std::shared_ptr<const rm::TextureImage> {
+    // The file names are upper-case ASCII: an ASCII name needs no full case folding.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      std::string upper(name);
+      for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      const auto it = images.find(upper);
+      return it != images.end() ? it->second : nullptr;
+    }
     for (const auto& [file, image] : images)
       if (winfs::SameName(file, name)) return image;
     return nullptr;
@@ -439,7 +445,7 @@ bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::strin
     }
   }
 
-  if (!loaded || loaded->size < 100) return false;
+  if (!loaded || loaded->size() < 100) return false;
   const std::span<const uint8_t> old = loaded->bytes();
   if (ReadProjectBody(old.first(FindModelPart(old).length)).Meshes.empty()) return false;
   const auto& allGroups = r.FurnishingGroups.Items();

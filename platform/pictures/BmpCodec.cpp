@@ -63,14 +63,15 @@ std::vector<uint8_t> EncodeBmp24(const Image& image) {
   Put32(o, 3780);
   Put32(o, 0);
   Put32(o, 0);
-  for (uint32_t y = h; y-- > 0;) {
+  o.resize(offBits + imageSize, 0);
+  uint8_t* out = o.data() + offBits;
+  for (uint32_t y = h; y-- > 0; out += stride) {
     const uint32_t* row = image.row(static_cast<int32_t>(y));
     for (uint32_t x = 0; x < w; ++x) {
-      o.push_back(static_cast<uint8_t>(row[x]));
-      o.push_back(static_cast<uint8_t>(row[x] >> 8));
-      o.push_back(static_cast<uint8_t>(row[x] >> 16));
+      out[3 * x] = static_cast<uint8_t>(row[x]);
+      out[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+      out[3 * x + 2] = static_cast<uint8_t>(row[x] >> 16);
     }
-    o.resize(o.size() + (stride - w * 3), 0);
   }
   return o;
 }

@@ -17,6 +17,16 @@ Vec3 MeshGeometry::FaceNormal(const FaceData& face) const {
   return Normalized(n).value_or(Vec3{});
 }
 
+bool MeshGeometry::Append(MeshGeometry&& src, const Matrix4* transform) {
+  if (transform || !vertices.empty() || !texCoords.empty() || !vertexColors.empty() || !normals.empty() ||
+      !faces.empty())
+    return Append(src, transform);
+  for (const D3DVECTOR& v : src.vertices)
+    if (!IsFinite(Vec3(v))) return false;
+  *this = std::move(src);
+  return true;
+}
+
 bool MeshGeometry::Append(const MeshGeometry& src, const Matrix4* transform) {
   std::vector<D3DVECTOR> newVertices;
   std::vector<D3DVECTOR> newNormals;

@@ -41,6 +41,9 @@ struct MeshGeometry {
   // normal matrix and renormalised). False, and nothing appended, when a
   // result is not finite.
   bool Append(const MeshGeometry& src, const Matrix4* transform);
+  // The same; into an empty geometry without a transform, src is taken over
+  // as it is.
+  bool Append(MeshGeometry&& src, const Matrix4* transform);
 };
 
 }  // namespace rm

@@ -4,12 +4,23 @@
 
 namespace rm {
 
-bool DecodeBmp(std::span<const uint8_t> file, TextureImage& out) {
+namespace {
+pictures::DecodeLimits TextureLimits() {
   pictures::DecodeLimits limits;
   limits.maxDimension = TextureImage::kMaxSide;
   limits.maxPixels = TextureImage::kMaxPixels;
+  return limits;
+}
+}  // namespace
+
+bool DecodeBmp(std::span<const uint8_t> file, TextureImage& out) {
   pictures::Image image;
-  if (pictures::DecodeBmp(file, image, limits) != pictures::Status::Ok || image.empty()) return false;
+  if (pictures::DecodeBmp(file, image, TextureLimits()) != pictures::Status::Ok) return false;
+  return TextureFromImage(image, out);
+}
+
+bool TextureFromImage(const pictures::Image& image, TextureImage& out) {
+  if (image.empty() || !TextureLimits().allows(image.width(), image.height())) return false;
   out.width = image.width();
   out.height = image.height();
   out.pixels = image.pixels();

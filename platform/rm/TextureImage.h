@@ -6,6 +6,10 @@
 #include <span>
 #include <vector>
 
+namespace pictures {
+class Image;
+}
+
 namespace rm {
 
 struct TextureImage {
@@ -21,5 +25,8 @@ struct TextureImage {
 // False for anything it refuses (unknown variants, truncated data, sizes
 // beyond the caps above).
 bool DecodeBmp(std::span<const uint8_t> file, TextureImage& out);
+// The same texture from pixels already decoded: what DecodeBmp gives for the
+// picture saved as a bitmap.
+bool TextureFromImage(const pictures::Image& image, TextureImage& out);
 
 }  // namespace rm

@@ -18,6 +18,17 @@ namespace rm {
 
 namespace {
 
+// Faces as one list of corner indices; face f holds indices[starts[f]] up
+// to indices[starts[f + 1]].
+struct FaceList {
+  std::vector<uint32_t> starts;
+  std::vector<uint32_t> indices;
+  size_t Count() const { return starts.empty() ? 0 : starts.size() - 1; }
+  std::span<const uint32_t> Face(size_t f) const {
+    return std::span<const uint32_t>(indices).subspan(starts[f], starts[f + 1] - starts[f]);
+  }
+};
+
 // A flat list of numbers read front to back, every count checked against
 // what is left before anything is sized from it.
 class Numbers {
@@ -63,16 +74,21 @@ class Numbers {
   // A count of at most kMaxXFaces, then that many faces: a corner count of
   // at least 3 and that many indices below limit. Every face is counted at
   // its least size against what is left before anything is sized.
-  bool Faces(uint32_t limit, std::vector<std::vector<uint32_t>>& out) {
+  bool Faces(uint32_t limit, FaceList& out) {
     uint32_t count = 0;
     if (!Count(4, count) || count > kMaxXFaces) return false;
-    out.resize(count);
-    for (auto& list : out) {
+    out.starts.assign(1, 0);
+    out.starts.reserve(size_t{count} + 1);
+    out.indices.clear();
+    for (uint32_t f = 0; f < count; ++f) {
       uint32_t n = 0;
       if (!Count(1, n) || n < 3) return false;
-      list.resize(n);
-      for (uint32_t& i : list)
+      for (uint32_t k = 0; k < n; ++k) {
+        uint32_t i;
         if (!Index(limit, i)) return false;
+        out.indices.push_back(i);
+      }
+      out.starts.push_back(static_cast<uint32_t>(out.indices.size()));
     }
     return true;
   }
@@ -127,14 +143,17 @@ class MeshReader {
   bool AddMesh(const XObject& o, const Matrix4* transform, const std::string& frameName) {
     MeshGeometry g;
     Numbers n(o.numbers);
-    std::vector<std::vector<uint32_t>> faces;
+    FaceList faces;
     if (!n.Vectors(g.vertices)) return false;
     const auto vertexCount = static_cast<uint32_t>(g.vertices.size());
     g.texCoords.assign(vertexCount, {0, 0});
     if (!n.Faces(vertexCount, faces)) return false;
-    g.faces.resize(faces.size());
-    for (size_t f = 0; f < faces.size(); ++f)
-      for (uint32_t v : faces[f]) g.faces[f].corners.push_back({v, -1});
+    g.faces.resize(faces.Count());
+    for (size_t f = 0; f < faces.Count(); ++f) {
+      auto& corners = g.faces[f].corners;
+      corners.reserve(faces.Face(f).size());
+      for (uint32_t v : faces.Face(f)) corners.push_back({v, -1});
+    }
     for (const XObject& c : o.children) {
       bool ok = true;
       if (c.type == "MeshNormals") ok = ReadNormals(c, g);
@@ -148,20 +167,22 @@ class MeshReader {
         out_.geometry.faces.size() + g.faces.size() > kMaxXFaces)
       return false;
     if (out_.name.empty()) out_.name = o.name.empty() ? frameName : o.name;
-    return out_.geometry.Append(g, transform);
+    return out_.geometry.Append(std::move(g), transform);
   }
 
   static bool ReadNormals(const XObject& o, MeshGeometry& g) {
     Numbers n(o.numbers);
-    std::vector<std::vector<uint32_t>> perFace;
+    FaceList perFace;
     if (!n.Vectors(g.normals)) return false;
     if (!n.Faces(static_cast<uint32_t>(g.normals.size()), perFace)) return false;
     // Normals that do not match the faces corner for corner are not used.
-    if (perFace.size() != g.faces.size()) return true;
-    for (size_t f = 0; f < perFace.size(); ++f)
-      if (perFace[f].size() != g.faces[f].corners.size()) return true;
-    for (size_t f = 0; f < perFace.size(); ++f)
-      for (size_t c = 0; c < perFace[f].size(); ++c) g.faces[f].corners[c].normal = static_cast<int32_t>(perFace[f][c]);
+    if (perFace.Count() != g.faces.size()) return true;
+    for (size_t f = 0; f < perFace.Count(); ++f)
+      if (perFace.Face(f).size() != g.faces[f].corners.size()) return true;
+    for (size_t f = 0; f < perFace.Count(); ++f) {
+      const auto normals = perFace.Face(f);
+      for (size_t c = 0; c < normals.size(); ++c) g.faces[f].corners[c].normal = static_cast<int32_t>(normals[c]);
+    }
     return true;
   }
 

@@ -11,33 +11,28 @@ bool IsNameStart(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <=
 bool IsNameChar(uint8_t c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-'; }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-// A plain decimal ("-12.375": no '+', no exponent) of at most 15
-// significant digits and 22 decimals at p: its digits and the power of ten
-// are exact doubles, so one division gives the correctly rounded value, as
-// from_chars would. Sets `end` behind it; false for anything else, or when
-// the number goes on ('.', 'e' or 'E' behind it).
-bool ShortDecimal(const char* p, const char* limit, double& out, const char*& end) {
+// A plain decimal ("-12.375": no '+', no exponent) at p whose digits, read
+// as one whole number, are at most 2^53, with at most 22 decimals: that
+// number and the power of ten are exact doubles, so one division gives the
+// correctly rounded value, as from_chars would. Sets `end` behind it; false
+// for anything else, or when the number goes on ('.', 'e' or 'E' behind it).
+inline bool ShortDecimal(const char* p, const char* limit, double& out, const char*& end) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const bool negative = p < limit && *p == '-';
   if (negative) ++p;
   uint64_t digits = 0;
-  int significant = 0, decimals = 0;
-  bool any = false;
-  auto run = [&](bool decimal) {
-    for (; p < limit && *p >= '0' && *p <= '9'; ++p) {
-      any = true;
-      significant += digits != 0 || *p != '0';
-      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-      decimals += decimal;
-    }
-  };
-  run(false);
+  const char* start = p;
+  for (; p < limit && static_cast<unsigned>(*p - '0') <= 9; ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  size_t count = static_cast<size_t>(p - start), decimals = 0;
   if (p < limit && *p == '.') {
-    ++p;
-    run(true);
+    const char* first = ++p;
+    for (; p < limit && static_cast<unsigned>(*p - '0') <= 9; ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    decimals = static_cast<size_t>(p - first);
+    count += decimals;
   }
-  if (!any || significant > 15 || decimals > 22) return false;
+  // More than 19 digits could have wrapped around.
+  if (count == 0 || count > 19 || digits > (uint64_t{1} << 53) || decimals > 22) return false;
   if (p < limit && (*p == '.' || *p == 'e' || *p == 'E')) return false;
   const double v = static_cast<double>(digits) / kPow10[decimals];
   out = negative ? -v : v;
@@ -59,25 +54,30 @@ XToken XLexer::NextAfterNumbers(std::vector<double>& numbers) {
 // ---- text ----
 
 // The runs of numbers and separators that make up most of a mesh, without a
-// token for each; anything else goes through Next.
+// token for each; anything else (comments too) goes through Next.
 XToken XTextLexer::NextAfterNumbers(std::vector<double>& numbers) {
-  const char* text = reinterpret_cast<const char*>(d_.data());
+  const char* const text = reinterpret_cast<const char*>(d_.data());
+  const char* const limit = text + d_.size();
+  const char* p = text + pos_;
   for (;;) {
-    SkipSpaceAndComments();
-    if (pos_ >= d_.size()) return Next();
-    const char c = text[pos_];
-    if (c == ',' || c == ';') {
-      ++pos_;
-      continue;
+    while (p < limit) {
+      const char c = *p;
+      if (c == ' ' || c == '\n' || c == ',' || c == ';' || c == '\r' || c == '\t' || c == '\f' || c == '\v' || c == 0)
+        ++p;
+      else
+        break;
     }
     double v;
     const char* end = nullptr;
-    if ((IsDigit(c) || c == '-' || c == '.') && ShortDecimal(text + pos_, text + d_.size(), v, end)) {
+    if (p < limit && (static_cast<unsigned>(*p - '0') <= 9 || *p == '-' || *p == '.') &&
+        ShortDecimal(p, limit, v, end)) {
       numbers.push_back(v);
-      pos_ = static_cast<size_t>(end - text);
+      p = end;
       continue;
     }
+    pos_ = static_cast<size_t>(p - text);
     XToken t = Next();
+    p = text + pos_;
     if (t.kind == XToken::Number)
       numbers.push_back(t.number);
     else if (t.kind != XToken::Separator)

@@ -5,9 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +21,8 @@ namespace zlibocx {
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
+// Files up to this size are inflated into memory from one read of the whole file.
+constexpr uint64_t kWholeRead = uint64_t{64} << 20;
 // Input handed to deflate at once by DeflateMemoryToFile, between progress reports.
 constexpr size_t kMemoryPiece = 1024 * 1024;
 
@@ -86,6 +92,58 @@ int Level(const FileCodecOptions& options) {
 
 }  // namespace
 
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+// Below a huge page a buffer comes from the heap, above it is mapped.
+void Release(uint8_t* data, size_t capacity) {
+  if (!data) return;
+  if (capacity >= kHugePage)
+    ::munmap(data, capacity);
+  else
+    std::free(data);
+}
+}  // namespace
+
+ByteBuffer::~ByteBuffer() { Release(data_, capacity_); }
+
+ByteBuffer::ByteBuffer(ByteBuffer&& o) noexcept
+    : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), capacity_(std::exchange(o.capacity_, 0)) {}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& o) noexcept {
+  if (this != &o) {
+    Release(data_, capacity_);
+    data_ = std::exchange(o.data_, nullptr);
+    size_ = std::exchange(o.size_, 0);
+    capacity_ = std::exchange(o.capacity_, 0);
+  }
+  return *this;
+}
+
+bool ByteBuffer::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return true;
+  if (capacity < kHugePage) {
+    void* p = std::realloc(data_, capacity);
+    if (!p) return false;
+    data_ = static_cast<uint8_t*>(p);
+    capacity_ = capacity;
+    return true;
+  }
+  if (capacity > SIZE_MAX - kHugePage) return false;
+  const size_t length = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = capacity_ >= kHugePage
+                ? ::mremap(data_, capacity_, length, MREMAP_MAYMOVE)
+                : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  ::madvise(p, length, MADV_HUGEPAGE);  // a hint; refused, the buffer works all the same
+  if (capacity_ < kHugePage && data_) {
+    std::memcpy(p, data_, size_);
+    std::free(data_);
+  }
+  data_ = static_cast<uint8_t*>(p);
+  capacity_ = length;
+  return true;
+}
+
 FileCodecResult DeflateFile(const std::string& input, const std::string& output,
                             const FileCodecOptions& options) {
   Job job;
@@ -133,12 +191,28 @@ FileCodecResult InflateFileToMemory(const std::string& input, ByteBuffer& output
   Input in;
   if (!OpenInput(input, in)) return FileCodecResult::InputUnreadable;
   // Room for a few times the input at first.
-  const size_t hint = static_cast<size_t>(
-      std::min({in.size * 4, options.maxOutputBytes, uint64_t{64} << 20}));
+  const size_t hint = static_cast<size_t>(std::min({in.size * 4, options.maxOutputBytes, uint64_t{64} << 20}));
+  const AfterRead report = [&](size_t n) { return Report(in, n, options); };
   ByteBuffer out;
-  const FileCodecResult rc = InflateStreamToMemory(
-      PiecesOf(in),
-      out, options.maxOutputBytes, [&](size_t n) { return Report(in, n, options); }, hint);
+  FileCodecResult rc;
+  if (in.size <= kWholeRead) {
+    // The file whole, with one read.
+    ByteBuffer packed;
+    if (!packed.Reserve(static_cast<size_t>(std::max<uint64_t>(in.size, 1)))) return FileCodecResult::InputUnreadable;
+    const int fd = ::fileno(in.file.get());
+    size_t done = 0;
+    while (done < in.size) {  // one read, unless the kernel returns less
+      const ssize_t n = ::read(fd, packed.data() + done, static_cast<size_t>(in.size) - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return FileCodecResult::InputUnreadable;
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    packed.Resize(done);
+    rc = InflateBytesToMemory(packed.bytes(), out, options.maxOutputBytes, report, hint);
+  } else {
+    rc = InflateStreamToMemory(PiecesOf(in), out, options.maxOutputBytes, report, hint);
+  }
   if (rc != FileCodecResult::Ok) return rc;
   if (options.progress && in.lastPercent != 100 && !options.progress(100)) return FileCodecResult::Aborted;
   output = std::move(out);

@@ -34,12 +34,32 @@ FileCodecResult DeflateFile(const std::string& input, const std::string& output,
 FileCodecResult InflateFile(const std::string& input, const std::string& output,
                             const FileCodecOptions& options);
 
-// Bytes in memory whose storage is not cleared first: pages nothing writes
-// are never touched.
-struct ByteBuffer {
-  std::unique_ptr<uint8_t[]> data;
-  size_t size = 0;
-  std::span<const uint8_t> bytes() const { return {data.get(), size}; }
+// Bytes in memory mapped straight from the system: nothing is cleared first
+// (pages nothing writes are never touched), a large buffer asks for huge
+// pages where the system offers them, so filling it costs few page faults,
+// and growing it moves no bytes.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ~ByteBuffer();
+  ByteBuffer(ByteBuffer&& o) noexcept;
+  ByteBuffer& operator=(ByteBuffer&& o) noexcept;
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+  // Room for at least `capacity` bytes, keeping those held; false when the
+  // system has no memory for it.
+  bool Reserve(size_t capacity);
+  uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  void Resize(size_t n) { size_ = n <= capacity_ ? n : capacity_; }
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 // The same runs with one side in memory: the file inflated into `output`

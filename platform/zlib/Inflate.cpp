@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -71,28 +72,39 @@ class StreamBuffers {
   bool* busy_ = nullptr;
 };
 
-// The loop of both inflaters. `room(total)` gives the space for the next
-// output (never empty, at most 4 GiB), `take(data, n)` is told what landed
-// there; false stops the run as unwritable.
-template <class Room, class Take>
-FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t maxOutput, const AfterRead& afterRead,
+// The input piece by piece into the kept buffer.
+auto Pieces(const ReadPiece& read) {
+  return [&read](uint8_t* kept) -> std::optional<std::span<const uint8_t>> {
+    const int64_t n = read(kept, kInflateBuffer);
+    if (n < 0) return std::nullopt;
+    return std::span<const uint8_t>(kept, static_cast<size_t>(n));
+  };
+}
+
+// The loop of all inflaters. `source(kept)` gives the next piece of input
+// (empty at its end, none on a read error), `room(total)` the space for the
+// next output (at most 4 GiB; none stops the run as unwritable), and
+// `take(data, n)` is told what landed there; false stops the run as unwritable.
+template <class Source, class Room, class Take>
+FileCodecResult Inflate(Source source, Room room, Take take, uint64_t maxOutput, const AfterRead& afterRead,
                         uint64_t* produced) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return FileCodecResult::DataError;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
   StreamBuffers buffers;
-  uint8_t* const in = buffers.in;
 
   uint64_t total = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    const int64_t n = read(in, kInflateBuffer);
-    if (n < 0) return FileCodecResult::InputUnreadable;
-    if (n == 0) return FileCodecResult::DataError;  // the stream ends early
-    zs.next_in = in;
+    const std::optional<std::span<const uint8_t>> piece = source(buffers.in);
+    if (!piece) return FileCodecResult::InputUnreadable;
+    if (piece->empty()) return FileCodecResult::DataError;  // the stream ends early
+    const size_t n = piece->size();
+    zs.next_in = const_cast<uint8_t*>(piece->data());
     zs.avail_in = static_cast<uInt>(n);
     do {
       const std::span<uint8_t> out = room(total, buffers.out);
+      if (out.empty()) return FileCodecResult::OutputUnwritable;
       zs.next_out = out.data();
       zs.avail_out = static_cast<uInt>(out.size());
       rc = inflate(&zs, Z_NO_FLUSH);
@@ -102,7 +114,7 @@ FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t ma
       total += got;
       if (got > 0 && !take(out.data(), got)) return FileCodecResult::OutputUnwritable;
     } while (zs.avail_out == 0 && rc != Z_STREAM_END);
-    if (afterRead && !afterRead(static_cast<size_t>(n))) return FileCodecResult::Aborted;
+    if (afterRead && !afterRead(n)) return FileCodecResult::Aborted;
   }
   if (produced) *produced = total;
   return FileCodecResult::Ok;
@@ -113,36 +125,53 @@ FileCodecResult Inflate(const ReadPiece& read, Room room, Take take, uint64_t ma
 FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, uint64_t maxOutput,
                               const AfterRead& afterRead, uint64_t* produced) {
   return Inflate(
-      read, [](uint64_t, uint8_t* kept) { return std::span<uint8_t>(kept, kInflateBuffer); }, write, maxOutput,
-      afterRead, produced);
+      Pieces(read), [](uint64_t, uint8_t* kept) { return std::span<uint8_t>(kept, kInflateBuffer); }, write,
+      maxOutput, afterRead, produced);
 }
 
-FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output, uint64_t maxOutput,
-                                      const AfterRead& afterRead, size_t sizeHint) {
+namespace {
+
+template <class Source>
+FileCodecResult InflateToMemory(Source source, ByteBuffer& output, uint64_t maxOutput, const AfterRead& afterRead,
+                                size_t sizeHint) {
   output = {};
   ByteBuffer out;
-  size_t capacity = 0;
   // Straight into the buffer, which doubles when full; the room never goes
   // more than a byte past the cap, so a stream over it stops there.
   auto room = [&](uint64_t total, uint8_t*) {
-    if (capacity == out.size) {
-      const size_t grown = std::max<size_t>({capacity * 2, sizeHint, 64 * 1024});
-      std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
-      if (out.size > 0) std::memcpy(bigger.get(), out.data.get(), out.size);
-      out.data = std::move(bigger);
-      capacity = grown;
-    }
+    if (out.capacity() == out.size() &&
+        !out.Reserve(std::max<size_t>({out.capacity() * 2, sizeHint, 64 * 1024})))
+      return std::span<uint8_t>();  // no memory for more
     const uint64_t allowed = maxOutput - total < UINT64_MAX ? maxOutput - total + 1 : UINT64_MAX;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>({capacity - out.size, allowed, UINT32_MAX}));
-    return std::span<uint8_t>(out.data.get() + out.size, n);
+    const size_t n = static_cast<size_t>(std::min<uint64_t>({out.capacity() - out.size(), allowed, UINT32_MAX}));
+    return std::span<uint8_t>(out.data() + out.size(), n);
   };
   auto take = [&](const uint8_t*, size_t n) {
-    out.size += n;
+    out.Resize(out.size() + n);
     return true;
   };
-  const FileCodecResult rc = Inflate(read, room, take, maxOutput, afterRead, nullptr);
+  const FileCodecResult rc = Inflate(source, room, take, maxOutput, afterRead, nullptr);
   if (rc == FileCodecResult::Ok) output = std::move(out);
   return rc;
+}
+
+}  // namespace
+
+FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output, uint64_t maxOutput,
+                                      const AfterRead& afterRead, size_t sizeHint) {
+  return InflateToMemory(Pieces(read), output, maxOutput, afterRead, sizeHint);
+}
+
+FileCodecResult InflateBytesToMemory(std::span<const uint8_t> input, ByteBuffer& output, uint64_t maxOutput,
+                                     const AfterRead& afterRead, size_t sizeHint) {
+  // At most 1 GiB at a time, for zlib's counters.
+  static constexpr size_t kMost = size_t{1} << 30;
+  auto source = [input](uint8_t*) mutable -> std::optional<std::span<const uint8_t>> {
+    const std::span<const uint8_t> piece = input.first(std::min(input.size(), kMost));
+    input = input.subspan(piece.size());
+    return piece;
+  };
+  return InflateToMemory(source, output, maxOutput, afterRead, sizeHint);
 }
 
 PendingFile::~PendingFile() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/zlib/FileCodec.h"
@@ -33,6 +34,9 @@ FileCodecResult InflateStream(const ReadPiece& read, const WritePiece& write, ui
 // that grows as needed; `output` is left empty unless the run succeeds.
 FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output, uint64_t maxOutput,
                                       const AfterRead& afterRead = {}, size_t sizeHint = 0);
+// The same from input already in memory.
+FileCodecResult InflateBytesToMemory(std::span<const uint8_t> input, ByteBuffer& output, uint64_t maxOutput,
+                                     const AfterRead& afterRead = {}, size_t sizeHint = 0);
 
 // A new file written under a temporary name in the target's folder and
 // renamed over the target only by commit(), so a failed run leaves nothing

@@ -207,12 +207,13 @@ TEST_F(ZlibObject, MemoryFormsGiveWhatTheFileFormsGive) {
     z.InputFileName = path("in");
     z.MaxOutputSize = c.cap;
     zlibocx::ByteBuffer out;
-    out.size = 3;
+    ASSERT_TRUE(out.Reserve(3));
+    out.Resize(3);
     EXPECT_EQ(z.DecompressToMemory(out), c.status) << c.what;
     if (c.expected)
       EXPECT_TRUE(std::ranges::equal(out.bytes(), *c.expected)) << c.what;
     else
-      EXPECT_EQ(out.size, 0u) << c.what;
+      EXPECT_EQ(out.size(), 0u) << c.what;
   }
   z.InputFileName = path("missing");
   zlibocx::ByteBuffer out;
@@ -232,7 +233,7 @@ TEST_F(ZlibObject, MemoryFormsGiveWhatTheFileFormsGive) {
   EXPECT_FALSE(fs::exists(path("aborted")));
   z.InputFileName = path("packed2");
   EXPECT_EQ(z.DecompressToMemory(out), zlibocx::kStatusAborted);
-  EXPECT_EQ(out.size, 0u);
+  EXPECT_EQ(out.size(), 0u);
 }
 
 }  // namespace
