@@ -386,13 +386,13 @@ const automation::TypeInfo& PublicHTTP::typeInfo() const {
   static const automation::TypeInfo info = [] {
     automation::TypeInfo t("PublicHTTP", kProgId);
     automation::Members<PublicHTTP>(t)
-        .method(0x60030012, "SetLeadBitmap", [](PublicHTTP& o, Args& a) {
+        .method(DispId::SetLeadBitmap, "SetLeadBitmap", [](PublicHTTP& o, Args& a) {
           o.SetLeadBitmap(a.required(0).toObject());
           return Variant();
         })
-        .method(0x6003001e, "LoadRemoteFile", [](PublicHTTP& o, Args&) { return Variant(o.LoadRemoteFile()); })
-        .prop(0x68030002, "Online", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Online()); });
-    AddSharedMembers(t, {.cacheDeleteFiles = 0x6003000e, .timeOut = 0x68030003, .cancel = 0x6003001f});
+        .method(DispId::LoadRemoteFile, "LoadRemoteFile", [](PublicHTTP& o, Args&) { return Variant(o.LoadRemoteFile()); })
+        .prop(DispId::Online, "Online", [](PublicHTTP& o, Args&) { return Variant::boolean(o.Online()); });
+    AddSharedMembers(t, SharedIds::Of<DispId>());
     return t;
   }();
   return info;

@@ -22,6 +22,25 @@ using kevor::AsyncPropRef;
 class PublicHTTP final : public kevor::DownloadControl {
  public:
   static constexpr const char* kProgId = "KV_PUBLICLOADER.PublicHTTP";
+  struct DispId {
+    static constexpr automation::DispId CacheDeleteFiles = 0x6003000e;
+    static constexpr automation::DispId CacheGetSize = 0x6003000f;
+    static constexpr automation::DispId SetLeadBitmap = 0x60030012;
+    static constexpr automation::DispId LoadRemoteFile = 0x6003001e;
+    static constexpr automation::DispId Cancel = 0x6003001f;
+    static constexpr automation::DispId LastBytesReceived = 0x68030000;
+    static constexpr automation::DispId LastBytesToLoad = 0x68030001;
+    static constexpr automation::DispId Online = 0x68030002;
+    static constexpr automation::DispId TimeOut = 0x68030003;
+    static constexpr automation::DispId Busy = 0x68030004;
+    static constexpr automation::DispId UserID = 0x68030005;
+    static constexpr automation::DispId Password = 0x68030006;
+    static constexpr automation::DispId LocalFileName = 0x68030007;
+    static constexpr automation::DispId RemoteFileName = 0x68030008;
+    static constexpr automation::DispId Border = 0x68030009;
+    static constexpr automation::DispId Inset = 0x6803000a;
+    static constexpr automation::DispId Graytone = 0x6803000b;
+  };
 
   enum Mode : uint8_t { PlainFile = 0, PictureFeed = 1, PictureWhole = 2 };
 

@@ -111,6 +111,9 @@ void frmLanguage::Design() {
 
   OnClick(Command1, [this] { Command1_Click(); });
   OnClick(Beenden, [this] { Beenden_Click(); });
+  // Enter continues from any field, Escape is the close symbol.
+  if (Command1) SetDefaultButton(Command1, [this] { Command1_Click(); });
+  if (Beenden) SetCancelButton(Beenden, [this] { Beenden_Click(); });
   Form_Load();
 }
 

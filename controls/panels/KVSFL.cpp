@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/automation/Settings.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/gdi/Gdi.h"
@@ -94,12 +95,11 @@ void KVSFL::InitProperties() {
 }
 
 std::vector<Variant> KVSFL::Raise(int number, std::vector<Variant> args) {
-  // A failing host handler must not unwind through the input handling.
-  try {
-    return raiseEvent(number, args);
-  } catch (...) {
-    return args;
-  }
+  // A host handler's automation error must not unwind through the input
+  // handling: the arguments stay as they were.
+  std::vector<Variant> out = args;
+  automation::CarryOn([&] { out = raiseEvent(number, std::move(args)); });
+  return out;
 }
 
 // ---------------------------------------------------------------- selection

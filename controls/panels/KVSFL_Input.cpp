@@ -1,6 +1,7 @@
 // Mouse and key input: row selection, check boxes that spread their mark
 // through the tree of indents, arrow keys, and the plain events.
 #include "controls/panels/KVSFL.h"
+#include "platform/automation/Settings.h"
 #include "platform/text/Numbers.h"
 
 namespace kevor {
@@ -53,13 +54,13 @@ void KVSFL::UserControl_DblClick() { Raise(evDblClick); }
 
 void KVSFL::UserControl_KeyDown(int16_t KeyCode, int16_t Shift) {
   auto args = Raise(evKeyDown, {Variant(KeyCode), Variant(Shift)});
-  // The handler may have changed both (0 suppresses the arrow handling).
-  try {
-    KeyCode = args.at(0).toI2();
-    Shift = args.at(1).toI2();
-  } catch (...) {
+  // The handler may have changed both (0 suppresses the arrow handling); what
+  // is no key code handles nothing.
+  if (args.size() < 2 || !automation::CarryOn([&] {
+        KeyCode = args[0].toI2();
+        Shift = args[1].toI2();
+      }))
     return;
-  }
   if (KeyCode == kKeyUp && Shift == 0 && ListIndex > 0) SetListIndex(ListIndex - 1);
   if (KeyCode == kKeyDown && Shift == 0 && ListIndex < LastIndex) SetListIndex(ListIndex + 1);
 }

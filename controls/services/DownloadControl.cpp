@@ -48,33 +48,32 @@ DownloadControl::~DownloadControl() {
 
 void DownloadControl::AddSharedMembers(automation::TypeInfo& t, const SharedIds& ids) {
   using D = DownloadControl;
-  const automation::DispId p = ids.timeOut;
   automation::Members<D>(t)
       .method(ids.cacheDeleteFiles, "CacheDeleteFiles", [](D& o, Args&) { return Variant(o.CacheDeleteFiles()); })
-      .method(ids.cacheDeleteFiles + 1, "CacheGetSize", [](D& o, Args&) { return Variant(o.CacheGetSize()); })
-      .prop(p + 8, "Graytone", [](D& o, Args&) { return Variant::boolean(o.Graytone()); },
+      .method(ids.cacheGetSize, "CacheGetSize", [](D& o, Args&) { return Variant(o.CacheGetSize()); })
+      .prop(ids.graytone, "Graytone", [](D& o, Args&) { return Variant::boolean(o.Graytone()); },
             [](D& o, Args&, const Variant& v) { o.SetGraytone(v.toBool()); })
-      .prop(p + 7, "Inset", [](D& o, Args&) { return Variant::boolean(o.Inset()); },
+      .prop(ids.inset, "Inset", [](D& o, Args&) { return Variant::boolean(o.Inset()); },
             [](D& o, Args&, const Variant& v) { o.SetInset(v.toBool()); })
-      .prop(p + 6, "Border", [](D& o, Args&) { return Variant::boolean(o.Border()); },
+      .prop(ids.border, "Border", [](D& o, Args&) { return Variant::boolean(o.Border()); },
             [](D& o, Args&, const Variant& v) { o.SetBorder(v); })
-      .prop(p + 5, "RemoteFileName", [](D& o, Args&) { return Variant(o.RemoteFileName()); },
+      .prop(ids.remoteFileName, "RemoteFileName", [](D& o, Args&) { return Variant(o.RemoteFileName()); },
             [](D& o, Args&, const Variant& v) { o.SetRemoteFileName(v.toString()); })
-      .prop(p + 4, "LocalFileName", [](D& o, Args&) { return Variant(o.LocalFileName()); },
+      .prop(ids.localFileName, "LocalFileName", [](D& o, Args&) { return Variant(o.LocalFileName()); },
             [](D& o, Args&, const Variant& v) { o.SetLocalFileName(v.toString()); })
-      .prop(p + 3, "Password", [](D& o, Args&) { return Variant(o.Password()); },
+      .prop(ids.password, "Password", [](D& o, Args&) { return Variant(o.Password()); },
             [](D& o, Args&, const Variant& v) { o.SetPassword(v.toString()); })
-      .prop(p + 2, "UserID", [](D& o, Args&) { return Variant(o.UserID()); },
+      .prop(ids.userID, "UserID", [](D& o, Args&) { return Variant(o.UserID()); },
             [](D& o, Args&, const Variant& v) { o.SetUserID(v.toString()); })
-      .prop(p + 1, "Busy", [](D& o, Args&) { return Variant::boolean(o.Busy()); })
-      .prop(p, "TimeOut", [](D& o, Args&) { return Variant(o.TimeOut()); },
+      .prop(ids.busy, "Busy", [](D& o, Args&) { return Variant::boolean(o.Busy()); })
+      .prop(ids.timeOut, "TimeOut", [](D& o, Args&) { return Variant(o.TimeOut()); },
             [](D& o, Args&, const Variant& v) { o.SetTimeOut(v.toI4()); })
       .method(ids.cancel, "Cancel", [](D& o, Args&) {
         o.Cancel();
         return Variant();
       })
-      .prop(0x68030001, "LastBytesToLoad", [](D& o, Args&) { return Variant(o.LastBytesToLoad()); })
-      .prop(0x68030000, "LastBytesReceived", [](D& o, Args&) { return Variant(o.LastBytesReceived()); })
+      .prop(ids.lastBytesToLoad, "LastBytesToLoad", [](D& o, Args&) { return Variant(o.LastBytesToLoad()); })
+      .prop(ids.lastBytesReceived, "LastBytesReceived", [](D& o, Args&) { return Variant(o.LastBytesReceived()); })
       .event(evClick, "Click")
       .event(evDblClick, "DblClick")
       .event(evOnMessage, "OnMessage", {"nMessage"})

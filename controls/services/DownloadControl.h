@@ -86,13 +86,18 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   void Resize() override;
   void Terminate() override;
 
-  // The members both controls have, under each control's dispatch ids:
-  // the cache methods (CacheDeleteFiles, CacheGetSize from `cacheDeleteFiles`),
-  // the properties TimeOut, Busy, UserID, Password, LocalFileName,
-  // RemoteFileName, Border, Inset, Graytone (from `timeOut`), Cancel, the two
-  // byte counts (0x68030001, 0x68030000) and the events.
+  // The members both controls have, under each control's dispatch ids, and
+  // the events.
   struct SharedIds {
-    automation::DispId cacheDeleteFiles, timeOut, cancel;
+    automation::DispId cacheDeleteFiles, cacheGetSize, timeOut, busy, userID, password, localFileName, remoteFileName,
+        border, inset, graytone, cancel, lastBytesToLoad, lastBytesReceived;
+    // From a control's own DispId declarations.
+    template <class Ids>
+    static constexpr SharedIds Of() {
+      return {Ids::CacheDeleteFiles, Ids::CacheGetSize,   Ids::TimeOut, Ids::Busy,     Ids::UserID,
+              Ids::Password,         Ids::LocalFileName,  Ids::RemoteFileName,          Ids::Border,
+              Ids::Inset,            Ids::Graytone,       Ids::Cancel,  Ids::LastBytesToLoad, Ids::LastBytesReceived};
+    }
   };
   static void AddSharedMembers(automation::TypeInfo& t, const SharedIds& ids);
 

@@ -190,10 +190,11 @@ const automation::TypeInfo& KVHttp::typeInfo() const {
   static const automation::TypeInfo info = [] {
     automation::TypeInfo t("KVHttp", kProgId);
     automation::Members<KVHttp>(t)
-        .method(0x6003000b, "Activate", [](KVHttp& o, Args&) { o.Activate(); return Variant(); })
-        .method(0x6003000c, "Deactivate", [](KVHttp& o, Args&) { o.Deactivate(); return Variant(); })
-        .method(0x6003001c, "LoadRemoteFile", [](KVHttp& o, Args& a) { return Variant(o.LoadRemoteFile(a.boolean(0, false))); });
-    AddSharedMembers(t, {.cacheDeleteFiles = 0x6003000f, .timeOut = 0x68030002, .cancel = 0x6003001d});
+        .method(DispId::Activate, "Activate", [](KVHttp& o, Args&) { o.Activate(); return Variant(); })
+        .method(DispId::Deactivate, "Deactivate", [](KVHttp& o, Args&) { o.Deactivate(); return Variant(); })
+        .method(DispId::LoadRemoteFile, "LoadRemoteFile",
+                [](KVHttp& o, Args& a) { return Variant(o.LoadRemoteFile(a.boolean(0, false))); });
+    AddSharedMembers(t, SharedIds::Of<DispId>());
     return t;
   }();
   return info;

@@ -16,6 +16,25 @@ namespace kevor {
 class KVHttp final : public DownloadControl {
  public:
   static constexpr const char* kProgId = "KEVOR_3DZMX.KVHttp";
+  struct DispId {
+    static constexpr automation::DispId Activate = 0x6003000b;
+    static constexpr automation::DispId Deactivate = 0x6003000c;
+    static constexpr automation::DispId CacheDeleteFiles = 0x6003000f;
+    static constexpr automation::DispId CacheGetSize = 0x60030010;
+    static constexpr automation::DispId LoadRemoteFile = 0x6003001c;
+    static constexpr automation::DispId Cancel = 0x6003001d;
+    static constexpr automation::DispId LastBytesReceived = 0x68030000;
+    static constexpr automation::DispId LastBytesToLoad = 0x68030001;
+    static constexpr automation::DispId TimeOut = 0x68030002;
+    static constexpr automation::DispId Busy = 0x68030003;
+    static constexpr automation::DispId UserID = 0x68030004;
+    static constexpr automation::DispId Password = 0x68030005;
+    static constexpr automation::DispId LocalFileName = 0x68030006;
+    static constexpr automation::DispId RemoteFileName = 0x68030007;
+    static constexpr automation::DispId Border = 0x68030008;
+    static constexpr automation::DispId Inset = 0x68030009;
+    static constexpr automation::DispId Graytone = 0x6803000a;
+  };
 
   KVHttp();
   ~KVHttp() override;

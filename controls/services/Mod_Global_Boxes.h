@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/automation/Settings.h"
 #include "platform/automation/Variant.h"
 #include "platform/forms/Control.h"
 
@@ -14,6 +15,13 @@ namespace kevor::Mod_Global {
 // 16-bit number 7 when a question was closed or for a style of its own.
 automation::Variant ShowMessageBox(const std::string& message, int32_t style, const std::string& title,
                                    const forms::PictureRef& picture = nullptr);
+
+// True for the Yes answer of ShowMessageBox; an answer that is no number is no Yes.
+inline bool AnsweredYes(const automation::Variant& answer) {
+  int32_t n = 0;
+  automation::CarryOn([&] { n = answer.toI4(); });
+  return n == 6;
+}
 
 // Shows the input box modally. Returns the applied text without blanks at
 // its ends, or an empty text when the box was closed. A maximum length from

@@ -26,14 +26,6 @@ constexpr double kPi = 3.1415927;
 
 bool English() { return Mod_Global::LanguageCode == 1; }
 
-bool AnsweredYes(const Variant& answer) {
-  try {
-    return answer.toI4() == 6;
-  } catch (...) {
-    return false;
-  }
-}
-
 std::string OneDecimal(double v) { return text::Format(v, "0.0"); }
 
 // The box of a frame's meshes; false when it has no vertex.
@@ -140,7 +132,7 @@ void KEVOR_3D::M_DeleteAll_Click() {
                 : Mod_Global::ShowMessageBox("Sind Sie wirklich sicher, da\u00df Sie alle eingef\u00fcgten 3D-Objekte "
                                              "dieser Etage entfernen m\u00f6chten?",
                                              36, "Sicherheitsabfrage L\u00f6schen");
-  if (!AnsweredYes(answer)) return;
+  if (!Mod_Global::AnsweredYes(answer)) return;
   if (Floors.Has(CurrentFloor)) {
     const int32_t k1 = Floors[CurrentFloor].Key1, k2 = Floors[CurrentFloor].Key2;
     int32_t i = 1;
@@ -163,7 +155,7 @@ void KEVOR_3D::M_DeleteComplete_Click() {
                 : Mod_Global::ShowMessageBox("Sind Sie wirklich sicher, da\u00df Sie alle eingef\u00fcgten 3D-Objekte "
                                              "entfernen m\u00f6chten?",
                                              36, "Sicherheitsabfrage L\u00f6schen");
-  if (!AnsweredYes(answer)) return;
+  if (!Mod_Global::AnsweredYes(answer)) return;
   for (int32_t i = 1; i <= PlacedObjectCount && PlacedObjects.Has(i); ++i)
     if (ContentFrame && PlacedObjects[i].Frame) ContentFrame->DeleteChild(PlacedObjects[i].Frame);
   FurnishingGroupCount = 0;

@@ -120,11 +120,7 @@ bool AskToSave(const std::string& english) {
                                            : "Sie haben das aktuelle Projekt ge\u00e4ndert! M\u00f6chten Sie diese "
                                              "\u00c4nderungen jetzt speichern?",
                                  36, English() ? "Save changes" : "\u00c4nderungen speichern");
-  try {
-    return answer.toI4() == 6;
-  } catch (...) {
-    return false;
-  }
+  return Mod_Global::AnsweredYes(answer);
 }
 
 void Hourglass(bool on) {

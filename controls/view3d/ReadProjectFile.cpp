@@ -39,14 +39,6 @@ std::string ReadErrorText(int32_t code) {
   }
 }
 
-bool AnsweredYes(const Variant& answer) {
-  try {
-    return answer.toI4() == 6;
-  } catch (...) {
-    return false;
-  }
-}
-
 std::string KBytes(double bytes) { return text::Format(bytes / 1024, "0.00"); }
 
 }  // namespace
@@ -70,7 +62,7 @@ bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::s
                       "M\u00f6chten Sie diesen Ausstattungs-Entwurf komplett laden und gegebenfalls fehlende "
                       "3D-Einrichtungsgegenst\u00e4nde online erg\u00e4nzen?",
                   36, "Komplette Ausstattung laden");
-    return AnsweredYes(answer);
+    return Mod_Global::AnsweredYes(answer);
   };
   project::ReadState state;
   if (const int32_t e = project::ReadChunks(*this, path, options, state)) {
@@ -181,7 +173,7 @@ void KEVOR_3D::PlaceFurnishing() {
                                              " kByte Downloadgr\u00f6\u00dfe!\r\n\r\nSoll das Programm jetzt "
                                              "versuchen, diese Objekte online vom ZQB-Server herunterzuladen?",
                                          36, "Ben\u00f6tigte Inhalte erg\u00e4nzen");
-    fetch = AnsweredYes(answer);
+    fetch = Mod_Global::AnsweredYes(answer);
     Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
   }
   int32_t fetched = 0, stillMissing = 0;

@@ -84,7 +84,7 @@ class PublicHTTPTest : public kevor::test::TransferTest {
   int32_t Load(const std::string& remote, const std::string& local) {
     http->SetRemoteFileName(remote);
     http->SetLocalFileName(local);
-    return http->callId(0x6003001e).toI4();
+    return http->callId(PublicHTTP::DispId::LoadRemoteFile).toI4();
   }
   // Every file anywhere under the test's base folder.
   std::vector<std::string> FilesUnderBase() const {
@@ -224,7 +224,7 @@ TEST_F(PublicHTTPTest, CancelEndsTheTransferAndLeavesNothing) {
   reader->Script("http://h/p.jpg", PlanScript());
   EventLog log(*http);
   http->advise([&](int n, std::vector<Variant>&) {
-    if (n == PublicHTTP::evOnDownloadProgress) http->callId(0x6003001f);
+    if (n == PublicHTTP::evOnDownloadProgress) http->callId(PublicHTTP::DispId::Cancel);
   });
   EXPECT_EQ(Load("http://h/p.jpg", "p.jpg"), -3);
   EXPECT_EQ(Messages(log).back(), "Abbruch durch Anwender");
@@ -267,11 +267,11 @@ TEST_F(PublicHTTPTest, CredentialsTravelAsReadOptions) {
 }
 
 TEST_F(PublicHTTPTest, PropertiesAndBag) {
-  http->putId(0x68030003, Variant(3));
-  EXPECT_EQ(http->getId(0x68030003).toI4(), 10);
+  http->putId(PublicHTTP::DispId::TimeOut, Variant(3));
+  EXPECT_EQ(http->getId(PublicHTTP::DispId::TimeOut).toI4(), 10);
   http->SetPassword("secret");
   http->SetUserID("anna");
-  http->putId(0x68030009, Variant::boolean(true));
+  http->putId(PublicHTTP::DispId::Border, Variant::boolean(true));
   automation::PropertyBag bag = site->SaveProperties();
   EXPECT_FALSE(bag.contains("Password"));
   EXPECT_EQ(bag.ReadProperty("UserID").toString(), "anna");
@@ -291,8 +291,8 @@ TEST_F(PublicHTTPTest, PropertiesAndBag) {
 }
 
 TEST_F(PublicHTTPTest, CacheMembersFindNoHandlers) {
-  EXPECT_EQ(http->callId(0x6003000e).toI4(), 0);
-  EXPECT_EQ(http->callId(0x6003000f).toI4(), 0);
+  EXPECT_EQ(http->callId(PublicHTTP::DispId::CacheDeleteFiles).toI4(), 0);
+  EXPECT_EQ(http->callId(PublicHTTP::DispId::CacheGetSize).toI4(), 0);
 }
 
 // ---------------------------------------------------------------- dial-up
@@ -317,7 +317,7 @@ class FakeDialUp final : public ras::DialUpService {
 };
 
 TEST_F(PublicHTTPTest, OnlineFollowsTheFirstDialUpConnection) {
-  EXPECT_FALSE(http->getId(0x68030002).toBool()) << "this machine has no dial-up connection";
+  EXPECT_FALSE(http->getId(PublicHTTP::DispId::Online).toBool()) << "this machine has no dial-up connection";
   struct Case {
     ras::DWORD enumResult;
     std::vector<ras::DWORD> states;
@@ -334,7 +334,7 @@ TEST_F(PublicHTTPTest, OnlineFollowsTheFirstDialUpConnection) {
   for (const auto& c : cases) {
     fake->enumResult = c.enumResult;
     fake->states = c.states;
-    EXPECT_EQ(http->getId(0x68030002).toI2(), c.online ? -1 : 0);
+    EXPECT_EQ(http->getId(PublicHTTP::DispId::Online).toI2(), c.online ? -1 : 0);
   }
   ras::SetDialUpService(nullptr);
 }
@@ -347,7 +347,7 @@ class PictureHostTest : public PublicHTTPTest {
   void SetUp() override {
     PublicHTTPTest::SetUp();
     imaging = std::make_shared<imaging::ImagingControl>();
-    http->callId(0x60030012, {Variant(automation::ObjectRef(imaging))});
+    http->callId(PublicHTTP::DispId::SetLeadBitmap, {Variant(automation::ObjectRef(imaging))});
     http->advise([this](int n, std::vector<Variant>& a) {
       if (n == PublicHTTP::evFeedLoadBytes) {
         feeds.push_back(a[1].toI4());
@@ -407,7 +407,7 @@ TEST_F(PictureHostTest, AGifIsHandedOverWhole) {
 }
 
 TEST_F(PictureHostTest, AnImagingControlWithoutTheMembersIsHarmless) {
-  http->callId(0x60030012, {Variant(automation::ObjectRef(std::make_shared<PublicHTTP>()))});
+  http->callId(PublicHTTP::DispId::SetLeadBitmap, {Variant(automation::ObjectRef(std::make_shared<PublicHTTP>()))});
   const std::string bmp = TinyBmp();
   reader->Script("http://h/p.bmp", {ScriptStep::progress(100, 70, bmp.substr(0, 20)),
                                     ScriptStep::progress(200, 70, bmp.substr(20)), ScriptStep::complete(300, 70)});

@@ -222,6 +222,29 @@ TEST_F(KVSFLInputTest, AKeyDownHandlerCanSwallowTheArrow) {
   EXPECT_EQ(list->ListIndex, 0);
 }
 
+TEST_F(KVSFLInputTest, AFailingOrMistypedKeyHandlerLeavesTheListWorking) {
+  Rows(4);
+  Click(50, RowY(0));
+  const std::function<void(int, std::vector<Variant>&)> handlers[] = {
+      [](int, std::vector<Variant>&) { throw automation::Error(automation::kErrInvalidCall); },
+      [](int n, std::vector<Variant>& args) {
+        if (n == kKeyDown) args[0] = Variant("down");
+      },
+      [](int n, std::vector<Variant>& args) {
+        if (n == kKeyDown) args.clear();
+      },
+  };
+  const int32_t expected[] = {1, 1, 1};  // the failure keeps the key; no key code handles nothing
+  for (size_t i = 0; i < std::size(handlers); ++i) {
+    onEvent = handlers[i];
+    Key(kVkDown);
+    EXPECT_EQ(list->ListIndex, expected[i]) << "handler " << i;
+  }
+  onEvent = nullptr;
+  Key(kVkDown);
+  EXPECT_EQ(list->ListIndex, 2);
+}
+
 TEST_F(KVSFLInputTest, CharactersAndDoubleClicksOnlyReport) {
   Rows(2);
   Click(50, RowY(0));

@@ -95,7 +95,7 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
       http->SetLocalFileName(c.local);
       http->SetRemoteFileName(c.remote);
       http->SetTimeOut(10);
-      EXPECT_EQ(http->callId(0x6003001c).toI4(), c.result);
+      EXPECT_EQ(http->callId(KVHttp::DispId::LoadRemoteFile).toI4(), c.result);
       EXPECT_EQ(Messages(log), language == 1 ? c.english : c.german);
       EXPECT_FALSE(http->Busy());
     }
@@ -229,7 +229,7 @@ TEST_F(KVHttpTest, CancelWhileWaitingGivesMinusThree) {
   http->SetRemoteFileName("http://h/d/plan.emo");
   EventLog log(*http);
   http->advise([&](int n, std::vector<Variant>&) {
-    if (n == KVHttp::evOnDownloadProgress) http->callId(0x6003001d);
+    if (n == KVHttp::evOnDownloadProgress) http->callId(KVHttp::DispId::Cancel);
   });
   EXPECT_EQ(http->LoadRemoteFile(), -3);
   EXPECT_EQ(Messages(log).back(), "Canceled by User");
@@ -262,13 +262,13 @@ TEST_F(KVHttpTest, SizeOnlyReportsTheAnnouncedSize) {
   reader->Script("http://h/d/plan.emo", PlanScript());
   http->SetLocalFileName(dir + "\\plan.emo");
   http->SetRemoteFileName("http://h/d/plan.emo");
-  EXPECT_EQ(http->callId(0x6003001c, {Variant::boolean(true)}).toI4(), 126413);
+  EXPECT_EQ(http->callId(KVHttp::DispId::LoadRemoteFile, {Variant::boolean(true)}).toI4(), 126413);
   EXPECT_FALSE(std::filesystem::exists(Local(dir + "\\plan.emo")));
 }
 
 TEST_F(KVHttpTest, PropertiesAndBag) {
-  http->putId(0x68030002, Variant(9));
-  EXPECT_EQ(http->getId(0x68030002).toI4(), 10);
+  http->putId(KVHttp::DispId::TimeOut, Variant(9));
+  EXPECT_EQ(http->getId(KVHttp::DispId::TimeOut).toI4(), 10);
   http->SetPassword("secret");
   http->SetUserID("anna");
   http->SetRemoteFileName("http://h/x");
@@ -441,8 +441,8 @@ class KVHttpCacheTest : public KVHttpTest {
 };
 
 TEST_F(KVHttpCacheTest, WithoutHandlersBothMembersReportNothing) {
-  EXPECT_EQ(http->callId(0x60030010).toI4(), 0);
-  EXPECT_EQ(http->callId(0x6003000f).toI4(), 0);
+  EXPECT_EQ(http->callId(KVHttp::DispId::CacheGetSize).toI4(), 0);
+  EXPECT_EQ(http->callId(KVHttp::DispId::CacheDeleteFiles).toI4(), 0);
 }
 
 TEST_F(KVHttpCacheTest, SumsBothHandlersAndPurgesInOrder) {
@@ -468,7 +468,7 @@ TEST_F(KVHttpCacheTest, OneHandlerAloneAndTheOverflowRule) {
   EXPECT_EQ(http->CacheGetSize(), 700);
   internet = 3000000000ull;
   try {
-    http->callId(0x6003000f);
+    http->callId(KVHttp::DispId::CacheDeleteFiles);
     ADD_FAILURE() << "no overflow error";
   } catch (const automation::Error& e) {
     EXPECT_EQ(e.number(), automation::kErrOverflow);

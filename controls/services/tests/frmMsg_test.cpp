@@ -77,6 +77,11 @@ TEST_F(MsgTest, AnswerOfEveryStyleInBothLanguages) {
   // Callers read the answer as a number.
   answer<frmMsg>([&](frmMsg& m) { click(*m.Command3); });
   EXPECT_EQ(Mod_Global::ShowMessageBox("?", 36, "").toI4(), 6);
+  // Only Yes is Yes; a text that is no number is an answer too, not a failure.
+  const std::pair<Variant, bool> yes[] = {{Variant("6"), true},        {Variant(int16_t(6)), true},
+                                          {Variant("7"), false},       {Variant(int16_t(7)), false},
+                                          {Variant(), false},          {Variant("Ja"), false}};
+  for (const auto& [v, want] : yes) EXPECT_EQ(Mod_Global::AnsweredYes(v), want) << v.toString();
 }
 
 TEST_F(MsgTest, LayoutFollowsTheMessage) {
