@@ -227,7 +227,8 @@ FileCodecResult DeflateMemoryToFile(std::span<const uint8_t> input, const std::s
   if (deflateInit(&zs, Level(options)) != Z_OK) return FileCodecResult::OutputUnwritable;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, deflateEnd);
   // One buffer that holds the whole stream, written with one write.
-  std::vector<uint8_t> packed(deflateBound(&zs, static_cast<uLong>(input.size())));
+  ByteBuffer packed;
+  if (!packed.Reserve(deflateBound(&zs, static_cast<uLong>(input.size())))) return FileCodecResult::OutputUnwritable;
   Input progress;
   progress.size = input.size();
   size_t done = 0, written = 0;
@@ -239,7 +240,7 @@ FileCodecResult DeflateMemoryToFile(std::span<const uint8_t> input, const std::s
     done += n;
     flush = done == input.size() ? Z_FINISH : Z_NO_FLUSH;
     do {
-      const size_t room = std::min<size_t>(packed.size() - written, UINT32_MAX);
+      const size_t room = std::min<size_t>(packed.capacity() - written, UINT32_MAX);
       if (room == 0) return FileCodecResult::OutputUnwritable;
       zs.next_out = packed.data() + written;
       zs.avail_out = static_cast<uInt>(room);
