@@ -70,9 +70,12 @@ class PanelInput : public ProjectTest {
     std::erase(t, '&');
     return t;
   }
-  // A pixel of the view right of the panels (the catalogues reach to 208)
-  // that shows a project mesh.
-  bool WallPixel(int& x, int& y, int32_t& data) {
+  // The view without a map and unchanged, and a pixel right of the panels
+  // (the catalogues reach to 208) that shows a project mesh.
+  bool WallToDropOn(int& x, int& y, int32_t& data) {
+    Put(ids::UseMap, Variant(int32_t(0)));
+    Call(ids::Render);
+    R().Dirty = false;
     for (y = 60; y < 340; y += 10)
       for (x = 260; x < 470; x += 10) {
         std::string name;
@@ -191,12 +194,9 @@ TEST_F(PanelInput, ADraggedPanelKeepsItsPlace) {
 // palette; a click on a wall drops its colour there.
 TEST_F(PanelInput, ASwatchDraggedOntoAWallColoursIt) {
   KEVOR_3DRecord& r = R();
-  Put(ids::UseMap, Variant(int32_t(0)));
-  Call(ids::Render);
   int x = 0, y = 0;
   int32_t data = 0;
-  ASSERT_TRUE(WallPixel(x, y, data));
-  r.Dirty = false;
+  ASSERT_TRUE(WallToDropOn(x, y, data));
 
   Call(ids::ShowEditColor);
   const auto& palette = control->ListPanel;
@@ -232,12 +232,9 @@ TEST_F(PanelInput, ASwatchDraggedOntoAWallColoursIt) {
 // palette's icon; a click on a wall puts the texture there.
 TEST_F(PanelInput, ATextureDraggedFromTheCatalogueLandsOnAWall) {
   KEVOR_3DRecord& r = R();
-  Put(ids::UseMap, Variant(int32_t(0)));
-  Call(ids::Render);
   int x = 0, y = 0;
   int32_t data = 0;
-  ASSERT_TRUE(WallPixel(x, y, data));
-  r.Dirty = false;
+  ASSERT_TRUE(WallToDropOn(x, y, data));
 
   const std::string oak = ObjectFile(demo::kOakTexture);
   r.TextureFolder = oak.substr(0, oak.rfind('\\'));
