@@ -10,6 +10,7 @@
 #include "platform/forms/Form.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Numbers.h"
+#include "platform/win/Input.h"
 
 namespace kevor {
 
@@ -40,7 +41,13 @@ bool KEVOR_3D::OnCurrentFloor(const PlacedObject& o) const {
 }
 
 void KEVOR_3D::PopupAtPointer(forms::Menu& menu) {
-  if (forms::Form* form = OwningForm()) form->PopupMenu(menu);
+  if (forms::Form* form = OwningForm()) {
+    form->PopupMenu(menu);
+    return;
+  }
+  // A host that is no form (a plain container window): the view owns the menu.
+  win32::POINT p{};
+  if (hWnd() && win::GetCursorPos(&p)) menu.Popup(hWnd(), p);
 }
 
 // ---------------------------------------------------------------- furnishing

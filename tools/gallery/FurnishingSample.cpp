@@ -1,12 +1,12 @@
 // The 3D control on the demo house with the object catalogue beside it, as
 // the main program offers them: open the house, drag an object from the
-// catalogue panel (right button) onto the view to furnish it, then save and
-// open the saved project again with the buttons below.
+// catalogue panel (right button) onto the view to furnish it, a colour from
+// the palette onto a wall, jump to a viewpoint, switch the floor map off to
+// walk, then save and open the saved project again with the buttons below.
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "controls/panels/KVTomPanel.h"
 #include "controls/services/Mod_Global.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "controls/widgets/WidgetResources.h"
@@ -74,22 +74,24 @@ void CreateFurnishing(HWND parent, const RECT& area) {
   d.view->call("Start");
 
   FurnishingDemo* self = &d;
-  auto dragIcon = pictures::LoadPictureFromBytes(kevor::widgets::resources::HandCursor());
-  d.control->TomObject->Object()->advise([self, dragIcon](int n, std::vector<Variant>& a) {
-    if (n != kevor::KVTomPanel::evOnStartDrag || a.empty() || a[0].toString().empty()) return;
-    const auto& panel = self->control->TomObject;
-    panel->SetDragIcon(dragIcon);
-    panel->SetTag(a[0].toString());
-    panel->Drag(forms::vbBeginDrag);
-  });
+  // The palette's drag icon, which all three panels drag with (a saved
+  // control reads its own; this one is new).
+  d.control->ListPanel->SetDragIcon(pictures::LoadPictureFromBytes(kevor::widgets::resources::HandCursor()));
 
   const std::string house = std::string(kFolder) + "\\DEMOHAUS.ZUV", saved = std::string(kFolder) + "\\SAVED.ZUV";
   const int x = PlaceButtonRow(*d.host, area, {
       {"Demohaus \xC3\xB6" "ffnen", [self, house] { self->view->call("LoadFile", {Variant(house)}); }},
       {"Objekte", [self] { ShowCatalogue(*self); }},
+      {"Farben", [self] { self->view->call("ShowEditColor"); }},
+      {"Standorte", [self] { self->view->call("ShowEditCamera"); }},
+      {"Karte", [self] {  // furniture map, none (walk with the mouse), camera map
+         const int32_t m = self->view->get("UseMap").toI4();
+         self->view->put("UseMap", Variant(int32_t(m == 2 ? 0 : (m == 0 ? 1 : 2))));
+         self->view->call("Render");
+       }},
       {"Speichern", [self, saved] { self->view->call("SaveAsFile", {Variant(saved)}); }},
       {"Gespeichertes", [self, saved] { self->view->call("LoadFile", {Variant(saved)}); }},
-  }, d.buttons);
+  }, d.buttons, 80, 82);
   // How much furniture the project holds, and whether it is changed.
   d.count = std::make_shared<forms::TextBox>();
   d.host->Add(d.count, "Count");

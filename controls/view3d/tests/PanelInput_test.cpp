@@ -6,6 +6,8 @@
 
 #include "ProjectFixture.h"
 #include "controls/panels/DragPayload.h"
+#include "controls/panels/KVTomPanel.h"
+#include "controls/panels/TOM.h"
 #include "platform/forms/DragDrop.h"
 #include "platform/present/Headless.h"
 #include "platform/rm/Color.h"
@@ -68,10 +70,14 @@ class PanelInput : public ProjectTest {
     std::erase(t, '&');
     return t;
   }
-  // A pixel of the view right of the panels that shows a project mesh.
-  bool WallPixel(int& x, int& y, int32_t& data) {
+  // The view without a map and unchanged, and a pixel right of the panels
+  // (the catalogues reach to 208) that shows a project mesh.
+  bool WallToDropOn(int& x, int& y, int32_t& data) {
+    Put(ids::UseMap, Variant(int32_t(0)));
+    Call(ids::Render);
+    R().Dirty = false;
     for (y = 60; y < 340; y += 10)
-      for (x = 200; x < 470; x += 10) {
+      for (x = 260; x < 470; x += 10) {
         std::string name;
         if (control->PickedMeshGetInfo(static_cast<float>(x), static_cast<float>(y), name, data) && data >= 1 &&
             data <= R().MeshOverrideCount)
@@ -188,12 +194,9 @@ TEST_F(PanelInput, ADraggedPanelKeepsItsPlace) {
 // palette; a click on a wall drops its colour there.
 TEST_F(PanelInput, ASwatchDraggedOntoAWallColoursIt) {
   KEVOR_3DRecord& r = R();
-  Put(ids::UseMap, Variant(int32_t(0)));
-  Call(ids::Render);
   int x = 0, y = 0;
   int32_t data = 0;
-  ASSERT_TRUE(WallPixel(x, y, data));
-  r.Dirty = false;
+  ASSERT_TRUE(WallToDropOn(x, y, data));
 
   Call(ids::ShowEditColor);
   const auto& palette = control->ListPanel;
@@ -223,6 +226,40 @@ TEST_F(PanelInput, ASwatchDraggedOntoAWallColoursIt) {
   std::shared_ptr<rm::Direct3DRMTexture> t;
   ASSERT_TRUE(control->PickedMeshGetMaterial(static_cast<float>(x), static_cast<float>(y), shown, texture, t));
   EXPECT_EQ(static_cast<rm::D3DCOLOR>(shown) & 0xFFFFFF, c & 0xFFFFFF);
+}
+
+// A texture tile pressed with the right button drags the catalogue with the
+// palette's icon; a click on a wall puts the texture there.
+TEST_F(PanelInput, ATextureDraggedFromTheCatalogueLandsOnAWall) {
+  KEVOR_3DRecord& r = R();
+  int x = 0, y = 0;
+  int32_t data = 0;
+  ASSERT_TRUE(WallToDropOn(x, y, data));
+
+  const std::string oak = ObjectFile(demo::kOakTexture);
+  r.TextureFolder = oak.substr(0, oak.rfind('\\'));
+  control->ListPanel->SetDragIcon(control->Image1[4]->Picture());  // as a saved control reads it
+  Call(ids::ShowInsertTextur);
+  auto* panel = dynamic_cast<KVTomPanel*>(control->TomTextur->Object().get());
+  ASSERT_TRUE(panel);
+  TOM& tom = panel->FL();
+  int32_t tile = 0;
+  for (int32_t i = 1; i <= tom.ListCount() && !tile; ++i)
+    if (tom.Item(i).find("EICHE") != std::string::npos) tile = i;
+  ASSERT_GT(tile, 0);
+  present::Click(tom.BN().at(static_cast<size_t>(tile))->hWnd(), 30, 20, win::MouseButton::Right);
+  Pump();
+  ASSERT_TRUE(forms::IsDragging());
+  EXPECT_EQ(forms::DragSource(), control->TomTextur.get());
+  EXPECT_EQ(control->TomTextur->DragIcon(), control->ListPanel->DragIcon());
+  EXPECT_EQ(control->TomTextur->Tag().toString(), "TEXTURE|" + oak);
+
+  const int32_t counter = r.TextureCounter;
+  ClickView(x, y);
+  EXPECT_FALSE(forms::IsDragging());
+  EXPECT_EQ(r.TextureCounter, counter + 1);
+  EXPECT_TRUE(r.Dirty);
+  EXPECT_EQ(r.MeshOverrides[data].TexturePath, oak);
 }
 
 }  // namespace
