@@ -257,11 +257,8 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   Click(*table, win::MouseButton::Right);
   View().TomObject->Object()->unadvise(sink);
   EXPECT_TRUE(winfs::SameName(carried, "OBJECT|" + std::string(kDataRoot) + kevor::demo::kTableObject)) << carried;
-  if (!forms::IsDragging()) {
-    // The view does not start the drag itself yet: start it as its handler would.
-    View().TomObject->SetTag(automation::Variant(carried));
-    View().TomObject->Drag(forms::vbBeginDrag);
-  }
+  ASSERT_TRUE(forms::IsDragging()) << "the view drags the panel with the table";
+  EXPECT_EQ(forms::DragSource(), View().TomObject.get());
   const POINT marker{R().MapCamera.X, R().MapCamera.Y};
   const float scale = R().MapCamera.Scale;
   ASSERT_GT(scale, 0);
