@@ -244,7 +244,7 @@ HRESULT Direct3DRMMeshBuilder::AddFrame(const std::shared_ptr<Direct3DRMFrame>& 
     for (auto it = f->Children().rbegin(); it != f->Children().rend(); ++it)
       pending.emplace_back(it->get(), (*it)->LocalMatrix() * toTop);
   }
-  if (!geo_.Append(merged, nullptr)) return D3DRMERR_BADVALUE;
+  if (!geo_.Append(std::move(merged), nullptr)) return D3DRMERR_BADVALUE;
   TouchGeometry();
   return D3DRM_OK;
 }
