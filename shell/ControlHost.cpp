@@ -51,13 +51,6 @@ forms::ExtenderRef PlaceControl(forms::Container& host, std::string_view progId,
   }
 }
 
-void CarryOn(const std::function<void()>& statement) {
-  try {
-    statement();
-  } catch (const std::exception&) {
-  }
-}
-
 void PutProp(const forms::ExtenderRef& c, std::string_view name, automation::Variant value) {
   if (c) CarryOn([&] { c->put(name, std::move(value)); });
 }

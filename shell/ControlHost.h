@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/automation/PropertyBag.h"
+#include "platform/automation/Settings.h"
 #include "platform/forms/Extender.h"
 
 namespace zimview {
@@ -30,8 +31,9 @@ forms::ExtenderRef PlaceControl(forms::Container& host, std::string_view progId,
                                 const RECT& pixels, const automation::PropertyBag* bag = nullptr,
                                 bool visible = true);
 
-// Runs one statement of a handler; a failure skips it without a message.
-void CarryOn(const std::function<void()>& statement);
+// Runs one statement of a handler; an automation error skips it without a
+// message (the one carry-on policy of the system).
+using automation::CarryOn;
 
 // Late-bound calls on a placed control (by member name; dispatch identifiers
 // where the caller has them). Each ignores a missing control and failures.

@@ -33,6 +33,14 @@ void MouseSource::RouteMouse(UINT msg, WPARAM wParam, POINT px) {
     default: return;
   }
   const HWND hwnd = MouseWindow();
+  // Buttons the message reports as held; a press counts its own button.
+  int held = 0;
+  if (wParam & win::MK_LBUTTON) held |= vbLeftButton;
+  if (wParam & win::MK_RBUTTON) held |= vbRightButton;
+  if (wParam & win::MK_MBUTTON) held |= vbMiddleButton;
+  // Presses tracked while the window held the capture end with it: a pop-up
+  // menu that took the capture also took their releases.
+  if (kind != Move && hwnd && win::GetCapture() != hwnd) buttonsDown_ &= held;
   int16_t shift = CurrentShiftState();
   float x = ToMouseUnits(px.x), y = ToMouseUnits(px.y);
   switch (kind) {
@@ -60,7 +68,7 @@ void MouseSource::RouteMouse(UINT msg, WPARAM wParam, POINT px) {
     case Up: {
       const bool wasLeftPress = button == vbLeftButton && leftDown_;
       if (button == vbLeftButton) leftDown_ = false;
-      buttonsDown_ &= ~button;
+      buttonsDown_ &= ~button & held;
       if (!buttonsDown_ && hwnd && win::GetCapture() == hwnd) win::ReleaseCapture();
       MouseUp(button, shift, x, y);
       const SIZE area = MouseArea();
@@ -69,10 +77,7 @@ void MouseSource::RouteMouse(UINT msg, WPARAM wParam, POINT px) {
       break;
     }
     case Move: {
-      int16_t buttons = 0;
-      if (wParam & win::MK_LBUTTON) buttons |= vbLeftButton;
-      if (wParam & win::MK_RBUTTON) buttons |= vbRightButton;
-      if (wParam & win::MK_MBUTTON) buttons |= vbMiddleButton;
+      int16_t buttons = static_cast<int16_t>(held);
       MouseMove(buttons, shift, x, y);
       break;
     }

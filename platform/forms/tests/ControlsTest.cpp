@@ -27,6 +27,32 @@ TEST_F(FormsTest, WindowlessControlsGetTheMouseUnlessDisabled) {
   EXPECT_EQ(log, (Log{"label down 5,7", "label click", "form down 110"}));
 }
 
+// A pop-up that takes the capture during a press also takes its release:
+// the next click on the control must still give the mouse back.
+TEST_F(FormsTest, APressWhoseReleaseWentElsewhereDoesNotKeepTheCapture) {
+  auto box = host->Add<PictureBox>("Box");
+  box->SetPixelRect(RECT{10, 10, 110, 110});
+  auto other = host->Add<PictureBox>("Other");
+  other->SetPixelRect(RECT{150, 10, 250, 110});
+  auto popUp = box->MouseDown.connect([&](int16_t& b, int16_t&, float&, float&) {
+    if (b == vbRightButton) win::SetCapture(other->hWnd());  // as a pop-up menu does
+  });
+  press(box->hWnd(), 20, 20, win::MouseButton::Right);
+  release(other->hWnd(), 20, 20, win::MouseButton::Right);
+  win::ReleaseCapture();
+  click(box->hWnd(), 30, 30);
+  EXPECT_EQ(win::GetCapture(), HWND{}) << "the left click released what it captured";
+
+  // Two buttons held: releasing one keeps the capture for the other.
+  box->MouseDown.disconnect(popUp);
+  press(box->hWnd(), 20, 20);
+  press(box->hWnd(), 20, 20, win::MouseButton::Right);
+  release(box->hWnd(), 20, 20, win::MouseButton::Right);
+  EXPECT_EQ(win::GetCapture(), box->hWnd());
+  release(box->hWnd(), 20, 20);
+  EXPECT_EQ(win::GetCapture(), HWND{});
+}
+
 TEST_F(FormsTest, LabelSizesItselfToItsText) {
   auto label = host->Add<Label>("Label1");
   label->SetPixelRect(RECT{0, 0, 30, 5});
