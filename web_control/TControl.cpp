@@ -135,6 +135,18 @@ std::shared_ptr<forms::Label> TControl::Link(forms::Container& on, const char* n
   return l;
 }
 
+namespace {
+
+// The picture beside the texts of a panel.
+std::shared_ptr<forms::Image> SidePicture(forms::Container& on, const char* name) {
+  auto image = std::make_shared<forms::Image>();
+  on.Add(image, name);
+  image->Move(8, 8.0, 100, 200);
+  return image;
+}
+
+}  // namespace
+
 void TControl::Design() {
   Surface().SetScaleMode(forms::vbPixels);
   Surface().SetBackColor(kWhite);
@@ -166,9 +178,7 @@ void TControl::Design() {
   Text(*HolderDownload, "lblPatience", "Bitte haben Sie etwas geduld...", 120, 26, 285, 16, nullptr);
   lblProgress = Text(*HolderDownload, "lblProgress", "0 KBytes von 0 KBytes", 120, 120, 285, 16, nullptr);
   lblCancelDownload = Link(*HolderDownload, "lblCancelDownload", "Download abbrechen", 120, 160, kNavy);
-  Image1 = std::make_shared<forms::Image>();
-  HolderDownload->Add(Image1, "Image1");
-  Image1->Move(8, 8.0, 100, 200);
+  Image1 = SidePicture(*HolderDownload, "Image1");
 
   HolderInstallRunning = Panel("HolderInstallRunning");
   Text(*HolderInstallRunning, "lblRunning", "Installation l\u00e4uft...", 120, 8, 285, 22, heading);
@@ -176,9 +186,7 @@ void TControl::Design() {
 
   HolderAllOK = Panel("HolderAllOK");
   lblOpenProject = Link(*HolderAllOK, "lblOpenProject", "Projekt \u00f6ffnen", 120, 100, kProjectBlue);
-  Image7 = std::make_shared<forms::Image>();
-  HolderAllOK->Add(Image7, "Image7");
-  Image7->Move(8, 8.0, 100, 200);
+  Image7 = SidePicture(*HolderAllOK, "Image7");
 
   HolderError = Panel("HolderError");
   Text(*HolderError, "lblErrorHeading", "Es ist ein Fehler aufgetreten", 120, 8, 285, 22, heading);

@@ -13,6 +13,7 @@
 #include "platform/fs/Paths.h"
 #include "tools/gallery/FormsHost.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/View3DHost.h"
 
 namespace gallery {
 
@@ -44,8 +45,7 @@ void CreatePhoto(HWND parent, const RECT& area) {
   static std::vector<std::unique_ptr<PhotoDemo>> demos;
   auto& d = *demos.emplace_back(std::make_unique<PhotoDemo>());
   d.host = std::make_unique<FormsHost>(parent);
-  d.view = forms::PlaceUserControl(*d.host, kevor::KEVOR_3D::kProgId, "KEVOR_3D1", area.left, area.top,
-                                   area.width(), area.height() - 34);
+  d.view = PlaceView3D(*d.host, area);
   if (!d.view) return;
   d.view->call("Start");
 

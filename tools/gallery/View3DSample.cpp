@@ -18,6 +18,7 @@
 #include "tools/demo_house/DemoContent.h"
 #include "tools/gallery/FormsHost.h"
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/View3DHost.h"
 
 namespace gallery {
 
@@ -130,8 +131,7 @@ void Create3D(HWND parent, const RECT& area) {
   View3DDemo& d = *demo;
   demos.push_back(std::move(demo));
   d.host = std::make_unique<FormsHost>(parent);
-  d.view = forms::PlaceUserControl(*d.host, kevor::KEVOR_3D::kProgId, "KEVOR_3D1", area.left, area.top,
-                                   area.width(), area.height() - 34);
+  d.view = PlaceView3D(*d.host, area);
   if (!d.view) return;
   d.control = std::dynamic_pointer_cast<kevor::KEVOR_3D>(d.view->Object());
   d.view->put("UseLandscape", Variant(int32_t(1)));
