@@ -11,6 +11,7 @@
 #include "controls/project/WorkingFiles.h"
 #include "controls/project/WorldObject.h"
 #include "controls/services/Mod_Global.h"
+#include "platform/base/ParallelFor.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
 #include "platform/pictures/BmpCodec.h"
@@ -75,12 +76,6 @@ std::vector<uint8_t> WinterGround(int32_t mode) {
   return b;
 }
 
-// Any picture the picture loader reads, as the pixels it is saved with as a Windows bitmap.
-std::optional<pictures::Image> BitmapImage(std::span<const uint8_t> bytes) {
-  auto picture = pictures::LoadPictureFromBytes(bytes);
-  return picture ? picture->ToImage() : std::nullopt;
-}
-
 void Widen(rm::D3DRMBOX& box, const rm::D3DRMBOX& b) {
   box.min.x = std::min(box.min.x, b.min.x);
   box.min.y = std::min(box.min.y, b.min.y);
@@ -108,6 +103,49 @@ void CopyTable(Table1<T>& table, std::vector<T> from) {
   }
   table.Items() = std::move(from);
 }
+
+// The bitmaps a walk has written, by file name, for the meshes that follow
+// them: each name's texture images with the positions of their pictures (an
+// empty image where the bitmap cannot be a texture).
+class PictureHistory {
+ public:
+  void Add(const std::string& name, size_t index, std::shared_ptr<const rm::TextureImage> image) {
+    entries_[name].push_back({index, std::move(image)});
+  }
+  // The image of `name` once the first `before` pictures are written.
+  std::shared_ptr<const rm::TextureImage> At(const std::string& name, size_t before) const {
+    const auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : Latest(it->second, before);
+  }
+  // The lookup of .x data that stands behind the first `before` pictures.
+  rm::XTextureLookup Lookup(size_t before) const {
+    return [this, before](std::string_view name) -> std::shared_ptr<const rm::TextureImage> {
+      // The file names are upper-case ASCII: an ASCII name needs no full case folding.
+      if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string upper(name);
+        for (char& c : upper)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return At(upper, before);
+      }
+      for (const auto& [file, list] : entries_)
+        if (winfs::SameName(file, name))
+          if (auto image = Latest(list, before)) return image;
+      return nullptr;
+    };
+  }
+
+ private:
+  struct Entry {
+    size_t index;
+    std::shared_ptr<const rm::TextureImage> image;
+  };
+  static std::shared_ptr<const rm::TextureImage> Latest(const std::vector<Entry>& list, size_t before) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if (it->index < before) return it->image;
+    return nullptr;
+  }
+  std::map<std::string, std::vector<Entry>> entries_;
+};
 
 // Mesh override j on mesh j: its colour, and the texture from the catalogue.
 void ApplyOverride(KEVOR_3DRecord& r, MeshOverride& o, rm::Direct3DRMMeshBuilder& mesh, const std::string& work) {
@@ -157,50 +195,61 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   ProjectContents c = ReadProjectBody(body->bytes(), parse);
 
   if (c.PanoramaProject) r.PanoramaProject = true;
-  // Pictures are written as the walk reaches them: a mesh is textured only
-  // by pictures that stand before it. The bitmaps stay in memory as well, by
-  // file name, and the meshes take their textures from there: the working
-  // folder holds no other bitmaps, its old ones are gone.
-  size_t written = 0;
-  std::map<std::string, std::shared_ptr<const rm::TextureImage>> images;
-  std::map<std::string, std::shared_ptr<rm::Direct3DRMTexture>> textures;
-  auto writePicturesUpTo = [&](size_t n) {
-    for (; written < n && written < c.Pictures.size(); ++written) {
-      const ProjectPicture& p = c.Pictures[written];
-      const bool ground = p.Mode >= 1 && p.Mode <= 3;
-      const std::string name = PictureName(p.Tag, p.Mode);
-      textures.erase(name);
-      const auto bitmap = BitmapImage(ground && r.UseLandscape == LANDSCAPE_WINTER ? WinterGround(p.Mode) : p.Bytes);
-      if (!bitmap || !files.Write(name, pictures::EncodeBmp24(*bitmap))) continue;  // the file keeps what it had
-      auto image = std::make_shared<rm::TextureImage>();
-      if (rm::TextureFromImage(*bitmap, *image))
-        images[name] = std::move(image);
-      else
-        images.erase(name);
-    }
+  // Pictures are decoded side by side, then written in walk order: a later
+  // picture of a name replaces the file, one that does not decode leaves it.
+  // The meshes take their textures from memory, each from the pictures that
+  // stand before it; the working folder holds no other bitmaps, its old ones
+  // are gone.
+  struct DecodedPicture {
+    std::string name;
+    std::vector<uint8_t> file;
+    std::shared_ptr<const rm::TextureImage> image;
   };
-  const rm::XTextureLookup lookup = [&images](std::string_view name) -> std::shared_ptr<const rm::TextureImage> {
-    // The file names are upper-case ASCII: an ASCII name needs no full case folding.
-    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      std::string upper(name);
-      for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      const auto it = images.find(upper);
-      return it != images.end() ? it->second : nullptr;
-    }
-    for (const auto& [file, image] : images)
-      if (winfs::SameName(file, name)) return image;
-    return nullptr;
-  };
+  std::vector<DecodedPicture> decoded(c.Pictures.size());
+  kvbase::ParallelFor(c.Pictures.size(), [&](size_t i) {
+    const ProjectPicture& p = c.Pictures[i];
+    const bool ground = p.Mode >= 1 && p.Mode <= 3;
+    DecodedPicture& d = decoded[i];
+    d.name = PictureName(p.Tag, p.Mode);
+    const auto bitmap =
+        pictures::LoadBitmapPixels(ground && r.UseLandscape == LANDSCAPE_WINTER ? WinterGround(p.Mode) : p.Bytes);
+    if (!bitmap) return;
+    d.file = pictures::EncodeBmp24(*bitmap);
+    auto image = std::make_shared<rm::TextureImage>();
+    if (rm::TextureFromImage(*bitmap, *image)) d.image = std::move(image);
+  });
+  PictureHistory history;
+  for (size_t i = 0; i < decoded.size(); ++i) {
+    DecodedPicture& d = decoded[i];
+    if (!d.file.empty() && files.Write(d.name, d.file)) history.Add(d.name, i, std::move(d.image));
+    d.file = {};
+  }
 
+  // The .x data of all meshes is read side by side, the meshes are then made in order.
+  struct ParsedMesh {
+    rm::HRESULT result = rm::D3DRMERR_NOTFOUND;
+    rm::XFileMesh mesh;
+  };
+  std::vector<ParsedMesh> parsed(c.Meshes.size());
+  if (r.D3DRM)
+    kvbase::ParallelFor(c.Meshes.size(), [&](size_t i) {
+      const ProjectMesh& m = c.Meshes[i];
+      if (!m.Bytes.empty()) parsed[i].result = rm::ReadXFile(m.Bytes, history.Lookup(m.PicturesBefore), parsed[i].mesh);
+    });
+
+  // Meshes that name one picture share its texture, made once; a later
+  // picture of that name starts a new one.
+  std::map<std::string, std::shared_ptr<rm::Direct3DRMTexture>> textures;
+  size_t reached = 0;
   for (size_t i = 0; i < c.Meshes.size(); ++i) {
     const ProjectMesh& m = c.Meshes[i];
-    writePicturesUpTo(m.PicturesBefore);
+    for (; reached < m.PicturesBefore && reached < decoded.size(); ++reached) textures.erase(decoded[reached].name);
     const int32_t n = static_cast<int32_t>(i + 1);
     MeshEntry e;
     if (r.D3DRM) r.D3DRM->CreateMeshBuilder(e.mesh);
     if (!e.mesh) continue;
-    if (!m.Bytes.empty()) e.mesh->LoadFromMemory(m.Bytes, lookup);
+    if (SUCCEEDED(parsed[i].result)) e.mesh->LoadParsed(std::move(parsed[i].mesh));
+    parsed[i] = {};
     e.mesh->SetPerspective(true);
     e.hasBox = SUCCEEDED(e.mesh->GetBox(e.box));
     std::string name = e.mesh->GetName().substr(0, 255);
@@ -210,14 +259,12 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     e.mesh->SetName(name);
     e.mesh->SetAppData(n);
     if (m.Tag > 0) {
-      // Meshes that name one picture share its texture; a picture is loaded
-      // once (a later picture of the same name replaces the file and the entry).
       const std::string file = PictureName(m.Tag, m.Mode);
       auto it = textures.find(file);
       if (it == textures.end()) {
         std::shared_ptr<rm::Direct3DRMTexture> texture;
-        if (const auto image = images.find(file); r.D3DRM && image != images.end()) {
-          texture = std::make_shared<rm::Direct3DRMTexture>(image->second);
+        if (auto image = history.At(file, m.PicturesBefore)) {
+          texture = std::make_shared<rm::Direct3DRMTexture>(std::move(image));
           texture->SetName(work + "\\" + file);
         }
         it = textures.emplace(file, texture).first;
@@ -226,7 +273,6 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     }
     state.meshes.push_back(std::move(e));
   }
-  writePicturesUpTo(c.Pictures.size());
 
   if (!c.CameraPositions.empty()) {
     r.CameraPositionCount = static_cast<int32_t>(c.CameraPositions.size());

@@ -14,14 +14,22 @@ std::shared_ptr<Picture> Fail(Status* status, Status s) {
   return nullptr;
 }
 
+// False when the bytes are of no raster format.
+bool DecodeRaster(std::span<const uint8_t> bytes, const DecodeLimits& limits, Image& img, Status& s) {
+  if (LooksLikeBmp(bytes))
+    s = DecodeBmp(bytes, img, limits);
+  else if (LooksLikeJpeg(bytes))
+    s = DecodeJpeg(bytes, img, limits);
+  else if (LooksLikeGif(bytes))
+    s = DecodeGif(bytes, img, limits);
+  else
+    return false;
+  return true;
+}
+
 std::shared_ptr<Picture> Decode(std::span<const uint8_t> bytes, const DecodeLimits& limits, Status& s) {
   Image img;
-  if (LooksLikeBmp(bytes)) {
-    s = DecodeBmp(bytes, img, limits);
-  } else if (LooksLikeJpeg(bytes)) {
-    s = DecodeJpeg(bytes, img, limits);
-  } else if (LooksLikeGif(bytes)) {
-    s = DecodeGif(bytes, img, limits);
+  if (DecodeRaster(bytes, limits, img, s)) {
   } else if (Metafile::LooksPlaceable(bytes)) {
     Metafile mf;
     s = Metafile::Parse(bytes, mf);
@@ -60,6 +68,17 @@ std::shared_ptr<Picture> LoadPicture(std::string_view path, Status* status, cons
   auto bytes = winfs::ReadFileBytes(path, kMaxPictureFile);
   if (!bytes) return Fail(status, Status::ReadError);
   return LoadPictureFromBytes({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, status, limits);
+}
+
+std::optional<Image> LoadBitmapPixels(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
+  Image img;
+  Status s = Status::Ok;
+  if (!DecodeRaster(bytes, limits, img, s) || s != Status::Ok || img.empty()) return std::nullopt;
+  for (int32_t y = 0; y < img.height(); ++y) {
+    uint32_t* row = img.row(y);
+    for (int32_t x = 0; x < img.width(); ++x) row[x] |= kOpaque;
+  }
+  return img;
 }
 
 Status SavePicture(const Picture& picture, std::string_view path) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -22,6 +23,11 @@ std::shared_ptr<Picture> LoadPicture(std::string_view path, Status* status = nul
                                      const DecodeLimits& limits = {});
 std::shared_ptr<Picture> LoadPictureFromBytes(std::span<const uint8_t> bytes, Status* status = nullptr,
                                               const DecodeLimits& limits = {});
+
+// The pixels a raster picture (BMP, JPEG, GIF) holds once loaded as a bitmap:
+// opaque, what SavePicture writes of it. Nothing for metafiles, icons and
+// data that does not decode. Touches no drawing object, so any thread may call it.
+std::optional<Image> LoadBitmapPixels(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 
 // Writes a bitmap picture as a 24-bit ".BMP" file (replacing the file as a
 // whole). Other kinds of picture give NotABitmap.

@@ -55,6 +55,10 @@ HRESULT Direct3DRMMeshBuilder::LoadFromMemory(std::span<const uint8_t> data, con
   XFileMesh mesh;
   const HRESULT hr = ReadXFile(data, textures, mesh);
   if (FAILED(hr)) return hr;
+  return LoadParsed(std::move(mesh));
+}
+
+HRESULT Direct3DRMMeshBuilder::LoadParsed(XFileMesh&& mesh) {
   if (!mesh.name.empty()) SetName(mesh.name);
   return ReplaceWith(std::move(mesh.geometry));
 }

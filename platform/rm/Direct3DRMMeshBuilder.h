@@ -37,6 +37,8 @@ class Direct3DRMMeshBuilder : public Direct3DRMVisual {
   // The same with the pictures the file names taken from `textures` instead
   // of the search folders.
   HRESULT LoadFromMemory(std::span<const uint8_t> data, const XTextureLookup& textures);
+  // Takes what ReadXFile read (on any thread) as LoadFromMemory would.
+  HRESULT LoadParsed(XFileMesh&& mesh);
 
   // ---- vertices and normals: indices from 0, -1 when refused (not finite) ----
   int32_t AddVertex(D3DVALUE x, D3DVALUE y, D3DVALUE z);

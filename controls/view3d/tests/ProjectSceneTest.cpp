@@ -251,6 +251,39 @@ TEST_F(ProjectSceneTest, PicturesTextureOnlyMeshesBehindThem) {
   EXPECT_EQ(state.meshes[0].name, "Box");
 }
 
+// A second picture of one name replaces the first for the meshes behind it only.
+TEST_F(ProjectSceneTest, ALaterPictureOfANameTexturesOnlyTheMeshesBehindIt) {
+  const demo::Bytes red = demo::Bitmap(4, 4, [](int, int) { return 0xFF0000u; });
+  const demo::Bytes blue = demo::Bitmap(4, 4, [](int, int) { return 0x0000FFu; });
+  const std::string x = demo::BoxX("Box", {0, 0, 0}, {1, 1, 1}, "DMO00012.BMP");
+  const std::string named = demo::BoxX("Named", {0, 0, 0}, {1, 1, 1}, "dmo00012.bmp");
+  auto mesh = [](const std::string& data, int32_t tag) {
+    return std::tuple{static_cast<int32_t>(data.size()), demo::ToBytes(data), tag};
+  };
+  demo::Chain chain;
+  chain.add(kChunkPicture, static_cast<int32_t>(red.size()), red, 12);
+  for (const auto& [size, bytes, tag] : {mesh(x, 12), mesh(named, 0), mesh(x, 12)}) chain.add(kChunkMesh, size, bytes, tag);
+  chain.add(kChunkPicture, static_cast<int32_t>(blue.size()), blue, 12);
+  for (const auto& [size, bytes, tag] : {mesh(x, 12), mesh(named, 0)}) chain.add(kChunkMesh, size, bytes, tag);
+  ASSERT_EQ(Read(WriteBody(chain.build(true))), 0);
+  ASSERT_EQ(state.meshes.size(), 5u);
+  auto texture = [&](size_t i) {
+    std::shared_ptr<rm::Direct3DRMFace> f;
+    std::shared_ptr<rm::Direct3DRMTexture> t;
+    if (SUCCEEDED(state.meshes[i].mesh->GetFace(0, f))) f->GetTexture(t);
+    return t;
+  };
+  const uint32_t wanted[] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const auto t = texture(i);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Image().pixels.at(0), wanted[i]);
+  }
+  EXPECT_EQ(texture(0), texture(2));  // one texture per picture
+  EXPECT_NE(texture(0), texture(3));
+}
+
 TEST_F(ProjectSceneTest, WinterGroundComesFromTheControlNotTheFile) {
   const demo::Bytes tiny = demo::Bitmap(2, 2, [](int, int) { return 0x00FF00u; });
   for (int32_t landscape : {1, 2}) {

@@ -115,6 +115,29 @@ TEST_F(PictureFilesTest, SavedBitmapLoadsBackAndOtherKindsAreRefused) {
   EXPECT_EQ(SavePicture(*pic, (dir_ / "no" / "such" / "folder.bmp").string()), Status::WriteError);
 }
 
+// The pixels read without a drawing object are those of the loaded bitmap.
+TEST(Picture, BitmapPixelsMatchTheLoadedBitmap) {
+  std::vector<uint8_t> idx(12 * 3);
+  for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint8_t>(i % 4);
+  const fixtures::Pixels p{3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xABCDEF, 0xFFFFFF}};
+  const std::vector<uint8_t> raster[] = {
+      fixtures::Bmp(p, {.bits = 4}),
+      fixtures::Bmp(p, {.bits = 24}),
+      fixtures::Jpeg(Solid(16, 8, 0x3080C0)),
+      fixtures::Gif(12, 3, idx, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, {.transparentIndex = 2}),
+  };
+  for (const auto& bytes : raster) {
+    const auto direct = LoadBitmapPixels(bytes);
+    const auto pic = LoadPictureFromBytes(bytes);
+    ASSERT_TRUE(direct && pic);
+    EXPECT_EQ(direct->width(), pic->PixelWidth());
+    EXPECT_EQ(direct->pixels(), pic->ToImage()->pixels());
+  }
+  EXPECT_FALSE(LoadBitmapPixels(fixtures::Wmf(10, 10).bytes()));
+  EXPECT_FALSE(LoadBitmapPixels(fixtures::Icon({{Solid(16, 16, 0xFF00FF00), 4}})));
+  EXPECT_FALSE(LoadBitmapPixels(std::vector<uint8_t>{'B', 'M', 1, 2}));
+}
+
 TEST(Picture, BitmapDrawsScaledAndRendersUpright) {
   auto pic = LoadPictureFromBytes(fixtures::Bmp(fixtures::Quad(0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF), {.bits = 24}));
   Canvas c(8, 8);
