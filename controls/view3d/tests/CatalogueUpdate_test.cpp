@@ -56,7 +56,7 @@ class CatalogueUpdate : public View3DTest {
   // Runs an update of the texture tree; the text of the message it ends with.
   std::string UpdateTextures() {
     std::string text;
-    answer<frmMsg>([this, &text](frmMsg& m) {
+    answer<frmMsg>([&text](frmMsg& m) {
       text = m.Label1->Caption();
       click(*m.Command1);
     });
