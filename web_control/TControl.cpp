@@ -61,6 +61,14 @@ std::optional<int> StartProgram(const std::string& program, const std::vector<st
   return winshell::StartProcess(program, args);
 }
 
+// A program nothing here waits for: its end leaves no process behind.
+void StartProgramOnItsOwn(const std::string& program, const std::vector<std::string>& args) {
+  if (Hooks().start)
+    Hooks().start(program, args);
+  else
+    winshell::StartDetached(program, args);
+}
+
 bool ProcessStillRuns(int pid) {
   if (Hooks().running) return Hooks().running(pid);
   return winshell::ProcessRunning(pid);
@@ -329,7 +337,7 @@ void TControl::lblOpenProject_Click() {
   if (!ref) return;  // not a reference the program may be given
   const std::filesystem::path program = winfs::Resolve(PlannerPath);
   if (program.empty()) return;
-  StartProgram(program.string(), {*ref});  // a failing start shows nothing
+  StartProgramOnItsOwn(program.string(), {*ref});  // a failing start shows nothing
 }
 
 void TControl::lblInstall_Click() {

@@ -20,14 +20,66 @@ std::map<int, std::optional<int>>& Children() {
   return children;
 }
 
-}  // namespace
-
-std::optional<int> StartProcess(const std::string& program, const std::vector<std::string>& args) {
+std::vector<std::string> Argv(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& argv) {
   std::vector<char*> raw;
   for (auto& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
+  return raw;
+}
+
+}  // namespace
+
+// The middle child starts the program and ends at once, so the program is
+// nobody's child here; a failed exec reports its errno through a pipe that
+// a successful one closes.
+bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = Argv(program, args);
+  std::vector<char*> raw = Pointers(argv);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+      const int in = ::open("/dev/null", O_RDONLY);
+      if (in > 0) {
+        ::dup2(in, 0);
+        ::close(in);
+      }
+      ::execve(program.c_str(), raw.data(), environ);
+      const int error = errno;
+      [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    }
+    ::_exit(grandchild < 0 ? 1 : 0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+}
+
+std::optional<int> StartProcess(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = Argv(program, args);
+  std::vector<char*> raw = Pointers(argv);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -13,6 +13,12 @@ namespace winshell {
 // be started.
 std::optional<int> StartProcess(const std::string& program, const std::vector<std::string>& args);
 
+// Starts `program` with `args` on its own (a session of its own, standard
+// input reading nothing): nothing here waits for it, and its end leaves no
+// process behind. False when it could not be started (the program missing
+// or not executable included).
+bool StartDetached(const std::string& program, const std::vector<std::string>& args);
+
 // True while the process runs. Its exit is collected here, so an ended
 // process leaves nothing behind; an id that is not ours reads as ended.
 bool ProcessRunning(int pid);

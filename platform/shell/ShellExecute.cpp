@@ -1,16 +1,13 @@
 #include "platform/shell/ShellExecute.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/fs/Paths.h"
+#include "platform/shell/Process.h"
 #include "platform/text/Strings.h"
-
-extern char** environ;
 
 namespace shellapi {
 
@@ -42,29 +39,6 @@ std::filesystem::path FindInPath(const char* program) {
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
-}
-
-// Starts `program target` detached: the middle child exits at once and is
-// reaped here, so no zombie stays and nothing waits for the opener.
-bool SpawnDetached(const std::filesystem::path& program, const std::string& target) {
-  const std::string prog = program.string();
-  const std::string name = program.filename().string();
-  char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>(target.c_str()), nullptr};
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    setsid();
-    const pid_t grandchild = fork();
-    if (grandchild == 0) {
-      execve(prog.c_str(), argv, environ);
-      _exit(127);
-    }
-    _exit(grandchild < 0 ? 1 : 0);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -105,7 +79,7 @@ intptr_t ShellExecute(win32::HWND, std::string_view operation, std::string_view 
   if (IsTestRun()) return SE_ERR_NOASSOC;
   const auto opener = FindInPath("xdg-open");
   if (opener.empty()) return SE_ERR_NOASSOC;
-  return SpawnDetached(opener, target) ? kShellExecuteOk : SE_ERR_NOASSOC;
+  return winshell::StartDetached(opener.string(), {target}) ? kShellExecuteOk : SE_ERR_NOASSOC;
 }
 
 ShellRecorder::ShellRecorder() : previous_(g_recorder) { g_recorder = this; }

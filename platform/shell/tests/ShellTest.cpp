@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -62,6 +64,28 @@ TEST(Processes, StartedWithAnArgumentVectorAndCollectedWhenEnded) {
 
   EXPECT_FALSE(winshell::StartProcess((base.path() / "missing").string(), {}));
   EXPECT_FALSE(winshell::ProcessRunning(1)) << "not ours";
+}
+
+// A detached program runs with its arguments as they are and is nobody's
+// child here: no ended process stays behind.
+TEST(Process, DetachedProgramsLeaveNoEndedProcessBehind) {
+  winfs::ScopedUserBase base;
+  const auto out = base.path() / "out";
+  ASSERT_TRUE(winshell::StartDetached("/bin/sh", {"-c", "printf %s \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"", "sh",
+                                                  "a b; rm -rf /", out.string()}));
+  while (!std::filesystem::exists(out)) {
+  }
+  std::ifstream in(out);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "a b; rm -rf /");
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a child of ours is left";
+  EXPECT_EQ(errno, ECHILD);
+
+  EXPECT_FALSE(winshell::StartDetached((base.path() / "missing").string(), {}));
+  const auto plain = base.path() / "plain";
+  std::ofstream(plain) << "#!/bin/sh\n";
+  EXPECT_FALSE(winshell::StartDetached(plain.string(), {})) << "not executable";
 }
 
 }  // namespace
