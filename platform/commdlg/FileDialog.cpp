@@ -133,10 +133,6 @@ void FileDialog::refresh() {
   const bool atRoot = ParentFolder(folder_) == folder_;
   std::vector<std::string> folders, files;
   if (!atRoot) folders.push_back("..");
-  // At a drive's root the other drives are a step away ("Z:" holds the whole disk).
-  if (atRoot)
-    for (const std::string& drive : Drives())
-      if (text::UCase(drive) != text::UCase(folder_.substr(0, 2))) folders.push_back(drive);
   std::vector<std::string> patterns;
   if (!typedPattern_.empty()) patterns = SplitPatterns(typedPattern_);
   else if (filterIndex_ >= 1) patterns = request_.filters[filterIndex_ - 1].patterns;
@@ -145,6 +141,11 @@ void FileDialog::refresh() {
     if (e.folder) folders.push_back(e.name);
     else if (MatchesAny(e.name, patterns)) files.push_back(e.name);
   }
+  // At a drive's root the other drives are a step away, behind its own
+  // folders ("Z:" holds the whole disk).
+  if (atRoot)
+    for (const std::string& drive : Drives())
+      if (text::UCase(drive) != text::UCase(folder_.substr(0, 2))) folders.push_back(drive);
   folders_->SetItems(std::move(folders));
   files_->SetItems(std::move(files));
   type_->SetCaption(filterIndex_ >= 1 ? EscapeMnemonics(request_.filters[filterIndex_ - 1].description)

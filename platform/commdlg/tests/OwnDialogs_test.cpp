@@ -129,6 +129,10 @@ TEST_F(OwnDialogsTest, StartsAtHomeReachesEveryDriveAndAnswersWithTheSpellingOnD
     const auto& roots = d.FolderList()->Items();
     const auto z = std::find(roots.begin(), roots.end(), "Z:");
     ASSERT_NE(z, roots.end()) << "the whole disk is a step away";
+    auto isDrive = [](const std::string& item) { return item.size() == 2 && item[1] == ':'; };
+    const auto firstDrive = std::find_if(roots.begin(), roots.end(), isDrive);
+    EXPECT_NE(std::find(roots.begin(), firstDrive, "Home"), firstDrive) << "the drive's own folders come first";
+    EXPECT_TRUE(std::all_of(firstDrive, roots.end(), isDrive));
     // The list may hold more drives than it shows: choose by keyboard.
     d.FolderList()->SetFocus();
     d.FolderList()->Select(static_cast<int>(z - roots.begin()));
