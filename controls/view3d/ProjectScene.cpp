@@ -205,24 +205,30 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     std::vector<uint8_t> file;
     std::shared_ptr<const rm::TextureImage> image;
   };
+  // A batch at a time, so that only one batch's bitmap files are held at once.
+  constexpr size_t kPictureBatch = 16;
   std::vector<DecodedPicture> decoded(c.Pictures.size());
-  kvbase::ParallelFor(c.Pictures.size(), [&](size_t i) {
-    const ProjectPicture& p = c.Pictures[i];
-    const bool ground = p.Mode >= 1 && p.Mode <= 3;
-    DecodedPicture& d = decoded[i];
-    d.name = PictureName(p.Tag, p.Mode);
-    const auto bitmap =
-        pictures::LoadBitmapPixels(ground && r.UseLandscape == LANDSCAPE_WINTER ? WinterGround(p.Mode) : p.Bytes);
-    if (!bitmap) return;
-    d.file = pictures::EncodeBmp24(*bitmap);
-    auto image = std::make_shared<rm::TextureImage>();
-    if (rm::TextureFromImage(*bitmap, *image)) d.image = std::move(image);
-  });
   PictureHistory history;
-  for (size_t i = 0; i < decoded.size(); ++i) {
-    DecodedPicture& d = decoded[i];
-    if (!d.file.empty() && files.Write(d.name, d.file)) history.Add(d.name, i, std::move(d.image));
-    d.file = {};
+  for (size_t first = 0; first < decoded.size(); first += kPictureBatch) {
+    const size_t count = std::min(kPictureBatch, decoded.size() - first);
+    kvbase::ParallelFor(count, [&](size_t k) {
+      const ProjectPicture& p = c.Pictures[first + k];
+      const bool ground = p.Mode >= 1 && p.Mode <= 3;
+      DecodedPicture& d = decoded[first + k];
+      d.name = PictureName(p.Tag, p.Mode);
+      const auto bitmap =
+          pictures::LoadBitmapPixels(ground && r.UseLandscape == LANDSCAPE_WINTER ? WinterGround(p.Mode) : p.Bytes);
+      if (!bitmap) return;
+      d.file = pictures::EncodeBmp24(*bitmap);
+      auto image = std::make_shared<rm::TextureImage>();
+      if (rm::TextureFromImage(*bitmap, *image)) d.image = std::move(image);
+    });
+    for (size_t i = first; i < first + count; ++i) {
+      DecodedPicture& d = decoded[i];
+      if (!d.file.empty() && files.Write(d.name, d.file)) history.Add(d.name, i, std::move(d.image));
+      d.file = {};
+      d.image.reset();
+    }
   }
 
   // The .x data of all meshes is read side by side, the meshes are then made in order.
