@@ -248,11 +248,21 @@ std::shared_ptr<rm::Direct3DRMFrame> WorldObject::GetClone(const rm::D3DRMBOX& B
     turned->AddFrame(holder);
     result->AddVisual(turned);
   }
-  std::shared_ptr<rm::Direct3DRMMeshBuilder> all;
-  rm::D3DRMBOX b;
-  if (SUCCEEDED(D3DRM_->CreateMeshBuilder(all)) && SUCCEEDED(all->AddFrame(result)) && SUCCEEDED(all->GetBox(b))) {
+  // The box of all the clone's meshes together, as one mesh gathered from
+  // the frame would have it.
+  const auto meshes = Meshes(result);
+  std::optional<rm::D3DRMBOX> all;
+  for (const auto& mb : meshes) {
+    rm::D3DRMBOX m;
+    if (FAILED(mb->GetBox(m))) continue;
+    if (!all) all = m;
+    all->min = {std::min(all->min.x, m.min.x), std::min(all->min.y, m.min.y), std::min(all->min.z, m.min.z)};
+    all->max = {std::max(all->max.x, m.max.x), std::max(all->max.y, m.max.y), std::max(all->max.z, m.max.z)};
+  }
+  if (all) {
+    const rm::D3DRMBOX& b = *all;
     const float dx = -(b.min.x + (b.max.x - b.min.x) / 2), dy = -b.min.y, dz = -(b.min.z + (b.max.z - b.min.z) / 2);
-    for (const auto& mb : Meshes(result)) mb->Translate(dx, dy, dz);
+    for (const auto& mb : meshes) mb->Translate(dx, dy, dz);
   }
   return result;
 }

@@ -1,6 +1,8 @@
 // Independent pieces of one computation spread over the processor's cores.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -77,14 +79,20 @@ class WorkerPool {
   const std::function<void()>* job_ = nullptr;
 };
 
+// The cores this process may run on.
+inline size_t UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Calls f(0) .. f(n-1), on up to maxThreads threads (the caller's among
 // them), and returns when all calls are done. The calls must not depend on
 // each other nor touch state the others change. The first exception thrown
 // is thrown again here once the other threads have stopped.
 template <class F>
 void ParallelFor(size_t n, F&& f, size_t maxThreads = 8) {
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = std::min({n, maxThreads, cores});
+  const size_t threads = std::min({n, maxThreads, UsableCores()});
   if (threads <= 1) {
     for (size_t i = 0; i < n; ++i) f(i);
     return;
