@@ -44,7 +44,7 @@ class BoundingHierarchy {
         continue;
       }
       int32_t left = w.index + 1, right = node.first;
-      double el, er, tmax = limit();
+      double el = 0, er = 0, tmax = limit();
       bool hl = SlabTest(nodes_[static_cast<size_t>(left)].box, r, 0, tmax, el);
       bool hr = SlabTest(nodes_[static_cast<size_t>(right)].box, r, 0, tmax, er);
       if (hl && hr) {
