@@ -1,9 +1,13 @@
 #include "platform/forms/OptionButton.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/forms/Container.h"
 #include "platform/forms/Paint.h"
 #include "platform/forms/Scale.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/WindowSystem.h"
 
 namespace forms {
 
@@ -14,6 +18,38 @@ void OptionButton::SetValue(bool v) {
   if (!v) return;
   if (parent_) parent_->OptionSelected(*this);
   Click();
+}
+
+OptionButton* OptionButton::Neighbour(bool forward) {
+  if (!parent_) return nullptr;
+  std::vector<OptionButton*> group;
+  for (const auto& c : parent_->Controls()) {
+    auto* option = dynamic_cast<OptionButton*>(c.get());
+    if (option && (option == this || (option->Visible() && option->Enabled() && option->hWnd())))
+      group.push_back(option);
+  }
+  std::stable_sort(group.begin(), group.end(), [](const OptionButton* a, const OptionButton* b) {
+    return a->TabIndex() != b->TabIndex() ? a->TabIndex() < b->TabIndex() : a->PlacementOrder() < b->PlacementOrder();
+  });
+  const auto self = std::find(group.begin(), group.end(), this);
+  if (group.size() < 2 || self == group.end()) return nullptr;
+  const size_t i = static_cast<size_t>(self - group.begin()), n = group.size();
+  return group[forward ? (i + 1) % n : (i + n - 1) % n];
+}
+
+LRESULT OptionButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == win::WM_KEYDOWN) {
+    const int vk = static_cast<int>(wParam);
+    if (vk == win::VK_SPACE) {
+      SetValue(true);
+    } else if (vk == win::VK_DOWN || vk == win::VK_RIGHT || vk == win::VK_UP || vk == win::VK_LEFT) {
+      if (OptionButton* next = Neighbour(vk == win::VK_DOWN || vk == win::VK_RIGHT)) {
+        next->SetFocus();
+        next->SetValue(true);
+      }
+    }
+  }
+  return CaptionControl::WndProc(msg, wParam, lParam);
 }
 
 void OptionButton::OnPaint(HDC dc) {

@@ -1,5 +1,8 @@
 // The option button: one of a group (the option buttons of one container)
-// is selected; selecting one clears the others and raises its Click.
+// is selected; selecting one clears the others and raises its Click. With
+// the focus, Space selects it and the arrow keys move the choice and the
+// focus to the next or previous usable option of the group (in Tab order,
+// round the end).
 #pragma once
 
 #include "platform/forms/CaptionControl.h"
@@ -15,10 +18,12 @@ class OptionButton : public CaptionControl {
 
  protected:
   const char* WindowClass() const override { return "FormsOptionButton"; }
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnPaint(HDC dc) override;
   void OnLeftClick() override { SetValue(true); }
 
  private:
+  OptionButton* Neighbour(bool forward);
   bool value_ = false;
 };
 

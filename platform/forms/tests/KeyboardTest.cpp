@@ -151,6 +151,43 @@ TEST_F(KeyboardTest, TabVisitsTheStopsInTabOrderAndSkipsWhatCannotTakeTheFocus) 
   (void)label;
 }
 
+TEST_F(KeyboardTest, ArrowKeysMoveTheChoiceAmongTheOptionButtonsOfAContainer) {
+  std::vector<std::shared_ptr<OptionButton>> o;
+  for (int i = 0; i < 3; ++i) {
+    o.push_back(host->Add<OptionButton>(("Option" + std::to_string(i)).c_str()));
+    o.back()->SetPixelRect(RECT{10, 10 + 30 * i, 100, 30 + 30 * i});
+  }
+  auto frame = host->Add<Frame>("Frame1");
+  frame->SetPixelRect(RECT{160, 10, 290, 120});
+  auto apart = frame->Add<OptionButton>("Apart");
+  apart->SetPixelRect(RECT{10, 20, 100, 40});
+  apart->SetValue(true);
+  o[1]->SetEnabled(false);
+  o[0]->SetValue(true);
+  o[0]->SetFocus();
+  Log chosen;
+  const auto now = [&] {
+    for (const auto& b : o)
+      if (b->Value() && win::GetFocus() == b->hWnd()) return b->Name();
+    return std::string("?");
+  };
+  for (int vk : {win::VK_DOWN, win::VK_DOWN, win::VK_UP, win::VK_LEFT, win::VK_RIGHT}) {
+    key(vk);
+    win::DoEvents();
+    chosen.push_back(now());
+  }
+  EXPECT_EQ(chosen, (Log{"Option2", "Option0", "Option2", "Option0", "Option2"}))
+      << "the disabled one passed over, round the end";
+  EXPECT_FALSE(o[0]->Value());
+  EXPECT_TRUE(apart->Value()) << "another container is another group";
+
+  o[0]->SetFocus();
+  key(win::VK_SPACE);
+  win::DoEvents();
+  EXPECT_TRUE(o[0]->Value());
+  EXPECT_FALSE(o[2]->Value());
+}
+
 TEST_F(KeyboardTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
   auto text = field("Text1", 10);
   auto ok = host->Add<CommandButton>("OK");
