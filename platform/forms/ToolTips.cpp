@@ -58,10 +58,23 @@ bool PointerStillOver(HWND hwnd) {
   return under && (under == hwnd || win::IsChild(hwnd, under));
 }
 
+// The window and its parents up to its top-level window are enabled: a
+// disabled control, or a form under a modal dialog, shows no tooltip.
+bool Enabled(HWND hwnd) {
+  const HWND root = win::GetAncestor(hwnd, win::GA_ROOT);
+  for (HWND w = hwnd; w; w = w == root ? HWND{0} : win::GetParent(w))
+    if (!win::IsWindowEnabled(w)) return false;
+  return true;
+}
+
 void Show() {
   auto& t = T();
   StopTimer();
   if (!win::IsWindow(t.over) || !PointerStillOver(t.over)) return;
+  if (!Enabled(t.over)) {
+    t.over = 0;  // the next rest over it starts again
+    return;
+  }
   POINT p;
   win::GetCursorPos(&p);
   HDC screen = win::GetDC(0);

@@ -389,6 +389,29 @@ TEST_F(FormsTest, ToolTipsShowAfterARestAndPassToConstituents) {
   EXPECT_EQ(ShownToolTip(), "");
 }
 
+TEST_F(FormsTest, NoToolTipUnderAModalDialogOrOnADisabledControl) {
+  auto button = host->Add<CommandButton>("Beenden");
+  button->SetPixelRect(RECT{10, 10, 40, 30});
+  button->SetToolTipText("Programm beenden");
+  // The pointer comes to rest on the button, then a modal dialog opens
+  // (leaving its owner disabled) before the tooltip is due.
+  move(button->hWnd(), 5, 5);
+  win::EnableWindow(host->hWnd(), FALSE);
+  win::AdvanceTime(std::chrono::milliseconds(kToolTipDelayMs));
+  EXPECT_EQ(ShownToolTip(), "");
+  win::EnableWindow(host->hWnd(), TRUE);
+  move(button->hWnd(), 6, 5);
+  win::AdvanceTime(std::chrono::milliseconds(kToolTipDelayMs));
+  EXPECT_EQ(ShownToolTip(), "Programm beenden") << "a rest after the dialog shows it";
+  HideToolTip();
+
+  move(host->hWnd(), 100, 100);
+  move(button->hWnd(), 7, 5);
+  button->SetEnabled(false);
+  win::AdvanceTime(std::chrono::milliseconds(kToolTipDelayMs));
+  EXPECT_EQ(ShownToolTip(), "");
+}
+
 TEST_F(FormsTest, PointersComeFromTheControlOrTheWholeProgram) {
   auto pic = host->Add<PictureBox>("Pic");
   pic->SetPixelRect(RECT{0, 0, 50, 50});
