@@ -161,12 +161,7 @@ void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
       mesh->SetAppData(-2);
       if (ObjectFrame_) ObjectFrame_->AddVisual(mesh);
       rm::D3DRMBOX b;
-      if (SUCCEEDED(mesh->GetBox(b))) {
-        ObjectBox_.min = {std::min(ObjectBox_.min.x, b.min.x), std::min(ObjectBox_.min.y, b.min.y),
-                          std::min(ObjectBox_.min.z, b.min.z)};
-        ObjectBox_.max = {std::max(ObjectBox_.max.x, b.max.x), std::max(ObjectBox_.max.y, b.max.y),
-                          std::max(ObjectBox_.max.z, b.max.z)};
-      }
+      if (SUCCEEDED(mesh->GetBox(b))) rm::Widen(ObjectBox_, b);
     }
     writePicturesUpTo(contents.Pictures.size());  // pictures behind the last mesh still count
     if (contents.Size) Size_ = *contents.Size;
@@ -256,8 +251,7 @@ std::shared_ptr<rm::Direct3DRMFrame> WorldObject::GetClone(const rm::D3DRMBOX& B
     rm::D3DRMBOX m;
     if (FAILED(mb->GetBox(m))) continue;
     if (!all) all = m;
-    all->min = {std::min(all->min.x, m.min.x), std::min(all->min.y, m.min.y), std::min(all->min.z, m.min.z)};
-    all->max = {std::max(all->max.x, m.max.x), std::max(all->max.y, m.max.y), std::max(all->max.z, m.max.z)};
+    rm::Widen(*all, m);
   }
   if (all) {
     const rm::D3DRMBOX& b = *all;

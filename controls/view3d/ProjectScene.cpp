@@ -76,15 +76,6 @@ std::vector<uint8_t> WinterGround(int32_t mode) {
   return b;
 }
 
-void Widen(rm::D3DRMBOX& box, const rm::D3DRMBOX& b) {
-  box.min.x = std::min(box.min.x, b.min.x);
-  box.min.y = std::min(box.min.y, b.min.y);
-  box.min.z = std::min(box.min.z, b.min.z);
-  box.max.x = std::max(box.max.x, b.max.x);
-  box.max.y = std::max(box.max.y, b.max.y);
-  box.max.z = std::max(box.max.z, b.max.z);
-}
-
 // Entries 1..n that both the count and the table have.
 template <class T>
 int32_t InUse(int32_t count, const Table1<T>& table) {
@@ -323,7 +314,7 @@ void CentreModel(KEVOR_3DRecord& r, ReadState& state) {
   rm::D3DRMBOX& box = r.ModelBox;
   box = {{1000000, 1000000, 1000000}, {-1000000, -1000000, -1000000}};
   for (const MeshEntry& e : state.meshes)
-    if (e.hasBox && text::UCase(e.name) != "LANDSCAPE") Widen(box, e.box);
+    if (e.hasBox && text::UCase(e.name) != "LANDSCAPE") rm::Widen(box, e.box);
 
   auto moveTables = [&r, &state](float dx, float dy, float dz, bool viewpoints) {
     for (int32_t k = 1; k <= InUse(r.RoomCount, r.Rooms); ++k) {

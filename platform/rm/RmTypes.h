@@ -4,6 +4,7 @@
 // 138, render mode 3, texture quality 3), so they must not change.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -54,6 +55,12 @@ struct D3DVECTOR {
 struct D3DRMBOX {
   D3DVECTOR min, max;
 };
+
+// `box` grown to hold `other` as well.
+inline void Widen(D3DRMBOX& box, const D3DRMBOX& other) {
+  box.min = {std::min(box.min.x, other.min.x), std::min(box.min.y, other.min.y), std::min(box.min.z, other.min.z)};
+  box.max = {std::max(box.max.x, other.max.x), std::max(box.max.y, other.max.y), std::max(box.max.z, other.max.z)};
+}
 
 // Row-vector matrix: a point p becomes p x M; row 3 holds the translation.
 using D3DRMMATRIX4D = std::array<std::array<D3DVALUE, 4>, 4>;
