@@ -36,11 +36,16 @@ clsAsyncTransfer::clsAsyncTransfer() = default;
 void clsAsyncTransfer::SetTimeOut(int32_t v) { TimeOut_ = v < 10 ? 10 : v; }
 
 void clsAsyncTransfer::SetCredentials(std::string user, std::string password) {
-  credentials_.user = std::move(user);
-  credentials_.password = std::move(password);
+  options_.user = std::move(user);
+  options_.password = std::move(password);
 }
 
-void clsAsyncTransfer::SetDestination(const winfs::Beneath& destination) { credentials_.spillBeside = destination; }
+void clsAsyncTransfer::SetDestination(const winfs::Beneath& destination) { options_.spillBeside = destination; }
+
+void clsAsyncTransfer::SetLimits(int64_t maxBytes, win::Duration deadline) {
+  options_.maxBytes = maxBytes;
+  options_.deadline = deadline;
+}
 
 int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly) {
   // The form's reference may be the only one left, and handlers run inside.
@@ -48,14 +53,15 @@ int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly
   BytesReceived_ = 0;
   BytesMax_ = 0;
   IsTimeout_ = false;
+  LastOutcome_ = net::ReadOutcome::Running;
   LastActivity_ = ActivityClock();
   TransferState_ = Busy;
-  forAsyncTransfer::Get()->StartRead(*this, strPath, credentials_);
+  forAsyncTransfer::Get()->StartRead(*this, strPath, options_);
   SizeOnlyMode_ = SizeOnly;
   for (;;) {
     bool ran = Pump();
     if (TransferState_ == Idle) {
-      const int32_t result = BytesReceived_;
+      const int32_t result = net::IsCut(LastOutcome_) ? kCut : BytesReceived_;
       TransferState_ = Idle;
       IsTimeout_ = false;
       LastActivity_ = 0;
@@ -103,6 +109,7 @@ void clsAsyncTransfer::NotifyComplete(const AsyncPropRef& AsyncProp) {
   BytesMax_ = AsyncProp->BytesMax();
   BytesReceived_ = AsyncProp->BytesRead();
   IsTimeout_ = false;
+  LastOutcome_ = AsyncProp->outcome();
   TransferState_ = Idle;
   Raise(evFileReadComplete, AsyncProp);
 }

@@ -35,6 +35,10 @@ class clsAsyncTransfer final : public automation::Dispatch {
   static constexpr const char* kProgId = "KEVOR_3DZMX.clsAsyncTransfer";
 
   enum State : int32_t { Busy = 1, Idle = 0, Cancelled = -1, SizeKnown = -2 };
+  // DownloadFile's result for a read that ended for its body or its time:
+  // larger than accepted, shorter than announced, or past its deadline
+  // (LastOutcome tells which).
+  static constexpr int32_t kCut = -3;
   enum Event : int { evFileReadComplete = 1, evFileReadProgress = 2, evFileReadTimeout = 3 };
 
   // Creating one makes it the relay target of the hidden form.
@@ -58,6 +62,11 @@ class clsAsyncTransfer final : public automation::Dispatch {
   // The file the following downloads are meant for, when known: a large
   // body spills beside it, so that saving it there is a rename.
   void SetDestination(const winfs::Beneath& destination);
+  // The largest body the following downloads accept (checked while it
+  // arrives) and the time each may take as a whole; zero: no deadline.
+  void SetLimits(int64_t maxBytes, win::Duration deadline);
+  // How the last download's read ended (Running while none ended).
+  net::ReadOutcome LastOutcome() const { return LastOutcome_; }
 
   // ---- called only by the hidden form's relays ----
   void NotifyComplete(const AsyncPropRef& AsyncProp);
@@ -80,7 +89,8 @@ class clsAsyncTransfer final : public automation::Dispatch {
   int32_t BytesMax_ = 0;
   int32_t TransferState_ = Idle;
   bool SizeOnlyMode_ = false;
-  net::ReadRequest credentials_;  // the options of the next read
+  net::ReadOutcome LastOutcome_ = net::ReadOutcome::Running;
+  net::ReadRequest options_;  // credentials, destination and limits of the next read
 };
 
 }  // namespace kevor

@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImagingControl.h"
 #include "platform/net/CurlReader.h"
+#include "platform/pictures/PictureFiles.h"
 #include "platform/ras/Ras.h"
 
 namespace kvpublic {
@@ -141,9 +142,9 @@ TEST_F(PublicHTTPTest, ResultCodesAndTexts) {
        {"Fordere Datei an: empty.emo", "Datei geladen", "Datei nicht gefunden oder Zugriff verweigert!"}},
       {"plan.emo", "http://h/gone.emo", -1,
        {"Fordere Datei an: gone.emo", "Datei nicht gefunden oder Zugriff verweigert!"}},
-      {"plan.emo", "http://h/short.emo", -1,
+      {"plan.emo", "http://h/short.emo", -6,
        {"Fordere Datei an: short.emo", "Lade: short.emo (10% von 0.98 kByte bei 1.0 kB/s)",
-        "Datei nicht gefunden oder Zugriff verweigert!"}},
+        "FEHLER: Die Datei kam unvollst\u00e4ndig an"}},
       {"plan.emo", "http://h/d/plan.emo", 126413,
        {"Fordere Datei an: plan.emo", "Lade: plan.emo (50% von 123.45 kByte bei 12.3 kB/s)", "Datei geladen"}},
   };
@@ -370,6 +371,10 @@ TEST_F(PictureHostTest, TheModeFollowsTheNameEnding) {
     reader->Script("http://h/" + name, {ScriptStep::complete(100, 1, "x")});
     Load("http://h/" + name, "x");
     EXPECT_EQ(http->DownloadMode(), mode);
+    // A picture is accepted up to the largest picture file; a plain file up
+    // to the 32-bit maximum.
+    EXPECT_EQ(reader->started().back().maxBytes,
+              mode == PublicHTTP::PlainFile ? INT32_MAX : static_cast<int64_t>(pictures::kMaxPictureFile));
   }
 }
 
@@ -446,7 +451,7 @@ TEST_F(PublicHTTPLoopbackTest, DownloadsAndFailures) {
       {"/chunked?size=200000", 200000, "Fordere Datei an: chunked?size=200000"},
       {"/status/404", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/status/500", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
-      {"/truncated", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
+      {"/truncated", -6, "FEHLER: Die Datei kam unvollst\u00e4ndig an"},
       {"/loop", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/to-local", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/auth", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
@@ -462,6 +467,20 @@ TEST_F(PublicHTTPLoopbackTest, DownloadsAndFailures) {
       EXPECT_EQ(ReadFile(downloads / "download.bin"), nettest::Pattern(static_cast<size_t>(c.result)));
       std::filesystem::remove(downloads / "download.bin");
     }
+    EXPECT_TRUE(Downloads().empty());
+  }
+}
+
+// An endless body is cut at the size the caller accepts, in the plain and
+// the picture modes; neither the picture's part file nor a spill file stays.
+TEST_F(PublicHTTPLoopbackTest, AnEndlessBodyIsCutAtTheAcceptedSize) {
+  http->SetMaxBytes(1 << 20);
+  for (const char* path : {"/endless", "/endless?p=.jpg"}) {
+    SCOPED_TRACE(path);
+    EventLog log(*http);
+    EXPECT_EQ(Load(server_->url(path), "endless.jpg"), -6);
+    EXPECT_EQ(Messages(log).back(), "FEHLER: Die Datei ist gr\u00f6\u00dfer als zul\u00e4ssig");
+    EXPECT_LE(http->LastBytesReceived(), 1 << 20);
     EXPECT_TRUE(Downloads().empty());
   }
 }

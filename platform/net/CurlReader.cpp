@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -39,11 +40,13 @@ struct CurlReader::Transfer {
   win::TimePoint reportedAt{0};
   char error[CURL_ERROR_SIZE] = {};
   int localFd = -1;         // a local file, opened before the read
+  unsigned deadlineTimer = 0;  // loop timer that ends an overdue read
   std::string refused;      // why the target was refused; the read fails
 
   curl_slist* headers = nullptr;  // freed after the easy handle
 
   ~Transfer() {
+    if (deadlineTimer) win::KillTimer(0, deadlineTimer);
     if (headers) curl_slist_free_all(headers);
     if (localFd >= 0) ::close(localFd);
   }
@@ -136,6 +139,8 @@ void Judge(Transfer& t, CURLcode result) {
     default: t.outcome = t.tooLarge ? ReadOutcome::TooLarge : ReadOutcome::Failed; break;
   }
   t.message = !t.refused.empty() ? t.refused
+             : t.outcome == ReadOutcome::TooLarge ? "the body is larger than the " + std::to_string(t.maxBytes) +
+                                                        " bytes accepted"
              : t.keepFailed      ? std::string("received bytes could not be stored")
              : t.error[0]  ? std::string(t.error)
                            : std::string(curl_easy_strerror(result));
@@ -247,7 +252,32 @@ ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
     return 0;
   }
   raw->attached = true;
+  if (request.deadline > win::Duration::zero()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline).count();
+    const auto elapse = static_cast<win32::UINT>(std::clamp<int64_t>(ms, 1, UINT32_MAX));
+    raw->deadlineTimer = win::SetTimer(0, 0, elapse, [this, id](win32::HWND, win32::UINT, win32::UINT, win32::DWORD) {
+      Overdue(id);
+    });
+  }
   return id;
+}
+
+// The deadline passed: the read ends at once, as failed, whatever is still
+// arriving; its bytes go with it.
+void CurlReader::Overdue(ReadId id) {
+  auto it = reads_.find(id);
+  if (it == reads_.end()) return;
+  Transfer& t = *it->second;
+  if (t.deadlineTimer) win::KillTimer(0, t.deadlineTimer);
+  t.deadlineTimer = 0;
+  if (t.finished) return;
+  if (t.attached) curl_multi_remove_handle(multi_, t.easy);
+  t.attached = false;
+  t.finished = true;
+  t.outcome = ReadOutcome::Overdue;
+  t.message = "the read did not end within its deadline";
+  t.data->seal();
+  Notify();
 }
 
 void CurlReader::Cancel(ReadId id) { Erase(id); }
@@ -374,6 +404,7 @@ bool CurlReader::NotifyOne(ReadId id) {
     s.bytesRead = t->data->size();
     s.data = t->data;
   } else {
+    t->data->discard();  // earlier notifications may still hold it
     s.data = std::make_shared<ReadBuffer>();
   }
   auto complete = std::move(t->events.complete);

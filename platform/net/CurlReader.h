@@ -32,6 +32,7 @@ class CurlReader final : public Reader {
   void Notify();
   bool NotifyOne(ReadId id);
   void Erase(ReadId id);
+  void Overdue(ReadId id);
 
   void* multi_ = nullptr;
   std::map<ReadId, std::unique_ptr<Transfer>> reads_;

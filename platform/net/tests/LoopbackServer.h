@@ -1,8 +1,9 @@
 // A small HTTP server on 127.0.0.1 and an ephemeral port, run on a thread of
 // its own for the life of a test fixture. Its routes cover what the readers
 // must tell apart: bodies with and without a length, error statuses, a
-// server that stalls (until released, at most 10 s), a body cut short,
-// redirects, basic authentication, and bodies a test chooses.
+// server that stalls (until released, at most 10 s), a body cut short, a
+// body without end, a huge announced length, redirects, basic
+// authentication, and bodies a test chooses.
 #pragma once
 
 #include <httplib.h>
@@ -82,6 +83,21 @@ class LoopbackServer {
         ++stalled_;
         WaitForRelease();
         return false;
+      });
+    });
+    // Chunks until the client goes away (at most 1 GiB).
+    svr_.Get("/endless", [](const Request&, Response& rs) {
+      rs.set_chunked_content_provider("application/octet-stream", [](size_t offset, DataSink& sink) {
+        if (offset >= (size_t{1} << 30)) return false;
+        return sink.write(Pattern(64 * 1024, offset).data(), 64 * 1024);
+      });
+    });
+    // Announces ?size= bytes (any size) and sends them as long as the client reads.
+    svr_.Get("/announced", [](const Request& rq, Response& rs) {
+      const size_t n = rq.has_param("size") ? std::stoull(rq.get_param_value("size")) : 0;
+      rs.set_content_provider(n, "application/octet-stream", [n](size_t offset, size_t, DataSink& sink) {
+        const size_t take = std::min<size_t>(64 * 1024, n - offset);
+        return offset < (size_t{1} << 30) && sink.write(Pattern(take, offset).data(), take);
       });
     });
     svr_.Get("/redirect", [](const Request&, Response& rs) { rs.set_redirect("/file?size=321"); });
