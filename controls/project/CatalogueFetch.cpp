@@ -1,41 +1,48 @@
 #include "controls/project/CatalogueFetch.h"
 
-#include "controls/services/DownloadControl.h"
+#include <algorithm>
+#include <optional>
+
+#include "controls/project/InflateCaps.h"
 #include "controls/services/Mod_Global.h"
-#include "platform/forms/Extender.h"
+#include "platform/automation/Settings.h"
 #include "platform/fs/Files.h"
+#include "platform/pictures/PictureFiles.h"
+#include "platform/text/Strings.h"
 
 namespace kevor {
 
 namespace {
 
-// Cancels the transfer of `http` as soon as it announces or receives more
-// than `maxBytes`; for as long as it lives.
-class SizeGuard {
+// Gives the download control the size the caller accepts and a deadline
+// sized to it (small files: a few minutes; others: the setting), for as long
+// as it lives; a control without these members downloads as it is.
+class Limits {
  public:
-  SizeGuard(automation::Dispatch& http, int64_t maxBytes) {
-    source_ = &http;
-    if (auto* ext = dynamic_cast<forms::Extender*>(&http)) source_ = ext->Object().get();
-    if (!source_) return;
-    cookie_ = source_->advise([this, maxBytes](int n, std::vector<automation::Variant>& a) {
-      if (n != DownloadControl::evOnDownloadProgress || a.size() < 2) return;
-      const int64_t announced = a[0].toI4(), received = a[1].toI4();
-      if ((announced > maxBytes || received > maxBytes) && !cancelled_) {
-        cancelled_ = true;
-        source_->call("Cancel");
-      }
+  Limits(automation::Dispatch& http, int64_t maxBytes) : http_(http) {
+    const int32_t cap = static_cast<int32_t>(std::clamp<int64_t>(maxBytes, 1, INT32_MAX));
+    const int32_t minutes = maxBytes <= kSmallFile ? kSmallFileMinutes : 0;
+    automation::CarryOn([&] {
+      saved_ = {http_.get("MaxBytes").toI4(), http_.get("Deadline").toI4()};
+      http_.put("MaxBytes", automation::Variant(cap));
+      http_.put("Deadline", automation::Variant(minutes));
     });
   }
-  ~SizeGuard() {
-    if (source_ && cookie_) source_->unadvise(cookie_);
+  ~Limits() {
+    if (!saved_) return;
+    automation::CarryOn([&] {
+      http_.put("MaxBytes", automation::Variant(saved_->first));
+      http_.put("Deadline", automation::Variant(saved_->second));
+    });
   }
-  SizeGuard(const SizeGuard&) = delete;
-  SizeGuard& operator=(const SizeGuard&) = delete;
+  Limits(const Limits&) = delete;
+  Limits& operator=(const Limits&) = delete;
 
  private:
-  automation::Dispatch* source_ = nullptr;
-  int cookie_ = 0;
-  bool cancelled_ = false;
+  static constexpr int64_t kSmallFile = 4 << 20;
+  static constexpr int32_t kSmallFileMinutes = 2;
+  automation::Dispatch& http_;
+  std::optional<std::pair<int32_t, int32_t>> saved_;
 };
 
 }  // namespace
@@ -50,7 +57,7 @@ CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::s
   http.put("RemoteFileName", Variant(url));
   int32_t received = 0;
   {
-    SizeGuard guard(http, maxBytes);
+    Limits limits(http, maxBytes);
     received = http.call("LoadRemoteFile").toI4();
   }
   const int64_t length = received > 0 ? winfs::FileLen(part).value_or(0) : 0;
@@ -68,7 +75,13 @@ CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::s
 
 bool FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
                         const std::string& staging) {
-  return FetchCatalogueFile(http, url, file, staging, 100, 0x7fffffff).taken;
+  return FetchCatalogueFile(http, url, file, staging, 100, LargestCatalogueFile(file)).taken;
+}
+
+int64_t LargestCatalogueFile(const std::string& file) {
+  if (text::UCase(file).ends_with(".DMO"))
+    return static_cast<int64_t>(std::min<uint64_t>(LargestCompressedFile(ObjectInflateCap()), INT32_MAX));
+  return static_cast<int64_t>(pictures::kMaxPictureFile);
 }
 
 }  // namespace kevor

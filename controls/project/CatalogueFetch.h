@@ -19,12 +19,18 @@ struct CatalogueFetchResult {
 // file in `staging`, a folder on one of the private drives where the control
 // writes, and puts it in place of `file` only when the transfer completed
 // with minBytes..maxBytes bytes: a cut-short or oversized download never
-// counts as present. A transfer that grows beyond maxBytes is cancelled. The
-// catalogue itself may lie anywhere the program chose.
+// counts as present. The control cuts a body that grows beyond maxBytes as it
+// arrives, and a download of up to 4 MiB may take 2 minutes (others: the
+// control's setting). The catalogue itself may lie anywhere the program chose.
 CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
                                         const std::string& staging, int64_t minBytes, int64_t maxBytes);
 
-// A placeholder of a data file (at least 100 bytes). True when `file` was replaced.
+// The largest catalogue data file accepted: an object file (".DMO") whose
+// content fits the object inflation cap, or a picture file.
+int64_t LargestCatalogueFile(const std::string& file);
+
+// A placeholder of a data file (100 bytes to LargestCatalogueFile). True when
+// `file` was replaced.
 bool FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
                         const std::string& staging);
 

@@ -2,7 +2,9 @@
 // catalogue tree breadth first, makes the folders the local tree lacks and
 // fetches the thumbnails that are missing or too short. Names from a listing
 // are taken only when they are plain names; links already visited are not
-// followed again; folders, files and bytes of one update are capped.
+// followed again; folders, files, bytes and the depth of one update are
+// capped; a folder the update made that is left empty because what lay
+// below it was cut off is removed again.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ struct CatalogueUpdateCaps {
   int32_t files = 20000;                   // thumbnails fetched
   int64_t bytes = 256ll * 1024 * 1024;     // bytes fetched, listing pages included
   int64_t fileBytes = 4ll * 1024 * 1024;   // one listing page or thumbnail
+  int32_t depth = 6;                       // folder levels below the tree's root
 };
 CatalogueUpdateCaps GetCatalogueUpdateCaps();
 void SetCatalogueUpdateCaps(const CatalogueUpdateCaps& caps);

@@ -9,6 +9,12 @@ uint64_t projectCap = kDefaultProjectInflateCap;
 uint64_t objectCap = kDefaultObjectInflateCap;
 }  // namespace
 
+// zlib's bound for deflating n bytes (stored blocks at worst), in 64 bits.
+uint64_t LargestCompressedFile(uint64_t inflatedCap) {
+  const uint64_t n = inflatedCap;
+  return n + (n >> 12) + (n >> 14) + (n >> 25) + 13;
+}
+
 uint64_t ProjectInflateCap() { return projectCap; }
 void SetProjectInflateCap(uint64_t bytes) { projectCap = bytes; }
 uint64_t ObjectInflateCap() { return objectCap; }

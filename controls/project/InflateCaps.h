@@ -17,6 +17,10 @@ namespace kevor {
 inline constexpr uint64_t kDefaultProjectInflateCap = 512ull * 1024 * 1024;
 inline constexpr uint64_t kDefaultObjectInflateCap = 64ull * 1024 * 1024;
 
+// The largest whole-file zlib stream whose content fits `inflatedCap` (the
+// stream at its least compression): what a download of such a file accepts.
+uint64_t LargestCompressedFile(uint64_t inflatedCap);
+
 uint64_t ProjectInflateCap();
 void SetProjectInflateCap(uint64_t bytes);
 uint64_t ObjectInflateCap();

@@ -65,7 +65,7 @@ bool KEVOR_3D::FetchDroppedFile(const std::string& path, bool texture) {
     HTTP->call("ZOrder");
   });
   bool fetched = false;
-  Try([&] { fetched = FetchCatalogueFile(*HTTP, url, path, work_.Path(), 1, 0x7fffffff).taken; });
+  Try([&] { fetched = FetchCatalogueFile(*HTTP, url, path, work_.Path(), 1, LargestCatalogueFile(path)).taken; });
   if (fetched) return true;
   Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
   if (texture)

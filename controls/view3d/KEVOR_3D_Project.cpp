@@ -1,10 +1,12 @@
 // Opening and saving projects: LoadFile (disk, URL, a single .x mesh),
 // LoadURL, AskForSaving, DownloadFile, SaveAsFile and the last folder of the
 // file dialogs in the registry.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "controls/project/CataloguePaths.h"
+#include "controls/project/InflateCaps.h"
 #include "controls/project/ProjectBody.h"
 #include "controls/project/ProjectWriter.h"
 #include "controls/services/CLS_Registry.h"
@@ -18,6 +20,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/rm/XFileReader.h"
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 
@@ -174,10 +177,18 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
       HTTP->call("CacheDeleteFiles");
       HTTP->put("RemoteFileName", Variant(url));
       HTTP->put("LocalFileName", Variant(part));
+      // No larger than a file the reader would take: a project whose content
+      // fits the inflation cap, or a mesh file; the deadline is the setting's.
+      HTTP->put("MaxBytes", Variant(static_cast<int32_t>(std::min<uint64_t>(
+                                KindOf(local) == Kind::Mesh ? rm::kMaxXFileBytes
+                                                            : LargestCompressedFile(ProjectInflateCap()),
+                                INT32_MAX))));
+      HTTP->put("Deadline", Variant(0));
       r = HTTP->call("LoadRemoteFile").toI4();
       toLoad = HTTP->get("LastBytesToLoad").toI4();
       received = HTTP->get("LastBytesReceived").toI4();
     });
+    Try([&] { HTTP->put("MaxBytes", Variant(0)); });
     Try([&] {
       HTTP->SetVisible(false);
       StateBar->SetVisible(false);
@@ -240,6 +251,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
       int32_t errCode = 0;
       std::string errText;
       if (!ReadProjectFile(name, errCode, errText)) {
+        if (name != reported) winfs::Kill(name);  // a downloaded copy that does not read is of no use
         Hourglass(false);
         Try([&] { StateBar->SetVisible(false); });
         win::DoEvents();

@@ -238,6 +238,13 @@ bool RemoveBeneath(const Beneath& name) {
   return ::unlinkat(dir.get(), leaf.c_str(), 0) == 0;  // a folder gives EISDIR
 }
 
+bool RemoveEmptyFolderBeneath(const Beneath& folder) {
+  std::string leaf;
+  Fd dir = WalkToParent(folder, &leaf, false);
+  if (!dir.ok()) return false;
+  return ::unlinkat(dir.get(), leaf.c_str(), AT_REMOVEDIR) == 0;  // a link gives ENOTDIR
+}
+
 bool RenameBeneath(const Beneath& from, const Beneath& to) {
   std::string fromLeaf, toLeaf;
   Fd fromDir = WalkToParent(from, &fromLeaf, false);

@@ -8,6 +8,7 @@
 
 #include "controls/project/CatalogueFetch.h"
 #include "controls/project/CataloguePaths.h"
+#include "controls/project/InflateCaps.h"
 #include "controls/project/tests/CatalogueServer.h"
 #include "controls/services/KVHttp.h"
 #include "controls/services/forAsyncTransfer.h"
@@ -84,6 +85,27 @@ TEST_F(CatalogueFetchTest, OnlyACompleteDownloadReplacesThePlaceholder) {
     }
   }
   EXPECT_EQ(server.Requested().front(), "/tom//objects/moebel/tisch.dmo");
+}
+
+// The size the caller accepts is applied while the body arrives, announced
+// or not; the control's own limits are as before afterwards.
+TEST_F(CatalogueFetchTest, ABodyBeyondTheAcceptedSizeIsCutAsItArrives) {
+  server.Serve("/tom/big.thn", std::string(100000, 'b'));
+  const fs::path staging = winfs::UsedDriveRoot('C') / "staging";
+  fs::create_directories(staging);
+  const std::string file = winfs::ToWindows(base.path() / "db" / "big.thn");
+  for (const std::string& url : {server.base() + "/big.thn", server.base() + "/chunked/big.thn"}) {
+    SCOPED_TRACE(url);
+    const CatalogueFetchResult got = FetchCatalogueFile(*http, url, file, winfs::ToWindows(staging), 10, 4096);
+    EXPECT_FALSE(got.taken);
+    EXPECT_EQ(got.received, 0);
+    EXPECT_EQ(http->get("LastBytesReceived").toI4(), 0);
+    EXPECT_EQ(fs::directory_iterator(staging), fs::directory_iterator());
+    EXPECT_EQ(http->get("MaxBytes").toI4(), 0);
+    EXPECT_EQ(http->get("Deadline").toI4(), 0);
+  }
+  EXPECT_EQ(LargestCatalogueFile("C:\\X\\TISCH.dmo"), static_cast<int64_t>(LargestCompressedFile(ObjectInflateCap())));
+  EXPECT_EQ(LargestCatalogueFile("C:\\X\\HELL.BMP"), 256 << 20);
 }
 
 TEST_F(CatalogueFetchTest, AddressesFollowTheStoredPath) {

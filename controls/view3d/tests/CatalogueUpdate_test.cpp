@@ -151,12 +151,21 @@ TEST_F(CatalogueUpdate, HostileNamesCannotLeaveTheCatalogueAndLoopsEnd) {
                                               "DATABASE/TEXTURES/%2e%2e", "DATABASE/TEXTURES/ok",
                                               "DATABASE/TEXTURES/ok/fine.thn", "DATABASE/TEXTURES/ok/huge.thn"}));
 
-  // A server whose every folder lists a folder below it: the walk ends at the cap.
+  // A server whose every folder lists a folder below it: the walk ends at
+  // the depth cap or the folder cap, whichever comes first, and the chain of
+  // empty folders it made is removed again.
   SetContentServerBase(server.base() + "/loop");
-  EXPECT_EQ(UpdateTextures(), Report(12, 0, 12, 0, 0));
-  const auto requested = server.Requested();
-  EXPECT_EQ(std::count_if(requested.begin(), requested.end(), [](const std::string& p) { return p.starts_with("/tom/loop/"); }),
-            1 + 12);  // the root and each folder once
+  for (auto [depth, listings] : {std::pair{6, 1 + 6}, {100, 1 + 12}}) {
+    SCOPED_TRACE(depth);
+    SetCatalogueUpdateCaps({.folders = 12, .files = 100, .bytes = 1 << 20, .fileBytes = 4096, .depth = depth});
+    const size_t before = server.Requested().size();
+    EXPECT_EQ(UpdateTextures(), Report(0, 0, 0, 0, 0));
+    const auto requested = server.Requested();
+    EXPECT_EQ(std::count_if(requested.begin() + static_cast<std::ptrdiff_t>(before), requested.end(),
+                            [](const std::string& p) { return p.starts_with("/tom/loop/"); }),
+              listings);  // the root and each folder once
+    EXPECT_FALSE(fs::exists(db / "TEXTURES" / "L"));
+  }
 }
 
 TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ProjectFixture.h"
+#include "controls/project/InflateCaps.h"
 #include "controls/services/CLS_Registry.h"
 #include "platform/win/Clipboard.h"
 
@@ -129,6 +130,34 @@ TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
   EXPECT_EQ(text.rfind("At the specified address no file could be found!", 0), 0u) << text;
   EXPECT_EQ(R().ProjectFile, before);
   EXPECT_EQ(R().FloorCount, 2);
+}
+
+// A project download accepts no more than a file whose content fits the
+// inflation cap: a larger body is cut with the general message. A download
+// that arrives whole but does not read is not kept either.
+TEST_F(ProjectOpen, DownloadsLargerThanAProjectOrUnreadableLeaveNothing) {
+  const uint64_t saved = ProjectInflateCap();
+  SetProjectInflateCap(4096);
+  server.Serve("/tom/p/big.zuv", std::string(LargestCompressedFile(4096) + 1, 'b'));
+  server.Serve("/tom/p/junk.zuv", std::string(300, 'x'));
+  const fs::path downloads = winfs::Resolve(control->WorkDir().File("PROJECT"));
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {"/p/big.zuv", "Either the download couldn't be finished or the file is corrupted!"},
+      {"/p/junk.zuv", "This file is corrupted or invalid and couldn't be loaded!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text;
+    Ok(&text);
+    EXPECT_FALSE(Load(server.base() + c.path));
+    EXPECT_EQ(text, c.message);
+    for (const auto& e : fs::recursive_directory_iterator(downloads))
+      EXPECT_TRUE(e.is_directory()) << e.path();
+  }
+  SetProjectInflateCap(saved);
 }
 
 TEST_F(ProjectOpen, SaveThenReopenKeepsEveryTable) {

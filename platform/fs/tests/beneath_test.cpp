@@ -146,6 +146,11 @@ TEST_F(Plants, AFolderLinkLeadsNowhere) {
   EXPECT_EQ(OpenBeneath(Name("link\\new2"), O_WRONLY | O_CREAT, 0600), -1);
   EXPECT_FALSE(MakeFoldersBeneath(Name("link\\sub\\deeper")));
   EXPECT_FALSE(RemoveBeneath(Name("link\\secret")));
+  stdfs::create_directory(outside_ / "empty");
+  EXPECT_FALSE(RemoveEmptyFolderBeneath(Name("link\\empty")));
+  EXPECT_FALSE(RemoveEmptyFolderBeneath(Name("link")));
+  EXPECT_TRUE(stdfs::is_symlink(data_ / "link"));
+  stdfs::remove(outside_ / "empty");
   EXPECT_FALSE(RenameBeneath(Name("real.txt"), Name("LINK\\real.txt")));
   EXPECT_FALSE(RenameBeneath(Name("link\\secret"), Name("mine")));
   struct stat st {};
@@ -190,6 +195,10 @@ TEST_F(Plants, OperationsBeneathWorkOnRealEntries) {
   ASSERT_TRUE(RenameBeneath(Name("new\\deeper\\a.bin"), Name("b.bin")));
   EXPECT_EQ(Slurp(data_ / "b.bin"), "abc");
   EXPECT_FALSE(RemoveBeneath(Name("new")));  // a folder is no file
+  EXPECT_FALSE(RemoveEmptyFolderBeneath(Name("new")));  // it holds a folder
+  EXPECT_FALSE(RemoveEmptyFolderBeneath(Name("b.bin")));  // nor a file
+  EXPECT_TRUE(RemoveEmptyFolderBeneath(Name("NEW\\deeper")));
+  EXPECT_FALSE(stdfs::exists(data_ / "New" / "Deeper"));
   EXPECT_TRUE(RemoveBeneath(Name("B.BIN")));
   EXPECT_FALSE(stdfs::exists(data_ / "b.bin"));
   // A FIFO is refused at once instead of waiting for a writer.
