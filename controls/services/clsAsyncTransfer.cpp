@@ -68,10 +68,12 @@ int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly
       forAsyncTransfer::Get()->EndRead(*this);
       return result;
     }
-    if (TransferState_ == Cancelled) return EndWith(-2);
+    // The program is ending (a quit or SIGTERM): the download is cancelled.
+    if (TransferState_ == Cancelled || win::QuitRequested()) return EndWith(-2);
     if (TransferState_ == SizeKnown) return EndWith(BytesMax_);
     if (IsTimeout_) return EndWith(-1);
     ran |= Pump();
+    if (win::QuitRequested()) continue;
     // Nothing ran: block on the sockets and the next timer (the watchdog
     // keeps one armed) instead of spinning. A loop that nothing can ever
     // wake again would wait forever, so it counts as a time-out.

@@ -1,6 +1,7 @@
 // The blocking transfer of one URL into memory: DownloadFile starts the
 // container read of the hidden form's control and pumps messages until the
-// read completes, is cancelled, times out, or (size-only) reports its size.
+// read completes, is cancelled (also by a quit of the program), times out, or
+// (size-only) reports its size.
 // Notifications come back through the form as events carrying the read
 // object, so the owner can show progress and take the bytes.
 #pragma once

@@ -197,6 +197,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
         !winfs::Rename(part, local)) {
       winfs::Kill(part);
       Hourglass(false);
+      if (win::QuitRequested()) return false;  // the program is ending: nobody to tell
       Mod_Global::ShowMessageBox(DownloadFailureText(received < toLoad && r > 0 ? 0 : r), 48,
                                  English() ? "Filedownload not successfull" : "Dateidownload nicht erfolgreich");
       return false;

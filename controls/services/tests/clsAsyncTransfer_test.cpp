@@ -142,6 +142,26 @@ TEST_F(AsyncTransferTest, AServerThatDripsEndsAtTheDeadline) {
   EXPECT_EQ(reader->started().back().deadline, std::chrono::minutes(5));
 }
 
+// A quit of the program (the menu's Quit, SIGTERM) during a download cancels
+// it on the loop's next pass.
+TEST_F(AsyncTransferTest, AQuitCancelsTheRunningDownload) {
+  std::vector<ScriptStep> drip;
+  for (int i = 1; i <= 1000; ++i) drip.push_back(ScriptStep::progress(i * 20000, 1000, "x"));
+  reader->Script("u", drip);
+  auto t = clsAsyncTransfer::Create();
+  double quitAt = 0;
+  t->advise([&](int n, std::vector<Variant>&) {
+    if (n == clsAsyncTransfer::evFileReadProgress && quitAt == 0) {
+      quitAt = Seconds();
+      win::PostQuitMessage(0);
+    }
+  });
+  EXPECT_EQ(t->DownloadFile("u"), -2);
+  EXPECT_LT(Seconds() - quitAt, 0.1);
+  EXPECT_EQ(reader->Running(), 0u);
+  EXPECT_EQ(reader->cancelled().size(), 1u);
+}
+
 // The size the caller accepts goes with the read: an announced length above
 // it and a body that grows past it both end the download as cut.
 TEST_F(AsyncTransferTest, BodiesLargerThanAcceptedAreCut) {
