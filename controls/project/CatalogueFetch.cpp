@@ -1,51 +1,15 @@
 #include "controls/project/CatalogueFetch.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "controls/project/InflateCaps.h"
+#include "controls/services/DownloadLimits.h"
 #include "controls/services/Mod_Global.h"
-#include "platform/automation/Settings.h"
 #include "platform/fs/Files.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/text/Strings.h"
 
 namespace kevor {
-
-namespace {
-
-// Gives the download control the size the caller accepts and a deadline
-// sized to it (small files: a few minutes; others: the setting), for as long
-// as it lives; a control without these members downloads as it is.
-class Limits {
- public:
-  Limits(automation::Dispatch& http, int64_t maxBytes) : http_(http) {
-    const int32_t cap = static_cast<int32_t>(std::clamp<int64_t>(maxBytes, 1, INT32_MAX));
-    const int32_t minutes = maxBytes <= kSmallFile ? kSmallFileMinutes : 0;
-    automation::CarryOn([&] {
-      saved_ = {http_.get("MaxBytes").toI4(), http_.get("Deadline").toI4()};
-      http_.put("MaxBytes", automation::Variant(cap));
-      http_.put("Deadline", automation::Variant(minutes));
-    });
-  }
-  ~Limits() {
-    if (!saved_) return;
-    automation::CarryOn([&] {
-      http_.put("MaxBytes", automation::Variant(saved_->first));
-      http_.put("Deadline", automation::Variant(saved_->second));
-    });
-  }
-  Limits(const Limits&) = delete;
-  Limits& operator=(const Limits&) = delete;
-
- private:
-  static constexpr int64_t kSmallFile = 4 << 20;
-  static constexpr int32_t kSmallFileMinutes = 2;
-  automation::Dispatch& http_;
-  std::optional<std::pair<int32_t, int32_t>> saved_;
-};
-
-}  // namespace
 
 CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
                                         const std::string& staging, int64_t minBytes, int64_t maxBytes) {
@@ -57,7 +21,7 @@ CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::s
   http.put("RemoteFileName", Variant(url));
   int32_t received = 0;
   {
-    Limits limits(http, maxBytes);
+    DownloadLimits limits(http, maxBytes);
     received = http.call("LoadRemoteFile").toI4();
   }
   const int64_t length = received > 0 ? winfs::FileLen(part).value_or(0) : 0;

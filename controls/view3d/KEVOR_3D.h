@@ -124,7 +124,9 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void ShowRenderer();
   bool UpdateTextures();
   bool UpdateObjects();
-  int32_t DownloadFile(std::string& nURL, std::string& nFilename);
+  // MaxBytes (optional, a third argument): the largest body accepted, with a
+  // deadline sized to it; 0 leaves the download control's limits as they are.
+  int32_t DownloadFile(std::string& nURL, std::string& nFilename, int32_t MaxBytes = 0);
 
   // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
   // Reads a project into the scene; on failure errCode and errText say why.

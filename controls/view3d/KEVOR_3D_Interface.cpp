@@ -331,7 +331,7 @@ const automation::TypeInfo& KEVOR_3D::typeInfo() const {
         .method(ids::DownloadFile, "DownloadFile",
                 [](C& c, Args& a) {
                   std::string url = a.required(0).toString(), file = a.required(1).toString();
-                  const int32_t r = c.DownloadFile(url, file);
+                  const int32_t r = c.DownloadFile(url, file, a.i4(2, 0));
                   a.set(0, Variant(url));
                   a.set(1, Variant(file));
                   return Variant(r);

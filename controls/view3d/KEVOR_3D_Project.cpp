@@ -1,7 +1,6 @@
 // Opening and saving projects: LoadFile (disk, URL, a single .x mesh),
 // LoadURL, AskForSaving, DownloadFile, SaveAsFile and the last folder of the
 // file dialogs in the registry.
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -10,6 +9,7 @@
 #include "controls/project/ProjectBody.h"
 #include "controls/project/ProjectWriter.h"
 #include "controls/services/CLS_Registry.h"
+#include "controls/services/DownloadLimits.h"
 #include "controls/services/Mod_Global.h"
 #include "controls/services/Mod_Global_Boxes.h"
 #include "controls/view3d/KEVOR_3D.h"
@@ -172,23 +172,22 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
       HTTP->call("ZOrder");
     });
     int32_t r = -4, toLoad = 0, received = 0;
-    Try([&] {
-      HTTP->put("TimeOut", Variant(30));
-      HTTP->call("CacheDeleteFiles");
-      HTTP->put("RemoteFileName", Variant(url));
-      HTTP->put("LocalFileName", Variant(part));
+    {
       // No larger than a file the reader would take: a project whose content
-      // fits the inflation cap, or a mesh file; the deadline is the setting's.
-      HTTP->put("MaxBytes", Variant(static_cast<int32_t>(std::min<uint64_t>(
-                                KindOf(local) == Kind::Mesh ? rm::kMaxXFileBytes
-                                                            : LargestCompressedFile(ProjectInflateCap()),
-                                INT32_MAX))));
-      HTTP->put("Deadline", Variant(0));
-      r = HTTP->call("LoadRemoteFile").toI4();
-      toLoad = HTTP->get("LastBytesToLoad").toI4();
-      received = HTTP->get("LastBytesReceived").toI4();
-    });
-    Try([&] { HTTP->put("MaxBytes", Variant(0)); });
+      // fits the inflation cap, or a mesh file.
+      DownloadLimits limits(*HTTP, static_cast<int64_t>(KindOf(local) == Kind::Mesh
+                                                            ? rm::kMaxXFileBytes
+                                                            : LargestCompressedFile(ProjectInflateCap())));
+      Try([&] {
+        HTTP->put("TimeOut", Variant(30));
+        HTTP->call("CacheDeleteFiles");
+        HTTP->put("RemoteFileName", Variant(url));
+        HTTP->put("LocalFileName", Variant(part));
+        r = HTTP->call("LoadRemoteFile").toI4();
+        toLoad = HTTP->get("LastBytesToLoad").toI4();
+        received = HTTP->get("LastBytesReceived").toI4();
+      });
+    }
     Try([&] {
       HTTP->SetVisible(false);
       StateBar->SetVisible(false);
@@ -308,8 +307,10 @@ bool KEVOR_3D::LoadURL(const std::string& nURL) {
   return LoadFile(url);
 }
 
-int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename) {
+int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename, int32_t MaxBytes) {
   int32_t r = -4;
+  std::optional<DownloadLimits> limits;
+  if (MaxBytes > 0) limits.emplace(*HTTP, MaxBytes);
   Try([&] {
     HTTP->call("CacheDeleteFiles");
     HTTP->put("RemoteFileName", Variant(nURL));
