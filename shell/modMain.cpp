@@ -114,6 +114,12 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
   auto form = std::make_shared<frmMain>(options.settings, options.commandLine);
   CarryOn([&] { form->Load(); });
   if (!form->IsLoaded()) return form;
+  // The program lives by its window: unloading it, also from inside the
+  // loading of the command line's project, ends every loop (a handler of the
+  // window's own that cancelled the unload keeps them).
+  form->Unloading.connect([](int16_t& cancel) {
+    if (!cancel) win::PostQuitMessage(0);
+  });
   CarryOn([&] { form->Show(); });
   CarryOn([] { win::DoEvents(); });
   // 13.
