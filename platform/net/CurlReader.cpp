@@ -280,7 +280,12 @@ void CurlReader::Overdue(ReadId id) {
   Notify();
 }
 
-void CurlReader::Cancel(ReadId id) { Erase(id); }
+// A cancelled read's bytes go at once, also while earlier notifications
+// still hold its buffer.
+void CurlReader::Cancel(ReadId id) {
+  if (auto it = reads_.find(id); it != reads_.end()) it->second->data->discard();
+  Erase(id);
+}
 
 void CurlReader::Erase(ReadId id) {
   auto it = reads_.find(id);

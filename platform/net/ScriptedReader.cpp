@@ -43,6 +43,7 @@ ReadId ScriptedReader::Start(const ReadRequest& request, ReadEvents events) {
 void ScriptedReader::Cancel(ReadId id) {
   if (!reads_.count(id)) return;
   cancelled_.push_back(id);
+  reads_[id].data->discard();
   Stop(id);
 }
 

@@ -148,6 +148,8 @@ TEST_F(CurlReaderTest, CredentialsTravelAsOptionsAndTheUrlStaysAsGiven) {
 }
 
 TEST_F(CurlReaderTest, CancelMidwayStopsEveryNotification) {
+  const int64_t saved = net::ReadBuffer::SpillThreshold();
+  net::ReadBuffer::SetSpillThreshold(0);  // the bytes that came are in a spill file
   LoopbackServer stalling;
   ReadLog log;
   net::ReadId id = 0;
@@ -167,6 +169,10 @@ TEST_F(CurlReaderTest, CancelMidwayStopsEveryNotification) {
   EXPECT_EQ(log.progress.back().bytesMax, 1000);
   EXPECT_EQ(log.progress.back().bytesRead, 100);
   EXPECT_EQ(reader_->Running(), 0u);
+  // The spill file went with the cancel, although a notification holds the buffer.
+  EXPECT_EQ(log.progress.back().data->size(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(net::ReadBuffer::SpillFolder()));
+  net::ReadBuffer::SetSpillThreshold(saved);
   stalling.Release();
   for (int i = 0; i < 20; ++i) {
     win::DoEvents();
