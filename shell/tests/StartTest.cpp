@@ -199,6 +199,28 @@ TEST_F(ZimTest, CommandLineOpensTheProjectAndNoStartPage) {
   EXPECT_EQ(form->ProjectViewOpened, 1);
 }
 
+// Closing the window (as FILE > Quit does) ends every loop of the program,
+// also when it comes while the command line's project is still loading (a
+// download waits and pumps meanwhile).
+TEST_F(ZimTest, QuitDuringTheCommandLinesLoadEndsTheLoops) {
+  bool quitInside = false;
+  Fake3D::OnLoadFile() = [&] {
+    win::SendMessage(win::GetActiveWindow(), win::WM_CLOSE, 0, 0);
+    quitInside = win::QuitRequested();
+  };
+  zimview::MainOptions o;
+  WriteLanguage(0);
+  o.commandLine = "http://h/haus.zuv";
+  o.lockFolder = lockFolder;
+  o.settings.DesktopAssociation = false;
+  form = zimview::Main(o);
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(quitInside);
+  EXPECT_FALSE(form->IsLoaded());
+  const auto& log = Fake3D::Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "AskForSaving"), log.end());
+}
+
 TEST_F(ZimTest, OnlyQuotesOnTheCommandLineOpenNeitherProjectNorStartPage) {
   Start("\"\"");
   EXPECT_EQ(form->Browser->LocationURL(), "about:blank");
