@@ -175,9 +175,10 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
     {
       // No larger than a file the reader would take: a project whose content
       // fits the inflation cap, or a mesh file.
-      DownloadLimits limits(*HTTP, static_cast<int64_t>(KindOf(local) == Kind::Mesh
-                                                            ? rm::kMaxXFileBytes
-                                                            : LargestCompressedFile(ProjectInflateCap())));
+      std::optional<DownloadLimits> limits;
+      if (HTTP)
+        limits.emplace(*HTTP, static_cast<int64_t>(KindOf(local) == Kind::Mesh ? rm::kMaxXFileBytes
+                                                                               : LargestCompressedFile(ProjectInflateCap())));
       Try([&] {
         HTTP->put("TimeOut", Variant(30));
         HTTP->call("CacheDeleteFiles");
@@ -310,7 +311,7 @@ bool KEVOR_3D::LoadURL(const std::string& nURL) {
 int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename, int32_t MaxBytes) {
   int32_t r = -4;
   std::optional<DownloadLimits> limits;
-  if (MaxBytes > 0) limits.emplace(*HTTP, MaxBytes);
+  if (MaxBytes > 0 && HTTP) limits.emplace(*HTTP, MaxBytes);
   Try([&] {
     HTTP->call("CacheDeleteFiles");
     HTTP->put("RemoteFileName", Variant(nURL));
