@@ -498,13 +498,12 @@ bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::strin
                                             allOverrides.begin() + InUse(r.MeshOverrideCount, r.MeshOverrides));
   const std::vector<uint8_t> body = WriteProjectBody(old, written, overrides);
 
-  const std::string part = name + ".~sv";
-  winfs::Kill(part);
-  if (CompressToFile(zip, body, winfs::Resolve(part).string()) && winfs::FileLen(part).value_or(0) > 0 &&
-      winfs::Rename(part, name))
-    return true;
-  winfs::Kill(part);
-  return false;
+  // The platform's replacing write: the old file stays whole until the new
+  // one is on disk, and keeps its mode.
+  const auto packed = CompressToMemory(zip, body);
+  return packed && packed->size() > 0 &&
+         winfs::WriteFileBytes(name, {reinterpret_cast<const char*>(packed->data()), packed->size()},
+                               winfs::Flush::ToDisk);
 }
 
 }  // namespace kevor::project

@@ -81,10 +81,10 @@ void BuildFootprint(PlacedObject& p, const WorldObject& object);
 
 // Saving: the model part of the loaded project file (ProjectFile) kept, the
 // instances refreshed from the placed objects, new furnishing and override
-// chunks behind it, compressed with `zip` under a temporary name beside
-// `name` and renamed over it when complete. False, with `name` untouched,
-// when the loaded body is shorter than 100 bytes or its model has no mesh,
-// or when the file cannot be written.
+// chunks behind it, compressed with `zip` and written over `name` through
+// the platform's replacing write (flushed to disk, the file's mode kept).
+// False, with `name` untouched, when the loaded body is shorter than 100
+// bytes or its model has no mesh, or when the file cannot be written.
 bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& name);
 
 }  // namespace project

@@ -183,7 +183,8 @@ TEST_F(ProjectOpen, SavingABrokenBodyKeepsTheOldFile) {
   EXPECT_EQ(text, "The project couldn't be saved! The previous file has been kept.");
   EXPECT_EQ(fs::file_size(target), 200u);
   EXPECT_TRUE(R().Dirty);
-  for (const auto& e : fs::directory_iterator(base->path())) EXPECT_FALSE(e.path().string().ends_with(".~sv"));
+  for (const auto& e : fs::directory_iterator(base->path()))
+    EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
 }
 
 }  // namespace
