@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   auto form = zimview::Main(options);
   int rc = 0;
   if (form && form->IsLoaded()) {
-    form->Unloading.connect([](int16_t&) { win::PostQuitMessage(0); });
+    form->Unloading.connect([](int16_t& cancel) {
+      if (!cancel) win::PostQuitMessage(0);
+    });
     rc = screenshot.empty() ? win::RunMessageLoop() : Screenshot(*backend, *form, screenshot);
     if (form->IsLoaded()) form->Unload();
     win::DoEvents();

@@ -94,7 +94,10 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void LoadFrame(const std::shared_ptr<rm::Direct3DRMFrame>& nFrame, bool NoMove, bool NoRender);
 
   // ---- members of other areas (KEVOR_3D_Pending.cpp until built) ----
-  void AskForSaving();
+  // Offers to save a changed project. True when the host may go on (nothing
+  // changed, the answer No, or the project saved); false when the question
+  // was closed unanswered or the save was cancelled or failed.
+  bool AskForSaving();
   void PrivateDrawCamera();
   bool LoadURL(const std::string& nURL);
   void PrivateChangeEtage(int32_t n);
@@ -246,6 +249,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void FillProjectLists();
   void PlaceFurnishing();
   void SaveLastPath(const std::string& path);
+  // The save question before a changed project is left (AskForSaving).
+  bool OfferToSave(const std::string& english);
 
   // ---- floor map (KEVOR_3D_Map.cpp) and picture export (KEVOR_3D_Export.cpp) ----
   bool PlanLoaded() const;

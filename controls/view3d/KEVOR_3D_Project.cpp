@@ -114,13 +114,12 @@ std::string DownloadFailureText(int32_t r) {
   }
 }
 
-bool AskToSave(const std::string& english) {
-  const Variant answer =
+Mod_Global::Answer AskToSave(const std::string& english) {
+  return Mod_Global::AnswerOf(
       Mod_Global::ShowMessageBox(English() ? english
                                            : "Sie haben das aktuelle Projekt ge\u00e4ndert! M\u00f6chten Sie diese "
                                              "\u00c4nderungen jetzt speichern?",
-                                 36, English() ? "Save changes" : "\u00c4nderungen speichern");
-  return Mod_Global::AnsweredYes(answer);
+                                 36, English() ? "Save changes" : "\u00c4nderungen speichern"));
 }
 
 void Hourglass(bool on) {
@@ -130,7 +129,8 @@ void Hourglass(bool on) {
 }  // namespace
 
 bool KEVOR_3D::LoadFile(const std::string& FileName) {
-  if (Dirty && AskToSave("You've changed the actual project! Do you want to save the changes?")) SaveAsFile("");
+  // A changed project is replaced only when it was saved or the person said No.
+  if (!OfferToSave("You've changed the actual project! Do you want to save the changes?")) return false;
   std::string name = text::Trim(FileName);
   if (name.empty()) {
     const auto chosen = ProjectDialog(LastPath, static_cast<uint32_t>(hWnd()), "",
@@ -307,8 +307,18 @@ int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename) {
   return r;
 }
 
-void KEVOR_3D::AskForSaving() {
-  if (Dirty && AskToSave("You have modified the actual project! Do you want to save the changes?")) SaveAsFile("");
+bool KEVOR_3D::AskForSaving() {
+  return OfferToSave("You have modified the actual project! Do you want to save the changes?");
+}
+
+bool KEVOR_3D::OfferToSave(const std::string& english) {
+  if (!Dirty) return true;
+  switch (AskToSave(english)) {
+    case Mod_Global::Answer::No: return true;
+    case Mod_Global::Answer::Yes: return SaveAsFile("");
+    case Mod_Global::Answer::Closed: return false;
+  }
+  return false;
 }
 
 bool KEVOR_3D::SaveAsFile(const std::string& FileName) {

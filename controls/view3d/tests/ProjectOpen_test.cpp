@@ -6,6 +6,7 @@
 
 #include "ProjectFixture.h"
 #include "controls/services/CLS_Registry.h"
+#include "platform/commdlg/FileDialog.h"
 #include "platform/win/Clipboard.h"
 
 namespace kevor::test {
@@ -129,6 +130,37 @@ TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
   EXPECT_EQ(text.rfind("At the specified address no file could be found!", 0), 0u) << text;
   EXPECT_EQ(R().ProjectFile, before);
   EXPECT_EQ(R().FloorCount, 2);
+}
+
+TEST_F(ProjectOpen, AChangedProjectIsReplacedOnlyWhenSavedOrGivenUp) {
+  Yes();
+  const std::string house = Write(demo::DemoHouse());
+  ASSERT_TRUE(Load(house));
+  demo::ProjectSpec bare = demo::DemoHouse();
+  bare.groups.clear();
+  const std::string other = Write(bare, "other.zuv");
+  R().Dirty = true;
+  const auto kept = [&] {
+    EXPECT_EQ(R().ProjectFile, house);
+    EXPECT_TRUE(R().Dirty);
+    EXPECT_EQ(R().PlacedObjectCount, 5);
+  };
+  // The question closed unanswered.
+  Close();
+  EXPECT_FALSE(Load(other));
+  kept();
+  // Yes, and the save dialog cancelled.
+  Yes();
+  answer<commdlg::FileDialog>([](commdlg::FileDialog& d) { d.Cancel(); });
+  EXPECT_FALSE(Load(other));
+  kept();
+  Close();
+  EXPECT_FALSE(Call(ids::AskForSaving, {}).toBool()) << "the host is told to stay too";
+  // No gives the changes up.
+  No();
+  ASSERT_TRUE(Load(other));
+  EXPECT_EQ(R().ProjectFile, other);
+  EXPECT_EQ(R().PlacedObjectCount, 0);
 }
 
 TEST_F(ProjectOpen, SaveThenReopenKeepsEveryTable) {
