@@ -162,6 +162,7 @@ void KEVOR_3D::DropFromPanel(forms::Control& Source, float X, float Y) {
     const std::string relative = RelativeToRoot(path, DatabasePath);
 
     // The object's group: the one whose path is the dropped file's, else a new one.
+    project::TakeInKeptFurnishing(*this);
     int32_t g = 0;
     for (int32_t i = 1; i <= FurnishingGroupCount && i <= FurnishingGroups.Size(); ++i)
       if (Normalised(FurnishingGroups[i].Path) == Normalised(relative)) {

@@ -300,6 +300,9 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     CopyTable(r.FurnishingGroups, std::move(c.FurnishingGroups));
   }
   state.furnishingCentred = c.FurnishingCentred && !c.FurnishingSizes.empty();
+  r.FurnishingNotLoaded = c.FurnishingDeclined;
+  r.KeptFurnishing = std::move(c.DeclinedGroups);
+  state.keptCentred = c.DeclinedCentred;
 
   r.MeshOverrideCount = static_cast<int32_t>(state.meshes.size());
   CopyTable(r.MeshOverrides, std::move(c.MeshOverrides));
@@ -329,14 +332,16 @@ void CentreModel(KEVOR_3DRecord& r, ReadState& state) {
         CameraPositionRecord& v = r.CameraPositions[j];
         v.X -= dx, v.Y -= dy, v.Z -= dz;
       }
-    if (!state.furnishingCentred)
-      for (int32_t g = 1; g <= InUse(r.FurnishingGroupCount, r.FurnishingGroups); ++g) {
-        FurnishingGroup& group = r.FurnishingGroups[g];
-        for (int32_t i = 0; i < InUse(group.InstanceCount, group.Instances); ++i) {
-          auto& pos = group.Instances[static_cast<size_t>(i)].Position;
-          pos[0] -= dx, pos[1] -= dy, pos[2] -= dz;
-        }
+    const auto moveGroup = [&](FurnishingGroup& group) {
+      for (int32_t i = 0; i < InUse(group.InstanceCount, group.Instances); ++i) {
+        auto& pos = group.Instances[static_cast<size_t>(i)].Position;
+        pos[0] -= dx, pos[1] -= dy, pos[2] -= dz;
       }
+    };
+    if (!state.furnishingCentred)
+      for (int32_t g = 1; g <= InUse(r.FurnishingGroupCount, r.FurnishingGroups); ++g) moveGroup(r.FurnishingGroups[g]);
+    if (!state.keptCentred)
+      for (FurnishingGroup& group : r.KeptFurnishing) moveGroup(group);
     for (int32_t f = 1; f <= InUse(r.FloorCount, r.Floors); ++f) {
       FloorRecord& floor = r.Floors[f];
       floor.FloorBox[0] -= dx, floor.FloorBox[1] -= dy, floor.FloorBox[2] -= dz;
@@ -386,6 +391,18 @@ std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g)
 }
 
 bool CatalogueFileMissing(const std::string& file) { return file.empty() || winfs::FileLen(file).value_or(0) < 100; }
+
+void TakeInKeptFurnishing(KEVOR_3DRecord& r) {
+  if (!r.FurnishingNotLoaded) return;
+  const int32_t n = InUse(r.FurnishingGroupCount, r.FurnishingGroups);
+  std::vector<FurnishingGroup> all(r.FurnishingGroups.Items().begin(), r.FurnishingGroups.Items().begin() + n);
+  all.insert(all.end(), std::make_move_iterator(r.KeptFurnishing.begin()),
+             std::make_move_iterator(r.KeptFurnishing.end()));
+  r.KeptFurnishing.clear();
+  r.FurnishingNotLoaded = false;
+  r.FurnishingGroupCount = static_cast<int32_t>(all.size());
+  CopyTable(r.FurnishingGroups, std::move(all));
+}
 
 void PlaceGroup(KEVOR_3DRecord& r, FurnishingGroup& g, const std::string& file, WorldObject& object) {
   for (int32_t i = 0; i < InUse(g.InstanceCount, g.Instances); ++i)
@@ -496,7 +513,8 @@ bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::strin
   const std::vector<FurnishingGroup> written(allGroups.begin(), allGroups.begin() + groups);
   const std::vector<MeshOverride> overrides(allOverrides.begin(),
                                             allOverrides.begin() + InUse(r.MeshOverrideCount, r.MeshOverrides));
-  const std::vector<uint8_t> body = WriteProjectBody(old, written, overrides);
+  const std::vector<uint8_t> body =
+      WriteProjectBody(old, written, overrides, r.FurnishingNotLoaded ? FurnishingPart::Kept : FurnishingPart::Written);
 
   // The platform's replacing write: the old file stays whole until the new
   // one is on disk, and keeps its mode.

@@ -42,6 +42,7 @@ struct MeshEntry {
 struct ReadState {
   std::vector<MeshEntry> meshes;  // mesh n is entry n - 1
   bool furnishingCentred = false;
+  bool keptCentred = false;  // of the furnishing kept apart (declined)
 };
 
 // Inflates `path` into the working folder and walks its chunks: pictures as
@@ -66,6 +67,11 @@ std::string RoomText(const RoomRecord& room, int32_t n);
 std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g);
 // Missing: shorter than 100 bytes or not there.
 bool CatalogueFileMissing(const std::string& file);
+
+// Before objects are placed into a project whose furnishing was declined:
+// the file's groups join FurnishingGroups (not the scene), so that saving
+// writes them with the new ones.
+void TakeInKeptFurnishing(KEVOR_3DRecord& r);
 
 // One placed object per instance of the group (up to its InstanceCount and
 // the instances it holds), with clones of the loaded object in ContentFrame
