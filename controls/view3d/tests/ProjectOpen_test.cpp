@@ -55,6 +55,10 @@ TEST_F(ProjectOpen, DemoHouseOpensWithFloorsListsAndFurnishing) {
   // Viewpoints centred by both moves: the entrance at x 60 of 128 (from -4).
   EXPECT_NEAR(r.CameraPositions[1].X, 60 + 4 - 64, 1e-3);
   EXPECT_TRUE(server.Requested().empty());
+  // Each group names the size of its catalogue file (what a download costs).
+  for (int32_t g = 1; g <= r.FurnishingGroupCount; ++g)
+    EXPECT_EQ(r.FurnishingGroups[g].FileSize, winfs::FileLen(ObjectFile(r.FurnishingGroups[g].Path.c_str())))
+        << r.FurnishingGroups[g].Path;
 }
 
 TEST_F(ProjectOpen, MissingObjectsAreFetchedAfterTheQuestion) {
