@@ -190,7 +190,9 @@ bool RunSceneBench(const fs::path& dir, int runs, double& sceneRatio, double& sa
   zlibocx::ZlibIF zip;
   const std::string target = winfs::ToWindows(dir / "saved.zuv");
   std::vector<double> save, deflate;
-  for (int run = 0; run < runs; ++run) {
+  // Both sides wait on the disk (fsync), whose time varies most on a busy
+  // machine: three times the runs for a steady median.
+  for (int run = 0; run < 3 * runs; ++run) {
     auto t0 = Clock::now();
     if (!project::WriteProject(r, zip, target)) return false;
     auto t1 = Clock::now();
