@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev llvm libc6-dbg
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
-  libcurl4-openssl-dev libssl-dev curl
+  libcurl4-openssl-dev curl
   libfreetype-dev fonts-liberation
   libjpeg62-turbo-dev libgif-dev
   libsdl2-dev libx11-dev

@@ -47,6 +47,11 @@ bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::s
   Mod_Global::SetZipControl(CZIP);
   project::ReadOptions options;
   options.workFolder = work_.Path();
+  if (options.workFolder.empty()) {
+    errCode = project::kErrMissing;
+    errText = WorkFolderRefusedText();
+    return false;
+  }
   options.acceptFurnishing = [](int32_t count) {
     Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
     const std::string n = std::to_string(count);

@@ -2,10 +2,9 @@
 // its own for the life of a test fixture. Its routes cover what the readers
 // must tell apart: bodies with and without a length, error statuses, a
 // server that stalls (until released, at most 10 s), a body cut short,
-// redirects, basic authentication, and bodies a test chooses. Where the
-// test target has TLS (kv_net_loopback_tls), it also serves https with a
-// certificate for 127.0.0.1 and "localhost" from the test authority
-// kTestAuthority.
+// redirects, basic authentication, and bodies a test chooses. Where httplib
+// has TLS (Debian's package has), it also serves https with a certificate
+// for 127.0.0.1 and "localhost" from the test authority kTestAuthority.
 #pragma once
 
 #include <httplib.h>
@@ -50,7 +49,7 @@ class LoopbackServer {
 
   LoopbackServer() : svr_(std::make_unique<httplib::Server>()) { Start(); }
 
-#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+#if defined(CPPHTTPLIB_OPENSSL_SUPPORT) && defined(KV_TEST_TLS_DIR)
   static constexpr const char* kTestAuthority = KV_TEST_TLS_DIR "/ca.pem";
   struct Tls {};
   explicit LoopbackServer(Tls)
