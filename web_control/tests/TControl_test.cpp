@@ -348,6 +348,12 @@ TEST_F(TControlTest, DownloadedInstallerRunsAndTheProgramIsFoundAfterwards) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(ctl->SetupProcessId, 101);
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
+  // The read carried the origin rule for its redirects and final address.
+  const auto& rule = reader->started().back().allow;
+  ASSERT_TRUE(rule);
+  EXPECT_TRUE(rule("https://www.kevor.example/anderes/setup.exe"));
+  EXPECT_FALSE(rule("https://evil.example/zimsetup.exe"));
+  EXPECT_FALSE(rule("http://www.kevor.example/zimsetup.exe"));
   EXPECT_EQ(ctl->lblProgress->Caption(), "1 KBytes von 2 KBytes geladen");  // 1000 of 2105 bytes
 
   win::AdvanceTime(std::chrono::milliseconds(3000));  // the installer still runs
