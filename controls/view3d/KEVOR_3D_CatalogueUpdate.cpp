@@ -121,6 +121,7 @@ bool KEVOR_3D::UpdateObjects() {
 void KEVOR_3D::UpdateCatalogue(const std::string& tree) {
   const TreeTexts& t = tree == kTextures.tree ? kTextures : kObjects;
   const bool en = English();
+  if (UsableWorkFolder().empty()) return;  // the listing pages and downloads go there
   const std::string pageFile = work_.File("cache.ht$");
   Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
   winfs::Kill(pageFile);
