@@ -374,13 +374,14 @@ void TControl::ShowSetupError(const std::string& text) {
 namespace {
 
 // A fresh folder only the user can enter, under "TEMP" when that names a
-// folder, else the system's temporary folder.
+// folder, else the system's temporary folder; never relative to the current
+// folder.
 std::filesystem::path MakePrivateFolder() {
   std::error_code ec;
   std::filesystem::path base;
   if (const char* t = std::getenv("TEMP"); t && *t) base = winfs::Resolve(t);
-  if (base.empty() || !std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
-  if (ec) return {};
+  if (!base.is_absolute() || !std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
+  if (ec || !base.is_absolute()) return {};
   std::string tmpl = (base / "kv_zmrt-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) return {};  // mode 0700
   return tmpl;
