@@ -128,6 +128,10 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
 
   // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
   // Reads a project into the scene; on failure errCode and errText say why.
+  // The working folder, or empty after telling the user that it is not a
+  // private folder and nothing is written there.
+  std::string UsableWorkFolder();
+  static std::string WorkFolderRefusedText();
   bool ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText);
 
   // ---- constituents, as the other areas address them ----

@@ -157,6 +157,7 @@ void KEVOR_3D::ShowRenderer() {
 }
 
 void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
+  if (UsableWorkFolder().empty()) return;  // the scene and the picture would go there
   // 1. The canvas: what the screen shows over the view now.
   if (RenderPicture) {
     Try([&] { RenderPicture->ClearUp(); });

@@ -212,6 +212,33 @@ TEST_F(Render, ViewWithoutModelTellsTheRefusalAndStaysUsable) {
   Call(ids::Render);  // still draws
 }
 
+// A working folder swapped for a link (or the "work" folder above it) is an
+// error the user is told of; the scene and the picture are not written.
+TEST_F(Render, AWorkingFolderPlantedAsALinkIsRefused) {
+  namespace fs = std::filesystem;
+  LoadDemoHouse();
+  const fs::path outside = fs::path(winfs::ToLinux("C:\\")) / "outside";
+  fs::create_directories(outside);
+  const fs::path work = control->WorkDir().LinuxPath();
+  for (const fs::path& planted : {work, work.parent_path()}) {
+    const fs::path aside = planted.string() + ".aside";
+    fs::rename(planted, aside);
+    fs::create_directory_symlink(outside, planted);
+    std::string told;
+    answer<frmMsg>([&told](frmMsg& m) {
+      told = m.Label1->Caption();
+      click(*m.Command1);
+    });
+    Call(ids::ShowRenderer);
+    EXPECT_TRUE(told.starts_with("The working folder of the 3D view is not a private folder")) << told;
+    EXPECT_TRUE(pixels.empty());
+    EXPECT_EQ(fs::directory_iterator(outside), fs::directory_iterator()) << planted;
+    EXPECT_EQ(control->WorkDir().File("OUT.RL"), "");
+    fs::remove(planted);
+    fs::rename(aside, planted);
+  }
+}
+
 TEST_F(Render, BrokenTrianglesAreLeftOutAndTheRestRenders) {
   std::shared_ptr<rm::Direct3DRMFrame> model;
   R().D3DRM->CreateFrame(nullptr, model);
