@@ -256,8 +256,12 @@ void frmMain::Form_Load() {
   // 2. - 3.
   CarryOn([&] { Browser->Navigate("about:blank"); });
   PutProp(KV3D, "AppPath", Variant(ProgramDataFolder()));
-  // 4. - 6.
+  // 4.
   CarryOn([&] { Label1->SetCaption(Texts::TitleText()); });
+  // 5. Every tool box back to its first entry; a box that changes passes
+  // the entry on to the view (map off, automatic step, opaque map, walk).
+  for (const auto& box : {Combo1, Combo2, Combo3, Combo4}) CarryOn([&] { box->SetListIndex(0); });
+  // 6.
   SetTexts();
   // 7.
   SetCursors();

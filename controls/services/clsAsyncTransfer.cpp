@@ -42,6 +42,8 @@ void clsAsyncTransfer::SetCredentials(std::string user, std::string password) {
 
 void clsAsyncTransfer::SetDestination(const winfs::Beneath& destination) { credentials_.spillBeside = destination; }
 
+void clsAsyncTransfer::SetAddressRule(net::AddressRule rule) { credentials_.allow = std::move(rule); }
+
 int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly) {
   // The form's reference may be the only one left, and handlers run inside.
   auto keep = shared_from_this();

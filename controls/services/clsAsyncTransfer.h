@@ -58,6 +58,8 @@ class clsAsyncTransfer final : public automation::Dispatch {
   // The file the following downloads are meant for, when known: a large
   // body spills beside it, so that saving it there is a rename.
   void SetDestination(const winfs::Beneath& destination);
+  // Where the following downloads may go (see net::AddressRule); empty: anywhere.
+  void SetAddressRule(net::AddressRule rule);
 
   // ---- called only by the hidden form's relays ----
   void NotifyComplete(const AsyncPropRef& AsyncProp);

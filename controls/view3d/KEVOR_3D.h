@@ -131,6 +131,10 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
 
   // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
   // Reads a project into the scene; on failure errCode and errText say why.
+  // The working folder, or empty after telling the user that it is not a
+  // private folder and nothing is written there.
+  std::string UsableWorkFolder();
+  static std::string WorkFolderRefusedText();
   bool ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText);
 
   // ---- constituents, as the other areas address them ----
@@ -215,6 +219,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void RepaintView();
   void DrawNotice();
   void DropRenderCapture();
+  // Rows of the render's screen copy onto the surface (all by default).
+  void ShowRenderCopy(int32_t top = 0, int32_t rows = -1);
 
   // ---- render hand-off (KEVOR_3D_Render.cpp) ----
  public:

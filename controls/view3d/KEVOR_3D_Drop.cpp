@@ -65,7 +65,9 @@ bool KEVOR_3D::FetchDroppedFile(const std::string& path, bool texture) {
     HTTP->call("ZOrder");
   });
   bool fetched = false;
-  Try([&] { fetched = FetchCatalogueFile(*HTTP, url, path, work_.Path(), 1, 0x7fffffff).taken; });
+  // Written only beneath the catalogue root, never through a link.
+  const winfs::Beneath target = winfs::ResolveBeneath(DatabasePath, path);
+  if (target.ok()) Try([&] { fetched = FetchCatalogueFile(*HTTP, url, target, work_.Path(), 1, 0x7fffffff).taken; });
   if (fetched) return true;
   Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
   if (texture)

@@ -128,6 +128,20 @@ void Hourglass(bool on) {
 
 }  // namespace
 
+std::string KEVOR_3D::WorkFolderRefusedText() {
+  return English() ? "The working folder of the 3D view is not a private folder of yours (a link, or a folder of "
+                     "another user). Nothing is written there."
+                   : "Der Arbeitsordner der 3D-Ansicht ist kein privater Ordner (ein Verweis oder ein Ordner eines "
+                     "anderen Benutzers). Dort wird nichts geschrieben.";
+}
+
+std::string KEVOR_3D::UsableWorkFolder() {
+  const std::string folder = work_.Path();
+  if (folder.empty())
+    Mod_Global::ShowMessageBox(WorkFolderRefusedText(), 16, English() ? "Working folder" : "Arbeitsordner");
+  return folder;
+}
+
 bool KEVOR_3D::LoadFile(const std::string& FileName) {
   // A changed project is replaced only when it was saved or the person said No.
   if (!OfferToSave("You've changed the actual project! Do you want to save the changes?")) return false;
@@ -143,7 +157,8 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
   const std::string reported = name;
 
   // A download comes first: a URL that fails leaves the open project as it is.
-  const std::string work = work_.Path();
+  const std::string work = UsableWorkFolder();
+  if (work.empty()) return false;
   if (IsURL(name)) {
     std::string url = name;
     if (StartsWithNoCase(url, "ZUV://")) url = "http://" + url.substr(6);

@@ -1,5 +1,7 @@
 #include "controls/view3d/ProjectScene.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -143,15 +145,17 @@ void ApplyOverride(KEVOR_3DRecord& r, MeshOverride& o, rm::Direct3DRMMeshBuilder
   if (o.Changed != 1) return;
   mesh.SetColor(static_cast<rm::D3DCOLOR>(o.Color));
   if (o.TexturePath.empty()) return;
-  const auto p = TextureBeneathRoot(r.DatabasePath, o.TexturePath);
-  if (!p || winfs::FileLen(*p).value_or(0) < 101) {
+  // Read beneath the catalogue root without following a link.
+  const winfs::Beneath source = TextureBeneath(r.DatabasePath, o.TexturePath);
+  const auto bytes = source.ok() ? winfs::ReadBeneath(source) : std::nullopt;
+  if (!bytes || bytes->size() < 101) {
     o.TexturePath.clear();
     return;
   }
   ++r.TextureCounter;
   const std::string copy = work + "\\CMT" + Number5(r.TextureCounter) + ".BMP";
   winfs::Kill(copy);
-  winfs::FileCopy(*p, copy);
+  winfs::WriteFileBytes(copy, *bytes);
   std::shared_ptr<rm::Direct3DRMTexture> texture;
   if (!r.D3DRM || FAILED(r.D3DRM->LoadTexture(copy, texture)) || !texture) {
     o.TexturePath.clear();
@@ -390,7 +394,14 @@ std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g)
   return JoinBeneath(databasePath, g.Path).value_or(std::string());
 }
 
-bool CatalogueFileMissing(const std::string& file) { return file.empty() || winfs::FileLen(file).value_or(0) < 100; }
+winfs::Beneath GroupBeneath(const std::string& databasePath, const FurnishingGroup& g) {
+  return CatalogueBeneath(databasePath, g.Path);
+}
+
+bool CatalogueFileMissing(const winfs::Beneath& file) {
+  struct stat st {};
+  return !winfs::StatBeneath(file, &st) || !S_ISREG(st.st_mode) || st.st_size < 100;
+}
 
 void TakeInKeptFurnishing(KEVOR_3DRecord& r) {
   if (!r.FurnishingNotLoaded) return;

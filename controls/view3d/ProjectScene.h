@@ -5,6 +5,8 @@
 // and the fuzz target run them on a record without a device.
 #pragma once
 
+#include "platform/fs/Beneath.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,10 +65,12 @@ std::string ViewpointText(const CameraPositionRecord& v, int32_t j);
 std::string RoomText(const RoomRecord& room, int32_t n);
 
 // The local file of a furnishing group below the catalogue root; empty when
-// its path would leave the root.
+// its path would leave the root. GroupBeneath is the same name checked, for
+// reading and writing it without following a link.
 std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g);
-// Missing: shorter than 100 bytes or not there.
-bool CatalogueFileMissing(const std::string& file);
+winfs::Beneath GroupBeneath(const std::string& databasePath, const FurnishingGroup& g);
+// Missing: shorter than 100 bytes, not a file, or not reached beneath the root.
+bool CatalogueFileMissing(const winfs::Beneath& file);
 
 // Before objects are placed into a project whose furnishing was declined:
 // the file's groups join FurnishingGroups (not the scene), so that saving

@@ -94,13 +94,18 @@ TEST_F(Furnishing, DeleteOneAllOfAFloorAndAllOfTheProject) {
   ASSERT_EQ(SceneObjects(), 5u);
   r.CurrentFloor = 1;
 
-  // One chair: its instance goes, the group stays with the other chair.
+  // One chair: its instance goes, the group stays with the other chair, and
+  // its instance list shrinks to the new count (a spare entry beyond the
+  // count goes too).
+  ASSERT_EQ(r.FurnishingGroups[2].InstanceCount, 2);
+  r.FurnishingGroups[2].Instances.resize(3);
   r.MenuObject = IndexOf(kChair1);
   control->M_Delete->Click();
   EXPECT_EQ(r.MenuObject, 0);
   EXPECT_EQ(PlacedIds(), (std::vector<std::string>{kTable, kChair2, kBed, kPlant}));
   EXPECT_EQ(r.FurnishingGroups[2].InstanceCount, 1);
-  EXPECT_EQ(r.FurnishingGroups[2].Instances.size(), 1u);
+  ASSERT_EQ(r.FurnishingGroups[2].Instances.size(), 1u);
+  EXPECT_EQ(r.FurnishingGroups[2].Instances[0].Id, kChair2);
   EXPECT_EQ(SceneObjects(), 4u);
   EXPECT_TRUE(r.Dirty);
 
