@@ -378,6 +378,77 @@ TEST_F(KeyboardTest, MultiLineTextBoxSelectsAcrossLinesAndPaintsTheSelectionOnEa
   EXPECT_EQ(t->SelText(), "mn");
 }
 
+// Thirty numbered lines in a read-only box that shows four of them.
+TEST_F(KeyboardTest, MultiLineTextBoxScrollsWithKeysWheelAndBarAndKeepsTheCaretInView) {
+  auto t = host->Add<TextBox>("Text1");
+  t->SetMultiLine(true);
+  t->SetLocked(true);
+  t->SetScrollBars(vbVertical);
+  const int lh = MeasureDC(t->GetFont()).LineHeight();
+  t->SetPixelRect(RECT{10, 10, 110, 10 + 4 + 1 + 4 * lh});  // the sunken edge, one pixel, four lines
+  std::string all;
+  for (int i = 0; i < 30; ++i) all += (i ? "\r\n" : "") + std::string("L") + std::to_string(i);
+  t->SetText(all);
+  t->SetFocus();
+  ASSERT_EQ(t->VisibleLines(), 4);
+  ASSERT_NE(t->VerticalBar(), nullptr);
+  const HWND h = t->hWnd();
+  ScrollBar& bar = *t->VerticalBar();
+  EXPECT_EQ(bar.Max(), 26);
+  EXPECT_EQ(bar.PixelRect().width(), win::GetSystemMetrics(win::SM_CXVSCROLL));
+  const auto lineShown = [&] { return t->TopLine(); };
+
+  struct Step {
+    int vk;
+    bool ctrl;
+    int32_t top, caretLine;
+  };
+  const Step steps[] = {
+      {win::VK_DOWN, false, 0, 1}, {win::VK_DOWN, false, 0, 2}, {win::VK_DOWN, false, 0, 3},
+      {win::VK_DOWN, false, 1, 4},   // the caret leaves the view: one line up
+      {win::VK_NEXT, false, 4, 7},   // a page less one line
+      {win::VK_END, true, 26, 29},   // the end of the text in view
+      {win::VK_UP, false, 26, 28},   {win::VK_PRIOR, false, 23, 25},
+      {win::VK_HOME, true, 0, 0},
+  };
+  for (const Step& s : steps) {
+    if (s.ctrl) win::InjectKey(win::VK_CONTROL, true);
+    key(s.vk);
+    if (s.ctrl) win::InjectKey(win::VK_CONTROL, false);
+    win::DoEvents();
+    const std::string before = t->Text().substr(0, static_cast<size_t>(t->SelStart()));
+    const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    EXPECT_EQ(lineShown(), s.top) << "key " << s.vk;
+    EXPECT_EQ(line, s.caretLine) << "key " << s.vk;
+    EXPECT_EQ(bar.Value(), s.top) << "the bar follows";
+  }
+
+  // The wheel moves three lines a notch and stops at the last page; the caret stays.
+  win::InjectMouseWheel(-120 * 4, screenOf(h, 20, 10));
+  win::DoEvents();
+  EXPECT_EQ(lineShown(), 12);
+  win::InjectMouseWheel(-120 * 20, screenOf(h, 20, 10));
+  win::DoEvents();
+  EXPECT_EQ(lineShown(), 26);
+  EXPECT_EQ(t->SelStart(), 0);
+  EXPECT_EQ(win::GetFocus(), h);
+
+  // The bar's up arrow scrolls the lines; the focus stays in the box.
+  const HWND b = bar.hWnd();
+  click(b, 5, 3);
+  EXPECT_EQ(lineShown(), 25);
+  click(b, 5, 3);
+  EXPECT_EQ(lineShown(), 24);
+  EXPECT_EQ(win::GetFocus(), h);
+  // What shows: the first line on top is the one scrolled to ("L24"), in ink.
+  const std::string firstShown = "L" + std::to_string(lineShown());
+  t->SetSelStart(static_cast<int32_t>(all.find(firstShown + "\r")));
+  EXPECT_EQ(t->TopLine(), 24) << "code moving the caret does not scroll";
+  bool inked = false;
+  for (int x = 2; x < 12; ++x) inked = inked || shown(h, x, 1 + lh / 2) == RGB(0, 0, 0);
+  EXPECT_TRUE(inked);
+}
+
 TEST_F(KeyboardTest, HeldScrollBarPartsRepeatAndLookPressedAndTheWheelScrollsWhatIsUnderThePointer) {
   auto bar = host->Add<ScrollBar>("VScroll1");
   bar->SetPixelRect(RECT{200, 10, 216, 190});  // arrows 16 px, track 148
