@@ -4,6 +4,7 @@
 #include "buttons/modCBDeclares.h"
 #include "buttons/modCBSubclass.h"
 #include "platform/automation/Settings.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Scale.h"
 #include "platform/text/Ansi.h"
 
@@ -11,6 +12,16 @@ namespace btns {
 
 namespace {
 int N(double v) { return forms::RoundI4(v); }
+
+// The keyboard focus is on the button (its surface or the control around
+// it) and its form shows keyboard cues.
+bool FocusMarkShows(HWND surface) {
+  const HWND focus = win::GetFocus();
+  if (!focus || (focus != surface && focus != win::GetParent(surface))) return false;
+  const forms::Control* c = forms::Control::FromHwnd(surface);
+  const forms::Form* f = c ? c->ParentForm() : nullptr;
+  return f && f->KeyboardCues();
+}
 }  // namespace
 
 CHoverButton::~CHoverButton() {
@@ -63,6 +74,11 @@ LRESULT CHoverButton::Message(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       case win::WM_MOUSEMOVE: TrackPointer(lParam); break;
       case win::WM_LBUTTONDOWN: Press(wParam); break;
       case win::WM_LBUTTONUP: Release(); break;
+      case win::WM_SETFOCUS:
+      case win::WM_KILLFOCUS:
+        Redraw();
+        result = CallOldWindowProc(hWnd, msg, wParam, lParam);
+        break;
       default: result = CallOldWindowProc(hWnd, msg, wParam, lParam); break;
     }
   });
@@ -150,6 +166,11 @@ void CHoverButton::Paint(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     gdi::Rectangle(dc, 0, 0, w, h);
     gdi::SelectObject(dc, old);
     gdi::DeleteObject(pen);
+  }
+
+  if (FocusMarkShows(hWnd)) {
+    RECT mark{3, 3, w - 3, h - 3};
+    gdi::DrawFocusRect(dc, &mark);
   }
 
   // The caption goes through the system code page, as single-byte text drawing does.
