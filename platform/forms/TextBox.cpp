@@ -1,6 +1,7 @@
 #include "platform/forms/TextBox.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/Paint.h"
@@ -504,6 +505,9 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((shift & vbCtrlMask) && clipboardKey(key)) return 0;
       const bool extend = (shift & vbShiftMask) != 0;
       const int32_t at = caret();
+      // Moving keys, and keys that change the text or selection, bring the
+      // caret into view (not Shift or Ctrl on their own after the wheel).
+      const auto before = std::make_tuple(selStart_, selLength_, caretFirst_, text_.size());
       switch (key) {
         case win::VK_LEFT:
           if (extend) moveCaret(at - 1, true);
@@ -550,7 +554,8 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
           break;
         default: break;
       }
-      scrollCaretIntoView();
+      const bool moving = (key >= win::VK_PRIOR && key <= win::VK_DOWN);
+      if (moving || std::make_tuple(selStart_, selLength_, caretFirst_, text_.size()) != before) scrollCaretIntoView();
       return 0;
     }
     case win::WM_MOUSEWHEEL:

@@ -535,6 +535,10 @@ TEST_F(KeyboardTest, MultiLineTextBoxScrollsWithKeysWheelAndBarAndKeepsTheCaretI
   EXPECT_EQ(lineShown(), 26);
   EXPECT_EQ(t->SelStart(), 0);
   EXPECT_EQ(win::GetFocus(), h);
+  key(win::VK_RETURN);
+  key(win::VK_CONTROL);
+  win::DoEvents();
+  EXPECT_EQ(lineShown(), 26) << "keys that neither move the caret nor change the text leave the lines";
 
   // The bar's up arrow scrolls the lines; the focus stays in the box.
   const HWND b = bar.hWnd();
