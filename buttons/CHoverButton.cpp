@@ -168,11 +168,6 @@ void CHoverButton::Paint(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     gdi::DeleteObject(pen);
   }
 
-  if (FocusMarkShows(hWnd)) {
-    RECT mark{3, 3, w - 3, h - 3};
-    gdi::DrawFocusRect(dc, &mark);
-  }
-
   // The caption goes through the system code page, as single-byte text drawing does.
   const std::string caption = text::FromAnsi(text::ToAnsi(caption_));
   const UINT centred = gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER;
@@ -180,8 +175,19 @@ void CHoverButton::Paint(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool hasImage = p && p->Picture() && p->Picture()->Type() != pictures::PICTYPE_NONE;
   if (!hasImage) {
     if (!caption.empty()) gdi::DrawTextEx(dc, caption, &r, centred, nullptr);
-    return;
+  } else {
+    PaintStatePicture(dc, r, w, h, caption);
   }
+  // The focus mark goes over the picture.
+  if (FocusMarkShows(hWnd)) {
+    RECT mark{3, 3, w - 3, h - 3};
+    gdi::DrawFocusRect(dc, &mark);
+  }
+}
+
+void CHoverButton::PaintStatePicture(HDC dc, RECT r, int w, int h, const std::string& caption) {
+  const UINT centred = gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER;
+  const auto& p = statePicture_;
   const double pw = p->ScaleWidth(), ph = p->ScaleHeight();
   const double th = p->Surface().TextHeight(caption_);
   const HDC src = p->hDC();
