@@ -403,7 +403,8 @@ bool Form::DialogKey(HWND from, UINT msg, WPARAM wParam) {
     default:
       break;
   }
-  if ((shift & vbAltMask) && !(shift & vbCtrlMask)) {
+  // The right Alt key picks a keyboard's third characters ("@", "\\").
+  if ((shift & vbAltMask) && !(shift & vbCtrlMask) && win::GetKeyState(win::VK_RMENU) >= 0) {
     const HWND self = hwnd_;
     auto keep = weak_from_this().lock();
     if (AccessKey(vk)) {

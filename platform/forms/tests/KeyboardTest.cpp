@@ -326,6 +326,12 @@ TEST_F(KeyboardTest, FocusMarkShowsOnceTheKeyboardIsUsedAndAltLetterReachesTheCa
     EXPECT_EQ(option->Value(), s.chosen) << s.letter;
   }
   EXPECT_EQ(name->Text(), "") << "the access letter is not typed";
+  win::InjectKey(win::VK_RMENU, true);
+  win::InjectKey('L', true);
+  win::InjectKey('L', false);
+  win::InjectKey(win::VK_RMENU, false);
+  win::DoEvents();
+  EXPECT_EQ(clicks, 2) << "the right Alt key types a third character, it presses nothing";
   key(win::VK_SPACE);
   win::DoEvents();
   EXPECT_EQ(check->Value(), 1) << "the space bar ticks a check box";
