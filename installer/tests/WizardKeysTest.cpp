@@ -133,6 +133,26 @@ TEST_F(WizardKeys, ErrorAndFolderDialogsAnswerEnterAndEscape) {
     dialog->Unload();
   }
 
+  // The list of collected errors: Tab reaches it, Ctrl+End shows its end,
+  // Enter still closes the dialog.
+  {
+    auto list = std::make_shared<frmError>();
+    list->Load();
+    std::string joined;
+    for (int i = 1; i <= 40; ++i) joined += (i > 1 ? "\r\n\r\n" : "") + std::string("Fehler ") + std::to_string(i);
+    list->Text1->SetText(joined);
+    list->Text1->SetVisible(true);
+    list->Text1->ZOrder(0);
+    for (auto& o : list->Option1) o->SetVisible(false);
+    keys({Tab, CtrlEnd, Enter});
+    list->Show(1);
+    const forms::TextBox& t = *list->Text1;
+    ASSERT_NE(t.VerticalBar(), nullptr);
+    EXPECT_GT(t.LineCount(), t.VisibleLines());
+    EXPECT_EQ(t.TopLine(), t.LineCount() - t.VisibleLines());
+    list->Unload();
+  }
+
   State().profile.dirMode = 0;
   State().InstallDir = "C:\\KEVOR";
   auto page = forms::LoadForm<frm06>();
