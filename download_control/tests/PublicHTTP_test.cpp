@@ -646,5 +646,28 @@ TEST_F(DisplayTest, ThePercentBarDuringATransfer) {
   EXPECT_EQ(ends, (std::vector<int>{49, 98}));
 }
 
+// "Load:   15360.00 kByte" in the real Arial stays inside the strip's 100 pixels.
+TEST_F(DisplayTest, TheAmountReceivedFitsTheInfoStrip) {
+  forms::Font::SetFaceOverride("");
+  const int32_t received = 15360 * 1024;
+  reader->Script("http://h/big", {ScriptStep::progress(1000, 20 * 1024 * 1024, std::string(received, 'x')),
+                                  ScriptStep::complete(2000, 20 * 1024 * 1024)});
+  int rightmost = -1, ink = 0;
+  http->advise([&](int n, std::vector<Variant>&) {
+    if (n != PublicHTTP::evOnDownloadProgress || rightmost >= 0) return;
+    http->DrawFrameWith(0);
+    const int32_t back = InfoAt(2, 16);
+    for (int x = 0; x < 99; ++x)  // the strip's white edge is at 99
+      for (int y = 12; y < 27; ++y)
+        if (InfoAt(x, y) != back) {
+          rightmost = std::max(rightmost, x);
+          ++ink;
+        }
+  });
+  Load("http://h/big", "big");
+  EXPECT_GT(ink, 50) << "the line is drawn";
+  EXPECT_LE(rightmost, 96) << "its end keeps clear of the strip's edge";
+}
+
 }  // namespace
 }  // namespace kvpublic
