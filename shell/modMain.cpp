@@ -2,6 +2,7 @@
 
 #include "controls/services/CLS_Registry.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/Registry.h"
 #include "platform/shell/DesktopAssociation.h"
 #include "platform/shell/InstanceLock.h"
 #include "platform/shell/ProgramFolder.h"
@@ -102,6 +103,12 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
   if (shellapi::InstanceLock::Acquire("Zimview", &Lock(), options.lockFolder) ==
       shellapi::InstanceLock::Result::HeldElsewhere) {
     CarryOn([] { forms::MsgBox("Der 3D-Zimmerix ist bereits aktiv", forms::vbExclamation, "Programm bereits geladen"); });
+    return nullptr;
+  }
+  // A settings store that another process keeps locked would fail every
+  // change after a wait, with no window shown: say so and end.
+  if (winreg::CheckStoreLock() == winreg::ERROR_LOCK_VIOLATION) {
+    CarryOn([] { forms::MsgBox(kRegistryLockedText, forms::vbCritical, "Einstellungen gesperrt"); });
     return nullptr;
   }
   forms::SetAppTitle(kTitle);

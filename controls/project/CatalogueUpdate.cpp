@@ -40,17 +40,18 @@ class Walk {
  public:
   Walk(CatalogueUpdateIO& io, const std::string& treeUrl, const std::string& root, const std::string& pageFile,
        const CatalogueUpdateCaps& caps, CatalogueUpdateCounts& counts)
-      : io_(io), treeUrl_(treeUrl), root_(root), pageFile_(pageFile), caps_(caps), counts_(counts) {}
+      : io_(io), treeUrl_(treeUrl), root_(root), pageFile_(pageFile), page_(winfs::ResolvePrivate(pageFile)),
+        caps_(caps), counts_(counts) {}
 
   // Downloads and parses one listing page; false when it could not be had.
   bool ReadListing(const std::string& url, CLS_WebSite& page) {
-    winfs::Kill(pageFile_);
+    winfs::RemoveBeneath(page_);
     if (!Budget()) return false;
-    const CatalogueFetchResult got = io_.Fetch(url, pageFile_, 1, Remaining());
+    const CatalogueFetchResult got = io_.Fetch(url, page_, 1, Remaining());
     bytes_ += got.received;
     if (!got.taken) return false;
     page.ParseFile(pageFile_, 0);
-    winfs::Kill(pageFile_);
+    winfs::RemoveBeneath(page_);
     return true;
   }
 
@@ -109,8 +110,7 @@ class Walk {
       if (files_ >= caps_.files || !Budget()) return;
       ++files_;
       io_.LoadingThumbnail(folderName, local);
-      const std::string file = root_ + "\\" + Below(parent.relative, local);
-      const CatalogueFetchResult got = io_.Fetch(Mod_Global::AddSlash(parent.url) + Mod_Global::PathToURL(name), file,
+      const CatalogueFetchResult got = io_.Fetch(Mod_Global::AddSlash(parent.url) + Mod_Global::PathToURL(name), where,
                                                  kThumbnailMinBytes, Remaining());
       bytes_ += got.received;
       if (got.taken)
@@ -128,6 +128,7 @@ class Walk {
  private:
   CatalogueUpdateIO& io_;
   std::string treeUrl_, root_, pageFile_;
+  winfs::Beneath page_;
   const CatalogueUpdateCaps& caps_;
   CatalogueUpdateCounts& counts_;
   std::set<std::string> visited_;

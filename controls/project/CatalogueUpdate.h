@@ -42,9 +42,9 @@ enum class CatalogueUpdateResult { Done, NotOnline, NoDatabase };
 class CatalogueUpdateIO {
  public:
   virtual ~CatalogueUpdateIO() = default;
-  // Downloads `url` into `file` (a Windows-style path) so that `file` is
+  // Downloads `url` into `target` (see FetchCatalogueFile) so that it is
   // replaced only by a complete body of minBytes..maxBytes bytes.
-  virtual CatalogueFetchResult Fetch(const std::string& url, const std::string& file, int64_t minBytes,
+  virtual CatalogueFetchResult Fetch(const std::string& url, const winfs::Beneath& target, int64_t minBytes,
                                      int64_t maxBytes) = 0;
   virtual void ReadingFolder(const std::string& folderName) = 0;
   virtual void LoadingThumbnail(const std::string& folderName, const std::string& fileName) = 0;
@@ -55,7 +55,9 @@ class CatalogueUpdateIO {
 bool IsPlainListingName(std::string_view name);
 
 // Updates the tree at `treeUrl` (no trailing slash needed) into the local
-// folder `localRoot` (Windows-style), through the listing page file `pageFile`.
+// folder `localRoot` (Windows-style), through the listing page file `pageFile`
+// (on a private drive). Folders and files are made only beneath `localRoot`,
+// never through a link.
 CatalogueUpdateResult UpdateCatalogueTree(CatalogueUpdateIO& io, const std::string& treeUrl,
                                           const std::string& localRoot, const std::string& pageFile,
                                           const CatalogueUpdateCaps& caps, CatalogueUpdateCounts& counts);

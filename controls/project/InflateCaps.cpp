@@ -38,11 +38,12 @@ std::optional<zlibocx::ByteBuffer> InflateCappedToMemory(automation::Dispatch& z
   return std::optional<zlibocx::ByteBuffer>(std::move(out));
 }
 
-bool CompressToFile(automation::Dispatch& zip, std::span<const uint8_t> bytes, const std::string& output) {
+std::optional<zlibocx::ByteBuffer> CompressToMemory(automation::Dispatch& zip, std::span<const uint8_t> bytes) {
   auto* z = dynamic_cast<zlibocx::ZlibIF*>(&zip);
-  if (!z) return false;
-  z->OutputFileName = output;
-  return z->CompressFromMemory(bytes) == zlibocx::kStatusOk;
+  if (!z) return std::nullopt;
+  zlibocx::ByteBuffer out;
+  if (z->CompressToMemory(bytes, out) != zlibocx::kStatusOk) return std::nullopt;
+  return std::optional<zlibocx::ByteBuffer>(std::move(out));
 }
 
 }  // namespace kevor

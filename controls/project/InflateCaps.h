@@ -38,9 +38,9 @@ void InflateCapped(automation::Dispatch& zip, const std::string& input, const st
 std::optional<zlibocx::ByteBuffer> InflateCappedToMemory(automation::Dispatch& zip, const std::string& input,
                                                        uint64_t cap);
 
-// Deflates `bytes` into the file `output` through the zlib compression
-// object at its level (written under a temporary name and renamed into
-// place); false when it failed or `zip` is another object.
-bool CompressToFile(automation::Dispatch& zip, std::span<const uint8_t> bytes, const std::string& output);
+// Deflates `bytes` through the zlib compression object at its level, into
+// memory (the caller writes the file); empty when it failed or `zip` is
+// another object.
+std::optional<zlibocx::ByteBuffer> CompressToMemory(automation::Dispatch& zip, std::span<const uint8_t> bytes);
 
 }  // namespace kevor

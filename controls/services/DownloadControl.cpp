@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "controls/services/BrowserCache.h"
+#include "platform/text/Format.h"
 #include "platform/forms/Extender.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/registry/Registry.h"
@@ -311,6 +312,14 @@ void DownloadControl::FilledPolygon(forms::DrawSurface& s, std::initializer_list
   gdi::SelectObject(dc, oldBrush);
   gdi::DeleteObject(pen);
   gdi::DeleteObject(brush);
+}
+
+void DownloadControl::PrintAmountReceived(forms::DrawSurface& i, double right) const {
+  const std::string amount = text::Format(LastBytesReceived_ / 1024.0, "0.00") + " kByte";
+  std::string line = "Load:   " + amount;
+  for (int blanks = 2; blanks >= 1 && i.CurrentX() + i.TextWidth(line) > right; --blanks)
+    line = "Load:" + std::string(static_cast<size_t>(blanks), ' ') + amount;
+  i.Print(line);
 }
 
 }  // namespace kevor

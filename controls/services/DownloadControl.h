@@ -150,6 +150,10 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   void DrawStrip(int W);
   // A polygon drawn with its outline and a solid fill in one colour.
   static void FilledPolygon(forms::DrawSurface& s, std::initializer_list<win32::POINT> points, uint32_t colour);
+  // Prints "Load:", the kilobytes received with two decimals and "kByte" at
+  // the info strip's current position; the blanks after "Load:" shrink
+  // where the line would not fit before the strip's right edge (`right`).
+  void PrintAmountReceived(forms::DrawSurface& i, double right) const;
 
   std::shared_ptr<clsAsyncTransfer> objTest;
   std::shared_ptr<forms::PictureBox> Info;

@@ -47,6 +47,8 @@ void clsAsyncTransfer::SetLimits(int64_t maxBytes, win::Duration deadline) {
   options_.deadline = deadline;
 }
 
+void clsAsyncTransfer::SetAddressRule(net::AddressRule rule) { options_.allow = std::move(rule); }
+
 int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly) {
   // The form's reference may be the only one left, and handlers run inside.
   auto keep = shared_from_this();

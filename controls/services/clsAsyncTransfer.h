@@ -68,6 +68,8 @@ class clsAsyncTransfer final : public automation::Dispatch {
   void SetLimits(int64_t maxBytes, win::Duration deadline);
   // How the last download's read ended (Running while none ended).
   net::ReadOutcome LastOutcome() const { return LastOutcome_; }
+  // Where the following downloads may go (see net::AddressRule); empty: anywhere.
+  void SetAddressRule(net::AddressRule rule);
 
   // ---- called only by the hidden form's relays ----
   void NotifyComplete(const AsyncPropRef& AsyncProp);

@@ -245,7 +245,7 @@ const automation::TypeInfo& KEVOR_3D::typeInfo() const {
               [](C& c, Args&, const Variant& v) { Try([&] { c.SetShowPanorama(v.toBool()); }); })
         .prop(ids::SetLanguage, "SetLanguage", nullptr,
               [](C& c, Args&, const Variant& v) { Try([&] { c.SetLanguage(v.toI4()); }); })
-        .method(ids::AskForSaving, "AskForSaving", [](C& c, Args&) { return c.AskForSaving(), Variant(); })
+        .method(ids::AskForSaving, "AskForSaving", [](C& c, Args&) { return Bool(c.AskForSaving()); })
         .method(ids::CameraPositionClear, "CameraPositionClear",
                 [](C& c, Args&) { return c.CameraPositionClear(), Variant(); })
         .method(ids::CameraPositionAdd, "CameraPositionAdd",

@@ -117,13 +117,12 @@ std::string DownloadFailureText(int32_t r) {
   }
 }
 
-bool AskToSave(const std::string& english) {
-  const Variant answer =
+Mod_Global::Answer AskToSave(const std::string& english) {
+  return Mod_Global::AnswerOf(
       Mod_Global::ShowMessageBox(English() ? english
                                            : "Sie haben das aktuelle Projekt ge\u00e4ndert! M\u00f6chten Sie diese "
                                              "\u00c4nderungen jetzt speichern?",
-                                 36, English() ? "Save changes" : "\u00c4nderungen speichern");
-  return Mod_Global::AnsweredYes(answer);
+                                 36, English() ? "Save changes" : "\u00c4nderungen speichern"));
 }
 
 void Hourglass(bool on) {
@@ -132,8 +131,23 @@ void Hourglass(bool on) {
 
 }  // namespace
 
+std::string KEVOR_3D::WorkFolderRefusedText() {
+  return English() ? "The working folder of the 3D view is not a private folder of yours (a link, or a folder of "
+                     "another user). Nothing is written there."
+                   : "Der Arbeitsordner der 3D-Ansicht ist kein privater Ordner (ein Verweis oder ein Ordner eines "
+                     "anderen Benutzers). Dort wird nichts geschrieben.";
+}
+
+std::string KEVOR_3D::UsableWorkFolder() {
+  const std::string folder = work_.Path();
+  if (folder.empty())
+    Mod_Global::ShowMessageBox(WorkFolderRefusedText(), 16, English() ? "Working folder" : "Arbeitsordner");
+  return folder;
+}
+
 bool KEVOR_3D::LoadFile(const std::string& FileName) {
-  if (Dirty && AskToSave("You've changed the actual project! Do you want to save the changes?")) SaveAsFile("");
+  // A changed project is replaced only when it was saved or the person said No.
+  if (!OfferToSave("You've changed the actual project! Do you want to save the changes?")) return false;
   std::string name = text::Trim(FileName);
   if (name.empty()) {
     const auto chosen = ProjectDialog(LastPath, static_cast<uint32_t>(hWnd()), "",
@@ -146,7 +160,8 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
   const std::string reported = name;
 
   // A download comes first: a URL that fails leaves the open project as it is.
-  const std::string work = work_.Path();
+  const std::string work = UsableWorkFolder();
+  if (work.empty()) return false;
   if (IsURL(name)) {
     std::string url = name;
     if (StartsWithNoCase(url, "ZUV://")) url = "http://" + url.substr(6);
@@ -322,8 +337,18 @@ int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename, int32_
   return r;
 }
 
-void KEVOR_3D::AskForSaving() {
-  if (Dirty && AskToSave("You have modified the actual project! Do you want to save the changes?")) SaveAsFile("");
+bool KEVOR_3D::AskForSaving() {
+  return OfferToSave("You have modified the actual project! Do you want to save the changes?");
+}
+
+bool KEVOR_3D::OfferToSave(const std::string& english) {
+  if (!Dirty) return true;
+  switch (AskToSave(english)) {
+    case Mod_Global::Answer::No: return true;
+    case Mod_Global::Answer::Yes: return SaveAsFile("");
+    case Mod_Global::Answer::Closed: return false;
+  }
+  return false;
 }
 
 bool KEVOR_3D::SaveAsFile(const std::string& FileName) {

@@ -229,8 +229,9 @@ void WebBrowser::PlaceObjects() {
     const RECT at{b.left, b.top - scrollY_, b.right, b.bottom - scrollY_};
     if (i == objects_.size()) {
       Embedded e{boxes[i].classId, nullptr, at};
-      // An unknown class leaves its box empty.
-      if (!e.classId.empty() && EnsureClassLoaded(e.classId))
+      // A class pages may not place, or an unknown one, leaves its box to
+      // the page's fallback content.
+      if (!e.classId.empty() && PagePlaceable(e.classId) && EnsureClassLoaded(e.classId))
         e.site = forms::PlaceUserControl(*this, e.classId, "Object" + std::to_string(i + 1), at.left, at.top,
                                          std::max(1, at.right - at.left), std::max(1, at.bottom - at.top));
       objects_.push_back(std::move(e));

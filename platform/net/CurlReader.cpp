@@ -42,6 +42,7 @@ struct CurlReader::Transfer {
   int localFd = -1;         // a local file, opened before the read
   unsigned deadlineTimer = 0;  // loop timer that ends an overdue read
   std::string refused;      // why the target was refused; the read fails
+  AddressRule allow;
 
   curl_slist* headers = nullptr;  // freed after the easy handle
 
@@ -88,9 +89,28 @@ bool IsHttp(CURL* easy) {
   return s == "http" || s == "https";
 }
 
+// The target of a redirect, resolved as the transfer will follow it, must
+// pass the read's rule before the transfer goes there.
+bool RedirectAllowed(Transfer& t, std::string_view line) {
+  constexpr std::string_view kLocation = "location:";
+  if (line.size() < kLocation.size()) return true;
+  for (size_t i = 0; i < kLocation.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kLocation[i]) return true;
+  std::string_view value = line.substr(kLocation.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+  const char* current = nullptr;
+  curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+  const auto next = ResolveAddress(current ? current : "", value);
+  if (next && t.allow(next->url)) return true;
+  t.refused = "redirect to an address that is not allowed";
+  return false;
+}
+
 size_t OnHeader(char* line, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
+  if (t->allow && !RedirectAllowed(*t, std::string_view(line, n))) return 0;  // aborts the transfer
   const bool blank = (n == 2 && line[0] == '\r' && line[1] == '\n') || (n == 1 && line[0] == '\n');
   if (blank && IsHttp(t->easy)) {
     long code = 0;
@@ -120,6 +140,15 @@ size_t OnData(char* bytes, size_t size, size_t count, void* user) {
 void Judge(Transfer& t, CURLcode result) {
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
   if (!t.sizeAsked && result == CURLE_OK) t.askSize();
+  if (result == CURLE_OK && t.allow) {
+    const char* effective = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
+    if (!effective || !t.allow(effective)) {
+      t.outcome = ReadOutcome::Failed;
+      t.message = "the body came from an address that is not allowed";
+      return;
+    }
+  }
   if (result == CURLE_OK) {
     if (IsHttp(t.easy) && t.statusCode >= 400) {
       t.outcome = ReadOutcome::HttpError;
@@ -146,7 +175,14 @@ void Judge(Transfer& t, CURLcode result) {
                            : std::string(curl_easy_strerror(result));
 }
 
+std::string& TestAuthority() {
+  static std::string file;
+  return file;
+}
+
 }  // namespace
+
+void SetTestCertificateAuthority(std::string pemFile) { TestAuthority() = std::move(pemFile); }
 
 bool HasScheme(const std::string& s) {
   const auto colon = s.find("://");
@@ -170,6 +206,10 @@ bool IsFileUrl(const std::string& url) {
 // the private drives and without following links, and curl reads the open
 // file through its descriptor, so nothing can swap the file in between.
 std::string UrlOf(const std::string& target, Transfer& t) {
+  if (t.allow && !t.allow(target)) {
+    t.refused = "an address that is not allowed";
+    return {};
+  }
   if (HasScheme(target)) {
     if (!IsFileUrl(target)) return target;
     t.refused = "file URLs are not read";
@@ -216,11 +256,13 @@ ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
   t->maxBytes = request.maxBytes;
   CURL* e = t->easy;
   if (request.spillBeside.ok()) t->data->spillBeside(request.spillBeside);
+  t->allow = request.allow;
   const std::string url = UrlOf(request.target, *t);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  if (!TestAuthority().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, TestAuthority().c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,file");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);

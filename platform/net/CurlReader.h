@@ -46,4 +46,8 @@ class CurlReader final : public Reader {
 // local names.
 bool HasScheme(const std::string& target);
 
+// Tests: the certificate authorities (a PEM file) that https reads trust
+// instead of the system's; empty restores the system's.
+void SetTestCertificateAuthority(std::string pemFile);
+
 }  // namespace net

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/Address.h"
 #include "platform/net/ReadBuffer.h"
 #include "platform/win/Clock.h"
 
@@ -39,6 +40,9 @@ struct ReadRequest {
   // The file the bytes are meant for, when known: a large read spills beside
   // it (see ReadBuffer::spillBeside).
   winfs::Beneath spillBeside;
+  // Where the read may go (see AddressRule); an address that fails it ends
+  // the read as Failed with no bytes, before a redirect is followed.
+  AddressRule allow;
 };
 
 enum class ReadOutcome : uint8_t {

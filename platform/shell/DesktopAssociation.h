@@ -19,13 +19,15 @@ struct DesktopAssociation {
   std::vector<std::string> schemes;  // e.g. "emo": x-scheme-handler/emo
 };
 
-// $XDG_DATA_HOME when absolute, else ~/.local/share.
+// $XDG_DATA_HOME when absolute, else ~/.local/share; empty when HOME is not
+// absolute either.
 std::filesystem::path DataHome();
 
 // Writes both files below dataHome (default DataHome()), each only when its
-// content changed, through a temporary file renamed into place. False when a
-// file could not be written or a text cannot be put into them safely (line
-// breaks, a relative program path).
+// content changed, through the atomic write of platform/fs (winfs::
+// WriteFileBytes). False when a file could not be written, there is no
+// absolute data home, or a text cannot be put into them safely (line breaks,
+// a relative program path).
 bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
 
 // The Exec value that starts `program` with the address or file as its one

@@ -53,6 +53,11 @@ class Fake3D final : public forms::UserControl {
     static bool changed = false;
     return changed;
   }
+  // AskForSaving answers False: the project was neither saved nor given up.
+  static bool& KeepsProject() {
+    static bool keeps = false;
+    return keeps;
+  }
   // What DownloadFile writes into its file (nothing: the download fails).
   static std::optional<std::string>& News() {
     static std::optional<std::string> news;
@@ -117,7 +122,7 @@ class Fake3D final : public forms::UserControl {
                     Log().push_back("AskForSaving");
                     if (Changed() && forms::MsgBox("Sie haben das aktuelle Projekt ge\xC3\xA4ndert!", forms::vbYesNo + forms::vbQuestion) == forms::vbYes)
                       Log().push_back("SaveAsFile");
-                    return Variant();
+                    return Variant::boolean(!KeepsProject());
                   })
           .event(evOnFileLoad, "OnFileLoad", {"FileName"})
           .event(evOnNewMapMode, "OnNewMapMode", {"nMode"})
@@ -142,6 +147,7 @@ class ZimTest : public ::testing::Test {
     Fake3D::Log().clear();
     Fake3D::OnLoadFile() = nullptr;
     Fake3D::Changed() = false;
+    Fake3D::KeepsProject() = false;
     Fake3D::News().reset();
     zimview::LanguageCode = 0;
     lockFolder = base.path() / "run";

@@ -195,5 +195,25 @@ TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline)
             "On the ZQB-Server actually no texture database is available! Please contact the ZQB-Hotline.");
 }
 
+// Links planted in the local tree lead nowhere: a listing cannot make a
+// folder or file outside, nor overwrite one there.
+TEST_F(CatalogueUpdate, PlantedLinksInTheTreeAreNotFollowed) {
+  const fs::path outside = db.parent_path() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim.thn") << "keep";
+  fs::create_directory_symlink(outside, db / "TEXTURES" / "linkdir");
+  fs::create_directories(db / "TEXTURES" / "ok");
+  fs::create_symlink(outside / "victim.thn", db / "TEXTURES" / "ok" / "link.thn");
+  server.Serve("/tom/textures", FolderLine("linkdir/") + FolderLine("ok/"));
+  server.Serve("/tom/textures/linkdir", FolderLine("neu/") + FileLine("x.thn", "x.THN"));
+  server.Serve("/tom/textures/linkdir/x.thn", std::string(100, 'x'));
+  server.Serve("/tom/textures/ok", FileLine("link.thn", "link.THN"));
+  server.Serve("/tom/textures/ok/link.thn", std::string(100, 'l'));
+  UpdateTextures();
+  std::vector<fs::path> left(fs::directory_iterator(outside), {});
+  EXPECT_EQ(left, std::vector<fs::path>{outside / "victim.thn"});
+  EXPECT_EQ(Read(outside / "victim.thn"), "keep");
+}
+
 }  // namespace
 }  // namespace kevor::test

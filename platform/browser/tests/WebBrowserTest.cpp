@@ -222,6 +222,11 @@ class PageObjectTest : public WebBrowserTest {
     winreg::SetStoreFile({});
     SetClassText("BrowserTest.Box\\CLSID", kBoxClsid);
     SetClassText(std::string("CLSID\\") + kBoxClsid + "\\InprocServer32", winfs::ToWindows(KV_TEST_CONTROL));
+    browser::SetPageClasses({kBoxClsid, "BrowserTest.Box"});
+  }
+  void TearDown() override {
+    browser::SetPageClasses({});
+    WebBrowserTest::TearDown();
   }
   // What the screen shows at a point of the browser, its child windows included.
   COLORREF onScreen(int x, int y) {
@@ -289,6 +294,25 @@ TEST_F(PageObjectTest, UnknownClassesLeaveTheirBoxesEmpty) {
   EXPECT_EQ(web->PageObjects(), (std::vector<forms::ExtenderRef>{nullptr, nullptr, nullptr}));
   EXPECT_EQ(onScreen(50, 15), RGB(255, 255, 255));
   EXPECT_EQ(onScreen(170, 15), RGB(255, 0, 0));  // after the three boxes
+}
+
+// A registered class that pages may not place is refused; the element
+// shows the page's fallback content instead.
+TEST_F(PageObjectTest, ClassesPagesMayNotPlaceShowTheFallbackContent) {
+  server.Serve("/p", "<body style='margin:0'>"
+                     "<object classid='clsid:6b0a7e10-3c52-4d0b-9e61-5a1f00c0b0c5' width=120 height=50>"
+                     "<div style='width:120px;height:50px;background:#00ff00'></div></object></body>");
+  browser::SetPageClasses({"KV_ZMRT.TControl"});
+  Settle([&] { web->Navigate(url("/p")); });
+  EXPECT_EQ(web->PageObjects(), std::vector<forms::ExtenderRef>{nullptr});
+  EXPECT_EQ(onScreen(60, 25), RGB(0, 255, 0));
+  browser::SetPageClasses({});  // the system's page controls
+  EXPECT_TRUE(browser::PagePlaceable("{d6f1a2b3-5e7c-4a19-9b0d-2c8e4f6a7b31}"));
+  EXPECT_TRUE(browser::PagePlaceable("kv_publicloader.publichttp"));
+  EXPECT_FALSE(browser::PagePlaceable(kBoxClsid));
+  EXPECT_FALSE(browser::PagePlaceable("KEVOR_3DZMX.KEVOR_3D"));
+  Settle([&] { web->Navigate(url("/p")); });
+  EXPECT_EQ(web->PageObjects(), std::vector<forms::ExtenderRef>{nullptr});
 }
 
 TEST(PageViewDocument, ElementValuesAndObjectClasses) {
