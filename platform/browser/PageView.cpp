@@ -467,7 +467,7 @@ bool PageView::SetPicture(const std::string& url, std::shared_ptr<pictures::Pict
   const auto it = pictures_.find(url);
   if (it == pictures_.end() || it->second || !picture) return false;
   const int64_t bytes = int64_t{std::max(0, picture->PixelWidth())} * std::max(0, picture->PixelHeight()) * 4;
-  if (bytes > kPagePictureBudget - pictureBytes_) return false;
+  if (bytes > pictureBudget_ - pictureBytes_) return false;
   pictureBytes_ += bytes;
   it->second = std::move(picture);
   return true;
@@ -475,7 +475,7 @@ bool PageView::SetPicture(const std::string& url, std::shared_ptr<pictures::Pict
 
 pictures::DecodeLimits PageView::PictureLimits() const {
   pictures::DecodeLimits limits;
-  limits.maxPixels = std::min<uint64_t>(limits.maxPixels, static_cast<uint64_t>(std::max<int64_t>(0, kPagePictureBudget - pictureBytes_)) / 4);
+  limits.maxPixels = std::min<uint64_t>(limits.maxPixels, static_cast<uint64_t>(std::max<int64_t>(0, pictureBudget_ - pictureBytes_)) / 4);
   return limits;
 }
 

@@ -86,6 +86,8 @@ class PageView final : public litehtml::document_container {
   bool SetPicture(const std::string& url, std::shared_ptr<pictures::Picture> picture);
   // The caps for decoding the page's next picture: what is left of the budget.
   pictures::DecodeLimits PictureLimits() const;
+  int64_t PictureBudget() const { return pictureBudget_; }
+  void SetPictureBudget(int64_t bytes) { pictureBudget_ = bytes; }
   bool SetStyleSheet(const std::string& url, std::optional<std::string> text);
   // Style sheets asked for and not yet handed in.
   size_t PendingStyleSheets() const;
@@ -159,7 +161,7 @@ class PageView final : public litehtml::document_container {
   // Asked for; null until (or unless) the picture arrived.
   std::map<std::string, std::shared_ptr<pictures::Picture>> pictures_;
   std::map<std::string, std::optional<std::string>> styleSheets_;
-  int64_t pictureBytes_ = 0;
+  int64_t pictureBytes_ = 0, pictureBudget_ = kPagePictureBudget;
   // Pictures and style sheets asked for by the engine, not yet by the owner.
   std::vector<std::pair<std::string, bool /*styleSheet*/>> asked_;
   bool cut_ = false;

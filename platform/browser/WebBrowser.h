@@ -62,6 +62,11 @@ class WebBrowser final : public forms::Control, public forms::Container {
   const std::vector<std::string>& History() const { return history_; }
   size_t HistoryIndex() const { return position_ ? position_ - 1 : 0; }
 
+  // Bytes of decoded pixels the pictures of a page may hold together
+  // (browser::kPagePictureBudget unless set).
+  int64_t PictureBudget() const { return page_.PictureBudget(); }
+  void SetPictureBudget(int64_t bytes) { page_.SetPictureBudget(bytes); }
+
   // Scrolling of a page taller than the control (pixels from the top).
   int ScrollTop() const { return scrollY_; }
   void ScrollTo(int y);
