@@ -65,14 +65,15 @@ class OpenElements {
     if (name == "td" || name == "th") CloseTo({"td", "th"}, {"tr", "table"});
     if (In(name, {"tbody", "thead", "tfoot"})) CloseTo({"tbody", "thead", "tfoot"}, {"table"});
     if (name == "option" || name == "optgroup") {
-      if (!open_.empty() && open_.back() == "option") open_.pop_back();
-      if (name == "optgroup" && !open_.empty() && open_.back() == "optgroup") open_.pop_back();
+      if (!open_.empty() && open_.back() == "option") PopTo(open_.size() - 1);
+      if (name == "optgroup" && !open_.empty() && open_.back() == "optgroup") PopTo(open_.size() - 1);
     }
     if (open_.size() >= limit_) {
       ++dropped_[name];
       return false;
     }
     open_.push_back(name);
+    ++count_[name];
     return true;
   }
   // False when the end tag belongs to a dropped start tag.
@@ -81,28 +82,42 @@ class OpenElements {
       --it->second;
       return false;
     }
-    for (size_t i = open_.size(); i-- > 0;)
-      if (open_[i] == name) {
-        open_.resize(i);
-        break;
+    if (count_[name] > 0) {
+      size_t i = open_.size();
+      while (open_[--i] != name) {
       }
+      PopTo(i);
+    }
     return true;
   }
   bool Dropped() const { return !dropped_.empty(); }
 
  private:
   void CloseTo(std::initializer_list<std::string_view> names, std::initializer_list<std::string_view> boundaries) {
+    if (std::none_of(names.begin(), names.end(), [&](std::string_view n) {
+          const auto it = count_.find(std::string(n));
+          return it != count_.end() && it->second > 0;
+        }))
+      return;
     for (size_t i = open_.size(); i-- > 0;) {
       if (In(open_[i], names)) {
-        open_.resize(i);
+        PopTo(i);
         return;
       }
       if (In(open_[i], boundaries)) return;
     }
   }
+  // Closes the element at `at` and all above it.
+  void PopTo(size_t at) {
+    while (open_.size() > at) {
+      --count_[open_.back()];
+      open_.pop_back();
+    }
+  }
 
   size_t limit_;
   std::vector<std::string> open_;
+  std::map<std::string, size_t> count_;  // open elements by name
   std::map<std::string, size_t> dropped_;
 };
 

@@ -3,18 +3,14 @@
 // bounded, gradients marked.
 #include <gtest/gtest.h>
 
+#include "PageServer.h"
 #include "platform/browser/PageSource.h"
 
 namespace {
 
 using browser::PageLimits;
 using browser::PreparePage;
-
-std::string Repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
-}
+using browsertest::Repeat;
 
 size_t Count(const std::string& s, const std::string& part) {
   size_t n = 0;

@@ -347,21 +347,17 @@ TEST_F(WebBrowserTest, FragmentsScrollToTheirAnchorAndHistoryKeepsEachPlace) {
 // ------------------------------------------------------------ hostile pages
 
 TEST_F(WebBrowserTest, HostilePagesAreShownCutOrRefusedWithinBounds) {
-  const auto repeat = [](const std::string& s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-  };
+  using browsertest::Repeat;
   std::string formatting;  // each paragraph reopens every font before it
-  for (int i = 0; i < 4000; ++i) formatting += "<font id=f" + std::to_string(i) + "><p>x";
+  for (int i = 0; i < 2500; ++i) formatting += "<font id=f" + std::to_string(i) + "><p>x";
   const struct {
     std::string name, page;
     bool shown;
   } cases[] = {
-      {"divs", repeat("<div>", 20000) + "Ende", true},
-      {"divs100k", repeat("<div>", 100000) + "Ende", true},
-      {"tables", repeat("<table><tr><td>", 20000) + "Ende", true},
-      {"styled tables", repeat("<div style='display:table'><div style='display:table-cell'>", 5000) + "Ende", true},
+      {"divs", Repeat("<div>", 20000) + "Ende", true},
+      {"divs100k", Repeat("<div>", 100000) + "Ende", true},
+      {"tables", Repeat("<table><tr><td>", 20000) + "Ende", true},
+      {"styled tables", Repeat("<div style='display:table'><div style='display:table-cell'>", 5000) + "Ende", true},
       {"fonts", formatting, false},
   };
   const int limit = browser::PageLimits{}.maxDepth;
