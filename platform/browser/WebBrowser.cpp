@@ -258,8 +258,12 @@ void WebBrowser::Refuse(const std::string& notice) {
 void WebBrowser::SetNotice(const std::string& notice) {
   if (notice == notice_) return;
   notice_ = notice;
+  scrollY_ = std::clamp(scrollY_, 0, MaxScroll());
+  PlaceObjects();
   Invalidate();
 }
+
+int WebBrowser::NoticeHeight() const { return notice_.empty() ? 0 : std::min(kNoticeHeight, PixelRect().height() / 2); }
 
 int WebBrowser::TargetY() const {
   if (!target_) return scrollY_;
@@ -336,7 +340,7 @@ void WebBrowser::PlaceObjects() {
   for (size_t i = 0; i < boxes.size(); ++i) {
     const RECT& b = boxes[i].box;
     const bool shown = b.right > b.left && b.bottom > b.top;
-    const RECT at{b.left, b.top - scrollY_, b.right, b.bottom - scrollY_};
+    const RECT at{b.left, b.top - ViewScroll(), b.right, b.bottom - ViewScroll()};
     if (i == objects_.size()) {
       Embedded e{boxes[i].classId, nullptr, at};
       // An unknown class leaves its box empty.
@@ -396,10 +400,10 @@ void WebBrowser::OnPaint(HDC dc) {
   const HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
   gdi::FillRect(dc, &all, white);
   gdi::DeleteObject(white);
-  const RECT page{0, 0, std::max(0, w - kBarWidth), h};
+  const RECT page{0, NoticeHeight(), std::max(0, w - kBarWidth), h};
   const int saved = gdi::SaveDC(dc);
   gdi::IntersectClipRect(dc, page.left, page.top, page.right, page.bottom);
-  page_.Draw(dc, scrollY_, page);
+  page_.Draw(dc, ViewScroll(), page);
   gdi::RestoreDC(dc, saved);
   // The scroll bar: a track and a thumb sized by the part shown.
   const RECT track{w - kBarWidth, 0, w, h};
@@ -453,28 +457,28 @@ void WebBrowser::FollowLink(const std::string& url) {
 
 LRESULT WebBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const POINT p = win::PointFromLParam(lParam);
-  const bool inPage = p.x < PixelRect().width() - kBarWidth;
+  const bool inPage = p.x < PixelRect().width() - kBarWidth && p.y >= NoticeHeight();
   switch (msg) {
     case kShowArrived:
       ShowArrived();
       return 0;
     case win::WM_MOUSEMOVE:
-      if (inPage ? page_.MouseMove(p.x, p.y, scrollY_) : page_.MouseLeave()) Invalidate();
+      if (inPage ? page_.MouseMove(p.x, p.y, ViewScroll()) : page_.MouseLeave()) Invalidate();
       break;
     case win::WM_MOUSELEAVE:
       if (page_.MouseLeave()) Invalidate();
       break;
     case win::WM_LBUTTONDOWN:
-      if (!inPage) {
+      if (p.x >= PixelRect().width() - kBarWidth) {
         const int content = std::max(1, page_.ContentHeight());
         const int thumbTop = static_cast<int>(int64_t{ViewHeight()} * scrollY_ / content);
         ScrollTo(scrollY_ + (p.y < thumbTop ? -1 : 1) * std::max(kLineStep, ViewHeight() - kLineStep));
-      } else if (page_.MouseDown(p.x, p.y, scrollY_)) {
+      } else if (inPage && page_.MouseDown(p.x, p.y, ViewScroll())) {
         Invalidate();
       }
       break;
     case win::WM_LBUTTONUP:
-      if (inPage && page_.MouseUp(p.x, p.y, scrollY_)) Invalidate();
+      if (inPage && page_.MouseUp(p.x, p.y, ViewScroll())) Invalidate();
       if (auto link = page_.TakeClickedLink()) {
         // The page may go away with the navigation: nothing of it is used after this.
         const LRESULT r = DefaultProc(msg, wParam, lParam);

@@ -120,7 +120,10 @@ class WebBrowser final : public forms::Control, public forms::Container {
   // layout or a scroll.
   void PlaceObjects();
   void RemoveObjects();
-  int ViewHeight() const { return PixelRect().height(); }
+  // The page lies below the notice strip, when there is one.
+  int NoticeHeight() const;
+  int ViewHeight() const { return PixelRect().height() - NoticeHeight(); }
+  int ViewScroll() const { return scrollY_ - NoticeHeight(); }
   int MaxScroll() const;
 
   // The shown page as its controls read it.

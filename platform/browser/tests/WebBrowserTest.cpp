@@ -254,7 +254,8 @@ TEST_F(WebBrowserTest, WhatIsShownFollowsTheTypeOfTheResponse) {
       EXPECT_NE(web->Notice().find(c.type), std::string::npos) << c.target << ": " << web->Notice();
       EXPECT_EQ(web->LocationURL(), url("/start.html"));
       EXPECT_EQ(web->History().back(), url("/start.html"));
-      EXPECT_EQ(shown(web->hWnd(), 200, 2), RGB(0xFF, 0xFF, 0xE1)) << "the notice over the page";
+      EXPECT_EQ(shown(web->hWnd(), 200, 2), RGB(0xFF, 0xFF, 0xE1)) << "the notice above the page";
+      EXPECT_EQ(shown(web->hWnd(), 300, 70), green) << "the page moved below the notice";
     }
     EXPECT_EQ(shown(web->hWnd(), 300, 40), c.at) << c.target;
   }
