@@ -60,6 +60,10 @@ class OpenElements {
     if (In(name, {"html", "head", "body"}) || IsVoid(name)) return true;
     if (ClosesParagraph(name)) CloseTo({"p"}, {"button", "table", "td", "th", "caption", "object", "marquee", "applet"});
     if (name == "li") CloseTo({"li"}, {"ul", "ol", "table", "td", "th"});
+    if (name == "button") CloseTo({"button"}, {"table", "td", "th", "caption", "object", "marquee", "applet"});
+    // A link right inside a link ends it (deeper inside, the parser may keep
+    // what lies between open: counted as nested).
+    if ((name == "a" || name == "nobr") && !open_.empty() && open_.back() == name) PopTo(open_.size() - 1);
     if (name == "dd" || name == "dt") CloseTo({"dd", "dt"}, {"dl", "table", "td", "th"});
     if (name == "tr") CloseTo({"tr"}, {"table"});
     if (name == "td" || name == "th") CloseTo({"td", "th"}, {"tr", "table"});
@@ -122,12 +126,13 @@ class OpenElements {
 };
 
 // The markup less the start tags (and their end tags) that would nest deeper
-// than `limit`.
-std::string DropDeepTags(std::string_view s, size_t limit, bool* cut) {
+// than `limit`, and less all after `maxNodes` start tags and texts: the parse
+// makes at least a node of each, and no more are written out.
+std::string DropDeepTags(std::string_view s, size_t limit, size_t maxNodes, bool* cut) {
   std::string out;
   out.reserve(s.size());
   OpenElements open(limit);
-  size_t i = 0;
+  size_t i = 0, nodes = 0;
   const auto nameAt = [&](size_t at, size_t* end) {
     size_t e = at;
     while (e < s.size() && !IsSpace(s[e]) && s[e] != '/' && s[e] != '>') ++e;
@@ -141,7 +146,12 @@ std::string DropDeepTags(std::string_view s, size_t limit, bool* cut) {
       break;
     }
     out.append(s.substr(i, lt - i));
+    if (lt > i) ++nodes;
     i = lt;
+    if (nodes > maxNodes) {
+      *cut = true;
+      break;
+    }
     if (s.substr(i, 4) == "<!--") {
       const size_t end = s.find("-->", i + 4);
       i = end == std::string_view::npos ? s.size() : end + 3;
@@ -202,6 +212,7 @@ std::string DropDeepTags(std::string_view s, size_t limit, bool* cut) {
         continue;
       }
       if (open.Start(name)) out.append(s.substr(i, stop - i));
+      ++nodes;
       i = stop;
       continue;
     }
@@ -417,7 +428,7 @@ bool Parse(const std::string& text, ParseMemory& memory, GumboOptions& options, 
 
 std::optional<PreparedPage> PreparePage(std::string_view html, const PageLimits& limits) {
   PreparedPage page;
-  const std::string flat = DropDeepTags(html, static_cast<size_t>(std::max(1, limits.maxDepth)), &page.cut);
+  const std::string flat = DropDeepTags(html, static_cast<size_t>(std::max(1, limits.maxDepth)), limits.maxNodes, &page.cut);
   ParseMemory memory(limits.parseMemory);
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // each error would keep a copy of the open elements

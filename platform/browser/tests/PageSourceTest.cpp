@@ -30,6 +30,7 @@ TEST(PageSource, WrittenAgainWithoutLoss) {
       {"<div title='a\"b&amp;c'>x</div>", "<div title=\"a&quot;b&amp;c\">x</div>"},
       {"<table><tr><td>1<td>2</table>", "<table><tbody><tr><td>1</td><td>2</td></tr></tbody></table>"},
       {"<p>eins<p>zwei", "<p>eins</p><p>zwei</p>"},
+      {"<a name=1>x<a name=2>y", "<a name=\"1\">x</a><a name=\"2\">y</a>"},
       {"<b>x<i>y</b>z</i>", "<b>x<i>y</i></b><i>z</i>"},
       {"<img src=a.gif><br><input value=' v '>", "<img src=\"a.gif\"><br><input value=\" v \">"},
       {"<plaintext><b>", "<pre>&lt;b&gt;</pre>"},
@@ -63,6 +64,7 @@ TEST(PageSource, NestingAndNodesAreCutAndTheParseBounded) {
       {"items", "<ul>" + Repeat("<li>Punkt", 300), false},  // likewise
       {"cells", "<table>" + Repeat("<tr><td>a<td>b", 100) + "</table>", false},
       {"many nodes", Repeat("<b>x</b>", 800), true},
+      {"many items", "<ul>" + Repeat("<li>", 100000), true},
   };
   for (const auto& c : cases) {
     const auto page = PreparePage(c.page, limits);
@@ -77,8 +79,11 @@ TEST(PageSource, NestingAndNodesAreCutAndTheParseBounded) {
   EXPECT_NE(PreparePage(Repeat("<div>", 300) + "tief", limits)->html.find("tief"), std::string::npos);
   EXPECT_LE(Count(PreparePage(Repeat("<div>", 300), limits)->html, "<div>"), 50u);
   // A parse that needs more memory than allowed: refused.
+  // Each paragraph reopens every font before it: nodes grow as the square of the tags.
+  std::string fonts;
+  for (int i = 0; i < 300; ++i) fonts += "<font id=f" + std::to_string(i) + "><p>x";
   limits.parseMemory = 1 << 20;
-  EXPECT_FALSE(PreparePage(Repeat("<p>Absatz mit Text ", 20000), limits));
+  EXPECT_FALSE(PreparePage(fonts, limits));
   EXPECT_TRUE(PreparePage("<p>klein</p>", limits));
 }
 
