@@ -1,5 +1,7 @@
 #include "platform/browser/PageSource.h"
 
+#include "platform/browser/LargeStack.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
@@ -424,9 +426,20 @@ bool Parse(const std::string& text, ParseMemory& memory, GumboOptions& options, 
   return true;
 }
 
+std::optional<PreparedPage> PrepareHere(std::string_view html, const PageLimits& limits);
+
 }  // namespace
 
 std::optional<PreparedPage> PreparePage(std::string_view html, const PageLimits& limits) {
+  // The parser frees its tree recursively.
+  std::optional<PreparedPage> result;
+  OnLargeStack([&] { result = PrepareHere(html, limits); });
+  return result;
+}
+
+namespace {
+
+std::optional<PreparedPage> PrepareHere(std::string_view html, const PageLimits& limits) {
   PreparedPage page;
   const std::string flat = DropDeepTags(html, static_cast<size_t>(std::max(1, limits.maxDepth)), limits.maxNodes, &page.cut);
   ParseMemory memory(limits.parseMemory);
@@ -438,6 +451,8 @@ std::optional<PreparedPage> PreparePage(std::string_view html, const PageLimits&
   gumbo_destroy_output(&options, output);
   return page;
 }
+
+}  // namespace
 
 // ------------------------------------------------------------ gradients
 
