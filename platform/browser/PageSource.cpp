@@ -344,7 +344,11 @@ class Writer {
         continue;
       }
       const GumboNode* child = static_cast<const GumboNode*>(children.data[f.next++]);
-      const std::string parent = f.node->type == GUMBO_NODE_DOCUMENT ? std::string() : TagName(f.node->v.element);
+      // Text stays as it stands only in HTML's raw-text elements (a "style"
+      // inside an SVG picture is markup like any other).
+      const std::string parent = f.node->type == GUMBO_NODE_DOCUMENT || f.node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML
+                                     ? std::string()
+                                     : TagName(f.node->v.element);
       switch (child->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:

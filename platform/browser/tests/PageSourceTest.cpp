@@ -35,6 +35,7 @@ TEST(PageSource, WrittenAgainWithoutLoss) {
       {"<img src=a.gif><br><input value=' v '>", "<img src=\"a.gif\"><br><input value=\" v \">"},
       {"<plaintext><b>", "<pre>&lt;b&gt;</pre>"},
       {"<my-tag data-x=1>t</my-tag>", "<my-tag data-x=\"1\">t</my-tag>"},
+      {"<svg><style>&lt;div&gt;</style></svg>", "<svg><style>&lt;div&gt;</style></svg>"},
       {"<style>.a{background:linear-gradient(red,blue)}</style>", ".a{background:url(x-gradient:"},
       {"<div style='background: -webkit-linear-gradient(top, red, blue) '>", "background: url(x-gradient:"},
   };
