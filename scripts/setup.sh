@@ -16,7 +16,7 @@ packages=(
   xvfb xauth xdotool x11-apps
   povray
   libcpp-httplib-dev
-  liblitehtml-dev
+  liblitehtml-dev libgumbo-dev
   python3
 )
 

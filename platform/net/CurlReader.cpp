@@ -35,6 +35,7 @@ struct CurlReader::Transfer {
   bool finished = false;
   ReadOutcome outcome = ReadOutcome::Running;
   long statusCode = 0;
+  std::string contentType;
   std::string message;
   int64_t reportedMax = -1, reportedRead = -1;
   win::TimePoint reportedAt{0};
@@ -139,6 +140,8 @@ size_t OnData(char* bytes, size_t size, size_t count, void* user) {
 
 void Judge(Transfer& t, CURLcode result) {
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
+  const char* type = nullptr;
+  if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) t.contentType = type;
   if (!t.sizeAsked && result == CURLE_OK) t.askSize();
   if (result == CURLE_OK && t.allow) {
     const char* effective = nullptr;
@@ -446,6 +449,7 @@ bool CurlReader::NotifyOne(ReadId id) {
   s.bytesMax = t->announced > 0 ? t->announced : 0;
   s.outcome = t->outcome;
   s.statusCode = t->statusCode;
+  s.contentType = t->contentType;
   s.message = t->message;
   if (t->outcome == ReadOutcome::Done) {
     s.bytesRead = t->data->size();

@@ -70,6 +70,7 @@ struct ReadState {
   std::shared_ptr<const ReadBuffer> data;
   ReadOutcome outcome = ReadOutcome::Running;
   long statusCode = 0;  // HTTP status, when there was one
+  std::string contentType;  // the server's Content-Type, when it sent one
   std::string message;  // why a read failed; empty on success
   bool ok() const { return outcome == ReadOutcome::Done; }
 };
