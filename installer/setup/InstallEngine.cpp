@@ -182,12 +182,11 @@ int64_t FileLength(int dir, const std::string& leaf) {
 }
 
 // Whether a member's target would be longer than a path may be here (the
-// folder's Linux name, the parts and the file name within PATH_MAX, the file
-// name within NAME_MAX): such a chain of folders is refused before any is made.
-bool TooLong(const std::filesystem::path& root, const std::vector<std::string>& parts, const std::string& name) {
-  size_t length = root.native().size() + 1 + name.size();
-  for (const std::string& part : parts) length += part.size() + 1;
-  return name.size() > NAME_MAX || length >= PATH_MAX;
+// folder's Linux name of `folderLength` bytes and the file name within
+// PATH_MAX, the file name within NAME_MAX): such a chain of folders is
+// refused before any of it is made.
+bool TooLong(size_t folderLength, const std::string& name) {
+  return name.size() > NAME_MAX || folderLength + 1 + name.size() >= PATH_MAX;
 }
 
 // The folder of a macro, made once, and a cursor beneath it.
@@ -302,6 +301,29 @@ class Engine {
     return f;
   }
 
+  // The folder of the entries of one macro and sub-folder, which the sorted
+  // list brings one after another: checked, joined and opened once.
+  struct Place {
+    std::string macro, subFolder;  // as the entries give them
+    MacroFolder* root = nullptr;
+    bool appData = false;
+    std::optional<std::vector<std::string>> parts;  // none: it would leave its folder
+    std::string folder;                             // Windows-style
+    size_t linuxLength = 0;                         // of the folder's Linux name
+    int dir = -1;                                   // opened by the root's cursor
+  };
+
+  Place& placeOf(const SetupFileEntry& e) {
+    if (place_.root && place_.macro == e.dirMacro && place_.subFolder == e.subFolder) return place_;
+    place_ = Place{e.dirMacro, e.subFolder, &macroFolder(e.dirMacro), text::UCase(e.dirMacro) == "$APPDATA"};
+    place_.parts = FolderPartsBelow(place_.root->text, e.subFolder);
+    if (!place_.parts) return place_;
+    place_.folder = JoinFolder(place_.root->text, *place_.parts);
+    place_.linuxLength = place_.root->linux.native().size();
+    for (const std::string& part : *place_.parts) place_.linuxLength += 1 + part.size();
+    return place_;
+  }
+
   bool copyFiles() {
     const size_t n = sorted_.size();
     for (size_t w = 1; w <= n; ++w) {
@@ -338,22 +360,21 @@ class Engine {
       return true;
     }
 
-    MacroFolder& root = macroFolder(e.dirMacro);
-    const auto parts = FolderPartsBelow(root.text, e.subFolder);
-    if (!parts || TooLong(root.linux, *parts, e.name)) return report(NameError(e));
-    std::string folder = root.text;
-    for (const std::string& part : *parts) folder = AddBackslash(folder) + part;
-    const int dir = root.cursor->MoveTo(*parts, true);
-    if (dir < 0 && text::UCase(e.dirMacro) != "$APPDATA" && !report(FolderError(folder))) return false;
-    const std::string target = AddBackslash(folder) + e.name;
-    const std::string leaf = dir >= 0 ? root.cursor->Entry(e.name) : e.name;
+    Place& place = placeOf(e);
+    if (!place.parts || TooLong(place.linuxLength, e.name)) return report(NameError(e));
+    if (place.dir < 0) place.dir = place.root->cursor->MoveTo(*place.parts, true);
+    const int dir = place.dir;
+    if (dir < 0 && !place.appData && !report(FolderError(place.folder))) return false;
+    const std::string target = AddBackslash(place.folder) + e.name;
+    bool absent = false;  // known not to be there: made without a look
+    const std::string leaf = dir >= 0 ? place.root->cursor->Entry(e.name, &absent) : e.name;
     const auto percent = 100.0 / static_cast<double>(n) * static_cast<double>(w);
 
     if (e.delete_ == 1) {
       page_.SetItem("L\xC3\xB6sche nicht ben\xC3\xB6tigte Datei:" + std::string(kCrLf) + target);
       ShowProgress(page_, percent);
       pump();
-      if (dir >= 0) ::unlinkat(dir, leaf.c_str(), 0);
+      if (dir >= 0 && !absent) ::unlinkat(dir, leaf.c_str(), 0);
       return true;
     }
 
@@ -363,20 +384,20 @@ class Engine {
     pump();
 
     int64_t length = 0;
-    const auto existing = FileStatus(dir, leaf);
+    const auto existing = absent ? std::nullopt : FileStatus(dir, leaf);
     if (existing && keep(e, *existing)) {
       length = existing->st_size;
     } else if (dir >= 0) {
       // Replace: writable first, as the target may be read-only; a link or
       // folder in its place is not followed.
       if (existing) ::fchmodat(dir, leaf.c_str(), existing->st_mode | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-      ::unlinkat(dir, leaf.c_str(), 0);
-      if (FileLength(dir, leaf) >= 1) return report(InUseError(target), false);
+      if (!absent) ::unlinkat(dir, leaf.c_str(), 0);
+      if (!absent && FileLength(dir, leaf) >= 1) return report(InUseError(target), false);
       if (e.size == 0) return true;
       // Last-access and last-write time (this file system keeps no creation time).
       const timespec times[2] = {FromFileTime(e.accessTime), FromFileTime(e.writeTime)};
       if (archive_ && ExtractMemberAt(*archive_, e, dir, leaf, InstalledMode(e.name), times)) {
-        root.cursor->Added(leaf);
+        place.root->cursor->Added(leaf);
         length = e.size;
       }
     } else if (e.size == 0) {
@@ -494,6 +515,7 @@ class Engine {
   std::string temp_;
   std::optional<ArchiveFile> archive_;
   std::map<std::string, MacroFolder> macros_;  // by macro; "" for the install folder
+  Place place_;
   static constexpr win::Duration kPumpEvery = std::chrono::milliseconds(20);
   win::TimePoint lastPump_{};
   bool pumped_ = false;

@@ -52,15 +52,19 @@ std::optional<std::vector<std::string>> FolderPartsBelow(std::string_view root, 
   return std::move(below.parts);
 }
 
-std::optional<std::string> FolderBelow(std::string_view root, std::string_view subFolder) {
-  const auto parts = FolderPartsBelow(root, subFolder);
-  if (!parts) return std::nullopt;
+std::string JoinFolder(std::string_view root, const std::vector<std::string>& parts) {
   std::string folder(root);
-  for (const std::string& part : *parts) {
+  for (const std::string& part : parts) {
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     folder += part;
   }
   return folder;
+}
+
+std::optional<std::string> FolderBelow(std::string_view root, std::string_view subFolder) {
+  const auto parts = FolderPartsBelow(root, subFolder);
+  if (!parts) return std::nullopt;
+  return JoinFolder(root, *parts);
 }
 
 bool IsPlainSetupId(std::string_view id) {

@@ -25,6 +25,8 @@ bool IsRelativeSubFolder(std::string_view subFolder);
 std::optional<std::string> FolderBelow(std::string_view root, std::string_view subFolder);
 // The same folder as its parts below `root` (none for the root itself).
 std::optional<std::vector<std::string>> FolderPartsBelow(std::string_view root, std::string_view subFolder);
+// `root` and `parts` joined with "\".
+std::string JoinFolder(std::string_view root, const std::vector<std::string>& parts);
 
 // Letters, digits, "-" and "_" only (and not empty).
 bool IsPlainSetupId(std::string_view setupID);

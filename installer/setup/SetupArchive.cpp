@@ -101,8 +101,7 @@ bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int d
                      mode_t mode, const timespec* times) {
   const auto r = MemberRegion(file, entry);
   if (!r) return false;
-  std::string temp;
-  const int fd = winfs::CreateTempIn(dirFd, ".kvsetup", &temp);
+  const int fd = ::openat(dirFd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return false;
   const zlibocx::WritePiece write = [fd](const uint8_t* d, size_t n) {
     return winfs::WriteAllTo(fd, std::string_view(reinterpret_cast<const char*>(d), n));
@@ -110,11 +109,11 @@ bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int d
   const auto rc = entry.compressed == 1
                       ? zlibocx::InflateRegion(file.fd(), r->offset, r->length, write, static_cast<uint64_t>(entry.size))
                       : zlibocx::CopyRegion(file.fd(), r->offset, r->length, write);
-  bool ok = rc == zlibocx::FileCodecResult::Ok && ::fchmod(fd, mode) == 0;
+  // The umask took bits off the mode; bits asked for on purpose go back on.
+  bool ok = rc == zlibocx::FileCodecResult::Ok && ((mode & winfs::ProcessUmask()) == 0 || ::fchmod(fd, mode) == 0);
   if (ok && times) ::futimens(fd, times);
   ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::renameat(dirFd, temp.c_str(), dirFd, leaf.c_str()) == 0;
-  if (!ok) ::unlinkat(dirFd, temp.c_str(), 0);
+  if (!ok) ::unlinkat(dirFd, leaf.c_str(), 0);
   return ok;
 }
 
@@ -122,7 +121,9 @@ bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const s
   const std::filesystem::path path(target);
   const int dir = ::open(path.has_parent_path() ? path.parent_path().c_str() : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  const bool ok = ExtractMemberAt(file, entry, dir, path.filename().string(), 0666 & ~winfs::ProcessUmask());
+  const std::string leaf = path.filename().string();
+  ::unlinkat(dir, leaf.c_str(), 0);
+  const bool ok = ExtractMemberAt(file, entry, dir, leaf, 0666 & ~winfs::ProcessUmask());
   ::close(dir);
   return ok;
 }

@@ -26,10 +26,11 @@ bool IsRealEntry(int dirFd, const std::string& name) {
 }
 using Listing = std::unordered_map<std::string, std::string>;
 
-// Keeps the first real entry (byte order) of each folded name.
-void Remember(Listing& listing, const std::string& entry) {
-  auto [it, fresh] = listing.try_emplace(text::LCase(entry), entry);
-  if (!fresh && entry < it->second) it->second = entry;
+// Keeps the first real entry (byte order) of each folded name; a name that
+// only links carry maps to "".
+void Remember(Listing& listing, const std::string& entry, bool link = false) {
+  auto [it, fresh] = listing.try_emplace(text::LCase(entry), link ? std::string() : entry);
+  if (!fresh && !link && (it->second.empty() || entry < it->second)) it->second = entry;
 }
 }  // namespace
 
@@ -43,9 +44,10 @@ struct FolderCursor::Level {
 FolderCursor::FolderCursor(std::filesystem::path root) : root_(std::move(root)) {}
 FolderCursor::~FolderCursor() = default;
 
-std::string FolderCursor::lookup(Level& level, int fd, const std::string& name) {
-  if (IsRealEntry(fd, name)) return name;
+std::string FolderCursor::lookup(Level& level, int fd, const std::string& name, bool* absent) {
+  if (absent) *absent = false;
   if (!level.listing) {
+    if (IsRealEntry(fd, name)) return name;
     level.listing.emplace();
     Fd list{::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     DIR* dir = list.ok() ? ::fdopendir(list.get()) : nullptr;
@@ -54,14 +56,19 @@ std::string FolderCursor::lookup(Level& level, int fd, const std::string& name) 
       while (const dirent* e = ::readdir(dir)) {
         const std::string entry(e->d_name);
         if (entry == "." || entry == "..") continue;
-        if (e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && !IsRealEntry(::dirfd(dir), entry))) continue;
-        Remember(*level.listing, entry);
+        const bool link = e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && !IsRealEntry(::dirfd(dir), entry));
+        Remember(*level.listing, entry, link);
       }
       ::closedir(dir);
     }
   }
   const auto it = level.listing->find(text::LCase(name));
-  if (it != level.listing->end() && IsRealEntry(fd, it->second)) return it->second;
+  if (it == level.listing->end()) {
+    if (absent) *absent = true;
+    return name;
+  }
+  if (it->second == name || IsRealEntry(fd, name)) return name;
+  if (!it->second.empty() && IsRealEntry(fd, it->second)) return it->second;
   return name;
 }
 
@@ -99,7 +106,7 @@ int FolderCursor::MoveTo(const std::vector<std::string>& parts, bool make) {
   for (size_t i = same; i < parts.size(); ++i) {
     Level& parent = *levels_.back();
     const int parentFd = parent.fd.get();
-    const std::string name = lookup(parent, parentFd, parts[i]);
+    const std::string name = lookup(parent, parentFd, parts[i], nullptr);
     Fd fd{detail::OpenPartNoLinks(parentFd, name, O_PATH | O_DIRECTORY)};
     bool made = false;
     if (!fd.ok() && errno == ENOENT && make) {
@@ -120,10 +127,13 @@ int FolderCursor::MoveTo(const std::vector<std::string>& parts, bool make) {
   return levels_.back()->fd.get();
 }
 
-std::string FolderCursor::Entry(const std::string& name) {
-  if (levels_.empty()) return name;
+std::string FolderCursor::Entry(const std::string& name, bool* absent) {
+  if (levels_.empty()) {
+    if (absent) *absent = false;
+    return name;
+  }
   Level& top = *levels_.back();
-  return lookup(top, top.fd.get(), name);
+  return lookup(top, top.fd.get(), name, absent);
 }
 
 void FolderCursor::Added(const std::string& name) {

@@ -40,8 +40,10 @@ class FolderCursor {
   int MoveTo(const std::vector<std::string>& parts, bool make);
   // The entry of the current folder that `name` stands for: itself when it
   // exists and is no link; else the first real entry (byte order) of the
-  // same name without regard to case; else `name` (a new entry).
-  std::string Entry(const std::string& name);
+  // same name without regard to case; else `name` (a new entry). `absent`
+  // (may be null) is set when the folder's listing is known and holds no
+  // entry of that name, not even a link: the name can be made without a look.
+  std::string Entry(const std::string& name, bool* absent = nullptr);
   // Tells the cursor that `name` was made in the current folder.
   void Added(const std::string& name);
 
@@ -49,7 +51,7 @@ class FolderCursor {
   struct Level;
   int reopen(size_t level);
   void shed();
-  std::string lookup(Level& level, int fd, const std::string& name);
+  std::string lookup(Level& level, int fd, const std::string& name, bool* absent);
 
   std::filesystem::path root_;
   std::vector<std::unique_ptr<Level>> levels_;  // [0] is the root
