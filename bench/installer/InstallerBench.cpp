@@ -1,9 +1,10 @@
 // The system's own archive installed by the install engine against the same
 // files unpacked by tar from a tar.gz, each as a process of its own into a
 // fresh private folder, in alternating rounds; prints every round, the
-// medians and `ratio: X` (ours / tar, the worse case). Both sides are timed
-// without their process start: the install inside its process, tar as its
-// wall time less the wall time of `tar --version` (its start and exit).
+// medians and `ratio: X` (ours / tar, the worst case). Both sides are timed
+// without their process start: the install inside its process from the open
+// of its archive on, tar as its wall time less the wall time of
+// `tar --version` (its start and exit).
 //
 // Four cases: the whole install (files, registry rows written to disk,
 // self-registration of the control libraries, links, uninstall data); the
