@@ -261,3 +261,9 @@ int OpenParentBeneath(const Beneath& name, std::string* leaf, bool makeFolders) 
 }
 
 }  // namespace winfs
+
+namespace winfs::detail {
+int OpenPartNoLinks(int dirFd, const std::string& part, int flags, mode_t mode) {
+  return OpenPart(dirFd, part, flags, mode);
+}
+}  // namespace winfs::detail

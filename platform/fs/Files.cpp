@@ -90,6 +90,8 @@ int CreateTempIn(int dirFd, std::string_view prefix, std::string* name) {
   return -1;
 }
 
+bool WriteAllTo(int fd, std::string_view bytes) { return detail::WriteAll(fd, bytes); }
+
 bool ReplaceFileAt(int dirFd, const std::string& leaf, std::string_view bytes, Flush flush) {
   ReplacingFile file;
   return file.Open(dirFd, leaf) && file.Write(bytes) && file.Commit(flush);

@@ -56,6 +56,8 @@ mode_t ProcessUmask();
 // made with O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode 0600, open for reading and
 // writing; its name goes to `name`. -1 when none could be made.
 int CreateTempIn(int dirFd, std::string_view prefix, std::string* name);
+// All of `bytes` written to the open descriptor `fd`.
+bool WriteAllTo(int fd, std::string_view bytes);
 // Replaces `leaf` in the folder `dirFd` as WriteFileBytes does.
 bool ReplaceFileAt(int dirFd, const std::string& leaf, std::string_view bytes, Flush flush = Flush::None);
 

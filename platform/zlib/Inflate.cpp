@@ -176,30 +176,41 @@ FileCodecResult InflateBytesToMemory(std::span<const uint8_t> input, ByteBuffer&
   return InflateToMemory(source, output, maxOutput, afterRead, sizeHint);
 }
 
+FileCodecResult InflateRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write,
+                              uint64_t expectedSize) {
+  uint64_t produced = 0;
+  const FileCodecResult rc = InflateStream(RegionReader(fd, offset, length), write, expectedSize, {}, &produced);
+  if (rc != FileCodecResult::Ok) return rc;
+  return produced == expectedSize ? FileCodecResult::Ok : FileCodecResult::DataError;
+}
+
+FileCodecResult CopyRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write) {
+  const ReadPiece read = RegionReader(fd, offset, length);
+  StreamBuffers buffers;
+  for (;;) {
+    const int64_t n = read(buffers.in, kInflateBuffer);
+    if (n < 0) return FileCodecResult::InputUnreadable;
+    if (n == 0) return FileCodecResult::Ok;
+    if (!write(buffers.in, static_cast<size_t>(n))) return FileCodecResult::OutputUnwritable;
+  }
+}
+
 FileCodecResult InflateRegionToFile(int fd, uint64_t offset, uint64_t length, const std::string& output,
                                     uint64_t expectedSize) {
   winfs::ReplacingFile file;
   if (output.empty() || !file.Open(std::filesystem::path(output))) return FileCodecResult::OutputUnwritable;
-  uint64_t produced = 0;
-  const FileCodecResult rc = InflateStream(
-      RegionReader(fd, offset, length), [&](const uint8_t* d, size_t n) { return file.Write(d, n); },
-      expectedSize, {}, &produced);
+  const FileCodecResult rc = InflateRegion(
+      fd, offset, length, [&](const uint8_t* d, size_t n) { return file.Write(d, n); }, expectedSize);
   if (rc != FileCodecResult::Ok) return rc;
-  if (produced != expectedSize) return FileCodecResult::DataError;
   return file.Commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
 }
 
 FileCodecResult CopyRegionToFile(int fd, uint64_t offset, uint64_t length, const std::string& output) {
   winfs::ReplacingFile file;
   if (output.empty() || !file.Open(std::filesystem::path(output))) return FileCodecResult::OutputUnwritable;
-  const ReadPiece read = RegionReader(fd, offset, length);
-  std::vector<uint8_t> buf(kInflateBuffer);
-  for (;;) {
-    const int64_t n = read(buf.data(), buf.size());
-    if (n < 0) return FileCodecResult::InputUnreadable;
-    if (n == 0) break;
-    if (!file.Write(buf.data(), static_cast<size_t>(n))) return FileCodecResult::OutputUnwritable;
-  }
+  const FileCodecResult rc =
+      CopyRegion(fd, offset, length, [&](const uint8_t* d, size_t n) { return file.Write(d, n); });
+  if (rc != FileCodecResult::Ok) return rc;
   return file.Commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
 }
 

@@ -39,6 +39,14 @@ FileCodecResult InflateBytesToMemory(std::span<const uint8_t> input, ByteBuffer&
                                      const AfterRead& afterRead = {}, size_t sizeHint = 0);
 
 // `length` bytes at `offset` of the open file `fd` (read with pread, so the
+// descriptor can be shared), inflated into `write`; the output must come out
+// exactly `expectedSize` bytes long (more is OverCap, less DataError).
+FileCodecResult InflateRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write,
+                              uint64_t expectedSize);
+// The same region handed to `write` as it is.
+FileCodecResult CopyRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write);
+
+// `length` bytes at `offset` of the open file `fd` (read with pread, so the
 // descriptor can be shared), inflated into the file `output`, which must
 // come out exactly `expectedSize` bytes long. Nothing is left at `output`
 // unless the run succeeds.
