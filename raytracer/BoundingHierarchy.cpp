@@ -36,8 +36,8 @@ struct BoundingHierarchy::Build {
 
 void BoundingHierarchy::setBox(Node& node, const Aabb& box) {
   for (int i = 0; i < 3; ++i) {
-    node.lo[i] = Outward(box.lo[i], false);
-    node.hi[i] = Outward(box.hi[i], true);
+    node.box[i] = Outward(box.lo[i], false);
+    node.box[i + 3] = Outward(box.hi[i], true);
   }
 }
 

@@ -3,6 +3,7 @@
 // and keep their own tie rules, so answers never depend on its shape.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -83,7 +84,7 @@ class BoundingHierarchy {
 
   // Boxes in single precision, rounded outwards: 32 bytes a node.
   struct Node {
-    float lo[3], hi[3];
+    float box[6];       // low x, y, z, then high x, y, z
     int32_t first = 0;  // leaf: first position in items_; inner: right child
     int32_t count = 0;  // leaf: number of items; inner: 0
   };
@@ -95,33 +96,35 @@ class BoundingHierarchy {
     explicit NodeRay(const RenderRay& ray) : slab(ray) {
       for (int i = 0; i < 3; ++i) {
         plain = plain && slab.d[i] != 0;
-        negative[i] = slab.inv[i] < 0;
+        near[i] = slab.inv[i] < 0 ? i + 3 : i;
+        far[i] = slab.inv[i] < 0 ? i : i + 3;
       }
     }
-    bool enter(const Node& n, double tmax, double& entry) const {
-      if (!plain) {
+    // An interval that became empty stays empty, and a coordinate that is
+    // not a number narrows nothing (max and min keep the other operand), so
+    // all three axes may be met before the one comparison.
+    [[gnu::always_inline]] bool enter(const Node& n, double tmax, double& entry) const {
+      if (!plain) [[unlikely]] {
         Aabb b;
         for (int i = 0; i < 3; ++i) {
-          b.lo[i] = n.lo[i];
-          b.hi[i] = n.hi[i];
+          b.lo[i] = n.box[i];
+          b.hi[i] = n.box[i + 3];
         }
         return SlabTest(b, slab, 0, tmax, entry);
       }
       double tmin = 0;
       for (int i = 0; i < 3; ++i) {
-        double lo = n.lo[i], hi = n.hi[i];
-        double ta = ((negative[i] ? hi : lo) - slab.o[i]) * slab.inv[i];
-        double tb = ((negative[i] ? lo : hi) - slab.o[i]) * slab.inv[i];
-        if (ta > tmin) tmin = ta;
-        if (tb < tmax) tmax = tb;
-        if (tmin > tmax) return false;
+        double ta = (static_cast<double>(n.box[near[i]]) - slab.o[i]) * slab.inv[i];
+        double tb = (static_cast<double>(n.box[far[i]]) - slab.o[i]) * slab.inv[i];
+        tmin = std::max(tmin, ta);
+        tmax = std::min(tmax, tb);
       }
       entry = tmin;
-      return true;
+      return tmin <= tmax;
     }
     SlabRay slab;
     bool plain = true;
-    bool negative[3] = {};
+    int near[3], far[3];
   };
 
   struct Build;
