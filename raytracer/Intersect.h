@@ -78,15 +78,17 @@ double IntersectFlask(RayHit& hit, const RenderRay& ray, const SceneObject& obj)
 double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax = kNoLimit);
 
 // t of a triangle's hit, seen only when the ray runs along its normal, and
-// the point of the hit; 0 for none. Works on any record with the corners
-// `p`, `axis`, `normal` and `k` of a SceneTriangle.
+// the point of the hit; 0 for none, and for a plane met beyond `limit`
+// (whose corners are then not looked at). Works on any record with the
+// corners `p`, `axis`, `normal` and `k` of a SceneTriangle.
 template <class Triangle>
-inline double TriangleHitT(const Triangle& tri, const RenderRay& ray, Vector3D& point) {
+inline double TriangleHitT(const Triangle& tri, const RenderRay& ray, Vector3D& point,
+                           double limit = std::numeric_limits<double>::infinity()) {
   const Vector3D& n = tri.normal;
   double den = VectorDot(n, ray.direction);
   if (!(den > 0)) return 0;
   double t = -(VectorDot(n, ray.origin) - tri.k) / den;
-  if (!(t > RenderEpsilon)) return 0;
+  if (!(t > RenderEpsilon) || t > limit) return 0;
   PointAt(point, ray, t);
   double pp, pq;
   switch (tri.axis) {

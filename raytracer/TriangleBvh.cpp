@@ -72,16 +72,15 @@ double TriangleBvh::nearestHit(RayHit& hit, const RenderRay& ray, const Triangle
   double best = 0;
   int32_t bestIndex = -1;
   Vector3D point;
-  search(
-      ray, list, [&] { return bestIndex < 0 ? tmax : best; },
-      [&](const Packed& p) {
-        double t = TriangleHitT(p, ray, point);
-        if (!(t > RenderEpsilon) || t > tmax) return;
-        if (bestIndex < 0 || t < best || (t == best && p.index < bestIndex)) {
-          best = t;
-          bestIndex = p.index;
-        }
-      });
+  auto limit = [&] { return bestIndex < 0 ? tmax : best; };
+  search(ray, list, limit, [&](const Packed& p) {
+    double t = TriangleHitT(p, ray, point, limit());
+    if (!(t > RenderEpsilon) || t > tmax) return;
+    if (bestIndex < 0 || t < best || (t == best && p.index < bestIndex)) {
+      best = t;
+      bestIndex = p.index;
+    }
+  });
   if (bestIndex < 0) return 0;
   RayHit winner;
   IntersectSceneTriangle(winner, ray, list.triangles[static_cast<size_t>(bestIndex)]);
@@ -96,7 +95,7 @@ bool TriangleBvh::anyHitBelow(const RenderRay& ray, double tmax, const TriangleL
       ray, list, [&] { return found ? -1.0 : tmax; },
       [&](const Packed& p) {
         if (found) return;
-        double t = TriangleHitT(p, ray, point);
+        double t = TriangleHitT(p, ray, point, tmax);
         found = t > RenderEpsilon && t < tmax;
       });
   return found;
