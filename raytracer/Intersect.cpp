@@ -187,6 +187,11 @@ double IntersectSceneTriangle(RayHit& hit, const RenderRay& ray, const SceneTria
   Vector3D point;
   double t = TriangleHitT(tri, ray, point);
   if (t == 0) return 0;
+  SetTriangleHit(hit, tri, point);
+  return t;
+}
+
+void SetTriangleHit(RayHit& hit, const SceneTriangle& tri, const Vector3D& point) {
   const Vector3D& n = tri.normal;
   hit.point = point;
   hit.normal = n;
@@ -208,7 +213,6 @@ double IntersectSceneTriangle(RayHit& hit, const RenderRay& ray, const SceneTria
       hit.hasTexCoords = 1;
     }
   }
-  return t;
 }
 
 double IntersectTriangle(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {

@@ -116,6 +116,8 @@ inline double TriangleHitT(const Triangle& tri, const RenderRay& ray, Vector3D& 
 // One triangle, seen only when the ray runs along its normal: t of the hit
 // or 0. Writes point, normal and texture coordinates only on a hit.
 double IntersectSceneTriangle(RayHit& hit, const RenderRay& ray, const SceneTriangle& tri);
+// What a hit of the triangle at `point` writes into `hit`.
+void SetTriangleHit(RayHit& hit, const SceneTriangle& tri, const Vector3D& point);
 // Plain search over a triangle chain in order (the reference answer).
 double IntersectTriangleChain(RayHit& hit, const RenderRay& ray, const TriangleListShape& list);
 

@@ -66,7 +66,7 @@ void TriangleBvh::search(const RenderRay& ray, const TriangleListShape& list, Li
 }
 
 // The search compares distances only; the hit itself is worked out once,
-// for the winner, by the same test.
+// for the winner, from its distance as the plain test works it out.
 double TriangleBvh::nearestHit(RayHit& hit, const RenderRay& ray, const TriangleListShape& list,
                                double tmax) const {
   double best = 0;
@@ -82,9 +82,8 @@ double TriangleBvh::nearestHit(RayHit& hit, const RenderRay& ray, const Triangle
     }
   });
   if (bestIndex < 0) return 0;
-  RayHit winner;
-  IntersectSceneTriangle(winner, ray, list.triangles[static_cast<size_t>(bestIndex)]);
-  CopyTriangleHit(hit, winner);
+  PointAt(point, ray, best);
+  SetTriangleHit(hit, list.triangles[static_cast<size_t>(bestIndex)], point);
   return best;
 }
 
