@@ -1,5 +1,6 @@
 // Constructive solid geometry, bounding pre-tests and inside tests.
 #include <cmath>
+#include <optional>
 
 #include "raytracer/Intersect.h"
 #include "raytracer/SurfaceTextures.h"
@@ -57,19 +58,28 @@ double March(RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Sc
              const OperandBounds& xBounds, const SceneObject& y, const OperandBounds& yBounds, bool wantInside,
              double tmax) {
   double sum = 0;
-  RenderRay local = ray;
-  SlabRay slab = raySlab;
+  // Most marches end at the first surface: the ray is copied only to move on.
+  const RenderRay* at = &ray;
+  const SlabRay* atSlab = &raySlab;
+  RenderRay local;
+  std::optional<SlabRay> slab;
   for (;;) {
-    double t = Operand(hit, local, slab, x, xBounds, Remaining(tmax, sum));
+    double t = Operand(hit, *at, *atSlab, x, xBounds, Remaining(tmax, sum));
     if (!(t > RenderEpsilon)) return 0;
     sum += t;
     if (sum > tmax) return 0;
     int inside = InsideOperand(y, yBounds, hit.point);
     if ((inside == 1) == wantInside) return sum;
+    if (!slab) {
+      local = ray;
+      slab.emplace(raySlab);
+      at = &local;
+      atSlab = &*slab;
+    }
     local.origin = hit.point;
-    slab.o[0] = local.origin.x;
-    slab.o[1] = local.origin.y;
-    slab.o[2] = local.origin.z;
+    slab->o[0] = local.origin.x;
+    slab->o[1] = local.origin.y;
+    slab->o[2] = local.origin.z;
   }
 }
 

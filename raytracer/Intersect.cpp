@@ -184,34 +184,15 @@ double IntersectBox(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
 }
 
 double IntersectSceneTriangle(RayHit& hit, const RenderRay& ray, const SceneTriangle& tri) {
-  const Vector3D& n = tri.normal;
-  double den = VectorDot(n, ray.direction);
-  if (!(den > 0)) return 0;
-  double t = -(VectorDot(n, ray.origin) - tri.k) / den;
-  if (!(t > RenderEpsilon)) return 0;
   Vector3D point;
-  PointAt(point, ray, t);
-  double pp, pq;
-  switch (tri.axis) {
-    case 1: pp = point.x; pq = point.y; break;
-    case 2: pp = point.x; pq = point.z; break;
-    default: pp = point.y; pq = point.z; break;
-  }
-  int crossings = 0;
-  for (int i = 0; i < 3; ++i) {
-    int j = i == 2 ? 0 : i + 1;
-    double pa = tri.p[i][0] - pp, qa = tri.p[i][1] - pq;
-    double pb = tri.p[j][0] - pp, qb = tri.p[j][1] - pq;
-    if ((qa < 0) == (qb < 0)) continue;
-    if (pa >= 0 && pb >= 0) {
-      ++crossings;
-    } else if (pa < 0 && pb < 0) {
-      continue;
-    } else if (pb - (pb - pa) * qb / (qb - qa) > 0) {
-      ++crossings;
-    }
-  }
-  if ((crossings & 1) == 0) return 0;
+  double t = TriangleHitT(tri, ray, point);
+  if (t == 0) return 0;
+  SetTriangleHit(hit, tri, point);
+  return t;
+}
+
+void SetTriangleHit(RayHit& hit, const SceneTriangle& tri, const Vector3D& point) {
+  const Vector3D& n = tri.normal;
   hit.point = point;
   hit.normal = n;
   hit.hasTexCoords = 0;
@@ -232,7 +213,6 @@ double IntersectSceneTriangle(RayHit& hit, const RenderRay& ray, const SceneTria
       hit.hasTexCoords = 1;
     }
   }
-  return t;
 }
 
 double IntersectTriangle(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {

@@ -77,9 +77,47 @@ double IntersectPeak(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectFlask(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, double tmax = kNoLimit);
 
+// t of a triangle's hit, seen only when the ray runs along its normal, and
+// the point of the hit; 0 for none, and for a plane met beyond `limit`
+// (whose corners are then not looked at). Works on any record with the
+// corners `p`, `axis`, `normal` and `k` of a SceneTriangle.
+template <class Triangle>
+inline double TriangleHitT(const Triangle& tri, const RenderRay& ray, Vector3D& point,
+                           double limit = std::numeric_limits<double>::infinity()) {
+  const Vector3D& n = tri.normal;
+  double den = VectorDot(n, ray.direction);
+  if (!(den > 0)) return 0;
+  double t = -(VectorDot(n, ray.origin) - tri.k) / den;
+  if (!(t > RenderEpsilon) || t > limit) return 0;
+  PointAt(point, ray, t);
+  double pp, pq;
+  switch (tri.axis) {
+    case 1: pp = point.x; pq = point.y; break;
+    case 2: pp = point.x; pq = point.z; break;
+    default: pp = point.y; pq = point.z; break;
+  }
+  int crossings = 0;
+  for (int i = 0; i < 3; ++i) {
+    int j = i == 2 ? 0 : i + 1;
+    double pa = tri.p[i][0] - pp, qa = tri.p[i][1] - pq;
+    double pb = tri.p[j][0] - pp, qb = tri.p[j][1] - pq;
+    if ((qa < 0) == (qb < 0)) continue;
+    if (pa >= 0 && pb >= 0) {
+      ++crossings;
+    } else if (pa < 0 && pb < 0) {
+      continue;
+    } else if (pb - (pb - pa) * qb / (qb - qa) > 0) {
+      ++crossings;
+    }
+  }
+  return (crossings & 1) ? t : 0;
+}
+
 // One triangle, seen only when the ray runs along its normal: t of the hit
 // or 0. Writes point, normal and texture coordinates only on a hit.
 double IntersectSceneTriangle(RayHit& hit, const RenderRay& ray, const SceneTriangle& tri);
+// What a hit of the triangle at `point` writes into `hit`.
+void SetTriangleHit(RayHit& hit, const SceneTriangle& tri, const Vector3D& point);
 // Plain search over a triangle chain in order (the reference answer).
 double IntersectTriangleChain(RayHit& hit, const RenderRay& ray, const TriangleListShape& list);
 

@@ -58,10 +58,14 @@ bool StoreToken(SceneFile& f, int first, std::string& out, bool upper) {
 
 // Value of a run of digits and points: a second point ends the number.
 double TermValue(std::string_view run) {
-  size_t first = run.find('.');
-  if (first != std::string_view::npos) {
-    size_t second = run.find('.', first + 1);
-    if (second != std::string_view::npos) run = run.substr(0, second);
+  bool point = false;
+  for (size_t i = 0; i < run.size(); ++i) {
+    if (run[i] != '.') continue;
+    if (point) {
+      run = run.substr(0, i);
+      break;
+    }
+    point = true;
   }
   if (run.empty() || run == ".") return 0.0;
   double v = 0;
@@ -213,6 +217,21 @@ bool ReadNumberToken(SceneFile& f, double& value) {
   value = 0;
   int c = SkipToToken(f);
   if (c < 0) return false;
+  // A short token whose separator is already in the buffer is read in place,
+  // as StoreToken would: the separator is taken, a line feed counted (of a
+  // carriage return and line feed, the line feed is skipped with the next
+  // token's separators).
+  std::string_view rest = f.ahead();
+  size_t n = 0;
+  while (n < rest.size() && IsTokenChar(static_cast<unsigned char>(rest[n]))) ++n;
+  if (n + 1 < kTokenMax && n < rest.size()) {
+    char text[kTokenMax];
+    text[0] = static_cast<char>(c);
+    std::memcpy(text + 1, rest.data(), n);
+    if (rest[n] == '\n') f.countLine();
+    f.skip(n + 1);
+    return ParseSum(std::string_view(text, n + 1), value);
+  }
   std::string text;
   if (!StoreToken(f, c, text, false)) return false;
   return ParseSum(text, value);

@@ -30,6 +30,12 @@ class SceneFile {
 
   // The next byte, or -1 at the end of the file.
   int get();
+  // The bytes already read ahead, from the next one on (none at times); skip
+  // passes over n of them.
+  std::string_view ahead() const {
+    return {reinterpret_cast<const char*>(buffer_.data()) + pos_, end_ - pos_};
+  }
+  void skip(size_t n) { pos_ += n; }
   int line() const { return line_; }
   int tokenLine() const { return tokenLine_; }
   void countLine() { ++line_; }

@@ -1,5 +1,6 @@
 #include "raytracer/TriangleBvh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "raytracer/Intersect.h"
@@ -10,6 +11,17 @@ namespace {
 constexpr size_t kMinTriangles = 16;
 constexpr int32_t kLeafSize = 4;
 }  // namespace
+
+TriangleBvh::Packed TriangleBvh::Pack(const TriangleListShape& list, int32_t i) {
+  const SceneTriangle& t = list.triangles[static_cast<size_t>(i)];
+  Packed p;
+  std::copy(&t.p[0][0], &t.p[0][0] + 6, &p.p[0][0]);
+  p.axis = t.axis;
+  p.index = i;
+  p.normal = t.normal;
+  p.k = t.k;
+  return p;
+}
 
 std::unique_ptr<TriangleBvh> TriangleBvh::Build(const TriangleListShape& list) {
   const size_t n = list.triangles.size();
@@ -34,6 +46,8 @@ std::unique_ptr<TriangleBvh> TriangleBvh::Build(const TriangleListShape& list) {
     }
   }
   bvh->tree_.build(boxes, std::move(items), kLeafSize);
+  bvh->packed_.reserve(bvh->tree_.items().size());
+  for (int32_t i : bvh->tree_.items()) bvh->packed_.push_back(Pack(list, i));
   return bvh;
 }
 
@@ -42,38 +56,47 @@ Aabb TriangleBvh::bounds() const {
   return tree_.bounds();
 }
 
+template <class Limit, class Test>
+void TriangleBvh::search(const RenderRay& ray, const TriangleListShape& list, Limit limit, Test test) const {
+  for (int32_t i : unbounded_) test(Pack(list, i));
+  tree_.traverseRuns(ray, limit, [&](int32_t first, int32_t count) {
+    const Packed* p = &packed_[static_cast<size_t>(first)];
+    for (int32_t k = 0; k < count; ++k) test(p[k]);
+  });
+}
+
+// The search compares distances only; the hit itself is worked out once,
+// for the winner, from its distance as the plain test works it out.
 double TriangleBvh::nearestHit(RayHit& hit, const RenderRay& ray, const TriangleListShape& list,
                                double tmax) const {
   double best = 0;
   int32_t bestIndex = -1;
-  RayHit scratch, winner;
-  auto consider = [&](int32_t i) {
-    double t = IntersectSceneTriangle(scratch, ray, list.triangles[static_cast<size_t>(i)]);
+  Vector3D point;
+  auto limit = [&] { return bestIndex < 0 ? tmax : best; };
+  search(ray, list, limit, [&](const Packed& p) {
+    double t = TriangleHitT(p, ray, point, limit());
     if (!(t > RenderEpsilon) || t > tmax) return;
-    if (bestIndex < 0 || t < best || (t == best && i < bestIndex)) {
+    if (bestIndex < 0 || t < best || (t == best && p.index < bestIndex)) {
       best = t;
-      bestIndex = i;
-      winner = scratch;
+      bestIndex = p.index;
     }
-  };
-  for (int32_t i : unbounded_) consider(i);
-  tree_.traverse(
-      ray, [&] { return bestIndex < 0 ? tmax : best; }, consider);
+  });
   if (bestIndex < 0) return 0;
-  CopyTriangleHit(hit, winner);
+  PointAt(point, ray, best);
+  SetTriangleHit(hit, list.triangles[static_cast<size_t>(bestIndex)], point);
   return best;
 }
 
 bool TriangleBvh::anyHitBelow(const RenderRay& ray, double tmax, const TriangleListShape& list) const {
   bool found = false;
-  RayHit scratch;
-  auto test = [&](int32_t i) {
-    if (found) return;
-    double t = IntersectSceneTriangle(scratch, ray, list.triangles[static_cast<size_t>(i)]);
-    found = t > RenderEpsilon && t < tmax;
-  };
-  for (int32_t i : unbounded_) test(i);
-  tree_.traverse(ray, [&] { return found ? -1.0 : tmax; }, test);
+  Vector3D point;
+  search(
+      ray, list, [&] { return found ? -1.0 : tmax; },
+      [&](const Packed& p) {
+        if (found) return;
+        double t = TriangleHitT(p, ray, point, tmax);
+        found = t > RenderEpsilon && t < tmax;
+      });
   return found;
 }
 

@@ -28,7 +28,21 @@ class TriangleBvh {
   Aabb bounds() const;
 
  private:
+  // What the search tests of a triangle, in the order of the leaves.
+  struct Packed {
+    double p[3][2];
+    int16_t axis;
+    int32_t index;  // in the list
+    Vector3D normal;
+    double k;
+  };
+  static Packed Pack(const TriangleListShape& list, int32_t i);
+  // Calls test(packed) for the triangles the ray may meet before limit().
+  template <class Limit, class Test>
+  void search(const RenderRay& ray, const TriangleListShape& list, Limit limit, Test test) const;
+
   BoundingHierarchy tree_;
+  std::vector<Packed> packed_;
   std::vector<int32_t> unbounded_;  // triangles whose corners are not finite
 };
 

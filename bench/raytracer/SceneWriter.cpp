@@ -1,6 +1,9 @@
 #include "SceneWriter.h"
 
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -23,28 +26,61 @@ std::string Peer(V3 v) {
 
 }  // namespace
 
+void WriteBmp(const std::string& path) {
+  const int n = 64;
+  std::vector<unsigned char> b(54 + n * n * 3, 0);
+  auto put = [&](int at, unsigned v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<unsigned>(b.size()));
+  put(10, 54);
+  put(14, 40);
+  put(18, n);
+  put(22, n);
+  b[26] = 1;
+  b[28] = 24;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      unsigned char* p = &b[54 + (y * n + x) * 3];
+      bool dark = ((x / 8) + (y / 8)) % 2;
+      p[0] = static_cast<unsigned char>(dark ? 40 : 200);
+      p[1] = static_cast<unsigned char>(x * 4);
+      p[2] = static_cast<unsigned char>(y * 4);
+    }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+}
+
+
 SceneWriter::SceneWriter(int width, int height, int antiAlias) {
   if (width <= 0) return;  // operand writers for CSG
   // Depth 5 on both sides; no jitter, as the peer runs with -J.
   ours_ = "GLOBALS: PICWIDTH " + std::to_string(width) + " PICHEIGHT " + std::to_string(height) +
           " RECDEPTH 5 ANTIALIASREC " + std::to_string(antiAlias) +
           " ANTIALIASTHRESHOLD 0.3 ANTIALIASJITTER 0 :END\n";
+  globals_ = ours_;
   peer_ = "global_settings { max_trace_level 5 ambient_light rgb <1,1,1> assumed_gamma 1.0 }\n"
           "background { rgb <0,0,0> }\n";
 }
 
-void SceneWriter::camera(V3 location, V3 viewpoint) {
-  ours_ += "CAMERA: LOCATION " + Ours(location) + " VIEWPOINT " + Ours(viewpoint) + " ASPECT 4 3 5 :END\n";
-  // Our picture plane is 4 wide at distance 5.
-  peer_ += "camera { perspective location " + Peer(location) + " look_at " + Peer(viewpoint) +
-           " right x*4/3 angle 43.60281897 }\n";
+void SceneWriter::camera(V3 location, V3 viewpoint, double height, double distance) {
+  ours_ += "CAMERA: LOCATION " + Ours(location) + " VIEWPOINT " + Ours(viewpoint) + " ASPECT 4 " + N(height) + " " +
+           N(distance) + " :END\n";
+  // The horizontal angle of a plane 4 wide at that distance.
+  char angle[32];
+  std::snprintf(angle, sizeof angle, "%.8f", 2 * std::atan(2 / distance) * 180 / M_PI);
+  peer_ += "camera { perspective location " + Peer(location) + " look_at " + Peer(viewpoint) + " right x*4/" +
+           N(height) + " angle " + angle + " }\n";
 }
 
-void SceneWriter::light(V3 location, V3 colour) {
-  ours_ += "LIGHT: LOCATION " + Ours(location) + " COLOR " + Ours(colour) + " :END\n";
+void SceneWriter::light(V3 location, V3 colour, bool global) {
+  ours_ += "LIGHT: LOCATION " + Ours(location) + (global ? " GLOBAL " : " COLOR ") + Ours(colour) + " :END\n";
   peer_ += "light_source { " + Peer(location) + " color rgb <" + N(colour.x) + "," + N(colour.y) + "," +
-           N(colour.z) + "> }\n";
+           N(colour.z) + ">" + (global ? " shadowless" : "") + " }\n";
 }
+
+void SceneWriter::setOursBody(std::string_view body) { ours_ = globals_ + std::string(body); }
 
 std::string SceneWriter::texture(const Material& m) const {
   std::string t = "TEXTURE: COLOR " + Ours(m.colour);
@@ -55,15 +91,18 @@ std::string SceneWriter::texture(const Material& m) const {
   if (m.filter > 0) t += " FILTER " + Ours({m.filter, m.filter, m.filter}) + " IOR " + N(m.ior);
   t += " AMBIENT " + N(m.ambient) + " DIFFUSE " + N(m.diffuse) + " PHONG " + N(m.phong) + " PHONGSIZE " +
        N(m.phongSize);
-  if (!m.image.empty()) t += "\nIMAGE: BMP " + m.image + (m.uvImage ? "\n:END" : "\nMAPTYPE SPHERICAL :END");
-  return t + " :END\n";
+  if (!m.image.empty()) t += "\nIMAGE: BMP " + m.image + (m.uvImage || m.planarImage ? "\n:END" : "\nMAPTYPE SPHERICAL :END");
+  return t + " :END\n" + (m.noShadow ? "NOSHADOW\n" : "");
 }
 
 std::string SceneWriter::peerTexture(const Material& m) const {
   std::string c = "rgb <" + N(m.colour.x) + "," + N(m.colour.y) + "," + N(m.colour.z) + ">";
   std::string pigment;
+  const std::string filter = m.filter > 0 ? " filter all " + N(m.filter) : "";
   if (!m.image.empty() && m.uvImage)
-    pigment = "pigment { uv_mapping image_map { bmp \"" + m.image + "\" } }";
+    pigment = "pigment { uv_mapping image_map { bmp \"" + m.image + "\"" + filter + " } }";
+  else if (!m.image.empty() && m.planarImage)
+    pigment = "pigment { image_map { bmp \"" + m.image + "\"" + filter + " } }";
   else if (!m.image.empty())
     pigment = "pigment { image_map { bmp \"" + m.image + "\" map_type 1 } }";
   else if (m.pattern == "CHECKER")
@@ -84,7 +123,7 @@ std::string SceneWriter::peerTexture(const Material& m) const {
   if (m.reflect > 0) finish += " reflection " + N(m.reflect);
   finish += " }";
   std::string interior = m.filter > 0 ? " interior { ior " + N(m.ior) + " }" : "";
-  return " texture { " + pigment + finish + " }" + interior;
+  return " texture { " + pigment + finish + " }" + interior + (m.noShadow ? " no_shadow" : "");
 }
 
 void SceneWriter::plane(V3 n, double offset, const Material& m) {

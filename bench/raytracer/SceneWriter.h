@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct V3 {
@@ -17,14 +18,21 @@ struct Material {
   std::string pattern;        // "", "CHECKER", "MARBLE", "WOOD", "GRADIENT"
   std::string image;          // BMP file, spherical mapping
   bool uvImage = false;       // the image follows the triangles' texture coordinates
+  bool planarImage = false;   // the image lies on the x-y plane, repeated
   double ambient = 0.2, diffuse = 0.8, phong = 0.3, phongSize = 10;
+  bool noShadow = false;
 };
+
+// A 64 x 64 checkered 24-bit BMP picture.
+void WriteBmp(const std::string& path);
 
 class SceneWriter {
  public:
   SceneWriter(int width, int height, int antiAlias);
-  void camera(V3 location, V3 viewpoint);
-  void light(V3 location, V3 colour);
+  // The picture plane is 4 wide and `height` high at `distance`.
+  void camera(V3 location, V3 viewpoint, double height = 3, double distance = 5);
+  // A global light casts no shadows.
+  void light(V3 location, V3 colour, bool global = false);
   void plane(V3 normal, double offset, const Material& m);
   void sphere(V3 centre, double radius, const Material& m);
   void box(V3 lo, V3 hi, const Material& m);
@@ -46,10 +54,12 @@ class SceneWriter {
   const std::string& peer() const { return peer_; }
   std::string oursFile() const { return ours_ + "END\n"; }
   std::string peerFile() const { return peer_; }
+  // Our side becomes the globals and `body` as it stands.
+  void setOursBody(std::string_view body);
 
  private:
   std::string texture(const Material& m) const;
   std::string peerTexture(const Material& m) const;
-  std::string ours_, peer_;
+  std::string globals_, ours_, peer_;
   std::string meshOurs_, meshPeer_;
 };

@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "SceneWriter.h"
+#ifdef KV_BENCH_HOUSE
+#include "HouseExport.h"
+#endif
 #include "raytracer/RenderJob.h"
 
 namespace {
@@ -118,32 +121,6 @@ void Refractive(SceneWriter& w, const std::string&) {
   w.box({-0.5, 3, 0}, {1.5, 5, 3}, Colour(0.9, 0.2, 0.2));
 }
 
-void WriteBmp(const std::string& path) {
-  const int n = 64;
-  std::vector<unsigned char> b(54 + n * n * 3, 0);
-  auto put = [&](int at, unsigned v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put(2, static_cast<unsigned>(b.size()));
-  put(10, 54);
-  put(14, 40);
-  put(18, n);
-  put(22, n);
-  b[26] = 1;
-  b[28] = 24;
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      unsigned char* p = &b[54 + (y * n + x) * 3];
-      bool dark = ((x / 8) + (y / 8)) % 2;
-      p[0] = static_cast<unsigned char>(dark ? 40 : 200);
-      p[1] = static_cast<unsigned char>(x * 4);
-      p[2] = static_cast<unsigned char>(y * 4);
-    }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-}
-
 void Textured(SceneWriter& w, const std::string& dir) {
   std::string bmp = dir + "/texture.bmp";
   WriteBmp(bmp);
@@ -232,6 +209,18 @@ void Triangles(SceneWriter& w, const std::string& dir) {
   }
 }
 
+#ifdef KV_BENCH_HOUSE
+// The generated furnished house as the 3D control hands it to the renderer:
+// about 100,000 triangles in triangle lists, textured, the sun and its
+// shadowless twin, the control's lens; the peer gets the same triangles.
+void ExportedHouse(SceneWriter& w, const std::string& dir) {
+  if (!DescribeExport(w, ExportHouse(dir, 100000))) {
+    std::fprintf(stderr, "the exported house has text the bench does not know\n");
+    std::exit(1);
+  }
+}
+#endif
+
 // CPU time of the calling thread: the renderer runs on it alone, and unlike
 // the wall clock it does not count the time other programs take the CPU.
 double ThreadSeconds() {
@@ -297,7 +286,11 @@ int main(int argc, char** argv) {
                                           {"csg_chains", CsgChains},
                                           {"refraction", Refractive},
                                           {"textures", Textured},
-                                          {"triangles_100k", Triangles}};
+                                          {"triangles_100k", Triangles},
+#ifdef KV_BENCH_HOUSE
+                                          {"house_100k", ExportedHouse},
+#endif
+  };
   double worst = 0;
   bool peerFailed = false;
   std::printf("%-16s %10s %10s %8s\n", "scene", "ours [s]", "peer [s]", "ratio");

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "../rm/HouseScene.h"
+#include "NamedTextures.h"
 #include "controls/services/DialogFrame.h"
 #include "controls/services/Mod_Global.h"
 #include "controls/services/frmMsg.h"
@@ -194,15 +195,7 @@ int main(int argc, char** argv) {
   std::shared_ptr<rm::Direct3DRM> d3drm;
   rm::Direct3DRMCreate(d3drm);
   bench::HouseScene house = bench::BuildHouse(*d3drm);
-  // Texture names as the project reader leaves them: plain file names.
-  int named = 0;
-  for (const auto& [frame, mesh] : house.meshes) {
-    std::shared_ptr<rm::Direct3DRMFace> face0;
-    std::shared_ptr<rm::Direct3DRMTexture> texture;
-    if (rm::SUCCEEDED(mesh->GetFace(0, face0)) && face0 && rm::SUCCEEDED(face0->GetTexture(texture)) && texture &&
-        texture->GetName().empty())
-      texture->SetName("TEX" + std::to_string(named++) + ".BMP");
-  }
+  bench::NameTextures(house);
   std::printf("scene: %zu meshes, %zu triangles, %zu textures\n", house.meshes.size(), house.triangles,
               house.textures);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -7,6 +8,7 @@
 #include "raytracer/RenderJob.h"
 #include "raytracer/ScenePrep.h"
 #include "raytracer/Shading.h"
+#include "raytracer/TriangleBvh.h"
 
 namespace kvrender {
 namespace {
@@ -259,6 +261,65 @@ TEST(Acceleration, ManyObjectsFindTheSameNearestHits) {
     EXPECT_EQ(ta.z, tb.z);
   }
   EXPECT_GT(hits, 100);
+}
+
+TEST(Acceleration, TriangleHierarchyAnswersAsThePlainChain) {
+  // Every kind of list the split must cope with: triangles stacked on one
+  // spot (no split by position), exact copies (ties go to the earlier),
+  // textured ones (texture coordinates of the winner), and far corners whose
+  // boxes round outwards in single precision.
+  std::string text = "LIGHT: :END\nTRIANGLELIST:\n";
+  auto corners = [&](double x, double y, double z, double size, bool uv) {
+    // Corners turning so that the normal points along +y, away from the rays' origins.
+    text += "CORNERS " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
+            std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z + size) + " " +
+            std::to_string(x + size) + " " + std::to_string(y) + " " + std::to_string(z) +
+            (uv ? " TEXCOORD 0 0 1 0 0.5 1\n" : "\n");
+  };
+  for (int i = 0; i < 40; ++i) corners(0, 1 + 0.001 * (i % 3), 0, 1, i % 2);  // stacked and copied
+  for (int i = 0; i < 400; ++i)
+    corners(std::fmod(i * 0.77, 6) - 3, 2 + std::fmod(i * 0.31, 3), std::fmod(i * 0.53, 4) - 2, 0.4 + 0.1 * (i % 4),
+            i % 3 == 0);
+  for (int i = 0; i < 20; ++i) corners(99990.123457 - i * 0.3, 5, 99990.654321, 0.25, false);
+  text += ":END\n";
+  RenderScene scene;
+  ASSERT_EQ(test::ReadText(scene, text), 1);
+  PrepareScene(scene);
+  const auto& list = std::get<TriangleListShape>(scene.objects[0]->shape);
+  ASSERT_TRUE(list.bvh);
+  int hits = 0, blocked = 0;
+  for (int i = 0; i < 3000; ++i) {
+    RenderRay ray{{std::sin(i * 0.3) * 3, -6, std::cos(i * 0.7) * 2},
+                  {0.4 * std::sin(i * 1.1), 1, 0.3 * std::cos(i * 0.9)}};
+    if (i % 10 == 0) ray = {{99990.2 - (i % 70) * 0.1, -4, 99990.7}, {0, 1, 0.001 * (i % 7)}};
+    if (i % 10 == 1) ray = {{0.2 + 0.001 * (i % 50), -3, 0.3}, {0, 1, 0}};  // into the stack, axis-aligned
+    RayHit plain, fast;
+    double tp = IntersectTriangleChain(plain, ray, list);
+    double tf = list.bvh->nearestHit(fast, ray, list);
+    ASSERT_EQ(tp, tf) << i;
+    if (tp > 0) {
+      ++hits;
+      EXPECT_EQ(plain.point.x, fast.point.x);
+      EXPECT_EQ(plain.normal.y, fast.normal.y);
+      ASSERT_EQ(plain.hasTexCoords, fast.hasTexCoords);
+      if (plain.hasTexCoords) {  // read only then
+        EXPECT_EQ(plain.u, fast.u);
+        EXPECT_EQ(plain.v, fast.v);
+      }
+    }
+    // A segment that ends beyond the nearest hit or halfway to it.
+    double end = tp > 0 ? tp * (i % 2 ? 1.5 : 0.5) : 1.0;
+    bool any = false;
+    for (const SceneTriangle& tri : list.triangles) {
+      RayHit scratch;
+      double t = IntersectSceneTriangle(scratch, ray, tri);
+      any = any || (t > RenderEpsilon && t < end);
+    }
+    EXPECT_EQ(any, list.bvh->anyHitBelow(ray, end, list)) << i;
+    blocked += any;
+  }
+  EXPECT_GT(hits, 500);
+  EXPECT_GT(blocked, 0);
 }
 
 // A wall at y = 0 facing the camera whose colour is its height z (0 to 1),

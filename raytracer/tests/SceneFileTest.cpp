@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "raytracer/ObjectReader.h"
@@ -34,6 +35,37 @@ TEST(SceneLexer, NumbersAreSumsOfTermsWithoutExponents) {
     double v = -99;
     EXPECT_EQ(ParseSum(c.text, v), c.ok) << c.text;
     EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST(SceneLexer, NumbersReadAlikeFromMemoryAndAcrossFileBuffers) {
+  // Numbers behind CR LF, a lone CR and comments, in a file that crosses its
+  // read buffer many times; then a number of 120 digits whose 100th is lost.
+  std::string text;
+  std::vector<double> want;
+  for (int i = 0; text.size() < 300000; ++i) {
+    text += std::to_string(i) + ".25 -" + std::to_string(i % 97) + ".5" +
+            (i % 3 ? "\r\n" : i % 2 ? "\r" : " # note\n");
+    want.push_back(i + 0.25);
+    want.push_back(-(i % 97) - 0.5);
+  }
+  text += std::string(120, '1') + "\n";
+  want.push_back(std::stod(std::string(99, '1')));
+  want.push_back(std::stod(std::string(20, '1')));
+  const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  test::TempDir dir;
+  SceneFile memory, file;
+  memory.openMemory(text);
+  ASSERT_TRUE(file.open(dir.write("numbers.rl", text)));
+  for (SceneFile* f : {&memory, &file}) {
+    for (size_t i = 0; i < want.size(); ++i) {
+      double v = 0;
+      ASSERT_TRUE(ReadNumberToken(*f, v)) << i;
+      ASSERT_EQ(v, want[i]) << i;
+    }
+    double v;
+    EXPECT_FALSE(ReadNumberToken(*f, v));
+    EXPECT_EQ(f->line(), lines);
   }
 }
 
