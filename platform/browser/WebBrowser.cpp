@@ -1,6 +1,7 @@
 #include "platform/browser/WebBrowser.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/browser/ObjectClass.h"
 #include "platform/gdi/Gdi.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int64_t kMaxPage = int64_t{8} << 20;
 constexpr int64_t kMaxResource = int64_t{16} << 20;
+// However steadily a server drips its bytes, a page or a resource ends here.
+constexpr auto kReadDeadline = std::chrono::minutes(2);
 constexpr int kBarWidth = 12;   // scroll bar at the right edge
 constexpr int kWheelStep = 48;  // pixels per notch
 constexpr int kLineStep = 24;
@@ -195,6 +198,7 @@ void WebBrowser::Fetch(const std::string& url, const std::string& headers, bool 
   request.target = url;
   request.headers = HeaderLines(headers);
   request.maxBytes = kMaxPage;
+  request.deadline = kReadDeadline;
   net::ReadEvents events;
   events.complete = [this, url, quiet](const net::ReadState& s) { PageArrived(s, url, quiet); };
   pageRead_ = reader_->Start(request, std::move(events));
@@ -276,6 +280,7 @@ void WebBrowser::FetchResource(const std::string& url, bool styleSheet) {
   net::ReadRequest request;
   request.target = url;
   request.maxBytes = kMaxResource;
+  request.deadline = kReadDeadline;
   net::ReadEvents events;
   events.complete = [this](const net::ReadState& s) { ResourceArrived(s); };
   const net::ReadId id = reader_->Start(request, std::move(events));

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "PageServer.h"
+#include "platform/net/tests/LoopbackServer.h"
 #include "platform/browser/PageSource.h"
 #include "platform/pictures/tests/Fixtures.h"
 #include "platform/browser/ObjectClass.h"
@@ -171,6 +172,19 @@ TEST_F(WebBrowserTest, FailedNavigationsRaiseNavigateError) {
     Settle([&] { web->Navigate(c.target); });
     EXPECT_EQ(events.back(), c.event);
   }
+}
+
+// A server that keeps the page coming a byte at a time cannot hold the
+// browser: the read ends at its deadline (virtual time) as a failed navigation.
+TEST_F(WebBrowserTest, AStalledPageEndsAtItsDeadline) {
+  nettest::LoopbackServer stalling;
+  const std::string target = stalling.url("/stall-body");
+  const auto start = win::Now();
+  Settle([&] { web->Navigate(target); });
+  EXPECT_EQ(events.back(), "error 0 " + target);
+  EXPECT_GE(win::Now() - start, std::chrono::minutes(2));
+  EXPECT_LT(win::Now() - start, std::chrono::minutes(3));
+  stalling.Release();
 }
 
 TEST_F(WebBrowserTest, PicturesAndStyleSheetsArriveAfterThePage) {
