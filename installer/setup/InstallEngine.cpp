@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/desktop/ProjectAssociation.h"
 #include "controls/services/CLS_Registry.h"
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/Components.h"
@@ -23,6 +24,7 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/Shortcuts.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
 #include "platform/win/Clock.h"
@@ -268,12 +270,9 @@ class Engine {
   }
 
   std::string macroFolder(const std::string& macro) {
-    const std::string m = text::UCase(macro);
-    if (m == "$WINSYSPATH") return QuerySystemDir();
-    if (m == "$WINPATH") return QueryWindowsDir();
-    if (m == "$APPDATA") return GetAppDataDir();
-    CreateDirTree(s_.InstallDir);
-    return s_.InstallDir;
+    const std::string folder = MacroFolder(macro, s_.InstallDir);
+    if (folder == s_.InstallDir) CreateDirTree(s_.InstallDir);
+    return folder;
   }
 
   bool copyFiles() {
@@ -404,6 +403,9 @@ class Engine {
       w.key(CLS_Registry::HKEY_CLASSES_ROOT, "emo\\shell\\open\\command");
       w.text("", "\"" + target + "\" \"%1\"");
     }
+    // The desktop's entry, MIME type, handler and icon, where the shortcuts go.
+    shellapi::WriteDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(target)),
+                                      winshell::ApplicationsFolder().parent_path());
   }
 
   bool registerFiles() {
