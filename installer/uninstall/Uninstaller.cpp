@@ -13,6 +13,7 @@
 #include "installer/setup/SetupDirectory.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SortEntries.h"
+#include "installer/setup/Startup.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
 #include "platform/fs/Files.h"
@@ -103,6 +104,7 @@ class Uninstall {
       : p_(p), r_(r), manifest_(std::move(manifest)) {}
 
   void run() {
+    pkstub::EnsureAppData();  // as the installer saw it
     const std::string setupKey = "Software\\KEVOR\\Installer\\" + p_.setupID;
     installDir_ = ReadText(HKEY_LOCAL_MACHINE, setupKey, "InstallDir").value_or("");
     pkstub::State().ProgmanGroup = ReadText(HKEY_LOCAL_MACHINE, setupKey, "ProgmanGroup").value_or("");

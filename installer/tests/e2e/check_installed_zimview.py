@@ -1,8 +1,12 @@
 """Starts an installed Zimview headless on a project in the user base and
 registry the installer wrote, and checks its screenshot: the window fills
 the screen and the 3D view shows more than its background in its centre.
-    check_installed_zimview.py USER_BASE REGISTRY PROGRAM PROJECT OUT.bmp"""
+    check_installed_zimview.py USER_BASE REGISTRY PROGRAM PROJECT OUT.bmp [ENTRY HIDDEN]
+With ENTRY, the program is started through the desktop entry's Exec line;
+with HIDDEN, in a private mount namespace where an empty file system lies
+over that folder (the build's), so that nothing of it can be loaded."""
 import os
+import shlex
 import subprocess
 import sys
 
@@ -13,8 +17,28 @@ WINDOW_BACK = (0x80, 0x80, 0xC0)
 VIEW_BACK = (0x00, 0x00, 0x80)
 
 
+def exec_line(entry, target):
+    """The entry's Exec line as an argument vector, %u being the target."""
+    for line in open(entry, encoding="utf-8"):
+        if line.startswith("Exec="):
+            # The string value's escapes first, then the quoting rules of Exec.
+            value = line[5:].rstrip("\n").replace("\\\\", "\\")
+            return [target if a == "%u" else a.replace("%%", "%") for a in shlex.split(value)]
+    raise SystemExit(f"{entry} has no Exec line")
+
+
+def hidden(folder, command):
+    """The command in a mount namespace of its own, with FOLDER empty."""
+    script = 'mount -t tmpfs none "$0" && [ -z "$(ls -A "$0")" ] && exec "$@"'
+    for unshare in (["unshare", "-m"], ["unshare", "-r", "-m"]):
+        if subprocess.run(unshare + ["true"], capture_output=True).returncode == 0:
+            return unshare + ["sh", "-c", script, folder] + command
+    raise SystemExit("no private mount namespace (unshare -m) to hide the build folder in")
+
+
 def main():
     base, registry, program, project, out = sys.argv[1:6]
+    entry, hide = (sys.argv[6:8] + [None, None])[:2]
     # The language a person picks at the first start: German (stored beside the programs).
     with open(os.path.join(os.path.dirname(program), "lang.ini"), "wb") as f:
         f.write(b"\0\0\0\0")
@@ -23,7 +47,12 @@ def main():
     env = dict(os.environ, KV_USER_BASE=base, KV_REGISTRY_FILE=registry, KV_SCREENSHOT=out,
                KV_BACKEND="headless", XDG_RUNTIME_DIR=run_dir, XDG_DATA_HOME=os.path.join(base, "data"))
     env.pop("KV_TEST", None)
-    run = subprocess.run([program, project], env=env, timeout=300)
+    command = exec_line(entry, project) if entry else [program, project]
+    if command[0] != program:
+        raise SystemExit(f"the desktop entry starts {command[0]}, not {program}")
+    if hide:
+        command = hidden(hide, command)
+    run = subprocess.run(command, env=env, timeout=300)
     if run.returncode != 0:
         raise SystemExit(f"the installed Zimview failed with {run.returncode}")
     width, height, pixel = read_bmp(out)
