@@ -23,6 +23,7 @@
 #include "platform/shell/Process.h"
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
+#include "web_control/InstallerFolders.h"
 #include "web_control/PageRules.h"
 
 namespace kvzmrt {
@@ -101,6 +102,14 @@ std::string InstallerOrigins() {
 TControl::TControl() = default;
 TControl::~TControl() {
   if (HTTP && httpCookie_) HTTP->unadvise(httpCookie_);
+  // A running installer keeps its folder; the next start removes it.
+  if (SetupProcessId <= 0 || !ProcessStillRuns(SetupProcessId)) RemoveSetupFolder();
+}
+
+void TControl::RemoveSetupFolder() {
+  std::error_code ec;
+  if (!setupFolder_.empty()) std::filesystem::remove_all(setupFolder_, ec);
+  setupLock_ = FolderLock();
 }
 
 const automation::TypeInfo& TControl::typeInfo() const {
@@ -156,6 +165,7 @@ std::shared_ptr<forms::Image> SidePicture(forms::Container& on, const char* name
 }  // namespace
 
 void TControl::Design() {
+  RemoveStaleInstallerFolders(InstallerTempBase());  // left by an earlier start
   Surface().SetScaleMode(forms::vbPixels);
   Surface().SetBackColor(kWhite);
   BGImage = std::make_shared<forms::Image>();
@@ -375,12 +385,9 @@ namespace {
 // A fresh folder only the user can enter, under "TEMP" when that names a
 // folder, else the system's temporary folder.
 std::filesystem::path MakePrivateFolder() {
-  std::error_code ec;
-  std::filesystem::path base;
-  if (const char* t = std::getenv("TEMP"); t && *t) base = winfs::Resolve(t);
-  if (base.empty() || !std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
-  if (ec) return {};
-  std::string tmpl = (base / "kv_zmrt-XXXXXX").string();
+  const std::filesystem::path base = InstallerTempBase();
+  if (base.empty()) return {};
+  std::string tmpl = (base / (std::string(kInstallerFolderPrefix) + "XXXXXX")).string();
   if (!::mkdtemp(tmpl.data())) return {};  // mode 0700
   return tmpl;
 }
@@ -398,9 +405,10 @@ void TControl::DownloadAndRunSetup(const std::string& url) {
   if (!HTTP) return ShowSetupError(kLoadFailed);
   if (!InstallerOriginAllowed(url, InstallerOrigins())) return ShowSetupError(kUntrustedOrigin);
   std::error_code ec;
-  if (!setupFolder_.empty()) std::filesystem::remove_all(setupFolder_, ec);
+  RemoveSetupFolder();
   setupFolder_ = MakePrivateFolder();
   if (setupFolder_.empty()) return ShowSetupError(kLoadFailed);
+  setupLock_ = FolderLock(setupFolder_);
 
   downloading_ = true;
   int32_t result = 0;
@@ -454,6 +462,7 @@ void TControl::tmrCheckSetup_Timer() {
     tmrCheckSetup->SetEnabled(true);
     return;
   }
+  RemoveSetupFolder();  // the installer has ended
   ShowStatePanels();
   HolderInstallRunning->SetVisible(false);
 }
