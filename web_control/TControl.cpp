@@ -345,6 +345,16 @@ void TControl::lblOpenProject_Click() {
   const browser::PageDocument* doc = browser::FindPageDocument(hWnd());
   const std::optional<std::string> ref = ResolveProjectReference(ProjectReference, doc ? doc->Url() : "");
   if (!ref) return;  // not a reference the program may be given
+  // Inside the main program its browser offers to open the project in its
+  // window (a second program would refuse to start).
+  if (const auto host = doc ? doc->External() : nullptr) {
+    bool opened = false;
+    automation::CarryOn([&] {
+      host->call("OpenProject", {automation::Variant(*ref)});
+      opened = true;
+    });
+    if (opened) return;
+  }
   const std::filesystem::path program = winfs::Resolve(PlannerPath);
   if (program.empty()) return;
   StartProgramOnItsOwn(program.string(), {*ref});  // a failing start shows nothing
