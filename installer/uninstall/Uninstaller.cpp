@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "common/desktop/ProjectAssociation.h"
 #include "installer/setup/Components.h"
@@ -115,9 +114,9 @@ class Uninstall {
     removeLink(pkstub::LinkFilePath("Deinstalliere " + p_.title, pkstub::kLinkGroup), "KVUNINST.EXE", true);
     // 2. Classes of the registered libraries.
     for (auto it = files_.rbegin(); it != files_.rend(); ++it)
-      if (it->entry->register_ == 1) unregister(it->target);
+      if (it->any([](const SetupFileEntry& e) { return e.register_ == 1; })) unregister(it->target);
     // 3. Each file with what was made for it, the last installed first.
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFile(*it->entry, it->target);
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFile(*it);
     // 4. The setup's own data.
     DeleteTree(HKEY_LOCAL_MACHINE, setupKey);
     if (winfs::Kill(manifest_)) r_.removed.push_back(manifest_);
@@ -136,9 +135,16 @@ class Uninstall {
   }
 
  private:
+  // One target with every entry that names it (the components may carry
+  // it with different dates; which one the install took depends on the
+  // components chosen).
   struct Installed {
-    const SetupFileEntry* entry;
+    std::vector<const SetupFileEntry*> entries;
     std::string target;
+    template <class F>
+    bool any(F f) const {
+      return std::any_of(entries.begin(), entries.end(), [&](const SetupFileEntry* e) { return f(*e); });
+    }
   };
 
   // The files in the order the install extracted them, each target once.
@@ -152,15 +158,20 @@ class Uninstall {
         entries.push_back(&e);
       }
     pkstub::SortEntries(sorted, 0, static_cast<int64_t>(sorted.size()) - 1);
-    std::set<std::string> seen;
+    std::map<std::string, size_t> seen;
     for (const auto& s : sorted) {
       const SetupFileEntry& e = *entries[static_cast<size_t>(s.index)];
-      if (e.unsafeTarget || e.name.empty() || e.delete_ == 1 || !seen.insert(s.key).second) continue;
+      if (e.unsafeTarget || e.name.empty() || e.delete_ == 1) continue;
+      if (const auto at = seen.find(s.key); at != seen.end()) {
+        files_[at->second].entries.push_back(&e);
+        continue;
+      }
       const std::string root = pkstub::MacroFolder(e.dirMacro, installDir_);
       if (root.empty()) continue;
       const auto folder = pkstub::FolderBelow(root, e.subFolder);
       if (!folder) continue;
-      files_.push_back({&e, AddBackslash(*folder) + e.name});
+      seen.emplace(s.key, files_.size());
+      files_.push_back({{&e}, AddBackslash(*folder) + e.name});
       // Every folder from the file's up to the install folder (which the
       // install made) or below the platform's folder.
       const bool ownRoot = SameText(root, installDir_);
@@ -170,28 +181,33 @@ class Uninstall {
   }
 
   // The install extracted it and nobody changed it since: its length and
-  // last write (to the second) are the manifest's.
+  // last write (to the second) are the manifest's. An entry without a time
+  // (which no file system keeps) is judged by its length.
   static bool AsInstalled(const SetupFileEntry& e, const std::string& target) {
     struct stat st {};
     if (::lstat(winfs::Resolve(target).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     constexpr int64_t kUnixEpoch = 116444736000000000LL;
     const int64_t since = static_cast<int64_t>(e.writeTime) - kUnixEpoch;
     const int64_t seconds = since >= 0 ? since / 10000000 : -((-since + 9999999) / 10000000);
-    return e.writeTime != 0 && st.st_size == e.size && st.st_mtim.tv_sec == seconds;
+    return st.st_size == e.size && (e.writeTime == 0 || st.st_mtim.tv_sec == seconds);
   }
 
-  void removeFile(const SetupFileEntry& e, const std::string& target) {
-    if (e.associate != 0 && pkstub::IsOwnAssociation(e.extension, e.className)) removeAssociation(e, target);
-    std::string linkName = text::Trim(e.linkName);
-    if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
-    if (e.groupLink == 1) removeLink(pkstub::LinkFilePath(linkName, pkstub::kLinkGroup), target, true);
-    if (e.desktopLink == 1) removeLink(pkstub::LinkFilePath(linkName, pkstub::kLinkDesktop), target, false);
-    if (e.appPaths == 1 && pkstub::IsOwnProgram(e.name)) {
-      const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + e.name;
-      if (SameText(ReadText(HKEY_LOCAL_MACHINE, key, "").value_or(""), target)) DeleteTree(HKEY_LOCAL_MACHINE, key);
+  void removeFile(const Installed& file) {
+    const std::string& target = file.target;
+    for (const SetupFileEntry* entry : file.entries) {
+      const SetupFileEntry& e = *entry;
+      if (e.associate != 0 && pkstub::IsOwnAssociation(e.extension, e.className)) removeAssociation(e, target);
+      std::string linkName = text::Trim(e.linkName);
+      if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
+      if (e.groupLink == 1) removeLink(pkstub::LinkFilePath(linkName, pkstub::kLinkGroup), target, true);
+      if (e.desktopLink == 1) removeLink(pkstub::LinkFilePath(linkName, pkstub::kLinkDesktop), target, false);
+      if (e.appPaths == 1 && pkstub::IsOwnProgram(e.name)) {
+        const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + e.name;
+        if (SameText(ReadText(HKEY_LOCAL_MACHINE, key, "").value_or(""), target)) DeleteTree(HKEY_LOCAL_MACHINE, key);
+      }
     }
     if (!winfs::FileExists(target)) return;
-    if (!AsInstalled(e, target)) {
+    if (!file.any([&](const SetupFileEntry& e) { return AsInstalled(e, target); })) {
       r_.kept.push_back(target + " (seit der Installation ge\xC3\xA4ndert)");
       return;
     }
