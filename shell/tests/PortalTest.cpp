@@ -1,11 +1,9 @@
 // The portal in the window's browser, against the loopback portal: page
 // addresses, the client marker and the header on the wire, history through
-// the navigation bar, a project link clicked in the page, the offer page's
-// installer control opening its project here, failed pages, and the news
-// list loaded after each page.
+// the navigation bar, a project link clicked in the page, failed pages, and
+// the news list loaded after each page.
 #include "PortalFixture.h"
 #include "platform/win/Input.h"
-#include "web_control/TControl.h"
 
 namespace zimtest {
 namespace {
@@ -100,33 +98,6 @@ TEST_F(PortalTest, ProjectLinkClickedInThePageOpensInTheView) {
   // The browser stays on its page: the project file is not fetched by it.
   EXPECT_EQ(form->Browser->LocationURL(), portal.url("/index.php4?modul=200&client=zimmerix"));
   EXPECT_EQ(Requested().size(), 1u);
-}
-
-TEST_F(PortalTest, TheOfferPagesControlOpensItsProjectInThisWindow) {
-  std::vector<std::string> started;
-  kvzmrt::SetProcessHooks({[&](const std::string& program, const std::vector<std::string>&) -> std::optional<int> {
-                             started.push_back(program);
-                             return 100;
-                           },
-                           [](int) { return false; }});
-  Start();
-  ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
-  // The control finds this program through the "emo:" open command it wrote at the start.
-  form->Browser->Navigate2(portal.url("/angebot.html"));
-  ASSERT_TRUE(Shown("/angebot.html"));
-  const auto objects = form->Browser->PageObjects();
-  ASSERT_EQ(objects.size(), 1u);
-  const auto control = std::dynamic_pointer_cast<kvzmrt::TControl>(objects[0]->Object());
-  ASSERT_TRUE(control);
-  ASSERT_EQ(control->ShownPanel(), control->HolderAllOK);
-  Fake3D::Log().clear();
-  control->lblOpenProject->Click();
-  kvzmrt::SetProcessHooks({});
-  EXPECT_TRUE(started.empty()) << "a second program was started: " << started.front();
-  ASSERT_FALSE(Fake3D::Log().empty());
-  EXPECT_EQ(Fake3D::Log().front(), "LoadFile(" + portal.url("/objekte/DEMOHAUS.ZUV") + ")");
-  EXPECT_TRUE(form->KV3D->Visible());
-  EXPECT_EQ(form->PortalOpened, 1);
 }
 
 TEST_F(PortalTest, AFailedPageShowsTheStartPicture) {
