@@ -4,6 +4,7 @@
 #include "buttons/modCBDeclares.h"
 #include "buttons/modCBSubclass.h"
 #include "platform/automation/Settings.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Scale.h"
 #include "platform/text/Ansi.h"
 
@@ -11,6 +12,16 @@ namespace btns {
 
 namespace {
 int N(double v) { return forms::RoundI4(v); }
+
+// The keyboard focus is on the button (its surface or the control around
+// it) and its form shows keyboard cues.
+bool FocusMarkShows(HWND surface) {
+  const HWND focus = win::GetFocus();
+  if (!focus || (focus != surface && focus != win::GetParent(surface))) return false;
+  const forms::Control* c = forms::Control::FromHwnd(surface);
+  const forms::Form* f = c ? c->ParentForm() : nullptr;
+  return f && f->KeyboardCues();
+}
 }  // namespace
 
 CHoverButton::~CHoverButton() {
@@ -63,6 +74,11 @@ LRESULT CHoverButton::Message(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       case win::WM_MOUSEMOVE: TrackPointer(lParam); break;
       case win::WM_LBUTTONDOWN: Press(wParam); break;
       case win::WM_LBUTTONUP: Release(); break;
+      case win::WM_SETFOCUS:
+      case win::WM_KILLFOCUS:
+        Redraw();
+        result = CallOldWindowProc(hWnd, msg, wParam, lParam);
+        break;
       default: result = CallOldWindowProc(hWnd, msg, wParam, lParam); break;
     }
   });
@@ -159,8 +175,19 @@ void CHoverButton::Paint(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool hasImage = p && p->Picture() && p->Picture()->Type() != pictures::PICTYPE_NONE;
   if (!hasImage) {
     if (!caption.empty()) gdi::DrawTextEx(dc, caption, &r, centred, nullptr);
-    return;
+  } else {
+    PaintStatePicture(dc, r, w, h, caption);
   }
+  // The focus mark goes over the picture.
+  if (FocusMarkShows(hWnd)) {
+    RECT mark{3, 3, w - 3, h - 3};
+    gdi::DrawFocusRect(dc, &mark);
+  }
+}
+
+void CHoverButton::PaintStatePicture(HDC dc, RECT r, int w, int h, const std::string& caption) {
+  const UINT centred = gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER;
+  const auto& p = statePicture_;
   const double pw = p->ScaleWidth(), ph = p->ScaleHeight();
   const double th = p->Surface().TextHeight(caption_);
   const HDC src = p->hDC();

@@ -60,6 +60,8 @@ class CHoverButton final : public IMessageTarget {
   void Press(WPARAM wParam);
   void Release();
   void Paint(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // The state picture with the caption as TextMode places them.
+  void PaintStatePicture(HDC dc, RECT r, int w, int h, const std::string& caption);
   void RedrawIfAttached();
 
   int16_t fontBold_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Settings.h"
 #include "platform/forms/Scale.h"
+#include "platform/win/Messages.h"
 
 namespace btns {
 
@@ -69,6 +70,11 @@ void HooverButton::Design() {
   Picture1->MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
   Picture1->MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
   Picture1->Resize.connect([this] { raiseEvent(evResize); });
+}
+
+LRESULT HooverButton::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((msg == win::WM_SETFOCUS || msg == win::WM_KILLFOCUS) && m_Button) m_Button->Redraw();
+  return UserControl::HandleMessage(hwnd, msg, wParam, lParam);
 }
 
 void HooverButton::RaiseMouse(int event, int16_t& button, int16_t& shift, float& x, float& y) {

@@ -113,6 +113,8 @@ class HooverButton final : public forms::UserControl {
   void Resize() override;
   void Hide() override;
   void Terminate() override;
+  // The focus coming or going redraws the button (its focus mark).
+  LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void UpdateStatePic(uint8_t look);

@@ -1,5 +1,9 @@
 #include "download_control/DownloadFolder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -19,23 +23,32 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-// XDG_DOWNLOAD_DIR of the user's folder settings ("$HOME/..." or absolute).
+// A real folder (not a link) of the user, with its identity.
+bool OwnRealFolder(const std::filesystem::path& dir, struct stat* st) {
+  return ::lstat(dir.c_str(), st) == 0 && S_ISDIR(st->st_mode) && st->st_uid == ::geteuid();
+}
+
+// XDG_DOWNLOAD_DIR of the user's folder settings ("$HOME/..." or absolute),
+// when it is a real folder of the user other than the home folder itself
+// (however the names are written: "$HOME/", "/home/u/." ...).
 std::filesystem::path XdgDownloadFolder() {
-  const std::string home = Env("HOME");
-  if (home.empty()) return {};
+  const std::filesystem::path home = Env("HOME");
+  if (home.empty() || home.is_relative()) return {};
   std::filesystem::path config = Env("XDG_CONFIG_HOME");
-  if (config.empty() || config.is_relative()) config = std::filesystem::path(home) / ".config";
+  if (config.empty() || config.is_relative()) config = home / ".config";
   std::ifstream in(config / "user-dirs.dirs");
   std::string line;
   while (std::getline(in, line)) {
     const std::string key = "XDG_DOWNLOAD_DIR=\"";
     if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
     std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-    while (value.size() > 1 && value.back() == '/') value.pop_back();
-    std::filesystem::path dir(value);
-    // The home folder itself means the downloads have no folder of their own.
-    if (dir.is_relative() || dir == std::filesystem::path(home)) return {};
+    if (value.rfind("$HOME", 0) == 0) value = home.string() + value.substr(5);
+    const std::filesystem::path dir(value);
+    struct stat folder {}, homeFolder {};
+    if (dir.is_relative() || !OwnRealFolder(dir, &folder)) return {};
+    if (::stat(home.c_str(), &homeFolder) == 0 && folder.st_dev == homeFolder.st_dev &&
+        folder.st_ino == homeFolder.st_ino)
+      return {};
     return dir;
   }
   return {};
@@ -44,15 +57,16 @@ std::filesystem::path XdgDownloadFolder() {
 }  // namespace
 
 std::filesystem::path DownloadFolder() {
-  if (!ChosenFolder().empty()) return ChosenFolder();
+  if (!ChosenFolder().empty())
+    return ChosenFolder().is_absolute() && winfs::CreatePrivateFolder(ChosenFolder()) ? ChosenFolder()
+                                                                                      : std::filesystem::path();
   if (Env("KV_TEST") != "1") {
-    std::error_code ec;
-    const auto xdg = XdgDownloadFolder();
-    if (!xdg.empty() && std::filesystem::is_directory(xdg, ec)) return xdg;
+    if (auto xdg = XdgDownloadFolder(); !xdg.empty()) return xdg;
   }
-  auto own = winfs::UserBase() / "Downloads";
-  winfs::CreatePrivateFolder(own);
-  return own;
+  const std::filesystem::path base = winfs::UserBase();
+  if (base.empty()) return {};
+  auto own = base / "Downloads";
+  return winfs::CreatePrivateFolder(own) ? own : std::filesystem::path();
 }
 
 void SetDownloadFolder(std::filesystem::path folder) { ChosenFolder() = std::move(folder); }
@@ -70,8 +84,12 @@ std::string PlainFileName(std::string_view given) {
 
 winfs::Beneath TargetFile(std::string_view given) {
   const std::string name = PlainFileName(given);
-  if (name.empty()) return {};
-  return winfs::ResolveBeneathFolder(DownloadFolder(), name);
+  // Hidden names are the user's settings (".bashrc", ".profile") wherever the
+  // folder lies.
+  if (name.empty() || name.front() == '.') return {};
+  const std::filesystem::path folder = DownloadFolder();
+  if (folder.empty()) return {};
+  return winfs::ResolveBeneathFolder(folder, name);
 }
 
 }  // namespace kvpublic

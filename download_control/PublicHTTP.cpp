@@ -164,6 +164,8 @@ int32_t PublicHTTP::LoadRemoteFile() {
   transfer->SetDestination(target_);  // a large body spills beside the target
   Message("Fordere Datei an: " + PathFileName(RemoteFileName_));
   DownloadMode_ = ModeOf(RemoteFileName_);
+  // A picture is accepted up to the size of the largest picture file read.
+  ApplyLimits(*transfer, DownloadMode_ == PlainFile ? INT32_MAX : static_cast<int64_t>(pictures::kMaxPictureFile));
   StartTime = ActivityClock();
   StartStretches(StartTime);
   const int32_t r = transfer->DownloadFile(url);
@@ -175,6 +177,9 @@ int32_t PublicHTTP::LoadRemoteFile() {
   } else if (r == -2) {
     Message("Abbruch durch Anwender");
     result = -3;
+  } else if (r == clsAsyncTransfer::kCut) {
+    Message(CutText(transfer->LastOutcome(), false));
+    result = kCutResult;
   } else if (r == -1) {
     Message("Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen");
     result = -2;

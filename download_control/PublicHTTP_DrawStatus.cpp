@@ -112,7 +112,7 @@ void PublicHTTP::DrawInfo() {
   i.SetCurrentY(2);
   i.Print("Speed: " + text::Format(speed, "0.0") + " kB/s");
   i.SetCurrentX(3);
-  i.Print("Load:   " + text::Format(LastBytesReceived_ / 1024.0, "0.00") + " kByte");
+  PrintAmountReceived(i, Wi - 4);
 }
 
 }  // namespace kvpublic

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   clang libclang-rt-14-dev llvm libc6-dbg
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
@@ -16,7 +16,7 @@ packages=(
   xvfb xauth xdotool x11-apps
   povray
   libcpp-httplib-dev
-  liblitehtml-dev
+  liblitehtml-dev libgumbo-dev
   python3
 )
 

@@ -59,8 +59,11 @@ void PutPropId(const forms::ExtenderRef& c, automation::DispId id, automation::V
   if (c) CarryOn([&] { c->putId(id, std::move(value)); });
 }
 
-void CallMethod(const forms::ExtenderRef& c, std::string_view name, std::vector<automation::Variant> args) {
-  if (c) CarryOn([&] { c->call(name, std::move(args)); });
+automation::Variant CallMethod(const forms::ExtenderRef& c, std::string_view name,
+                               std::vector<automation::Variant> args) {
+  automation::Variant result;
+  if (c) CarryOn([&] { result = c->call(name, std::move(args)); });
+  return result;
 }
 
 void CallMethodId(const forms::ExtenderRef& c, automation::DispId id, std::vector<automation::Variant> args) {

@@ -36,10 +36,12 @@ forms::ExtenderRef PlaceControl(forms::Container& host, std::string_view progId,
 using automation::CarryOn;
 
 // Late-bound calls on a placed control (by member name; dispatch identifiers
-// where the caller has them). Each ignores a missing control and failures.
+// where the caller has them). Each ignores a missing control and failures;
+// CallMethod gives the result, empty then.
 void PutProp(const forms::ExtenderRef& c, std::string_view name, automation::Variant value);
 void PutPropId(const forms::ExtenderRef& c, automation::DispId id, automation::Variant value);
-void CallMethod(const forms::ExtenderRef& c, std::string_view name, std::vector<automation::Variant> args = {});
+automation::Variant CallMethod(const forms::ExtenderRef& c, std::string_view name,
+                               std::vector<automation::Variant> args = {});
 void CallMethodId(const forms::ExtenderRef& c, automation::DispId id, std::vector<automation::Variant> args = {});
 
 }  // namespace zimview

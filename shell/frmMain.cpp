@@ -233,7 +233,7 @@ void frmMain::DesignBrowserBars() {
 void frmMain::ConnectEvents() {
   Activate.connect([this] { Form_Activate(); });
   Click.connect([this] { Form_Click(); });
-  Unloading.connect([this](int16_t&) { Form_Unload(); });
+  Unloading.connect([this](int16_t& cancel) { Form_Unload(cancel); });
   Resize.connect([this] { Form_Resize(); });
   const std::pair<std::shared_ptr<forms::ComboBox>, int> boxes[] = {{Combo1, 1}, {Combo2, 2}, {Combo3, 3}, {Combo4, 4}};
   for (const auto& [box, n] : boxes) box->Click.connect([this, n = n] { Combo_Click(n); });
@@ -256,8 +256,12 @@ void frmMain::Form_Load() {
   // 2. - 3.
   CarryOn([&] { Browser->Navigate("about:blank"); });
   PutProp(KV3D, "AppPath", Variant(ProgramDataFolder()));
-  // 4. - 6.
+  // 4.
   CarryOn([&] { Label1->SetCaption(Texts::TitleText()); });
+  // 5. Every tool box back to its first entry; a box that changes passes
+  // the entry on to the view (map off, automatic step, opaque map, walk).
+  for (const auto& box : {Combo1, Combo2, Combo3, Combo4}) CarryOn([&] { box->SetListIndex(0); });
+  // 6.
   SetTexts();
   // 7.
   SetCursors();
@@ -364,9 +368,20 @@ void frmMain::Form_Click() {
   for (int n = 1; n <= 9; ++n) CallMethodId(KVM(n), Bar::MenueHide);
 }
 
-void frmMain::Form_Unload() {
+void frmMain::Form_Unload(int16_t& Cancel) {
   CallMethod(KV3D, "RenderAbort");
-  CallMethod(KV3D, "AskForSaving");
+  // The view answers False when a changed project was neither saved nor
+  // given up (the question closed, the save cancelled or failed): the window
+  // and the project stay.
+  const Variant goOn = CallMethod(KV3D, "AskForSaving");
+  bool close = true;
+  CarryOn([&] {
+    if (!goOn.isEmpty()) close = goOn.toBool();
+  });
+  if (!close) {
+    Cancel = 1;
+    return;
+  }
   CallMethod(KV3D, "Destroy");
   CarryOn([&] { Browser->Stop(); });
   Timer1.SetEnabled(false);

@@ -122,7 +122,7 @@ class frmMain final : public forms::Form {
   void SetCursors();
   void Form_Activate();
   void Form_Click();
-  void Form_Unload();
+  void Form_Unload(int16_t& Cancel);
   void Image1_Click(int index);
   void Combo_Click(int box);
   void KV3D_Event(int number, std::vector<automation::Variant>& args);

@@ -80,8 +80,8 @@ void frmMain::Browser_BeforeNavigate2(const std::string& URL, const std::string&
     url += English() ? "%26client%3dzimmerix" : "&client=zimmerix";
     CarryOn([&] { Browser->Navigate2(url, Headers); });
   }
-  // 2. Project links open in the 3D view.
-  if (EndsWithLower(url, ".emo")) {
+  // 2. Project links (a project file or its packed form) open in the 3D view.
+  if (EndsWithLower(url, ".emo") || EndsWithLower(url, ".zuv")) {
     Cancel = true;
     OpenProjectLink(url);
   }

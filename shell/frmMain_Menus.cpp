@@ -58,6 +58,9 @@ void frmMain::KVM_Click(int n) {
 }
 
 void frmMain::Menu_Click(int bar, int index) {
+  // UPDATE and HELP & INFO have no focus-loss handling: the bar is made as
+  // small as its title now, so its empty surface does not stay over the tool bar.
+  if (bar == 8 || bar == 9) CallMethodId(KVM(bar), Bar::MenueHide);
   switch (bar) {
     case 1: FileCommand(index); break;
     case 2: {

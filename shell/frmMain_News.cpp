@@ -69,6 +69,9 @@ bool WebAddress(const std::string& link) {
   return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
+// The news list is a few lines of text.
+constexpr int32_t kNewsMaxBytes = 1 << 20;
+
 }  // namespace
 
 void frmMain::ConnectNews() {
@@ -86,7 +89,11 @@ void frmMain::LoadNewsTicker() {
   winfs::Kill(path);
   int32_t received = 0;
   if (KV3D)
-    CarryOn([&] { received = KV3D->call("DownloadFile", {Variant(PortalPage("modul=290", nullptr)), Variant(path)}).toI4(); });
+    CarryOn([&] {
+      received = KV3D->call("DownloadFile", {Variant(PortalPage("modul=290", nullptr)), Variant(path),
+                                             Variant(kNewsMaxBytes)})
+                     .toI4();
+    });
   // 4.
   if (received <= 0) {
     winfs::Kill(path);

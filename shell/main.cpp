@@ -16,6 +16,7 @@
 #include "platform/present/Backend.h"
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
+#include "platform/shell/Termination.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Modal.h"
 #include "platform/win/Window.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     present::StopBackend();
     return 1;
   }
+  // SIGTERM ends the program as a quit does, even during a transfer or a dialog.
+  shellapi::QuitOnTermination();
   if (!shown)
     win::SetUnexpectedModalHandler([](const std::string& what) {
       std::fprintf(stderr, "Zimview: %s closed unanswered (no display)\n", what.c_str());
@@ -78,7 +81,6 @@ int main(int argc, char** argv) {
   auto form = zimview::Main(options);
   int rc = 0;
   if (form && form->IsLoaded()) {
-    form->Unloading.connect([](int16_t&) { win::PostQuitMessage(0); });
     rc = screenshot.empty() ? win::RunMessageLoop() : Screenshot(*backend, *form, screenshot);
     if (form->IsLoaded()) form->Unload();
     win::DoEvents();

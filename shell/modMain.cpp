@@ -3,6 +3,7 @@
 #include "common/desktop/ProjectAssociation.h"
 #include "controls/services/CLS_Registry.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/registry/Registry.h"
 #include "platform/shell/DesktopAssociation.h"
 #include "platform/shell/InstanceLock.h"
 #include "platform/shell/ProgramFolder.h"
@@ -98,6 +99,12 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
     CarryOn([] { forms::MsgBox("Der 3D-Zimmerix ist bereits aktiv", forms::vbExclamation, "Programm bereits geladen"); });
     return nullptr;
   }
+  // A settings store that another process keeps locked would fail every
+  // change after a wait, with no window shown: say so and end.
+  if (winreg::CheckStoreLock() == winreg::ERROR_LOCK_VIOLATION) {
+    CarryOn([] { forms::MsgBox(kRegistryLockedText, forms::vbCritical, "Einstellungen gesperrt"); });
+    return nullptr;
+  }
   forms::SetAppTitle(kTitle);
   // 2. - 9.
   CarryOn([] { WriteAssociation(); });
@@ -108,6 +115,12 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
   auto form = std::make_shared<frmMain>(options.settings, options.commandLine);
   CarryOn([&] { form->Load(); });
   if (!form->IsLoaded()) return form;
+  // The program lives by its window: unloading it, also from inside the
+  // loading of the command line's project, ends every loop (a handler of the
+  // window's own that cancelled the unload keeps them).
+  form->Unloading.connect([](int16_t& cancel) {
+    if (!cancel) win::PostQuitMessage(0);
+  });
   CarryOn([&] { form->Show(); });
   CarryOn([] { win::DoEvents(); });
   // 13.

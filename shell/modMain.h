@@ -14,6 +14,10 @@ namespace zimview {
 
 class frmMain;
 
+inline constexpr const char* kRegistryLockedText =
+    "Die Einstellungen des 3D-Zimmerix sind von einem anderen Programm gesperrt. Bitte beenden Sie es und "
+    "starten Sie den 3D-Zimmerix erneut.";
+
 struct MainOptions {
   std::string commandLine;                 // the text after the program's own path
   std::filesystem::path lockFolder;        // empty: the user's runtime folder
@@ -22,7 +26,8 @@ struct MainOptions {
 };
 
 // Runs the start steps. Returns the main window, which the program lives
-// by; null when another instance runs (after the warning).
+// by; null when another instance runs or another process keeps the
+// registry store locked (after the warning).
 std::shared_ptr<frmMain> Main(const MainOptions& options);
 // Drops the single-instance lock (the process end does it too).
 void EndInstance();

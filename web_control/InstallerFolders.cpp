@@ -48,8 +48,8 @@ stdfs::path InstallerTempBase() {
   std::error_code ec;
   stdfs::path base;
   if (const char* t = std::getenv("TEMP"); t && *t) base = winfs::Resolve(t);
-  if (base.empty() || !stdfs::is_directory(base, ec)) base = stdfs::temp_directory_path(ec);
-  return ec ? stdfs::path() : base;
+  if (!base.is_absolute() || !stdfs::is_directory(base, ec)) base = stdfs::temp_directory_path(ec);
+  return ec || !base.is_absolute() ? stdfs::path() : base;
 }
 
 FolderLock::FolderLock(const stdfs::path& folder) {

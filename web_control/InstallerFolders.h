@@ -10,7 +10,7 @@ namespace kvzmrt {
 inline constexpr const char* kInstallerFolderPrefix = "kv_zmrt-";
 
 // "TEMP" when it names a folder, else the system's temporary folder; empty
-// when there is none.
+// when there is none (never relative to the current folder).
 std::filesystem::path InstallerTempBase();
 
 // Marks a folder as in use for as long as it lives (a lock on a file in it).

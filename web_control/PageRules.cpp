@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/net/Address.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
 #include "platform/text/Val.h"
@@ -41,53 +42,29 @@ bool Acceptable(std::string_view ref) {
   return !HasScheme(ref);
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// "scheme://host[:port]" in lower case without a default port; empty when
-// the text is no such address.
-std::string OriginOf(std::string_view url) {
-  const std::string u = Lower(text::Trim(url));
-  const size_t sep = u.find("://");
-  if (sep == std::string::npos || sep == 0) return {};
-  const std::string scheme = u.substr(0, sep);
-  const size_t hostStart = sep + 3;
-  const size_t hostEnd = u.find_first_of("/?#\\", hostStart);
-  std::string authority = u.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
-  if (authority.empty() || authority.find('@') != std::string::npos) return {};
-  for (unsigned char c : authority)
-    if (c <= 0x20 || c == 0x7F) return {};
-  if (scheme == "https" && authority.ends_with(":443")) authority.resize(authority.size() - 4);
-  if (scheme == "http" && authority.ends_with(":80")) authority.resize(authority.size() - 3);
-  return scheme + "://" + authority;
-}
-
-bool LoopbackOrigin(std::string_view origin) {
-  for (std::string_view host : {"http://127.0.0.1", "http://localhost", "http://[::1]"})
-    if (origin == host || (origin.starts_with(host) && origin.size() > host.size() && origin[host.size()] == ':'))
-      return true;
-  return false;
+// An https origin as the transfer reads it; empty for anything else.
+std::optional<net::Address> HttpsOrigin(std::string_view url) {
+  auto a = net::ParseAddress(text::Trim(url));
+  if (!a || a->scheme != "https" || a->userInfo || a->zone) return std::nullopt;
+  return a;
 }
 
 }  // namespace
 
-bool InstallerOriginAllowed(std::string_view url, std::string_view origins) {
-  const std::string origin = OriginOf(url);
-  if (origin.empty()) return false;
-  if (!origin.starts_with("https://") && !LoopbackOrigin(origin)) return false;
+std::optional<std::string> InstallerAddress(std::string_view url, std::string_view origins) {
+  const auto address = HttpsOrigin(url);
+  if (!address) return std::nullopt;
   size_t pos = 0;
   const std::string list(origins);
   while (pos < list.size()) {
     const size_t end = list.find_first_of(" \t,;", pos);
     const std::string item = list.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (!item.empty() && OriginOf(item) == origin) return true;
+    if (const auto listed = item.empty() ? std::nullopt : HttpsOrigin(item))
+      if (listed->host == address->host && listed->port == address->port) return address->url;
     if (end == std::string::npos) break;
     pos = end + 1;
   }
-  return false;
+  return std::nullopt;
 }
 
 std::string DownloadEstimate(int64_t size, int64_t bytesPerSecond) {

@@ -39,10 +39,14 @@ std::string PageFolder(std::string_view url);
 // "emo:" address or a plain path, so that nothing else reaches the program.
 std::optional<std::string> ResolveProjectReference(std::string_view reference, std::string_view pageUrl);
 
-// Whether an installer at `url` may run: an https address whose origin
-// (scheme, host, port) is one of `origins` (separated by blanks, commas or
-// semicolons). Plain http passes only for a loopback host that is listed.
-// Addresses with user information are refused.
-bool InstallerOriginAllowed(std::string_view url, std::string_view origins);
+// The address an installer at `url` is fetched from: the URL as the transfer
+// library's parser writes it back, when its scheme is https, it holds no
+// user information, backslash or IPv6 zone, and its host and port (the
+// parser's, after decoding) are those of one of `origins` (separated by
+// blanks, commas or semicolons). Empty otherwise.
+std::optional<std::string> InstallerAddress(std::string_view url, std::string_view origins);
+inline bool InstallerOriginAllowed(std::string_view url, std::string_view origins) {
+  return InstallerAddress(url, origins).has_value();
+}
 
 }  // namespace kvzmrt

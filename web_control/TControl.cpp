@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "controls/services/CLS_Registry.h"
+#include "controls/services/clsAsyncTransfer.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Settings.h"
 #include "download_control/DownloadFolder.h"
@@ -393,7 +394,8 @@ void TControl::ShowSetupError(const std::string& text) {
 namespace {
 
 // A fresh folder only the user can enter, under "TEMP" when that names a
-// folder, else the system's temporary folder.
+// folder, else the system's temporary folder; never relative to the current
+// folder.
 std::filesystem::path MakePrivateFolder() {
   const std::filesystem::path base = InstallerTempBase();
   if (base.empty()) return {};
@@ -413,7 +415,12 @@ bool IsOurInstaller(const std::filesystem::path& file) {
 void TControl::DownloadAndRunSetup(const std::string& url) {
   PlaceHTTP();
   if (!HTTP) return ShowSetupError(kLoadFailed);
-  if (!InstallerOriginAllowed(url, InstallerOrigins())) return ShowSetupError(kUntrustedOrigin);
+  // The address is read once, by the transfer's own parser; the transfer is
+  // given what was checked, and every redirect and the address the body
+  // finally came from must pass the same rule.
+  const std::string origins = InstallerOrigins();
+  const std::optional<std::string> address = InstallerAddress(url, origins);
+  if (!address) return ShowSetupError(kUntrustedOrigin);
   std::error_code ec;
   RemoveSetupFolder();
   setupFolder_ = MakePrivateFolder();
@@ -422,14 +429,18 @@ void TControl::DownloadAndRunSetup(const std::string& url) {
 
   downloading_ = true;
   int32_t result = 0;
+  const auto transfer = HTTP->Transfer();
+  if (transfer)
+    transfer->SetAddressRule([origins](const std::string& hop) { return InstallerOriginAllowed(hop, origins); });
   automation::CarryOn([&] {
-    HTTP->SetRemoteFileName(url);
-    HTTP->SetLocalFileName(kvpublic::PlainFileName(url));
+    HTTP->SetRemoteFileName(*address);
+    HTTP->SetLocalFileName(kvpublic::PlainFileName(*address));
     kvpublic::SetDownloadFolder(setupFolder_);
     HTTP->CacheDeleteFiles();
     win::DoEvents();
-    result = HTTP->LoadRemoteFile();
+    if (transfer) result = HTTP->LoadRemoteFile();
   });
+  if (transfer) transfer->SetAddressRule({});
   kvpublic::SetDownloadFolder({});
   downloading_ = false;
 

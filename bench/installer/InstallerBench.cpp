@@ -1,16 +1,19 @@
 // The system's own archive installed by the install engine against the same
 // files unpacked by tar from a tar.gz, each as a process of its own into a
 // fresh private folder, in alternating rounds; prints every round, the
-// medians and `ratio: X` (ours / tar, the worse case). Both sides are timed
-// without their process start: the install inside its process, tar as its
-// wall time less the wall time of `tar --version` (its start and exit).
+// medians and `ratio: X` (ours / tar, the worst case). Both sides are timed
+// without their process start: the install inside its process from the open
+// of its archive on, tar as its wall time less the wall time of
+// `tar --version` (its start and exit).
 //
-// Two cases: the whole install (files, registry rows written to disk,
-// self-registration of the control libraries, links, uninstall data), and
-// the same files alone (the profile without those rows: the work tar does).
+// Four cases: the whole install (files, registry rows written to disk,
+// self-registration of the control libraries, links, uninstall data); the
+// same files alone (the profile without those rows: the work tar does);
+// 100,000 small files in 1,000 folders; and 10,000 files in a tree 20
+// folders deep (both made up here and packed by kvpack).
 //
 //   bench_installer [ARCHIVE] [ROUNDS]   (an archive named: that case alone;
-//                                        "" for the two cases)
+//                                        "" for the four cases)
 //   bench_installer --install ARCHIVE ROOT   (one install; used by the bench)
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,8 @@ struct CollectingPage : pkstub::InstallPage {
 int InstallOnce(const std::string& archivePath) {
   win::UseVirtualClock();  // the engine's pauses are for the eye, not work
   setenv("APPDATA", "C:\\Anwendungsdaten", 1);
+  // From the archive's first read on, as tar's time includes reading its own.
+  const auto start = Clock::now();
   auto file = pkstub::ArchiveFile::Open(archivePath);
   if (!file) return 2;
   auto archive = pkstub::ReadSetupArchive(*file);
@@ -58,7 +64,6 @@ int InstallOnce(const std::string& archivePath) {
   s.ManifestDir = s.InstallerDataDir + "\\Projects";
   s.profile = archive.profile;
   CollectingPage page;
-  const auto start = Clock::now();
   pkstub::InstallFiles(page);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   std::printf("%.3f\n", ms);
@@ -141,6 +146,45 @@ bool WriteFilesOnlyProfile(const std::string& from, const std::string& to) {
   return static_cast<bool>(out.flush());
 }
 
+// A profile of `count` small files of their own content (200 to 1,500
+// bytes of text), file i in the folder folderOf(i), with its sources in
+// `dir`; kvpack then packs it into `archive`.
+bool PackGenerated(const stdfs::path& dir, size_t count, const std::function<std::string(size_t)>& folderOf,
+                   const std::string& archive) {
+  stdfs::create_directories(dir / "src");
+  const std::string profile = (dir / "generated.profile").string();
+  std::ofstream out(profile);
+  out << "--title\nGenerated\n--setup-id\nGEN\n--component\nAlles\n--mandatory\n";
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string source = (dir / "src" / std::to_string(i)).string();
+    text.clear();
+    for (size_t line = 0; text.size() < 200 + (i * 37) % 1300; ++line)
+      text += "file " + std::to_string(i) + ", line " + std::to_string(line) + ": " + folderOf(i) + "\n";
+    std::ofstream(source, std::ios::binary) << text;
+    out << "--file\n" << source << "\n--sub\n" << folderOf(i) << "\n--as\nfile" << i << ".txt\n";
+  }
+  out.close();
+  const bool packed = out && Run({KV_PACKER, "@" + profile, archive}, {}, nullptr, true) >= 0;
+  stdfs::remove_all(dir / "src");
+  return packed;
+}
+
+// 100,000 small files, 100 in each of 1,000 folders.
+std::string ManyFolder(size_t i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "folder%03zu", i % 1000);
+  return name;
+}
+
+// 10,000 files in 50 chains of folders 20 deep, spread over every level.
+std::string DeepFolder(size_t i) {
+  const size_t chain = i % 50, depth = 1 + (i / 50) % 20;
+  std::string sub = "tree" + std::to_string(chain);
+  for (size_t d = 2; d <= depth; ++d) sub += "\\level" + std::to_string(d);
+  return sub;
+}
+
 struct Case {
   std::string name;
   std::string archive;
@@ -206,6 +250,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     cases.push_back({"files only", archive});
+    const std::string many = (work / "MANY.BIN").string(), deep = (work / "DEEP.BIN").string();
+    if (!PackGenerated(work / "many", 100000, ManyFolder, many) ||
+        !PackGenerated(work / "deep", 10000, DeepFolder, deep)) {
+      std::fprintf(stderr, "packing the generated archives failed\n");
+      return 1;
+    }
+    cases.push_back({"100000 files in 1000 folders", many});
+    cases.push_back({"10000 files 20 deep", deep});
   }
   double worst = 0;
   for (const Case& c : cases) {

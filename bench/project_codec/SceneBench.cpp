@@ -2,6 +2,8 @@
 // pictures as bitmaps, .x meshes, textures, centring and the placement of
 // the furnishing from the catalogue; no rendering) against plain zlib
 // inflation of the same file into memory.
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -27,6 +29,23 @@ using Clock = std::chrono::steady_clock;
 using kevor::demo::Vec3;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+bool WriteDurably(const fs::path& dir, const char* name, const uint8_t* data, size_t n) {
+  const int fd = ::open((dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < n;) {
+    const ssize_t w = ::write(fd, data + done, n - done);
+    ok = w > 0;
+    if (ok) done += static_cast<size_t>(w);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ok = folder >= 0 && ::fsync(folder) == 0 && ok;
+  if (folder >= 0) ::close(folder);
+  return ok;
+}
 
 // A large house: 40 pictures, 240 textured meshes of 12 boxes each, 4
 // floors with rooms and viewpoints, 40 furnishing groups of 5 instances
@@ -171,7 +190,9 @@ bool RunSceneBench(const fs::path& dir, int runs, double& sceneRatio, double& sa
   zlibocx::ZlibIF zip;
   const std::string target = winfs::ToWindows(dir / "saved.zuv");
   std::vector<double> save, deflate;
-  for (int run = 0; run < runs; ++run) {
+  // Both sides wait on the disk (fsync), whose time varies most on a busy
+  // machine: three times the runs for a steady median.
+  for (int run = 0; run < 3 * runs; ++run) {
     auto t0 = Clock::now();
     if (!project::WriteProject(r, zip, target)) return false;
     auto t1 = Clock::now();
@@ -187,7 +208,8 @@ bool RunSceneBench(const fs::path& dir, int runs, double& sceneRatio, double& sa
     std::vector<uint8_t> out(m);
     if (compress2(out.data(), &m, saved.data(), static_cast<uLong>(saved.size()), zip.CompressionLevel) != Z_OK)
       return false;
-    std::ofstream(dir / "deflated", std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(m));
+    // Written and flushed to disk, file and folder, as the save is.
+    if (!WriteDurably(dir, "deflated", out.data(), m)) return false;
     auto t3 = Clock::now();
     deflate.push_back(Seconds(t3 - t2));
     checksum += m;
@@ -195,8 +217,8 @@ bool RunSceneBench(const fs::path& dir, int runs, double& sceneRatio, double& sa
   std::sort(save.begin(), save.end());
   std::sort(deflate.begin(), deflate.end());
   const double sv = save[save.size() / 2], df = deflate[deflate.size() / 2];
-  std::printf("save (inflate old, keep model, write chunks, deflate, rename): %.2f ms\n", sv * 1000);
-  std::printf("zlib deflate of the same body at the same level:               %.2f ms\n", df * 1000);
+  std::printf("save (inflate old, keep model, write chunks, deflate, write, sync): %.2f ms\n", sv * 1000);
+  std::printf("zlib deflate of the same body at the same level, write, sync:      %.2f ms\n", df * 1000);
   saveRatio = sv / df;
   std::printf("save ratio: %.2f\n", saveRatio);
   std::printf("(checksum %zu)\n", checksum);

@@ -139,8 +139,8 @@ RawGl::RawGl(const HouseScene& house, int width, int height, const Lens& lens)
   background_[0] = float((bg >> 16) & 0xFF) / 255, background_[1] = float((bg >> 8) & 0xFF) / 255,
   background_[2] = float(bg & 0xFF) / 255;
   const double aspect = double(width) / height, n = lens.front, f = lens.back;
-  proj_(0, 0) = 1 / lens.field;
-  proj_(1, 1) = aspect / lens.field;
+  proj_(0, 0) = n / lens.field;
+  proj_(1, 1) = aspect * n / lens.field;
   proj_(2, 2) = n / (n - f);
   proj_(3, 2) = n * f / (f - n);
   proj_(2, 3) = 1;

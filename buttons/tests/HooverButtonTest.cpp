@@ -156,6 +156,35 @@ TEST_F(ButtonTest, DrawEdgeIsOneValueForAllButtonsOfTheThread) {
   second->Unsite();
 }
 
+TEST_F(ButtonTest, FocusMarkShowsWhenTheKeyboardBringsTheFocus) {
+  place();
+  auto second = forms::PlaceUserControl(*host, std::make_shared<HooverButton>(), "Command2", 100, 10, 81, 36);
+  const HWND surface = surfaceWnd();
+  const auto at = [&](int x, int y) {
+    win::UpdateWindow(surface);
+    return win::GetWindowSurface(surface)->GetPixel(x, y);
+  };
+  const COLORREF face = at(3, 3);
+  click(40, 18);
+  EXPECT_EQ(at(3, 3), face) << "a click shows no mark";
+  const auto tab = [] {
+    win::InjectKey(win::VK_TAB, true);
+    win::InjectKey(win::VK_TAB, false);
+    win::DoEvents();
+  };
+  const auto inFirst = [&] {
+    const HWND f = win::GetFocus();
+    return f == ext->hWnd() || win::IsChild(ext->hWnd(), f);
+  };
+  for (int i = 0; i < 2 && !inFirst(); ++i) tab();
+  ASSERT_TRUE(inFirst());
+  EXPECT_EQ(at(3, 3), face ^ 0xFFFFFFu) << "Tab: the dotted mark inside the edge";
+  EXPECT_EQ(at(4, 3), face);
+  tab();
+  EXPECT_EQ(at(3, 3), face) << "gone with the focus";
+  second->Unsite();
+}
+
 TEST_F(ButtonTest, FontBoldReachesEveryFontAndTheCaptionWidth) {
   auto& b = place();
   b.SetFontBold(-1);

@@ -1,74 +1,76 @@
 #include "controls/project/CatalogueFetch.h"
 
-#include "controls/services/DownloadControl.h"
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "controls/project/InflateCaps.h"
+#include "controls/services/DownloadLimits.h"
 #include "controls/services/Mod_Global.h"
-#include "platform/forms/Extender.h"
-#include "platform/fs/Files.h"
+#include "platform/pictures/PictureFiles.h"
+#include "platform/text/Strings.h"
 
 namespace kevor {
 
 namespace {
 
-// Cancels the transfer of `http` as soon as it announces or receives more
-// than `maxBytes`; for as long as it lives.
-class SizeGuard {
- public:
-  SizeGuard(automation::Dispatch& http, int64_t maxBytes) {
-    source_ = &http;
-    if (auto* ext = dynamic_cast<forms::Extender*>(&http)) source_ = ext->Object().get();
-    if (!source_) return;
-    cookie_ = source_->advise([this, maxBytes](int n, std::vector<automation::Variant>& a) {
-      if (n != DownloadControl::evOnDownloadProgress || a.size() < 2) return;
-      const int64_t announced = a[0].toI4(), received = a[1].toI4();
-      if ((announced > maxBytes || received > maxBytes) && !cancelled_) {
-        cancelled_ = true;
-        source_->call("Cancel");
-      }
-    });
-  }
-  ~SizeGuard() {
-    if (source_ && cookie_) source_->unadvise(cookie_);
-  }
-  SizeGuard(const SizeGuard&) = delete;
-  SizeGuard& operator=(const SizeGuard&) = delete;
+// The target's folder and its missing parents, beneath the target's root.
+bool MakeTargetFolders(const winfs::Beneath& target) {
+  if (target.parts.size() < 2) return true;
+  winfs::Beneath folder = target;
+  folder.parts.pop_back();
+  return winfs::MakeFoldersBeneath(folder);
+}
 
- private:
-  automation::Dispatch* source_ = nullptr;
-  int cookie_ = 0;
-  bool cancelled_ = false;
-};
+// The complete download in place of the target: renamed when both lie on one
+// file system, else written beside it and renamed.
+bool TakeOver(const winfs::Beneath& part, const winfs::Beneath& target) {
+  if (!MakeTargetFolders(target)) return false;
+  if (winfs::RenameBeneath(part, target)) return true;
+  if (errno != EXDEV) return false;
+  const auto bytes = winfs::ReadBeneath(part);
+  return bytes && winfs::WriteBeneath(target, *bytes);
+}
 
 }  // namespace
 
-CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
-                                        const std::string& staging, int64_t minBytes, int64_t maxBytes) {
+CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url,
+                                        const winfs::Beneath& target, const std::string& staging, int64_t minBytes,
+                                        int64_t maxBytes) {
   using automation::Variant;
   CatalogueFetchResult out;
-  const std::string part = Mod_Global::AddBackslash(staging) + Mod_Global::PathFileName(file) + ".~dl";
-  winfs::Kill(part);
-  http.put("LocalFileName", Variant(part));
+  if (!target.ok()) return out;
+  const std::string partName = Mod_Global::AddBackslash(staging) + target.parts.back() + ".~dl";
+  const winfs::Beneath part = winfs::ResolvePrivate(partName);
+  if (!part.ok()) return out;
+  winfs::RemoveBeneath(part);
+  http.put("LocalFileName", Variant(partName));
   http.put("RemoteFileName", Variant(url));
   int32_t received = 0;
   {
-    SizeGuard guard(http, maxBytes);
+    DownloadLimits limits(http, maxBytes);
     received = http.call("LoadRemoteFile").toI4();
   }
-  const int64_t length = received > 0 ? winfs::FileLen(part).value_or(0) : 0;
+  struct stat st {};
+  const int64_t length = received > 0 && winfs::StatBeneath(part, &st) && S_ISREG(st.st_mode) ? st.st_size : 0;
   out.received = length;
   const bool complete = received > 0 && http.get("LastBytesReceived").toI4() >= http.get("LastBytesToLoad").toI4();
-  if (complete && length >= minBytes && length <= maxBytes) {
-    Mod_Global::CreateDirTree(Mod_Global::PathFolder(file));
-    // A rename replaces the target at once; across file systems the copy goes
-    // through a temporary file beside it.
-    out.taken = winfs::Rename(part, file) || winfs::FileCopy(part, file);
-  }
-  winfs::Kill(part);
+  if (complete && length >= minBytes && length <= maxBytes) out.taken = TakeOver(part, target);
+  winfs::RemoveBeneath(part);
   return out;
 }
 
-bool FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
+bool FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const winfs::Beneath& target,
                         const std::string& staging) {
-  return FetchCatalogueFile(http, url, file, staging, 100, 0x7fffffff).taken;
+  if (!target.ok()) return false;
+  return FetchCatalogueFile(http, url, target, staging, 100, LargestCatalogueFile(target.parts.back())).taken;
+}
+
+int64_t LargestCatalogueFile(const std::string& file) {
+  if (text::UCase(file).ends_with(".DMO"))
+    return static_cast<int64_t>(std::min<uint64_t>(LargestCompressedFile(ObjectInflateCap()), INT32_MAX));
+  return static_cast<int64_t>(pictures::kMaxPictureFile);
 }
 
 }  // namespace kevor

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/automation/Dispatch.h"
+#include "platform/fs/Beneath.h"
 
 namespace kevor {
 
@@ -17,15 +18,24 @@ struct CatalogueFetchResult {
 // Downloads `url` with the download control `http` (RemoteFileName,
 // LocalFileName, LoadRemoteFile; a KVHttp or its extender) into a temporary
 // file in `staging`, a folder on one of the private drives where the control
-// writes, and puts it in place of `file` only when the transfer completed
+// writes, and puts it in place of `target` only when the transfer completed
 // with minBytes..maxBytes bytes: a cut-short or oversized download never
-// counts as present. A transfer that grows beyond maxBytes is cancelled. The
-// catalogue itself may lie anywhere the program chose.
-CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
-                                        const std::string& staging, int64_t minBytes, int64_t maxBytes);
+// counts as present. The control cuts a body that grows beyond maxBytes as it
+// arrives, and a download of up to 4 MiB may take 2 minutes (others: the
+// control's setting). Missing folders of the target are made, and the file is
+// renamed or written, through the confined calls of platform/fs: no link
+// below the target's root is followed and nothing is written outside it.
+CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url,
+                                        const winfs::Beneath& target, const std::string& staging, int64_t minBytes,
+                                        int64_t maxBytes);
 
-// A placeholder of a data file (at least 100 bytes). True when `file` was replaced.
-bool FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const std::string& file,
+// The largest catalogue data file accepted, by its file name: an object file
+// (".DMO") whose content fits the object inflation cap, or a picture file.
+int64_t LargestCatalogueFile(const std::string& file);
+
+// A placeholder of a data file (100 bytes to LargestCatalogueFile of its
+// name). True when `target` was replaced.
+bool FetchCatalogueFile(automation::Dispatch& http, const std::string& url, const winfs::Beneath& target,
                         const std::string& staging);
 
 }  // namespace kevor

@@ -46,17 +46,24 @@ std::optional<std::string> JoinBeneath(std::string_view root, std::string_view r
   return out;
 }
 
+winfs::Beneath CatalogueBeneath(std::string_view root, std::string_view relative) {
+  if (!JoinBeneath(root, relative)) return {};
+  const size_t start = relative.find_first_not_of("\\/");
+  if (start == std::string_view::npos) return {};
+  return winfs::ResolveBeneath(root, relative.substr(start));
+}
+
 bool IsWorkingFileName(std::string_view name) {
   if (name.empty() || name == "." || name == ".." || HasControl(name)) return false;
   if (name.find_first_of("\\/:") != std::string_view::npos) return false;
   return name != "1.~" && name != "2.~";
 }
 
-std::optional<std::string> TextureBeneathRoot(std::string_view root, std::string_view storedPath) {
+winfs::Beneath TextureBeneath(std::string_view root, std::string_view storedPath) {
   const std::string p = text::UCase(storedPath);
   const int64_t k = text::InStr(p, "TEXTURES");
-  if (k < 1) return std::nullopt;
-  return JoinBeneath(root, text::Trim(text::Mid(p, k)));
+  if (k < 1) return {};
+  return CatalogueBeneath(root, text::Trim(text::Mid(p, k)));
 }
 
 std::string ContentServerBase() { return ServerBase(); }

@@ -7,12 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/Beneath.h"
+
 namespace kevor {
 
 // `relative` joined part by part under the Windows-style folder `root`. A
 // leading separator only marks the name as relative to the root. Nothing for
 // an empty name, a drive, a colon, a control character or a ".." part.
 std::optional<std::string> JoinBeneath(std::string_view root, std::string_view relative);
+
+// The same name as a checked name beneath `root`, for the confined calls of
+// platform/fs (no link followed, nothing outside the root); not ok() where
+// JoinBeneath gives nothing.
+winfs::Beneath CatalogueBeneath(std::string_view root, std::string_view relative);
 
 // A plain file name that a file from outside may give a file of the working
 // folder: no folder part, drive, colon or control character, not "." or
@@ -21,8 +28,8 @@ bool IsWorkingFileName(std::string_view name);
 
 // The texture of a mesh override under the catalogue root: the stored full
 // path from its "TEXTURES" part on (any letter case), joined under `root`.
-// Nothing when the path holds no "TEXTURES" or would leave the root.
-std::optional<std::string> TextureBeneathRoot(std::string_view root, std::string_view storedPath);
+// Not ok() when the path holds no "TEXTURES" or would leave the root.
+winfs::Beneath TextureBeneath(std::string_view root, std::string_view storedPath);
 
 // The content server's base address (its path ends in "/tom", no trailing
 // slash). KV_CONTENT_SERVER in the environment overrides the default.

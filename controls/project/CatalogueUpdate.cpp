@@ -23,6 +23,12 @@ CatalogueUpdateCaps& Caps() {
 struct Folder {
   std::string url;
   std::string relative;  // below the local root, Windows-style
+  int32_t depth = 1;     // levels below the root
+  int64_t parent = -1;   // index in the work list; -1 below the root
+  bool made = false;     // this update made it
+  // A folder in it was left out (the caps) or removed: made and empty at the
+  // end, it was made for nothing.
+  bool lost = false;
 };
 
 // The local name of a listing entry below `parent` (relative, Windows-style).
@@ -32,37 +38,60 @@ std::string Below(const std::string& parent, const std::string& name) {
 
 class Walk {
  public:
-  Walk(CatalogueUpdateIO& io, const std::string& root, const std::string& pageFile, const CatalogueUpdateCaps& caps,
-       CatalogueUpdateCounts& counts)
-      : io_(io), root_(root), pageFile_(pageFile), caps_(caps), counts_(counts) {}
+  Walk(CatalogueUpdateIO& io, const std::string& treeUrl, const std::string& root, const std::string& pageFile,
+       const CatalogueUpdateCaps& caps, CatalogueUpdateCounts& counts)
+      : io_(io), treeUrl_(treeUrl), root_(root), pageFile_(pageFile), page_(winfs::ResolvePrivate(pageFile)),
+        caps_(caps), counts_(counts) {}
 
   // Downloads and parses one listing page; false when it could not be had.
   bool ReadListing(const std::string& url, CLS_WebSite& page) {
-    winfs::Kill(pageFile_);
+    winfs::RemoveBeneath(page_);
     if (!Budget()) return false;
-    const CatalogueFetchResult got = io_.Fetch(url, pageFile_, 1, Remaining());
+    const CatalogueFetchResult got = io_.Fetch(url, page_, 1, Remaining());
     bytes_ += got.received;
     if (!got.taken) return false;
     page.ParseFile(pageFile_, 0);
-    winfs::Kill(pageFile_);
+    winfs::RemoveBeneath(page_);
     return true;
   }
 
-  // Takes the folders of a listing into the work list.
-  void AddFolders(const Folder& parent, const CLS_WebSite& page) {
+  // Takes the folders of the listing of `parent` (an index in the work
+  // list, -1 for the root) into the work list.
+  void AddFolders(int64_t parent, const CLS_WebSite& page) {
+    const Folder* above = parent >= 0 ? &work[static_cast<size_t>(parent)] : nullptr;
+    const std::string parentUrl = above ? above->url : treeUrl_;
+    const std::string parentRelative = above ? above->relative : std::string();
+    const int32_t depth = above ? above->depth + 1 : 1;
     for (int32_t i = 1; i <= page.DirectoryCount; ++i) {
       const std::string name = page.Directories(i);
       const std::string local = Mod_Global::URLToPath(name);
       if (!IsPlainListingName(name) || !IsPlainListingName(local)) continue;
-      if (static_cast<int32_t>(work.size()) >= caps_.folders) return;
-      Folder f{Mod_Global::AddSlash(parent.url) + Mod_Global::PathToURL(name), Below(parent.relative, local)};
+      if (static_cast<int32_t>(work.size()) >= caps_.folders || depth > caps_.depth) {
+        if (parent >= 0) work[static_cast<size_t>(parent)].lost = true;
+        return;
+      }
+      Folder f{Mod_Global::AddSlash(parentUrl) + Mod_Global::PathToURL(name), Below(parentRelative, local), depth,
+               parent};
       if (!visited_.insert(text::UCase(f.relative)).second) continue;
       const winfs::Beneath where = winfs::ResolveBeneath(root_, f.relative);
       struct stat st {};
-      if (!winfs::StatBeneath(where, &st)) ++counts_.newFolders;
+      f.made = !winfs::StatBeneath(where, &st);
+      if (f.made) ++counts_.newFolders;
       winfs::MakeFoldersBeneath(where);
       work.push_back(std::move(f));
       ++counts_.folders;
+    }
+  }
+
+  // Removes the folders this update made for nothing, the deepest first, so
+  // that a parent left empty by them goes too; they no longer count.
+  void RemoveUnused() {
+    for (size_t i = work.size(); i-- > 0;) {
+      const Folder& f = work[i];
+      if (!f.made || !f.lost || !winfs::RemoveEmptyFolderBeneath(winfs::ResolveBeneath(root_, f.relative))) continue;
+      --counts_.folders;
+      --counts_.newFolders;
+      if (f.parent >= 0) work[static_cast<size_t>(f.parent)].lost = true;
     }
   }
 
@@ -81,8 +110,7 @@ class Walk {
       if (files_ >= caps_.files || !Budget()) return;
       ++files_;
       io_.LoadingThumbnail(folderName, local);
-      const std::string file = root_ + "\\" + Below(parent.relative, local);
-      const CatalogueFetchResult got = io_.Fetch(Mod_Global::AddSlash(parent.url) + Mod_Global::PathToURL(name), file,
+      const CatalogueFetchResult got = io_.Fetch(Mod_Global::AddSlash(parent.url) + Mod_Global::PathToURL(name), where,
                                                  kThumbnailMinBytes, Remaining());
       bytes_ += got.received;
       if (got.taken)
@@ -99,7 +127,8 @@ class Walk {
 
  private:
   CatalogueUpdateIO& io_;
-  std::string root_, pageFile_;
+  std::string treeUrl_, root_, pageFile_;
+  winfs::Beneath page_;
   const CatalogueUpdateCaps& caps_;
   CatalogueUpdateCounts& counts_;
   std::set<std::string> visited_;
@@ -125,10 +154,10 @@ CatalogueUpdateResult UpdateCatalogueTree(CatalogueUpdateIO& io, const std::stri
                                           const std::string& localRoot, const std::string& pageFile,
                                           const CatalogueUpdateCaps& caps, CatalogueUpdateCounts& counts) {
   counts = {};
-  Walk walk(io, localRoot, pageFile, caps, counts);
+  Walk walk(io, treeUrl, localRoot, pageFile, caps, counts);
   CLS_WebSite page;
   if (!walk.ReadListing(treeUrl, page)) return CatalogueUpdateResult::NotOnline;
-  walk.AddFolders(Folder{treeUrl, {}}, page);
+  walk.AddFolders(-1, page);
   if (walk.work.empty()) return CatalogueUpdateResult::NoDatabase;
 
   // Breadth first: each level is the entries appended during the one before.
@@ -139,11 +168,12 @@ CatalogueUpdateResult UpdateCatalogueTree(CatalogueUpdateIO& io, const std::stri
       const Folder folder = walk.work[j];  // the list grows meanwhile
       io.ReadingFolder(Mod_Global::PathFileName(folder.relative));
       if (!walk.ReadListing(folder.url, page)) continue;
-      walk.AddFolders(folder, page);
+      walk.AddFolders(static_cast<int64_t>(j), page);
       walk.FetchThumbnails(folder, page);
     }
     first = last;
   }
+  walk.RemoveUnused();
   return CatalogueUpdateResult::Done;
 }
 

@@ -2,7 +2,9 @@
 // catalogue tree breadth first, makes the folders the local tree lacks and
 // fetches the thumbnails that are missing or too short. Names from a listing
 // are taken only when they are plain names; links already visited are not
-// followed again; folders, files and bytes of one update are capped.
+// followed again; folders, files, bytes and the depth of one update are
+// capped; a folder the update made that is left empty because what lay
+// below it was cut off is removed again.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ struct CatalogueUpdateCaps {
   int32_t files = 20000;                   // thumbnails fetched
   int64_t bytes = 256ll * 1024 * 1024;     // bytes fetched, listing pages included
   int64_t fileBytes = 4ll * 1024 * 1024;   // one listing page or thumbnail
+  int32_t depth = 6;                       // folder levels below the tree's root
 };
 CatalogueUpdateCaps GetCatalogueUpdateCaps();
 void SetCatalogueUpdateCaps(const CatalogueUpdateCaps& caps);
@@ -39,9 +42,9 @@ enum class CatalogueUpdateResult { Done, NotOnline, NoDatabase };
 class CatalogueUpdateIO {
  public:
   virtual ~CatalogueUpdateIO() = default;
-  // Downloads `url` into `file` (a Windows-style path) so that `file` is
+  // Downloads `url` into `target` (see FetchCatalogueFile) so that it is
   // replaced only by a complete body of minBytes..maxBytes bytes.
-  virtual CatalogueFetchResult Fetch(const std::string& url, const std::string& file, int64_t minBytes,
+  virtual CatalogueFetchResult Fetch(const std::string& url, const winfs::Beneath& target, int64_t minBytes,
                                      int64_t maxBytes) = 0;
   virtual void ReadingFolder(const std::string& folderName) = 0;
   virtual void LoadingThumbnail(const std::string& folderName, const std::string& fileName) = 0;
@@ -52,7 +55,9 @@ class CatalogueUpdateIO {
 bool IsPlainListingName(std::string_view name);
 
 // Updates the tree at `treeUrl` (no trailing slash needed) into the local
-// folder `localRoot` (Windows-style), through the listing page file `pageFile`.
+// folder `localRoot` (Windows-style), through the listing page file `pageFile`
+// (on a private drive). Folders and files are made only beneath `localRoot`,
+// never through a link.
 CatalogueUpdateResult UpdateCatalogueTree(CatalogueUpdateIO& io, const std::string& treeUrl,
                                           const std::string& localRoot, const std::string& pageFile,
                                           const CatalogueUpdateCaps& caps, CatalogueUpdateCounts& counts);

@@ -9,6 +9,12 @@ uint64_t projectCap = kDefaultProjectInflateCap;
 uint64_t objectCap = kDefaultObjectInflateCap;
 }  // namespace
 
+// zlib's bound for deflating n bytes (stored blocks at worst), in 64 bits.
+uint64_t LargestCompressedFile(uint64_t inflatedCap) {
+  const uint64_t n = inflatedCap;
+  return n + (n >> 12) + (n >> 14) + (n >> 25) + 13;
+}
+
 uint64_t ProjectInflateCap() { return projectCap; }
 void SetProjectInflateCap(uint64_t bytes) { projectCap = bytes; }
 uint64_t ObjectInflateCap() { return objectCap; }
@@ -32,11 +38,12 @@ std::optional<zlibocx::ByteBuffer> InflateCappedToMemory(automation::Dispatch& z
   return std::optional<zlibocx::ByteBuffer>(std::move(out));
 }
 
-bool CompressToFile(automation::Dispatch& zip, std::span<const uint8_t> bytes, const std::string& output) {
+std::optional<zlibocx::ByteBuffer> CompressToMemory(automation::Dispatch& zip, std::span<const uint8_t> bytes) {
   auto* z = dynamic_cast<zlibocx::ZlibIF*>(&zip);
-  if (!z) return false;
-  z->OutputFileName = output;
-  return z->CompressFromMemory(bytes) == zlibocx::kStatusOk;
+  if (!z) return std::nullopt;
+  zlibocx::ByteBuffer out;
+  if (z->CompressToMemory(bytes, out) != zlibocx::kStatusOk) return std::nullopt;
+  return std::optional<zlibocx::ByteBuffer>(std::move(out));
 }
 
 }  // namespace kevor

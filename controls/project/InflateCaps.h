@@ -17,6 +17,10 @@ namespace kevor {
 inline constexpr uint64_t kDefaultProjectInflateCap = 512ull * 1024 * 1024;
 inline constexpr uint64_t kDefaultObjectInflateCap = 64ull * 1024 * 1024;
 
+// The largest whole-file zlib stream whose content fits `inflatedCap` (the
+// stream at its least compression): what a download of such a file accepts.
+uint64_t LargestCompressedFile(uint64_t inflatedCap);
+
 uint64_t ProjectInflateCap();
 void SetProjectInflateCap(uint64_t bytes);
 uint64_t ObjectInflateCap();
@@ -34,9 +38,9 @@ void InflateCapped(automation::Dispatch& zip, const std::string& input, const st
 std::optional<zlibocx::ByteBuffer> InflateCappedToMemory(automation::Dispatch& zip, const std::string& input,
                                                        uint64_t cap);
 
-// Deflates `bytes` into the file `output` through the zlib compression
-// object at its level (written under a temporary name and renamed into
-// place); false when it failed or `zip` is another object.
-bool CompressToFile(automation::Dispatch& zip, std::span<const uint8_t> bytes, const std::string& output);
+// Deflates `bytes` through the zlib compression object at its level, into
+// memory (the caller writes the file); empty when it failed or `zip` is
+// another object.
+std::optional<zlibocx::ByteBuffer> CompressToMemory(automation::Dispatch& zip, std::span<const uint8_t> bytes);
 
 }  // namespace kevor

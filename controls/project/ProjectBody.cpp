@@ -88,10 +88,17 @@ class ProjectBodyReader {
   bool furnishingSizes(const ChunkHeader& h) {
     if (h.Count < 1) return true;
     contents_.FurnishingGroups.clear();
+    contents_.DeclinedGroups.clear();
+    declinedSizes_.clear();
     if (options_.acceptFurnishing && !options_.acceptFurnishing(h.Count)) {
-      contents_.FurnishingSizes.clear();  // so that no 'k' chunk matches
+      contents_.FurnishingSizes.clear();  // so that no 'k' chunk is loaded
+      contents_.FurnishingDeclined = true;
+      // Kept apart; data that does not fit leaves nothing to keep and the
+      // walk goes on, as it would without it.
+      if (readCounts(h, declinedSizes_) && h.Tag == kFurnishingCentredTag) contents_.DeclinedCentred = true;
       return true;
     }
+    contents_.FurnishingDeclined = false;
     std::vector<int32_t> sizes;
     if (!readCounts(h, sizes)) return false;
     contents_.FurnishingSizes = std::move(sizes);
@@ -100,7 +107,12 @@ class ProjectBodyReader {
   }
 
   bool furnishing(const ChunkHeader& h) {
-    if (h.Count < 1 || static_cast<size_t>(h.Count) != contents_.FurnishingSizes.size()) return true;
+    if (h.Count < 1) return true;
+    if (contents_.FurnishingDeclined) {
+      if (static_cast<size_t>(h.Count) == declinedSizes_.size()) readTable(h, contents_.DeclinedGroups);
+      return true;
+    }
+    if (static_cast<size_t>(h.Count) != contents_.FurnishingSizes.size()) return true;
     return readTable(h, contents_.FurnishingGroups);
   }
 
@@ -147,6 +159,7 @@ class ProjectBodyReader {
   }
 
   std::span<const uint8_t> body_;
+  std::vector<int32_t> declinedSizes_;
   ChainBudget budget_;
   const ProjectReadOptions& options_;
   ProjectContents contents_;

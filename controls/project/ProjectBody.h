@@ -58,6 +58,12 @@ struct ProjectContents {
   std::vector<int32_t> FurnishingSizes;
   bool FurnishingCentred = false;
   std::vector<FurnishingGroup> FurnishingGroups;
+  // The furnishing of a 'j' chunk the question declined: its 'k' groups read
+  // as they would have been, but kept apart, so that saving and placing new
+  // objects lose none of them.
+  bool FurnishingDeclined = false;
+  std::vector<FurnishingGroup> DeclinedGroups;
+  bool DeclinedCentred = false;
   // One per mesh; the 'l' chunk fills those of the meshes read before it.
   std::vector<MeshOverride> MeshOverrides;
   // Bytes of chunk data the walk read, shared data counted each time it was

@@ -1,5 +1,8 @@
 #include "controls/project/WorldObject.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +93,18 @@ bool WorldObject::OriginalSizeUsable() const {
 }
 
 void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
+  LoadFrom(Native(FileName), FileName, XCounter);
+}
+
+// The opened file is read through its descriptor's name, so nothing can
+// swap it for a link in between.
+void WorldObject::Load(const std::string& FileName, int32_t& XCounter, const winfs::Beneath& from) {
+  const int fd = winfs::OpenBeneath(from, O_RDONLY);
+  LoadFrom(fd >= 0 ? "/proc/self/fd/" + std::to_string(fd) : std::string(), FileName, XCounter);
+  if (fd >= 0) ::close(fd);
+}
+
+void WorldObject::LoadFrom(const std::string& input, const std::string& FileName, int32_t& XCounter) {
   std::shared_ptr<rm::Direct3DRMMaterial> material;
   if (D3DRM_ && SUCCEEDED(D3DRM_->CreateMaterial(0.15f, material))) {
     material->SetAmbient(0.5f, 0.5f, 0.5f);
@@ -114,7 +129,7 @@ void WorldObject::Load(const std::string& FileName, int32_t& XCounter) {
   MLinie_.clear();
 
   std::optional<zlibocx::ByteBuffer> body;
-  if (auto zip = Mod_Global::ZipControl) body = InflateCappedToMemory(*zip, Native(FileName), ObjectInflateCap());
+  if (auto zip = Mod_Global::ZipControl; zip && !input.empty()) body = InflateCappedToMemory(*zip, input, ObjectInflateCap());
   if (body) {
     const ObjectContents contents = ReadObjectBody(body->bytes());
 

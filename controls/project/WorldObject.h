@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/project/ObjectFile.h"
+#include "platform/fs/Beneath.h"
 #include "platform/rm/Direct3DRM.h"
 #include "platform/rm/Direct3DRMFrame.h"
 #include "platform/rm/TextureImage.h"
@@ -30,6 +31,9 @@ class WorldObject {
   // Reads the object file; every texture copy raises XCounter by one. A file
   // that is missing or cannot be inflated leaves an object without meshes.
   void Load(const std::string& FileName, int32_t& XCounter);
+  // The same for a file a project names: read from `from`, beneath its root
+  // and without following a link; FileName is what File() then tells.
+  void Load(const std::string& FileName, int32_t& XCounter, const winfs::Beneath& from);
 
   int32_t MLinieCount() const { return static_cast<int32_t>(MLinie_.size()); }
   // Line nIndex (from 1); the arguments stay unchanged outside 1..MLinieCount.
@@ -79,6 +83,8 @@ class WorldObject {
     std::shared_ptr<const rm::TextureImage> image;  // decoded on first use
   };
   std::string WorkFolder() const;
+  // Load with the file read from `input` (a Linux path).
+  void LoadFrom(const std::string& input, const std::string& FileName, int32_t& XCounter);
   static std::shared_ptr<const rm::TextureImage> Image(Picture& p);
   void ApplyFaceTexture(rm::Direct3DRMMeshBuilder& mesh, std::vector<Picture>& pictures, size_t usable,
                         const std::shared_ptr<rm::Direct3DRMMaterial>& material);

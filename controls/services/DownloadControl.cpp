@@ -1,11 +1,14 @@
 #include "controls/services/DownloadControl.h"
 #include "platform/automation/Settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "controls/services/BrowserCache.h"
+#include "platform/text/Format.h"
 #include "platform/forms/Extender.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/registry/Registry.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
@@ -192,6 +195,37 @@ void DownloadControl::SetText(std::string& field, std::string v, const char* bag
   PropertyChanged(bagKey);
 }
 
+int32_t DownloadControl::DeadlineSetting() {
+  constexpr int32_t kDefault = 60;
+  winreg::HKEY key = 0;
+  if (winreg::RegOpenKeyEx(winreg::HKEY_CURRENT_USER, "Software\\KEVOR\\3D Zimmerix", 0, winreg::KEY_READ, &key) !=
+      winreg::ERROR_SUCCESS)
+    return kDefault;
+  uint32_t type = 0, value = 0, size = sizeof value;
+  const bool read = winreg::RegQueryValueEx(key, "DownloadDeadline", nullptr, &type, reinterpret_cast<uint8_t*>(&value),
+                                            &size) == winreg::ERROR_SUCCESS &&
+                    type == winreg::REG_DWORD && size == sizeof value;
+  winreg::RegCloseKey(key);
+  return read && value >= 1 && value <= 24 * 60 ? static_cast<int32_t>(value) : kDefault;
+}
+
+void DownloadControl::ApplyLimits(clsAsyncTransfer& transfer, int64_t ownCap) const {
+  const int32_t minutes = Deadline_ > 0 ? Deadline_ : DeadlineSetting();
+  transfer.SetLimits(std::min<int64_t>(MaxBytes_ > 0 ? MaxBytes_ : INT32_MAX, ownCap), std::chrono::minutes(minutes));
+}
+
+std::string DownloadControl::CutText(net::ReadOutcome outcome, bool english) {
+  switch (outcome) {
+    case net::ReadOutcome::TooLarge:
+      return english ? "ERROR: The file is larger than accepted" : "FEHLER: Die Datei ist gr\xC3\xB6\xC3\x9F" "er als zul\xC3\xA4ssig";
+    case net::ReadOutcome::Overdue:
+      return english ? "ERROR: The download took longer than allowed"
+                     : "FEHLER: Das Download dauerte l\xC3\xA4nger als erlaubt";
+    default:
+      return english ? "ERROR: The file arrived incomplete" : "FEHLER: Die Datei kam unvollst\xC3\xA4ndig an";
+  }
+}
+
 void DownloadControl::Cancel() {
   if (objTest) objTest->CancelTransfer();
 }
@@ -278,6 +312,14 @@ void DownloadControl::FilledPolygon(forms::DrawSurface& s, std::initializer_list
   gdi::SelectObject(dc, oldBrush);
   gdi::DeleteObject(pen);
   gdi::DeleteObject(brush);
+}
+
+void DownloadControl::PrintAmountReceived(forms::DrawSurface& i, double right) const {
+  const std::string amount = text::Format(LastBytesReceived_ / 1024.0, "0.00") + " kByte";
+  std::string line = "Load:   " + amount;
+  for (int blanks = 2; blanks >= 1 && i.CurrentX() + i.TextWidth(line) > right; --blanks)
+    line = "Load:" + std::string(static_cast<size_t>(blanks), ' ') + amount;
+  i.Print(line);
 }
 
 }  // namespace kevor

@@ -61,6 +61,17 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   int32_t TimeOut() const { return TimeOut_; }
   void SetTimeOut(int32_t v) { TimeOut_ = v < 10 ? 10 : v; }
   void Cancel();
+  // What the caller accepts of the next downloads: the largest body (0 or
+  // less: the 32-bit maximum), checked while it arrives, and the minutes a
+  // download may take as a whole (0 or less: the setting, DeadlineSetting).
+  int32_t MaxBytes() const { return MaxBytes_; }
+  void SetMaxBytes(int32_t v) { MaxBytes_ = v > 0 ? v : 0; }
+  int32_t Deadline() const { return Deadline_; }
+  void SetDeadline(int32_t minutes) { Deadline_ = minutes > 0 ? minutes : 0; }
+  // Minutes a download may take when its caller says nothing: the value
+  // "DownloadDeadline" (REG_DWORD) under HKCU "Software\KEVOR\3D Zimmerix",
+  // 1 to 1440, else 60.
+  static int32_t DeadlineSetting();
   int32_t LastBytesToLoad() const { return LastBytesToLoad_; }
   int32_t LastBytesReceived() const { return LastBytesReceived_; }
   int32_t CacheGetSize();
@@ -113,6 +124,15 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   }
   Stretch NextStretch(int32_t BytesRead);
 
+  // Hands the caller's size cap (at most `ownCap`) and deadline to the
+  // transfer object.
+  void ApplyLimits(clsAsyncTransfer& transfer, int64_t ownCap = INT32_MAX) const;
+  // Why a download was cut (DownloadFile gave clsAsyncTransfer::kCut), as a
+  // message in the control's language.
+  static std::string CutText(net::ReadOutcome outcome, bool english);
+  // The result of LoadRemoteFile for a cut download.
+  static constexpr int32_t kCutResult = -6;
+
   // A text property: the new value, and its bag key marked changed.
   void SetText(std::string& field, std::string v, const char* bagKey);
   // The display timer's tick: one frame with the timer stopped meanwhile.
@@ -130,6 +150,10 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   void DrawStrip(int W);
   // A polygon drawn with its outline and a solid fill in one colour.
   static void FilledPolygon(forms::DrawSurface& s, std::initializer_list<win32::POINT> points, uint32_t colour);
+  // Prints "Load:", the kilobytes received with two decimals and "kByte" at
+  // the info strip's current position; the blanks after "Load:" shrink
+  // where the line would not fit before the strip's right edge (`right`).
+  void PrintAmountReceived(forms::DrawSurface& i, double right) const;
 
   std::shared_ptr<clsAsyncTransfer> objTest;
   std::shared_ptr<forms::PictureBox> Info;
@@ -138,6 +162,7 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   bool Graytone_ = false, Inset_ = false;
   int16_t BorderStyle_ = 0;
   int32_t LastBytesToLoad_ = 0, LastBytesReceived_ = 0;
+  int32_t MaxBytes_ = 0, Deadline_ = 0;
   bool BackgroundDrawn_ = false;
   int32_t AnimationPhase_ = 0;
   bool StripeToggle_ = false;

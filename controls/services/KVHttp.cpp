@@ -99,6 +99,7 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
   else
     transfer->SetCredentials({}, {});
   transfer->SetDestination(Destination());
+  ApplyLimits(*transfer);
   Message("Requesting file: ", "Fordere Datei an: ", Mod_Global::PathFileName(RemoteFileName_));
   StartTime_ = ActivityClock();
   StartStretches(StartTime_);
@@ -107,6 +108,9 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
   if (r == -2) {
     Message("Canceled by User", "Abbruch durch Anwender");
     result = -3;
+  } else if (r == clsAsyncTransfer::kCut) {
+    raiseEvent(evOnMessage, {Variant(CutText(transfer->LastOutcome(), English()))});
+    result = kCutResult;
   } else if (r == -1) {
     Message("Address not reachabel, canceled due to timeout",
             "Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen");
@@ -193,7 +197,11 @@ const automation::TypeInfo& KVHttp::typeInfo() const {
         .method(DispId::Activate, "Activate", [](KVHttp& o, Args&) { o.Activate(); return Variant(); })
         .method(DispId::Deactivate, "Deactivate", [](KVHttp& o, Args&) { o.Deactivate(); return Variant(); })
         .method(DispId::LoadRemoteFile, "LoadRemoteFile",
-                [](KVHttp& o, Args& a) { return Variant(o.LoadRemoteFile(a.boolean(0, false))); });
+                [](KVHttp& o, Args& a) { return Variant(o.LoadRemoteFile(a.boolean(0, false))); })
+        .prop(DispId::MaxBytes, "MaxBytes", [](KVHttp& o, Args&) { return Variant(o.MaxBytes()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetMaxBytes(v.toI4()); })
+        .prop(DispId::Deadline, "Deadline", [](KVHttp& o, Args&) { return Variant(o.Deadline()); },
+              [](KVHttp& o, Args&, const Variant& v) { o.SetDeadline(v.toI4()); });
     AddSharedMembers(t, SharedIds::Of<DispId>());
     return t;
   }();

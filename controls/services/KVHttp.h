@@ -34,6 +34,8 @@ class KVHttp final : public DownloadControl {
     static constexpr automation::DispId Border = 0x68030008;
     static constexpr automation::DispId Inset = 0x68030009;
     static constexpr automation::DispId Graytone = 0x6803000a;
+    static constexpr automation::DispId MaxBytes = 0x6803000b;
+    static constexpr automation::DispId Deadline = 0x6803000c;
   };
 
   KVHttp();

@@ -23,6 +23,16 @@ inline bool AnsweredYes(const automation::Variant& answer) {
   return n == 6;
 }
 
+// A Yes/No question's answer as a person gave it: a button, or neither when
+// the box was closed by its close symbol or Escape (ShowMessageBox gives the
+// number 7 then, the text "7" for the No button).
+enum class Answer { Yes, No, Closed };
+inline Answer AnswerOf(const automation::Variant& answer) {
+  if (!answer.isString()) return Answer::Closed;
+  const std::string& text = answer.toString();
+  return text == "6" ? Answer::Yes : text == "7" ? Answer::No : Answer::Closed;
+}
+
 // Shows the input box modally. Returns the applied text without blanks at
 // its ends, or an empty text when the box was closed. A maximum length from
 // 1 to 255 limits the input.

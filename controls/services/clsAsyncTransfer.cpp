@@ -36,11 +36,18 @@ clsAsyncTransfer::clsAsyncTransfer() = default;
 void clsAsyncTransfer::SetTimeOut(int32_t v) { TimeOut_ = v < 10 ? 10 : v; }
 
 void clsAsyncTransfer::SetCredentials(std::string user, std::string password) {
-  credentials_.user = std::move(user);
-  credentials_.password = std::move(password);
+  options_.user = std::move(user);
+  options_.password = std::move(password);
 }
 
-void clsAsyncTransfer::SetDestination(const winfs::Beneath& destination) { credentials_.spillBeside = destination; }
+void clsAsyncTransfer::SetDestination(const winfs::Beneath& destination) { options_.spillBeside = destination; }
+
+void clsAsyncTransfer::SetLimits(int64_t maxBytes, win::Duration deadline) {
+  options_.maxBytes = maxBytes;
+  options_.deadline = deadline;
+}
+
+void clsAsyncTransfer::SetAddressRule(net::AddressRule rule) { options_.allow = std::move(rule); }
 
 int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly) {
   // The form's reference may be the only one left, and handlers run inside.
@@ -48,24 +55,27 @@ int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly
   BytesReceived_ = 0;
   BytesMax_ = 0;
   IsTimeout_ = false;
+  LastOutcome_ = net::ReadOutcome::Running;
   LastActivity_ = ActivityClock();
   TransferState_ = Busy;
-  forAsyncTransfer::Get()->StartRead(*this, strPath, credentials_);
+  forAsyncTransfer::Get()->StartRead(*this, strPath, options_);
   SizeOnlyMode_ = SizeOnly;
   for (;;) {
     bool ran = Pump();
     if (TransferState_ == Idle) {
-      const int32_t result = BytesReceived_;
+      const int32_t result = net::IsCut(LastOutcome_) ? kCut : BytesReceived_;
       TransferState_ = Idle;
       IsTimeout_ = false;
       LastActivity_ = 0;
       forAsyncTransfer::Get()->EndRead(*this);
       return result;
     }
-    if (TransferState_ == Cancelled) return EndWith(-2);
+    // The program is ending (a quit or SIGTERM): the download is cancelled.
+    if (TransferState_ == Cancelled || win::QuitRequested()) return EndWith(-2);
     if (TransferState_ == SizeKnown) return EndWith(BytesMax_);
     if (IsTimeout_) return EndWith(-1);
     ran |= Pump();
+    if (win::QuitRequested()) continue;
     // Nothing ran: block on the sockets and the next timer (the watchdog
     // keeps one armed) instead of spinning. A loop that nothing can ever
     // wake again would wait forever, so it counts as a time-out.
@@ -103,6 +113,7 @@ void clsAsyncTransfer::NotifyComplete(const AsyncPropRef& AsyncProp) {
   BytesMax_ = AsyncProp->BytesMax();
   BytesReceived_ = AsyncProp->BytesRead();
   IsTimeout_ = false;
+  LastOutcome_ = AsyncProp->outcome();
   TransferState_ = Idle;
   Raise(evFileReadComplete, AsyncProp);
 }

@@ -1,6 +1,7 @@
 // The blocking transfer of one URL into memory: DownloadFile starts the
 // container read of the hidden form's control and pumps messages until the
-// read completes, is cancelled, times out, or (size-only) reports its size.
+// read completes, is cancelled (also by a quit of the program), times out, or
+// (size-only) reports its size.
 // Notifications come back through the form as events carrying the read
 // object, so the owner can show progress and take the bytes.
 #pragma once
@@ -35,6 +36,10 @@ class clsAsyncTransfer final : public automation::Dispatch {
   static constexpr const char* kProgId = "KEVOR_3DZMX.clsAsyncTransfer";
 
   enum State : int32_t { Busy = 1, Idle = 0, Cancelled = -1, SizeKnown = -2 };
+  // DownloadFile's result for a read that ended for its body or its time:
+  // larger than accepted, shorter than announced, or past its deadline
+  // (LastOutcome tells which).
+  static constexpr int32_t kCut = -3;
   enum Event : int { evFileReadComplete = 1, evFileReadProgress = 2, evFileReadTimeout = 3 };
 
   // Creating one makes it the relay target of the hidden form.
@@ -58,6 +63,13 @@ class clsAsyncTransfer final : public automation::Dispatch {
   // The file the following downloads are meant for, when known: a large
   // body spills beside it, so that saving it there is a rename.
   void SetDestination(const winfs::Beneath& destination);
+  // The largest body the following downloads accept (checked while it
+  // arrives) and the time each may take as a whole; zero: no deadline.
+  void SetLimits(int64_t maxBytes, win::Duration deadline);
+  // How the last download's read ended (Running while none ended).
+  net::ReadOutcome LastOutcome() const { return LastOutcome_; }
+  // Where the following downloads may go (see net::AddressRule); empty: anywhere.
+  void SetAddressRule(net::AddressRule rule);
 
   // ---- called only by the hidden form's relays ----
   void NotifyComplete(const AsyncPropRef& AsyncProp);
@@ -80,7 +92,8 @@ class clsAsyncTransfer final : public automation::Dispatch {
   int32_t BytesMax_ = 0;
   int32_t TransferState_ = Idle;
   bool SizeOnlyMode_ = false;
-  net::ReadRequest credentials_;  // the options of the next read
+  net::ReadOutcome LastOutcome_ = net::ReadOutcome::Running;
+  net::ReadRequest options_;  // credentials, destination and limits of the next read
 };
 
 }  // namespace kevor

@@ -94,7 +94,10 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void LoadFrame(const std::shared_ptr<rm::Direct3DRMFrame>& nFrame, bool NoMove, bool NoRender);
 
   // ---- members of other areas (KEVOR_3D_Pending.cpp until built) ----
-  void AskForSaving();
+  // Offers to save a changed project. True when the host may go on (nothing
+  // changed, the answer No, or the project saved); false when the question
+  // was closed unanswered or the save was cancelled or failed.
+  bool AskForSaving();
   void PrivateDrawCamera();
   bool LoadURL(const std::string& nURL);
   void PrivateChangeEtage(int32_t n);
@@ -124,10 +127,16 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void ShowRenderer();
   bool UpdateTextures();
   bool UpdateObjects();
-  int32_t DownloadFile(std::string& nURL, std::string& nFilename);
+  // MaxBytes (optional, a third argument): the largest body accepted, with a
+  // deadline sized to it; 0 leaves the download control's limits as they are.
+  int32_t DownloadFile(std::string& nURL, std::string& nFilename, int32_t MaxBytes = 0);
 
   // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
   // Reads a project into the scene; on failure errCode and errText say why.
+  // The working folder, or empty after telling the user that it is not a
+  // private folder and nothing is written there.
+  std::string UsableWorkFolder();
+  static std::string WorkFolderRefusedText();
   bool ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText);
 
   // ---- constituents, as the other areas address them ----
@@ -212,6 +221,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void RepaintView();
   void DrawNotice();
   void DropRenderCapture();
+  // Rows of the render's screen copy onto the surface (all by default).
+  void ShowRenderCopy(int32_t top = 0, int32_t rows = -1);
 
   // ---- render hand-off (KEVOR_3D_Render.cpp) ----
  public:
@@ -246,6 +257,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void FillProjectLists();
   void PlaceFurnishing();
   void SaveLastPath(const std::string& path);
+  // The save question before a changed project is left (AskForSaving).
+  bool OfferToSave(const std::string& english);
 
   // ---- floor map (KEVOR_3D_Map.cpp) and picture export (KEVOR_3D_Export.cpp) ----
   bool PlanLoaded() const;

@@ -175,6 +175,11 @@ struct KEVOR_3DRecord {
   Table1<RoomRecord> Rooms;
   Table1<FurnishingGroup> FurnishingGroups;
   int32_t FurnishingGroupCount = 0;
+  // The file's furnishing when the person declined to load it: saving carries
+  // its chunks over unchanged, and the first object placed takes its groups
+  // into FurnishingGroups (not into the scene), so nothing of it is lost.
+  bool FurnishingNotLoaded = false;
+  std::vector<FurnishingGroup> KeptFurnishing;
   Table1<PlacedObject> PlacedObjects;
   int32_t PlacedObjectCount = 0;
   int32_t MapDragObject = 0;

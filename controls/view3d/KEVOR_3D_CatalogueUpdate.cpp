@@ -82,10 +82,10 @@ class ControlIO final : public CatalogueUpdateIO {
   ControlIO(forms::ExtenderRef http, forms::ExtenderRef stateBar, std::string pageFile, std::string staging)
       : http_(std::move(http)), bar_(std::move(stateBar)), pageFile_(std::move(pageFile)), staging_(std::move(staging)) {}
 
-  CatalogueFetchResult Fetch(const std::string& url, const std::string& file, int64_t minBytes,
+  CatalogueFetchResult Fetch(const std::string& url, const winfs::Beneath& target, int64_t minBytes,
                              int64_t maxBytes) override {
     CatalogueFetchResult got;
-    Try([&] { got = FetchCatalogueFile(*http_, url, file, staging_, minBytes, maxBytes); });
+    Try([&] { got = FetchCatalogueFile(*http_, url, target, staging_, minBytes, maxBytes); });
     Try([&] { http_->put("LocalFileName", Variant(pageFile_)); });
     return got;
   }
@@ -121,6 +121,7 @@ bool KEVOR_3D::UpdateObjects() {
 void KEVOR_3D::UpdateCatalogue(const std::string& tree) {
   const TreeTexts& t = tree == kTextures.tree ? kTextures : kObjects;
   const bool en = English();
+  if (UsableWorkFolder().empty()) return;  // the listing pages and downloads go there
   const std::string pageFile = work_.File("cache.ht$");
   Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
   winfs::Kill(pageFile);

@@ -154,6 +154,8 @@ void KEVOR_3D::ResetScene() {
   Try([&] { RaumList->call("Clear"); });
   FurnishingGroups.Reset();
   FurnishingGroupCount = 0;
+  FurnishingNotLoaded = false;
+  KeptFurnishing.clear();
   PlacedObjects.Reset();
   PlacedObjectCount = 0;
   work_.Clean();

@@ -65,7 +65,13 @@ bool KEVOR_3D::FetchDroppedFile(const std::string& path, bool texture) {
     HTTP->call("ZOrder");
   });
   bool fetched = false;
-  Try([&] { fetched = FetchCatalogueFile(*HTTP, url, path, work_.Path(), 1, 0x7fffffff).taken; });
+  // Written only beneath the catalogue root, never through a link.
+  const winfs::Beneath target = winfs::ResolveBeneath(DatabasePath, path);
+  if (target.ok())
+    Try([&] {
+      fetched =
+          FetchCatalogueFile(*HTTP, url, target, work_.Path(), 1, LargestCatalogueFile(target.parts.back())).taken;
+    });
   if (fetched) return true;
   Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
   if (texture)
@@ -162,6 +168,7 @@ void KEVOR_3D::DropFromPanel(forms::Control& Source, float X, float Y) {
     const std::string relative = RelativeToRoot(path, DatabasePath);
 
     // The object's group: the one whose path is the dropped file's, else a new one.
+    project::TakeInKeptFurnishing(*this);
     int32_t g = 0;
     for (int32_t i = 1; i <= FurnishingGroupCount && i <= FurnishingGroups.Size(); ++i)
       if (Normalised(FurnishingGroups[i].Path) == Normalised(relative)) {

@@ -83,6 +83,9 @@ void KEVOR_3D::RemovePlacedObject(int32_t p) {
       found = true;
       group.Instances.erase(group.Instances.begin() + j);
       --group.InstanceCount;
+      // Spare entries beyond the count go with it.
+      if (group.InstanceCount > 0 && group.Instances.size() > static_cast<size_t>(group.InstanceCount))
+        group.Instances.resize(static_cast<size_t>(group.InstanceCount));
       if (group.InstanceCount <= 0) {
         FurnishingGroups.Items().erase(FurnishingGroups.Items().begin() + (g - 1));
         --FurnishingGroupCount;

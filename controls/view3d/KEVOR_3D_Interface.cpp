@@ -245,7 +245,7 @@ const automation::TypeInfo& KEVOR_3D::typeInfo() const {
               [](C& c, Args&, const Variant& v) { Try([&] { c.SetShowPanorama(v.toBool()); }); })
         .prop(ids::SetLanguage, "SetLanguage", nullptr,
               [](C& c, Args&, const Variant& v) { Try([&] { c.SetLanguage(v.toI4()); }); })
-        .method(ids::AskForSaving, "AskForSaving", [](C& c, Args&) { return c.AskForSaving(), Variant(); })
+        .method(ids::AskForSaving, "AskForSaving", [](C& c, Args&) { return Bool(c.AskForSaving()); })
         .method(ids::CameraPositionClear, "CameraPositionClear",
                 [](C& c, Args&) { return c.CameraPositionClear(), Variant(); })
         .method(ids::CameraPositionAdd, "CameraPositionAdd",
@@ -331,7 +331,7 @@ const automation::TypeInfo& KEVOR_3D::typeInfo() const {
         .method(ids::DownloadFile, "DownloadFile",
                 [](C& c, Args& a) {
                   std::string url = a.required(0).toString(), file = a.required(1).toString();
-                  const int32_t r = c.DownloadFile(url, file);
+                  const int32_t r = c.DownloadFile(url, file, a.i4(2, 0));
                   a.set(0, Variant(url));
                   a.set(1, Variant(file));
                   return Variant(r);

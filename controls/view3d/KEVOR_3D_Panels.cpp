@@ -163,6 +163,8 @@ void KEVOR_3D::OpenCatalogue(bool textures) {
 void KEVOR_3D::ShowInsertTextur() { OpenCatalogue(true); }
 
 void KEVOR_3D::ShowInsertObject() {
+  // A shown photo goes before the map mode's repaint.
+  DropRenderCapture();
   if (UseMap != MAP_SHOW_XFILES) {
     UseMap = MAP_SHOW_XFILES;
     raiseEvent(View3DIds::evOnNewMapMode, {Variant(int32_t(2))});

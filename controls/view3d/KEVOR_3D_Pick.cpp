@@ -74,8 +74,10 @@ bool KEVOR_3D::PickedMeshGetMaterial(float X, float Y, int32_t& nMeshColor, std:
 }
 
 bool KEVOR_3D::PickedMeshGetMeshBuilder(float X, float Y, std::shared_ptr<rm::Direct3DRMMeshBuilder>& MB) {
+  // Outside the control nothing is picked and MB stays untouched.
   const auto p = PickAt(X, Y);
-  if (p && p->hit) MB = p->mesh;
+  if (!p) return false;
+  if (p->hit) MB = p->mesh;
   return HasFaces(MB);
 }
 

@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "controls/project/CataloguePaths.h"
+#include "controls/project/InflateCaps.h"
 #include "controls/project/ProjectBody.h"
 #include "controls/project/ProjectWriter.h"
 #include "controls/services/CLS_Registry.h"
+#include "controls/services/DownloadLimits.h"
 #include "controls/services/Mod_Global.h"
 #include "controls/services/Mod_Global_Boxes.h"
 #include "controls/view3d/KEVOR_3D.h"
@@ -18,6 +20,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/rm/XFileReader.h"
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 
@@ -114,13 +117,12 @@ std::string DownloadFailureText(int32_t r) {
   }
 }
 
-bool AskToSave(const std::string& english) {
-  const Variant answer =
+Mod_Global::Answer AskToSave(const std::string& english) {
+  return Mod_Global::AnswerOf(
       Mod_Global::ShowMessageBox(English() ? english
                                            : "Sie haben das aktuelle Projekt ge\u00e4ndert! M\u00f6chten Sie diese "
                                              "\u00c4nderungen jetzt speichern?",
-                                 36, English() ? "Save changes" : "\u00c4nderungen speichern");
-  return Mod_Global::AnsweredYes(answer);
+                                 36, English() ? "Save changes" : "\u00c4nderungen speichern"));
 }
 
 void Hourglass(bool on) {
@@ -129,8 +131,23 @@ void Hourglass(bool on) {
 
 }  // namespace
 
+std::string KEVOR_3D::WorkFolderRefusedText() {
+  return English() ? "The working folder of the 3D view is not a private folder of yours (a link, or a folder of "
+                     "another user). Nothing is written there."
+                   : "Der Arbeitsordner der 3D-Ansicht ist kein privater Ordner (ein Verweis oder ein Ordner eines "
+                     "anderen Benutzers). Dort wird nichts geschrieben.";
+}
+
+std::string KEVOR_3D::UsableWorkFolder() {
+  const std::string folder = work_.Path();
+  if (folder.empty())
+    Mod_Global::ShowMessageBox(WorkFolderRefusedText(), 16, English() ? "Working folder" : "Arbeitsordner");
+  return folder;
+}
+
 bool KEVOR_3D::LoadFile(const std::string& FileName) {
-  if (Dirty && AskToSave("You've changed the actual project! Do you want to save the changes?")) SaveAsFile("");
+  // A changed project is replaced only when it was saved or the person said No.
+  if (!OfferToSave("You've changed the actual project! Do you want to save the changes?")) return false;
   std::string name = text::Trim(FileName);
   if (name.empty()) {
     const auto chosen = ProjectDialog(LastPath, static_cast<uint32_t>(hWnd()), "",
@@ -143,7 +160,8 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
   const std::string reported = name;
 
   // A download comes first: a URL that fails leaves the open project as it is.
-  const std::string work = work_.Path();
+  const std::string work = UsableWorkFolder();
+  if (work.empty()) return false;
   if (IsURL(name)) {
     std::string url = name;
     if (StartsWithNoCase(url, "ZUV://")) url = "http://" + url.substr(6);
@@ -169,15 +187,23 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
       HTTP->call("ZOrder");
     });
     int32_t r = -4, toLoad = 0, received = 0;
-    Try([&] {
-      HTTP->put("TimeOut", Variant(30));
-      HTTP->call("CacheDeleteFiles");
-      HTTP->put("RemoteFileName", Variant(url));
-      HTTP->put("LocalFileName", Variant(part));
-      r = HTTP->call("LoadRemoteFile").toI4();
-      toLoad = HTTP->get("LastBytesToLoad").toI4();
-      received = HTTP->get("LastBytesReceived").toI4();
-    });
+    {
+      // No larger than a file the reader would take: a project whose content
+      // fits the inflation cap, or a mesh file.
+      std::optional<DownloadLimits> limits;
+      if (HTTP)
+        limits.emplace(*HTTP, static_cast<int64_t>(KindOf(local) == Kind::Mesh ? rm::kMaxXFileBytes
+                                                                               : LargestCompressedFile(ProjectInflateCap())));
+      Try([&] {
+        HTTP->put("TimeOut", Variant(30));
+        HTTP->call("CacheDeleteFiles");
+        HTTP->put("RemoteFileName", Variant(url));
+        HTTP->put("LocalFileName", Variant(part));
+        r = HTTP->call("LoadRemoteFile").toI4();
+        toLoad = HTTP->get("LastBytesToLoad").toI4();
+        received = HTTP->get("LastBytesReceived").toI4();
+      });
+    }
     Try([&] {
       HTTP->SetVisible(false);
       StateBar->SetVisible(false);
@@ -186,6 +212,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
         !winfs::Rename(part, local)) {
       winfs::Kill(part);
       Hourglass(false);
+      if (win::QuitRequested()) return false;  // the program is ending: nobody to tell
       Mod_Global::ShowMessageBox(DownloadFailureText(received < toLoad && r > 0 ? 0 : r), 48,
                                  English() ? "Filedownload not successfull" : "Dateidownload nicht erfolgreich");
       return false;
@@ -240,6 +267,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
       int32_t errCode = 0;
       std::string errText;
       if (!ReadProjectFile(name, errCode, errText)) {
+        if (name != reported) winfs::Kill(name);  // a downloaded copy that does not read is of no use
         Hourglass(false);
         Try([&] { StateBar->SetVisible(false); });
         win::DoEvents();
@@ -295,8 +323,10 @@ bool KEVOR_3D::LoadURL(const std::string& nURL) {
   return LoadFile(url);
 }
 
-int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename) {
+int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename, int32_t MaxBytes) {
   int32_t r = -4;
+  std::optional<DownloadLimits> limits;
+  if (MaxBytes > 0 && HTTP) limits.emplace(*HTTP, MaxBytes);
   Try([&] {
     HTTP->call("CacheDeleteFiles");
     HTTP->put("RemoteFileName", Variant(nURL));
@@ -307,8 +337,18 @@ int32_t KEVOR_3D::DownloadFile(std::string& nURL, std::string& nFilename) {
   return r;
 }
 
-void KEVOR_3D::AskForSaving() {
-  if (Dirty && AskToSave("You have modified the actual project! Do you want to save the changes?")) SaveAsFile("");
+bool KEVOR_3D::AskForSaving() {
+  return OfferToSave("You have modified the actual project! Do you want to save the changes?");
+}
+
+bool KEVOR_3D::OfferToSave(const std::string& english) {
+  if (!Dirty) return true;
+  switch (AskToSave(english)) {
+    case Mod_Global::Answer::No: return true;
+    case Mod_Global::Answer::Yes: return SaveAsFile("");
+    case Mod_Global::Answer::Closed: return false;
+  }
+  return false;
 }
 
 bool KEVOR_3D::SaveAsFile(const std::string& FileName) {

@@ -1,10 +1,12 @@
 // The render hand-off: a ray-traced photo of the current view. ShowRenderer
 // freezes the view in a screen copy, writes the scene text for the ray
 // tracer control and runs it; every finished pixel is painted into the copy,
-// and once per row the copy is shown with a red line under the row. A mouse
+// and once per row the rows finished since are shown with a red line under
+// the row (the whole copy once more at the end). A mouse
 // press or RenderAbort stops the render at its next pixel.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +157,7 @@ void KEVOR_3D::ShowRenderer() {
 }
 
 void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
+  if (UsableWorkFolder().empty()) return;  // the scene and the picture would go there
   // 1. The canvas: what the screen shows over the view now.
   if (RenderPicture) {
     Try([&] { RenderPicture->ClearUp(); });
@@ -297,6 +300,8 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
       KVRender->callId(kRenderStart);
     });
   }
+  // The rows are shown as the next one starts: the last one now.
+  if (RenderDC != 0) ShowRenderCopy();
   Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
   // A job the renderer refused or ended early is told on the status bar,
   // which the next press on the view hides; a view without a single
@@ -328,6 +333,8 @@ void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cance
   const auto dc = static_cast<win32::HDC>(RenderDC);
   if (dc != 0) gdi::SetPixel(dc, X, Y, static_cast<win32::COLORREF>(Color));
   if (Y == RenderRow) return;
+  // The rows finished since the last copy, and the one under the old red line.
+  const int32_t changed = std::max(RenderRow, 0);
   RenderRow = Y;
   const int32_t height = Whole(ScaleHeight());
   RenderPercent = height > 0 ? Whole(100.0 / height * (Y + 1)) : 0;
@@ -338,10 +345,9 @@ void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cance
                                                : "Rendere Ansicht - Zeile " + row + " von " + of + "\r\n(" +
                                                      Percent(RenderPercent) + "% erledigt)"));
   });
-  const int32_t width = Whole(ScaleWidth());
-  if (dc != 0) gdi::BitBlt(Surface().hDC(), 0, 0, width, height, dc, 0, 0, gdi::SRCCOPY);
+  if (dc != 0) ShowRenderCopy(changed, Y + 2 - changed);
   Surface().SetDrawWidth(1);
-  Surface().Line(0, Y + 1, width, Y + 1, 0x000000FFu);
+  Surface().Line(0, Y + 1, Whole(ScaleWidth()), Y + 1, 0x000000FFu);
   win::DoEvents();
 }
 

@@ -28,10 +28,7 @@ void KEVOR_3D::RepaintView() {
   CurrentRoom = 0;
   if (!RMDevice) return;
   if (RenderDC != 0) {
-    Try([&] {
-      gdi::BitBlt(Surface().hDC(), 0, 0, N(ScaleWidth()), N(ScaleHeight()), static_cast<win32::HDC>(RenderDC), 0, 0,
-                  gdi::SRCCOPY);
-    });
+    Try([&] { ShowRenderCopy(); });
   } else {
     RMDevice->Update();
   }
@@ -45,6 +42,13 @@ void KEVOR_3D::DrawNotice() {
   const std::string text = "\xC2\xA9 " + std::to_string(today.wYear) + " " + view3d::NoticeHolder;
   const double cw = ScaleWidth(), ch = ScaleHeight();
   ShadowText(text, 8, false, [&](double width) { return std::pair{cw - N(width) - 3, ch - 15}; });
+}
+
+void KEVOR_3D::ShowRenderCopy(int32_t top, int32_t rows) {
+  const int32_t height = N(ScaleHeight());
+  if (rows < 0 || top + rows > height) rows = height - top;
+  if (rows <= 0) return;
+  gdi::BitBlt(Surface().hDC(), 0, top, N(ScaleWidth()), rows, static_cast<win32::HDC>(RenderDC), 0, top, gdi::SRCCOPY);
 }
 
 void KEVOR_3D::DropRenderCapture() {

@@ -1,5 +1,7 @@
 #include "controls/view3d/ProjectScene.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -143,15 +145,17 @@ void ApplyOverride(KEVOR_3DRecord& r, MeshOverride& o, rm::Direct3DRMMeshBuilder
   if (o.Changed != 1) return;
   mesh.SetColor(static_cast<rm::D3DCOLOR>(o.Color));
   if (o.TexturePath.empty()) return;
-  const auto p = TextureBeneathRoot(r.DatabasePath, o.TexturePath);
-  if (!p || winfs::FileLen(*p).value_or(0) < 101) {
+  // Read beneath the catalogue root without following a link.
+  const winfs::Beneath source = TextureBeneath(r.DatabasePath, o.TexturePath);
+  const auto bytes = source.ok() ? winfs::ReadBeneath(source) : std::nullopt;
+  if (!bytes || bytes->size() < 101) {
     o.TexturePath.clear();
     return;
   }
   ++r.TextureCounter;
   const std::string copy = work + "\\CMT" + Number5(r.TextureCounter) + ".BMP";
   winfs::Kill(copy);
-  winfs::FileCopy(*p, copy);
+  winfs::WriteFileBytes(copy, *bytes);
   std::shared_ptr<rm::Direct3DRMTexture> texture;
   if (!r.D3DRM || FAILED(r.D3DRM->LoadTexture(copy, texture)) || !texture) {
     o.TexturePath.clear();
@@ -300,6 +304,9 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     CopyTable(r.FurnishingGroups, std::move(c.FurnishingGroups));
   }
   state.furnishingCentred = c.FurnishingCentred && !c.FurnishingSizes.empty();
+  r.FurnishingNotLoaded = c.FurnishingDeclined;
+  r.KeptFurnishing = std::move(c.DeclinedGroups);
+  state.keptCentred = c.DeclinedCentred;
 
   r.MeshOverrideCount = static_cast<int32_t>(state.meshes.size());
   CopyTable(r.MeshOverrides, std::move(c.MeshOverrides));
@@ -329,14 +336,16 @@ void CentreModel(KEVOR_3DRecord& r, ReadState& state) {
         CameraPositionRecord& v = r.CameraPositions[j];
         v.X -= dx, v.Y -= dy, v.Z -= dz;
       }
-    if (!state.furnishingCentred)
-      for (int32_t g = 1; g <= InUse(r.FurnishingGroupCount, r.FurnishingGroups); ++g) {
-        FurnishingGroup& group = r.FurnishingGroups[g];
-        for (int32_t i = 0; i < InUse(group.InstanceCount, group.Instances); ++i) {
-          auto& pos = group.Instances[static_cast<size_t>(i)].Position;
-          pos[0] -= dx, pos[1] -= dy, pos[2] -= dz;
-        }
+    const auto moveGroup = [&](FurnishingGroup& group) {
+      for (int32_t i = 0; i < InUse(group.InstanceCount, group.Instances); ++i) {
+        auto& pos = group.Instances[static_cast<size_t>(i)].Position;
+        pos[0] -= dx, pos[1] -= dy, pos[2] -= dz;
       }
+    };
+    if (!state.furnishingCentred)
+      for (int32_t g = 1; g <= InUse(r.FurnishingGroupCount, r.FurnishingGroups); ++g) moveGroup(r.FurnishingGroups[g]);
+    if (!state.keptCentred)
+      for (FurnishingGroup& group : r.KeptFurnishing) moveGroup(group);
     for (int32_t f = 1; f <= InUse(r.FloorCount, r.Floors); ++f) {
       FloorRecord& floor = r.Floors[f];
       floor.FloorBox[0] -= dx, floor.FloorBox[1] -= dy, floor.FloorBox[2] -= dz;
@@ -385,7 +394,26 @@ std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g)
   return JoinBeneath(databasePath, g.Path).value_or(std::string());
 }
 
-bool CatalogueFileMissing(const std::string& file) { return file.empty() || winfs::FileLen(file).value_or(0) < 100; }
+winfs::Beneath GroupBeneath(const std::string& databasePath, const FurnishingGroup& g) {
+  return CatalogueBeneath(databasePath, g.Path);
+}
+
+bool CatalogueFileMissing(const winfs::Beneath& file) {
+  struct stat st {};
+  return !winfs::StatBeneath(file, &st) || !S_ISREG(st.st_mode) || st.st_size < 100;
+}
+
+void TakeInKeptFurnishing(KEVOR_3DRecord& r) {
+  if (!r.FurnishingNotLoaded) return;
+  const int32_t n = InUse(r.FurnishingGroupCount, r.FurnishingGroups);
+  std::vector<FurnishingGroup> all(r.FurnishingGroups.Items().begin(), r.FurnishingGroups.Items().begin() + n);
+  all.insert(all.end(), std::make_move_iterator(r.KeptFurnishing.begin()),
+             std::make_move_iterator(r.KeptFurnishing.end()));
+  r.KeptFurnishing.clear();
+  r.FurnishingNotLoaded = false;
+  r.FurnishingGroupCount = static_cast<int32_t>(all.size());
+  CopyTable(r.FurnishingGroups, std::move(all));
+}
 
 void PlaceGroup(KEVOR_3DRecord& r, FurnishingGroup& g, const std::string& file, WorldObject& object) {
   for (int32_t i = 0; i < InUse(g.InstanceCount, g.Instances); ++i)
@@ -496,15 +524,15 @@ bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::strin
   const std::vector<FurnishingGroup> written(allGroups.begin(), allGroups.begin() + groups);
   const std::vector<MeshOverride> overrides(allOverrides.begin(),
                                             allOverrides.begin() + InUse(r.MeshOverrideCount, r.MeshOverrides));
-  const std::vector<uint8_t> body = WriteProjectBody(old, written, overrides);
+  const std::vector<uint8_t> body =
+      WriteProjectBody(old, written, overrides, r.FurnishingNotLoaded ? FurnishingPart::Kept : FurnishingPart::Written);
 
-  const std::string part = name + ".~sv";
-  winfs::Kill(part);
-  if (CompressToFile(zip, body, winfs::Resolve(part).string()) && winfs::FileLen(part).value_or(0) > 0 &&
-      winfs::Rename(part, name))
-    return true;
-  winfs::Kill(part);
-  return false;
+  // The platform's replacing write: the old file stays whole until the new
+  // one is on disk, and keeps its mode.
+  const auto packed = CompressToMemory(zip, body);
+  return packed && packed->size() > 0 &&
+         winfs::WriteFileBytes(name, {reinterpret_cast<const char*>(packed->data()), packed->size()},
+                               winfs::Flush::ToDisk);
 }
 
 }  // namespace kevor::project

@@ -5,6 +5,8 @@
 // and the fuzz target run them on a record without a device.
 #pragma once
 
+#include "platform/fs/Beneath.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +44,7 @@ struct MeshEntry {
 struct ReadState {
   std::vector<MeshEntry> meshes;  // mesh n is entry n - 1
   bool furnishingCentred = false;
+  bool keptCentred = false;  // of the furnishing kept apart (declined)
 };
 
 // Inflates `path` into the working folder and walks its chunks: pictures as
@@ -62,10 +65,17 @@ std::string ViewpointText(const CameraPositionRecord& v, int32_t j);
 std::string RoomText(const RoomRecord& room, int32_t n);
 
 // The local file of a furnishing group below the catalogue root; empty when
-// its path would leave the root.
+// its path would leave the root. GroupBeneath is the same name checked, for
+// reading and writing it without following a link.
 std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g);
-// Missing: shorter than 100 bytes or not there.
-bool CatalogueFileMissing(const std::string& file);
+winfs::Beneath GroupBeneath(const std::string& databasePath, const FurnishingGroup& g);
+// Missing: shorter than 100 bytes, not a file, or not reached beneath the root.
+bool CatalogueFileMissing(const winfs::Beneath& file);
+
+// Before objects are placed into a project whose furnishing was declined:
+// the file's groups join FurnishingGroups (not the scene), so that saving
+// writes them with the new ones.
+void TakeInKeptFurnishing(KEVOR_3DRecord& r);
 
 // One placed object per instance of the group (up to its InstanceCount and
 // the instances it holds), with clones of the loaded object in ContentFrame
@@ -81,10 +91,10 @@ void BuildFootprint(PlacedObject& p, const WorldObject& object);
 
 // Saving: the model part of the loaded project file (ProjectFile) kept, the
 // instances refreshed from the placed objects, new furnishing and override
-// chunks behind it, compressed with `zip` under a temporary name beside
-// `name` and renamed over it when complete. False, with `name` untouched,
-// when the loaded body is shorter than 100 bytes or its model has no mesh,
-// or when the file cannot be written.
+// chunks behind it, compressed with `zip` and written over `name` through
+// the platform's replacing write (flushed to disk, the file's mode kept).
+// False, with `name` untouched, when the loaded body is shorter than 100
+// bytes or its model has no mesh, or when the file cannot be written.
 bool WriteProject(KEVOR_3DRecord& r, automation::Dispatch& zip, const std::string& name);
 
 }  // namespace project

@@ -47,6 +47,11 @@ bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::s
   Mod_Global::SetZipControl(CZIP);
   project::ReadOptions options;
   options.workFolder = work_.Path();
+  if (options.workFolder.empty()) {
+    errCode = project::kErrMissing;
+    errText = WorkFolderRefusedText();
+    return false;
+  }
   options.acceptFurnishing = [](int32_t count) {
     Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
     const std::string n = std::to_string(count);
@@ -148,12 +153,16 @@ void KEVOR_3D::PlaceFurnishing() {
                                      (English() ? " Object(s)" : " Objekt(e)")));
   });
 
+  // The files named for display, and as reached beneath the catalogue root
+  // (no link followed) for reading and fetching.
   std::vector<std::string> files(static_cast<size_t>(std::max(groups, 0)));
+  std::vector<winfs::Beneath> beneath(files.size());
   int32_t missing = 0;
   double missingBytes = 0;
   for (int32_t g = 1; g <= groups; ++g) {
     files[static_cast<size_t>(g - 1)] = project::GroupFile(DatabasePath, FurnishingGroups[g]);
-    if (project::CatalogueFileMissing(files[static_cast<size_t>(g - 1)])) {
+    beneath[static_cast<size_t>(g - 1)] = project::GroupBeneath(DatabasePath, FurnishingGroups[g]);
+    if (project::CatalogueFileMissing(beneath[static_cast<size_t>(g - 1)])) {
       ++missing;
       missingBytes += FurnishingGroups[g].FileSize;
     }
@@ -182,9 +191,10 @@ void KEVOR_3D::PlaceFurnishing() {
   for (int32_t g = 1; g <= groups; ++g) {
     FurnishingGroup& group = FurnishingGroups[g];
     const std::string& file = files[static_cast<size_t>(g - 1)];
-    if (project::CatalogueFileMissing(file)) {
+    const winfs::Beneath& target = beneath[static_cast<size_t>(g - 1)];
+    if (project::CatalogueFileMissing(target)) {
       // A path that leaves the catalogue names no file to fetch.
-      if (!fetch || file.empty()) continue;
+      if (!fetch || !target.ok()) continue;
       ++fetched;
       const std::string url = CatalogueFileURL(group.Path);
       Try([&] {
@@ -206,15 +216,15 @@ void KEVOR_3D::PlaceFurnishing() {
         win::CloseClipboard();
       }
       bool present = false;
-      Try([&] { present = FetchCatalogueFile(*HTTP, url, file, work_.Path()); });
-      if (!present || project::CatalogueFileMissing(file)) {
+      Try([&] { present = FetchCatalogueFile(*HTTP, url, target, work_.Path()); });
+      if (!present || project::CatalogueFileMissing(target)) {
         ++stillMissing;
         continue;
       }
     }
     WorldObject object;
     object.SetWorkFolder(work_.Path());
-    object.Load(file, ObjectTextureCounter);
+    object.Load(file, ObjectTextureCounter, target);
     project::PlaceGroup(*this, group, file, object);
   }
   Try([&] { HTTP->SetVisible(false); });

@@ -39,25 +39,29 @@ void RemoveOrphans(const fs::path& parent) {
 WorkFolder::~WorkFolder() { Remove(); }
 
 std::string WorkFolder::Path() {
-  std::error_code ec;
   if (dir_.empty()) {
     static std::atomic<int> sequence{0};
     // On the private drive C: a download control may write into it.
     const fs::path drive = winfs::UsedDriveRoot('C');
     if (drive.empty()) return {};
     const fs::path parent = drive / "work";
-    winfs::CreatePrivateFolder(parent);
+    if (!winfs::CreatePrivateFolder(parent)) return {};
     RemoveOrphans(parent);
     dir_ = parent / (kPrefix + std::to_string(getpid()) + "-" + std::to_string(++sequence));
   }
-  if (!fs::is_directory(dir_, ec)) winfs::CreatePrivateFolder(dir_);
+  // Made again when it was removed; a link or a folder of someone else in
+  // its place is not used.
+  if (!winfs::CreatePrivateFolder(dir_.parent_path()) || !winfs::CreatePrivateFolder(dir_)) return {};
   return winfs::ToWindows(dir_);
 }
 
-std::string WorkFolder::File(std::string_view name) { return Path() + "\\" + std::string(name); }
+std::string WorkFolder::File(std::string_view name) {
+  const std::string folder = Path();
+  return folder.empty() ? std::string() : folder + "\\" + std::string(name);
+}
 
 void WorkFolder::Clean() {
-  Path();
+  if (Path().empty()) return;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir_, ec)) {
     const std::string name = Lower(entry.path().filename().string());

@@ -20,9 +20,12 @@ class WorkFolder {
   WorkFolder& operator=(const WorkFolder&) = delete;
 
   // The folder (created on first use, again when it was removed), without a
-  // trailing backslash.
+  // trailing backslash. Empty when it, or the "work" folder that holds it,
+  // is not a real folder of the user with mode 0700 (see
+  // winfs::CreatePrivateFolder): callers then report the error and write
+  // nothing.
   std::string Path();
-  // A file in the folder: Path() + "\" + name.
+  // A file in the folder: Path() + "\" + name; empty when Path() is.
   std::string File(std::string_view name);
   // Makes sure the folder exists, then deletes "1.~", "2.~" and every "*.bmp"
   // and "*.x" in it (extensions without regard to case).

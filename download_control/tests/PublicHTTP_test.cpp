@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "LoopbackServer.h"
 #include "controls/services/tests/TransferFixture.h"
@@ -11,6 +12,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImagingControl.h"
 #include "platform/net/CurlReader.h"
+#include "platform/pictures/PictureFiles.h"
 #include "platform/ras/Ras.h"
 
 namespace kvpublic {
@@ -141,9 +143,9 @@ TEST_F(PublicHTTPTest, ResultCodesAndTexts) {
        {"Fordere Datei an: empty.emo", "Datei geladen", "Datei nicht gefunden oder Zugriff verweigert!"}},
       {"plan.emo", "http://h/gone.emo", -1,
        {"Fordere Datei an: gone.emo", "Datei nicht gefunden oder Zugriff verweigert!"}},
-      {"plan.emo", "http://h/short.emo", -1,
+      {"plan.emo", "http://h/short.emo", -6,
        {"Fordere Datei an: short.emo", "Lade: short.emo (10% von 0.98 kByte bei 1.0 kB/s)",
-        "Datei nicht gefunden oder Zugriff verweigert!"}},
+        "FEHLER: Die Datei kam unvollst\u00e4ndig an"}},
       {"plan.emo", "http://h/d/plan.emo", 126413,
        {"Fordere Datei an: plan.emo", "Lade: plan.emo (50% von 123.45 kByte bei 12.3 kB/s)", "Datei geladen"}},
   };
@@ -218,6 +220,64 @@ TEST_F(PublicHTTPTest, APlantedLinkIsNotFollowed) {
   EXPECT_EQ(Load("http://h/x", "link.emo"), -5);
   EXPECT_EQ(Messages(log), std::vector<std::string>{kInvalidTarget});
   EXPECT_EQ(ReadFile(outside), "keep");
+}
+
+// One environment variable set for the life of the object.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The folder the user's settings name is never the home folder itself nor
+// reached through a link, hidden names are refused there, and without a
+// private folder of our own nothing is written.
+TEST(DownloadFolderTest, NeverHomeNeverThroughALinkNoHiddenNames) {
+  namespace fs = std::filesystem;
+  winfs::ScopedUserBase base;
+  const fs::path home = base.path() / "home";
+  fs::create_directories(home / ".config");
+  std::ofstream(home / ".bashrc") << "keep";
+  EnvVar test("KV_TEST", "0"), homeVar("HOME", home.string() + "/"), config("XDG_CONFIG_HOME", "");
+  auto setting = [&](const std::string& value) {
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << value << "\"\n";
+  };
+  const fs::path own = base.path() / "Downloads";
+  setting("$HOME");
+  EXPECT_EQ(DownloadFolder(), own);
+  setting("$HOME/.");
+  EXPECT_EQ(DownloadFolder(), own);
+  fs::create_directories(home / "Downloads");
+  setting("$HOME/Downloads");
+  EXPECT_EQ(DownloadFolder(), home / "Downloads");
+  EXPECT_FALSE(TargetFile(".bashrc").ok());
+  EXPECT_FALSE(TargetFile("C:\\x\\.profile").ok());
+  EXPECT_TRUE(TargetFile("a.exe").ok());
+  fs::create_directory_symlink(home, base.path() / "link");
+  setting(base.path().string() + "/link");
+  EXPECT_EQ(DownloadFolder(), own);
+
+  // Our own folder planted as a link: no folder, no target.
+  fs::remove_all(own);
+  fs::create_directory_symlink(home, own);
+  EXPECT_EQ(DownloadFolder(), fs::path());
+  EXPECT_FALSE(TargetFile("a.exe").ok());
+  EXPECT_EQ(ReadFile(home / ".bashrc"), "keep");
+
+  // A relative user base gives no folder at all (not "./Downloads").
+  EnvVar relative("KV_USER_BASE", "relative/base");
+  winfs::ScopedUserBase fromEnvironment(winfs::ScopedUserBase::FromEnvironment{});
+  EXPECT_EQ(DownloadFolder(), fs::path());
 }
 
 TEST_F(PublicHTTPTest, CancelEndsTheTransferAndLeavesNothing) {
@@ -370,6 +430,10 @@ TEST_F(PictureHostTest, TheModeFollowsTheNameEnding) {
     reader->Script("http://h/" + name, {ScriptStep::complete(100, 1, "x")});
     Load("http://h/" + name, "x");
     EXPECT_EQ(http->DownloadMode(), mode);
+    // A picture is accepted up to the largest picture file; a plain file up
+    // to the 32-bit maximum.
+    EXPECT_EQ(reader->started().back().maxBytes,
+              mode == PublicHTTP::PlainFile ? INT32_MAX : static_cast<int64_t>(pictures::kMaxPictureFile));
   }
 }
 
@@ -446,7 +510,7 @@ TEST_F(PublicHTTPLoopbackTest, DownloadsAndFailures) {
       {"/chunked?size=200000", 200000, "Fordere Datei an: chunked?size=200000"},
       {"/status/404", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/status/500", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
-      {"/truncated", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
+      {"/truncated", -6, "FEHLER: Die Datei kam unvollst\u00e4ndig an"},
       {"/loop", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/to-local", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/auth", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
@@ -462,6 +526,20 @@ TEST_F(PublicHTTPLoopbackTest, DownloadsAndFailures) {
       EXPECT_EQ(ReadFile(downloads / "download.bin"), nettest::Pattern(static_cast<size_t>(c.result)));
       std::filesystem::remove(downloads / "download.bin");
     }
+    EXPECT_TRUE(Downloads().empty());
+  }
+}
+
+// An endless body is cut at the size the caller accepts, in the plain and
+// the picture modes; neither the picture's part file nor a spill file stays.
+TEST_F(PublicHTTPLoopbackTest, AnEndlessBodyIsCutAtTheAcceptedSize) {
+  http->SetMaxBytes(1 << 20);
+  for (const char* path : {"/endless", "/endless?p=.jpg"}) {
+    SCOPED_TRACE(path);
+    EventLog log(*http);
+    EXPECT_EQ(Load(server_->url(path), "endless.jpg"), -6);
+    EXPECT_EQ(Messages(log).back(), "FEHLER: Die Datei ist gr\u00f6\u00dfer als zul\u00e4ssig");
+    EXPECT_LE(http->LastBytesReceived(), 1 << 20);
     EXPECT_TRUE(Downloads().empty());
   }
 }
@@ -585,6 +663,29 @@ TEST_F(DisplayTest, ThePercentBarDuringATransfer) {
   });
   EXPECT_EQ(Load("http://h/a", "a"), 1000);
   EXPECT_EQ(ends, (std::vector<int>{49, 98}));
+}
+
+// "Load:   15360.00 kByte" in the real Arial stays inside the strip's 100 pixels.
+TEST_F(DisplayTest, TheAmountReceivedFitsTheInfoStrip) {
+  forms::Font::SetFaceOverride("");
+  const int32_t received = 15360 * 1024;
+  reader->Script("http://h/big", {ScriptStep::progress(1000, 20 * 1024 * 1024, std::string(received, 'x')),
+                                  ScriptStep::complete(2000, 20 * 1024 * 1024)});
+  int rightmost = -1, ink = 0;
+  http->advise([&](int n, std::vector<Variant>&) {
+    if (n != PublicHTTP::evOnDownloadProgress || rightmost >= 0) return;
+    http->DrawFrameWith(0);
+    const int32_t back = InfoAt(2, 16);
+    for (int x = 0; x < 99; ++x)  // the strip's white edge is at 99
+      for (int y = 12; y < 27; ++y)
+        if (InfoAt(x, y) != back) {
+          rightmost = std::max(rightmost, x);
+          ++ink;
+        }
+  });
+  Load("http://h/big", "big");
+  EXPECT_GT(ink, 50) << "the line is drawn";
+  EXPECT_LE(rightmost, 96) << "its end keeps clear of the strip's edge";
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "installer/setup/InstallEngine.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <memory>
 
 #include "common/desktop/ProjectAssociation.h"
 #include "controls/services/CLS_Registry.h"
@@ -22,6 +26,7 @@
 #include "installer/setup/UninstallManifest.h"
 #include "platform/automation/Error.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/FolderCursor.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Shortcuts.h"
@@ -139,47 +144,59 @@ class RegistryWriter {
   CLS_Registry reg_;
 };
 
-// Local automation date of a file's last write, to the second.
-std::optional<double> FileDate(const std::string& path) {
-  struct stat st {};
-  if (::lstat(winfs::Resolve(path).c_str(), &st) != 0) return std::nullopt;
-  return LocalAutomationDate(st.st_mtime);
-}
-
 bool SameSecond(double a, double b) { return std::fabs(a - b) * 86400.0 < 0.5; }
 
+// A file time (100 ns since 1601) as a time a file can carry: every value is
+// clamped to the range of the narrowest common file system (ext4: Dec 1901
+// to May 2446), so no value overflows and every file system stores the same.
 timespec FromFileTime(uint64_t ft) {
-  constexpr int64_t kUnixEpoch = 116444736000000000LL;
-  const int64_t t = static_cast<int64_t>(ft) - kUnixEpoch;
+  constexpr uint64_t kPerSecond = 10000000;
+  constexpr int64_t kUnixEpoch = 11644473600;  // seconds from 1601 to 1970
+  constexpr int64_t kOldest = INT32_MIN, kNewest = 15032385535;
+  const int64_t seconds = static_cast<int64_t>(ft / kPerSecond) - kUnixEpoch;  // |.| < 2^41
   timespec ts{};
-  ts.tv_sec = static_cast<time_t>(t >= 0 ? t / 10000000 : -((-t + 9999999) / 10000000));
-  ts.tv_nsec = static_cast<long>((t - static_cast<int64_t>(ts.tv_sec) * 10000000) * 100);
+  ts.tv_sec = static_cast<time_t>(std::clamp(seconds, kOldest, kNewest));
+  if (ts.tv_sec == seconds) ts.tv_nsec = static_cast<long>(ft % kPerSecond) * 100;
   return ts;
 }
 
-// Last-access and last-write time (this file system keeps no creation time).
-void SetFileTimes(const std::string& path, uint64_t writeTime, uint64_t accessTime) {
-  const timespec times[2] = {FromFileTime(accessTime), FromFileTime(writeTime)};
-  ::utimensat(AT_FDCWD, winfs::Resolve(path).c_str(), times, AT_SYMLINK_NOFOLLOW);
-}
-
 // Programs (".EXE") get the execute bits wherever they can be read.
-void MakeRunnable(const std::string& path) {
-  if (!EndsWithUpper(path, ".EXE")) return;
-  const auto p = winfs::Resolve(path);
-  struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  mode_t mode = st.st_mode | S_IXUSR;
-  if (st.st_mode & S_IRGRP) mode |= S_IXGRP;
-  if (st.st_mode & S_IROTH) mode |= S_IXOTH;
-  ::chmod(p.c_str(), mode);
+mode_t InstalledMode(const std::string& name) {
+  mode_t mode = 0666 & ~winfs::ProcessUmask();
+  if (!EndsWithUpper(name, ".EXE")) return mode;
+  mode |= S_IXUSR;
+  if (mode & S_IRGRP) mode |= S_IXGRP;
+  if (mode & S_IROTH) mode |= S_IXOTH;
+  return mode;
 }
 
-void MakeWritable(const std::string& path) {
-  const auto p = winfs::Resolve(path);
+// A regular file's status in the folder `dir`; links and folders are not files.
+std::optional<struct stat> FileStatus(int dir, const std::string& leaf) {
   struct stat st {};
-  if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(p.c_str(), st.st_mode | S_IWUSR);
+  if (dir < 0 || ::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return st;
 }
+
+int64_t FileLength(int dir, const std::string& leaf) {
+  const auto st = FileStatus(dir, leaf);
+  return st ? static_cast<int64_t>(st->st_size) : 0;
+}
+
+// Whether a member's target would be longer than a path may be here (the
+// folder's Linux name of `folderLength` bytes and the file name within
+// PATH_MAX, the file name within NAME_MAX): such a chain of folders is
+// refused before any of it is made.
+bool TooLong(size_t folderLength, const std::string& name) {
+  return name.size() > NAME_MAX || folderLength + 1 + name.size() >= PATH_MAX;
+}
+
+// The folder of a macro, made once, and a cursor beneath it.
+struct MacroFolder {
+  std::string text;  // Windows-style, as the messages and registry rows show it
+  std::filesystem::path linux;
+  std::unique_ptr<winfs::FolderCursor> cursor;
+};
 
 std::string Today() {
   win::SYSTEMTIME t;
@@ -269,26 +286,67 @@ class Engine {
     return false;
   }
 
-  std::string macroFolder(const std::string& macro) {
-    const std::string folder = MacroFolder(macro, s_.InstallDir);
-    if (folder == s_.InstallDir) CreateDirTree(s_.InstallDir);
-    return folder;
+  MacroFolder& macroFolder(const std::string& macro) {
+    std::string m = text::UCase(macro);
+    if (m != "$WINSYSPATH" && m != "$WINPATH" && m != "$APPDATA") m.clear();
+    MacroFolder& f = macros_[m];
+    if (f.cursor) return f;
+    f.text = MacroFolderPath(m, s_.InstallDir);
+    // The macro's own folder is the user's and the system's choice; below
+    // it every folder is made and opened without following links.
+    CreateDirTree(f.text);
+    f.linux = winfs::Resolve(f.text);
+    f.cursor = std::make_unique<winfs::FolderCursor>(f.linux);
+    return f;
+  }
+
+  // The folder of the entries of one macro and sub-folder, which the sorted
+  // list brings one after another: checked, joined and opened once.
+  struct Place {
+    std::string macro, subFolder;  // as the entries give them
+    MacroFolder* root = nullptr;
+    bool appData = false;
+    std::optional<std::vector<std::string>> parts;  // none: it would leave its folder
+    std::string folder;                             // Windows-style
+    size_t linuxLength = 0;                         // of the folder's Linux name
+    int dir = -1;                                   // opened by the root's cursor
+  };
+
+  Place& placeOf(const SetupFileEntry& e) {
+    if (place_.root && place_.macro == e.dirMacro && place_.subFolder == e.subFolder) return place_;
+    place_ = Place{e.dirMacro, e.subFolder, &macroFolder(e.dirMacro), text::UCase(e.dirMacro) == "$APPDATA"};
+    place_.parts = FolderPartsBelow(place_.root->text, e.subFolder);
+    if (!place_.parts) return place_;
+    place_.folder = JoinFolder(place_.root->text, *place_.parts);
+    place_.linuxLength = place_.root->linux.native().size();
+    for (const std::string& part : *place_.parts) place_.linuxLength += 1 + part.size();
+    return place_;
   }
 
   bool copyFiles() {
     const size_t n = sorted_.size();
     for (size_t w = 1; w <= n; ++w) {
       const SortEntry& se = sorted_[w - 1];
-      if (w == 1 || text::UCase(se.key) != text::UCase(sorted_[w - 2].key)) {
+      if (w == 1 || se.key != sorted_[w - 2].key) {
         const FileRef ref = refs_[static_cast<size_t>(se.index)];
-        win::DoEvents();
+        pump();
         if (!copyOne(p_.components[ref.component], p_.components[ref.component].files[ref.file], w, n))
           return false;
       }
       if (page_.CancelRequested) break;
-      win::DoEvents();
+      pump();
     }
     return true;
+  }
+
+  // Lets window events run, at most every few milliseconds: with many small
+  // files the page would otherwise spend the install drawing.
+  void pump() {
+    const win::TimePoint now = win::Now();
+    if (pumped_ && now - lastPump_ < kPumpEvery) return;
+    pumped_ = true;
+    lastPump_ = now;
+    win::DoEvents();
   }
 
   // One file entry; false when the install was aborted.
@@ -301,50 +359,58 @@ class Engine {
       return true;
     }
 
-    const std::string macro = text::UCase(e.dirMacro);
-    const std::optional<std::string> below = FolderBelow(macroFolder(e.dirMacro), e.subFolder);
-    if (!below) return report(NameError(e));
-    const std::string folder = *below;
-    CreateDirTree(folder);
-    if (!winfs::FolderExists(folder) && macro != "$APPDATA" && !report(FolderError(folder))) return false;
-    const std::string target = AddBackslash(folder) + e.name;
+    Place& place = placeOf(e);
+    if (!place.parts || TooLong(place.linuxLength, e.name)) return report(NameError(e));
+    if (place.dir < 0) place.dir = place.root->cursor->MoveTo(*place.parts, true);
+    const int dir = place.dir;
+    if (dir < 0 && !place.appData && !report(FolderError(place.folder))) return false;
+    const std::string target = AddBackslash(place.folder) + e.name;
+    bool absent = false;  // known not to be there: made without a look
+    const std::string leaf = dir >= 0 ? place.root->cursor->Entry(e.name, &absent) : e.name;
     const auto percent = 100.0 / static_cast<double>(n) * static_cast<double>(w);
 
     if (e.delete_ == 1) {
       page_.SetItem("L\xC3\xB6sche nicht ben\xC3\xB6tigte Datei:" + std::string(kCrLf) + target);
       ShowProgress(page_, percent);
-      win::DoEvents();
-      winfs::Kill(target);
+      pump();
+      if (dir >= 0 && !absent) ::unlinkat(dir, leaf.c_str(), 0);
       return true;
     }
 
     page_.SetItem("Entpacke und kopiere Datei " + std::to_string(w) + " von " + std::to_string(n) + ":" + kCrLf +
                   target);
     ShowProgress(page_, percent);
-    win::DoEvents();
+    pump();
 
-    if (!keep(e, target)) {
-      MakeWritable(target);
-      winfs::Kill(target);
-      if (winfs::FileLen(target).value_or(0) >= 1) return report(InUseError(target), false);
+    int64_t length = 0;
+    const auto existing = absent ? std::nullopt : FileStatus(dir, leaf);
+    if (existing && keep(e, *existing)) {
+      length = existing->st_size;
+    } else if (dir >= 0) {
+      // Replace: writable first, as the target may be read-only; a link or
+      // folder in its place is not followed.
+      if (existing) ::fchmodat(dir, leaf.c_str(), existing->st_mode | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+      if (!absent) ::unlinkat(dir, leaf.c_str(), 0);
+      if (!absent && FileLength(dir, leaf) >= 1) return report(InUseError(target), false);
       if (e.size == 0) return true;
-      if (archive_ && ExtractMember(*archive_, e, winfs::Resolve(target).string())) {
-        SetFileTimes(target, e.writeTime, e.accessTime);
-        MakeRunnable(target);
+      // Last-access and last-write time (this file system keeps no creation time).
+      const timespec times[2] = {FromFileTime(e.accessTime), FromFileTime(e.writeTime)};
+      if (archive_ && ExtractMemberAt(*archive_, e, dir, leaf, InstalledMode(e.name), times)) {
+        place.root->cursor->Added(leaf);
+        length = e.size;
       }
+    } else if (e.size == 0) {
+      return true;
     }
-
-    const int64_t length = winfs::FileLen(target).value_or(0);
     if (length <= 0) return report(CopyError(target));
     return finishFile(comp, e, target, length);
   }
 
-  bool keep(const SetupFileEntry& e, const std::string& target) {
-    const int64_t length = winfs::FileLen(target).value_or(0);
+  bool keep(const SetupFileEntry& e, const struct stat& existing) const {
+    const int64_t length = existing.st_size;
     if (length <= 0) return false;
     if (p_.keepLarger == 1 && e.keepIfLarger == 1 && length >= e.size) return true;
-    const auto date = FileDate(target);
-    return date && SameSecond(*date, e.fileDate) && length == e.size;
+    return SameSecond(LocalAutomationDate(existing.st_mtime), e.fileDate) && length == e.size;
   }
 
   bool finishFile(const SetupComponent& comp, const SetupFileEntry& e, const std::string& target, int64_t length) {
@@ -450,6 +516,11 @@ class Engine {
   bool installData_ = false;
   std::string temp_;
   std::optional<ArchiveFile> archive_;
+  std::map<std::string, MacroFolder> macros_;  // by macro; "" for the install folder
+  Place place_;
+  static constexpr win::Duration kPumpEvery = std::chrono::milliseconds(20);
+  win::TimePoint lastPump_{};
+  bool pumped_ = false;
 };
 
 }  // namespace

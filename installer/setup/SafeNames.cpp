@@ -40,18 +40,31 @@ bool IsRelativeSubFolder(std::string_view sub) {
   return true;
 }
 
-std::optional<std::string> FolderBelow(std::string_view root, std::string_view subFolder) {
+std::optional<std::vector<std::string>> FolderPartsBelow(std::string_view root, std::string_view subFolder) {
   if (!IsRelativeSubFolder(subFolder)) return std::nullopt;
   std::string sub = text::Trim(subFolder);
   if (sub == "\\") sub.clear();
   if (!sub.empty() && sub.front() == '\\') sub = text::Trim(sub.substr(1));
-  if (sub.empty()) return std::string(root);
+  if (sub.empty()) return std::vector<std::string>{};
   // The confined resolver splits the name into its checked parts ("." dropped).
-  const winfs::Beneath below = winfs::ResolveBeneath(root, sub);
+  winfs::Beneath below = winfs::ResolveBeneath(root, sub);
   if (!below.ok()) return std::nullopt;
+  return std::move(below.parts);
+}
+
+std::string JoinFolder(std::string_view root, const std::vector<std::string>& parts) {
   std::string folder(root);
-  for (const std::string& part : below.parts) folder = AddBackslash(folder) + part;
+  for (const std::string& part : parts) {
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    folder += part;
+  }
   return folder;
+}
+
+std::optional<std::string> FolderBelow(std::string_view root, std::string_view subFolder) {
+  const auto parts = FolderPartsBelow(root, subFolder);
+  if (!parts) return std::nullopt;
+  return JoinFolder(root, *parts);
 }
 
 bool IsPlainSetupId(std::string_view id) {

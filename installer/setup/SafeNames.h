@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pkstub {
 
@@ -22,6 +23,10 @@ bool IsRelativeSubFolder(std::string_view subFolder);
 // parts as platform/fs's confined resolver checks them, joined with "\");
 // empty when the sub-folder would leave the root.
 std::optional<std::string> FolderBelow(std::string_view root, std::string_view subFolder);
+// The same folder as its parts below `root` (none for the root itself).
+std::optional<std::vector<std::string>> FolderPartsBelow(std::string_view root, std::string_view subFolder);
+// `root` and `parts` joined with "\".
+std::string JoinFolder(std::string_view root, const std::vector<std::string>& parts);
 
 // Letters, digits, "-" and "_" only (and not empty).
 bool IsPlainSetupId(std::string_view setupID);

@@ -1,8 +1,14 @@
 #include "installer/setup/SetupArchive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "installer/setup/SetupDirectory.h"
+#include "platform/fs/Files.h"
 #include "platform/zlib/Inflate.h"
 
 namespace pkstub {
@@ -74,18 +80,52 @@ SetupArchive ReadSetupArchive(const ArchiveFile& file) {
   return a;
 }
 
-bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const std::string& target) {
-  if (entry.size <= 0 || entry.position < 1 || entry.packedSize < 0) return false;
+namespace {
+struct Region {
+  uint64_t offset, length;
+};
+// The member's bytes in the file; none when they lie outside it or the entry has no content.
+std::optional<Region> MemberRegion(const ArchiveFile& file, const SetupFileEntry& entry) {
+  if (entry.size <= 0 || entry.position < 1 || entry.packedSize < 0) return std::nullopt;
   const uint64_t offset = static_cast<uint64_t>(entry.position) - 1;
   const uint64_t length = static_cast<uint64_t>(entry.packedSize);
   if (offset > static_cast<uint64_t>(file.length()) || length > static_cast<uint64_t>(file.length()) - offset)
-    return false;
-  if (entry.compressed == 1)
-    return zlibocx::InflateRegionToFile(file.fd(), offset, length, target, static_cast<uint64_t>(entry.size)) ==
-           zlibocx::FileCodecResult::Ok;
+    return std::nullopt;
   // A stored member is its file; its length must be the entry's.
-  if (length != static_cast<uint64_t>(entry.size)) return false;
-  return zlibocx::CopyRegionToFile(file.fd(), offset, length, target) == zlibocx::FileCodecResult::Ok;
+  if (entry.compressed != 1 && length != static_cast<uint64_t>(entry.size)) return std::nullopt;
+  return Region{offset, length};
+}
+}  // namespace
+
+bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int dirFd, const std::string& leaf,
+                     mode_t mode, const timespec* times) {
+  const auto r = MemberRegion(file, entry);
+  if (!r) return false;
+  const int fd = ::openat(dirFd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  const zlibocx::WritePiece write = [fd](const uint8_t* d, size_t n) {
+    return winfs::WriteAllTo(fd, std::string_view(reinterpret_cast<const char*>(d), n));
+  };
+  const auto rc = entry.compressed == 1
+                      ? zlibocx::InflateRegion(file.fd(), r->offset, r->length, write, static_cast<uint64_t>(entry.size))
+                      : zlibocx::CopyRegion(file.fd(), r->offset, r->length, write);
+  // The umask took bits off the mode; bits asked for on purpose go back on.
+  bool ok = rc == zlibocx::FileCodecResult::Ok && ((mode & winfs::ProcessUmask()) == 0 || ::fchmod(fd, mode) == 0);
+  if (ok && times) ::futimens(fd, times);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlinkat(dirFd, leaf.c_str(), 0);
+  return ok;
+}
+
+bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const std::string& target) {
+  const std::filesystem::path path(target);
+  const int dir = ::open(path.has_parent_path() ? path.parent_path().c_str() : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const std::string leaf = path.filename().string();
+  ::unlinkat(dir, leaf.c_str(), 0);
+  const bool ok = ExtractMemberAt(file, entry, dir, leaf, 0666 & ~winfs::ProcessUmask());
+  ::close(dir);
+  return ok;
 }
 
 }  // namespace pkstub

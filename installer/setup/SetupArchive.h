@@ -2,7 +2,10 @@
 // profile it describes, and the members of the data area.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,11 +45,18 @@ std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> pa
 // inflated to at most kMaxDirectorySize bytes.
 SetupArchive ReadSetupArchive(const ArchiveFile& file);
 
-// Writes the file an entry describes to `target` (a Linux path): the stored
-// member, or the member inflated to exactly `size` bytes, streamed through
-// a buffer. False, with nothing left at `target`, when the member lies
-// outside the file, does not inflate to `size` bytes or cannot be written.
-// An entry of size 0 has no content and gives false.
+// Writes the file an entry describes as the new file `leaf` in the folder
+// `dirFd`: the stored member, or the member inflated to exactly `size`
+// bytes, streamed through a buffer into the file made exclusively (O_EXCL |
+// O_NOFOLLOW, so an entry already there, a link too, is never written
+// through) with `mode` and, when given, the last-access and last-write
+// `times`. False, with the file removed again, when the member lies outside
+// the archive, does not inflate to `size` bytes or cannot be written. An
+// entry of size 0 has no content and gives false.
+bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int dirFd, const std::string& leaf,
+                     mode_t mode, const timespec* times = nullptr);
+// The same to a Linux path (what is there is removed first), with the mode
+// a new file gets.
 bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const std::string& target);
 
 }  // namespace pkstub

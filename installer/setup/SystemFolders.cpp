@@ -35,7 +35,7 @@ std::string GetAppDataDir() {
 std::string QuerySystemDir() { return AsQueried(winfs::GetSystemDirectory()); }
 std::string QueryWindowsDir() { return AsQueried(winfs::GetWindowsDirectory()); }
 
-std::string MacroFolder(std::string_view macro, std::string_view installDir) {
+std::string MacroFolderPath(std::string_view macro, std::string_view installDir) {
   const std::string m = text::UCase(macro);
   if (m == "$WINSYSPATH") return QuerySystemDir();
   if (m == "$WINPATH") return QueryWindowsDir();

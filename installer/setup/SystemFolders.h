@@ -15,7 +15,7 @@ std::string QueryWindowsDir();
 
 // The folder a file entry's macro names: $WinSysPath, $WinPath, $AppData,
 // and anything else the install folder.
-std::string MacroFolder(std::string_view macro, std::string_view installDir);
+std::string MacroFolderPath(std::string_view macro, std::string_view installDir);
 
 // The running installer's own file.
 std::string InstallerProgram();

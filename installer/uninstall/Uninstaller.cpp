@@ -166,7 +166,7 @@ class Uninstall {
         files_[at->second].entries.push_back(&e);
         continue;
       }
-      const std::string root = pkstub::MacroFolder(e.dirMacro, installDir_);
+      const std::string root = pkstub::MacroFolderPath(e.dirMacro, installDir_);
       if (root.empty()) continue;
       const auto folder = pkstub::FolderBelow(root, e.subFolder);
       if (!folder) continue;

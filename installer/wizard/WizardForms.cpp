@@ -65,6 +65,7 @@ std::shared_ptr<forms::TextBox> ReadOnlyText(forms::Container& c, const std::str
                                              double w, double h) {
   auto x = Place<forms::TextBox>(c, name, l, t, w, h);
   x->SetMultiLine(true);
+  x->SetScrollBars(forms::vbVertical);
   x->SetLocked(true);
   x->SetBackColor(kWhite);
   x->SetForeColor(0);
@@ -119,9 +120,13 @@ void frmBox::Design() {
     No = Button(*this, "No", "&Nein", 3300, height + 400, 1350, 390);
     Yes->Click.connect([this] { Answer(kIdYes); });
     No->Click.connect([this] { Answer(kIdNo); });
+    SetDefaultButton(Yes);
+    SetCancelButton(No);
   } else {
     Ok = Button(*this, "Ok", "OK", 2550, height + 400, 1350, 390);
     Ok->Click.connect([this] { Answer(kIdOk); });
+    SetDefaultButton(Ok);
+    SetCancelButton(Ok);
   }
   Loaded.connect([this] { CenterOnScreen(); });
 }
@@ -180,6 +185,11 @@ void WizardPage::Design() {
     if (hWnd() && Visible() && !win::IsIconic(hWnd())) win::BringWindowToTop(hWnd());
   });
   Resize.connect([this] { KeepDesignSize(); });
+  // The page's own controls come first in tab order, then the buttons from
+  // right to left, so that the focus starts in the page's content.
+  Command1->SetTabIndex(1);
+  Command2->SetTabIndex(2);
+  Command3->SetTabIndex(3);
   QueryUnload.connect([](int16_t&, int16_t) {
     if (State().PageResult == kPagePending) State().PageResult = kPageCancel;
   });
@@ -505,6 +515,10 @@ void frmPath::Design() {
   cmdCancel = Button(*this, "cmdCancel", "&Abbrechen", 5070, 3705, 1215, 390, false);
   cmdOK = Button(*this, "cmdOK", "&Weiter", 5070, 4125, 1215, 390, false);
   cmdOK->SetEnabled(false);
+  cmdOK->SetTabIndex(1);
+  cmdCancel->SetTabIndex(2);
+  SetDefaultButton(cmdOK);
+  SetCancelButton(cmdCancel);
   txtPath->Change.connect([this] { cmdOK->SetEnabled(!text::Trim(txtPath->Text()).empty()); });
   dirDirs->Change.connect([this] { txtPath->SetText(dirDirs->Path()); });
   drvDrives->Change.connect([this] { dirDirs->SetPath(AddBackslash(drvDrives->Drive().substr(0, 2))); });
@@ -678,8 +692,12 @@ void frmError::Design() {
   MakeLabel(*this, "Label1_4", "Weitere Probleme werden erst nach Abschlu\xC3\x9F des Setups angezeigt.", 2050, 4725, 5900, 240);
   Command1 = Button(*this, "Command1", " &Weiter", 6720, 5325, 1215, 390);
   Command1->Click.connect([this] { Hide(); });
+  SetDefaultButton(Command1);
   Text1 = ReadOnlyText(*this, "Text1", 30, 45, 7890, 5220);
   Text1->SetVisible(false);
+  // The focus starts on the default button; the choices and the list follow.
+  for (int i = 0; i < 3; ++i) Option1[i]->SetTabIndex(static_cast<int16_t>(1 + i));
+  Text1->SetTabIndex(4);
   Loaded.connect([this] { CenterOnScreen(); });
 }
 
@@ -722,6 +740,8 @@ void frmIntro::Design() {
     begin = true;
     Hide();
   });
+  Later->SetTabIndex(1);  // the focus starts on the default button
+  SetDefaultButton(Begin);
   Loaded.connect([this] { CenterOnScreen(); });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/Strings.h"
 
 namespace browser {
 
@@ -29,6 +30,11 @@ std::string DefaultText(std::string_view key) {
   }
   RegCloseKey(k);
   return text::FromAnsi(value);
+}
+
+std::vector<std::string>& PageClasses() {
+  static std::vector<std::string> classes;
+  return classes;
 }
 
 bool Braced(std::string_view id) { return id.size() > 2 && id.front() == '{' && id.back() == '}'; }
@@ -53,5 +59,19 @@ bool EnsureClassLoaded(std::string_view classId) {
   if (file.empty() || !::dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL)) return false;
   return classes.has(classId);
 }
+
+bool PagePlaceable(std::string_view classId) {
+  static const std::vector<std::string> kSystem = {
+      "{D6F1A2B3-5E7C-4A19-9B0D-2C8E4F6A7B31}",  // KV_ZMRT.TControl
+      "KV_ZMRT.TControl",
+      "KV_PUBLICLOADER.PublicHTTP",
+  };
+  const auto& listed = PageClasses().empty() ? kSystem : PageClasses();
+  for (const auto& c : listed)
+    if (text::LCase(c) == text::LCase(classId)) return true;
+  return false;
+}
+
+void SetPageClasses(std::vector<std::string> classes) { PageClasses() = std::move(classes); }
 
 }  // namespace browser

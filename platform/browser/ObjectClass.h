@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace browser {
 
@@ -14,5 +15,15 @@ namespace browser {
 std::string RegisteredLibrary(std::string_view classId);
 // True when the class can be created now, loading its library if need be.
 bool EnsureClassLoaded(std::string_view classId);
+
+// Whether a page may place the class: only the system's controls made for
+// pages (the web-page installer control, by class id or programmatic
+// identifier, and the HTTP download control), without regard to case. Any
+// other class is refused before its library is looked for; its element
+// shows the page's fallback content.
+bool PagePlaceable(std::string_view classId);
+// Hosts and tests may name the classes instead; an empty list restores the
+// system's.
+void SetPageClasses(std::vector<std::string> classes);
 
 }  // namespace browser

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
+#include "platform/browser/Gradient.h"
+#include "platform/browser/LargeStack.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Ansi.h"
 
@@ -55,6 +58,24 @@ std::string PageText(const std::string& bytes) {
   if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
   if (ValidUtf8(s)) return std::string(s);
   return text::FromAnsi(s);
+}
+
+std::string WithoutFragment(const std::string& address) { return address.substr(0, address.find('#')); }
+
+std::optional<std::string> FragmentOf(const std::string& address) {
+  const size_t hash = address.find('#');
+  if (hash == std::string::npos) return std::nullopt;
+  std::string fragment;
+  for (size_t i = hash + 1; i < address.size(); ++i) {
+    if (address[i] == '%' && i + 2 < address.size() && std::isxdigit(static_cast<unsigned char>(address[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(address[i + 2]))) {
+      fragment += static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      fragment += address[i];
+    }
+  }
+  return fragment;
 }
 
 // --------------------------------------------------------------- objects
@@ -115,6 +136,74 @@ std::string ClassIdOf(const char* attr) {
   return v;
 }
 
+// Table layout lays each cell's content out several times (narrowest,
+// widest, final), so the work on a node grows as 4^n with the n tables around
+// it. Tables nested deeper than the page can afford are laid out as blocks:
+// at most kMaxTableNesting, fewer where many nodes sit inside them.
+constexpr int kMaxTableNesting = 8;
+constexpr double kTableWork = 3e6;  // node layouts for a page
+constexpr double kTableFactor = 4;  // measured: 2 to 4 layouts of a cell per table
+
+bool IsTable(litehtml::style_display d) { return d == litehtml::display_table || d == litehtml::display_inline_table; }
+bool IsTablePart(litehtml::style_display d) {
+  return d >= litehtml::display_table_caption && d <= litehtml::display_table_row_group;
+}
+
+// The display litehtml computed for an element (a protected member).
+struct DisplayOf : litehtml::html_tag {
+  static litehtml::style_display& Of(litehtml::html_tag& tag) { return tag.*(&DisplayOf::m_display); }
+};
+
+litehtml::style_display* DisplayPtr(const litehtml::element::ptr& el) {
+  auto* tag = dynamic_cast<litehtml::html_tag*>(el.get());
+  return tag ? &DisplayOf::Of(*tag) : nullptr;
+}
+
+void LimitTableNesting(const litehtml::element::ptr& root) {
+  // Nodes by the number of tables around them.
+  std::vector<double> nodes(kMaxTableNesting + 1, 0);
+  std::vector<std::pair<litehtml::element::ptr, int>> todo{{root, 0}};
+  while (!todo.empty()) {
+    auto [el, tables] = std::move(todo.back());
+    todo.pop_back();
+    if (!el) continue;
+    nodes[std::min(tables, kMaxTableNesting)] += 1;
+    const auto* d = DisplayPtr(el);
+    if (d && IsTable(*d)) ++tables;
+    for (size_t i = 0; i < el->get_children_count(); ++i) todo.emplace_back(el->get_child(static_cast<int>(i)), tables);
+  }
+  int allowed = kMaxTableNesting;
+  const auto work = [&](int k) {
+    double sum = 0;
+    for (int t = 0; t <= kMaxTableNesting; ++t) sum += nodes[t] * std::pow(kTableFactor, std::min(t, k));
+    return sum;
+  };
+  while (allowed > 0 && work(allowed) > kTableWork) --allowed;
+  // Tables past `allowed` and the parts of such tables become blocks.
+  struct Step {
+    litehtml::element::ptr el;
+    int kept;
+    bool inFlattened;
+  };
+  std::vector<Step> steps{{root, 0, false}};
+  while (!steps.empty()) {
+    Step s = std::move(steps.back());
+    steps.pop_back();
+    if (!s.el) continue;
+    if (auto* d = DisplayPtr(s.el)) {
+      if (IsTable(*d)) {
+        s.inFlattened = s.kept >= allowed;
+        if (s.inFlattened) *d = litehtml::display_block;
+        else ++s.kept;
+      } else if (IsTablePart(*d) && s.inFlattened) {
+        *d = litehtml::display_block;
+      }
+    }
+    for (size_t i = 0; i < s.el->get_children_count(); ++i)
+      steps.push_back({s.el->get_child(static_cast<int>(i)), s.kept, s.inFlattened});
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<litehtml::element> PageView::create_element(const char* tagName, const litehtml::string_map&,
@@ -140,6 +229,24 @@ std::vector<PageView::ObjectBox> PageView::Objects() const {
     return false;
   });
   return objects;
+}
+
+std::optional<int> PageView::AnchorTop(const std::string& fragment) const {
+  if (!doc_) return std::nullopt;
+  std::string lower = fragment;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (fragment.empty() || lower == "top") return 0;
+  litehtml::element::ptr found;
+  for (const char* attr : {"id", "name"}) {
+    VisitElements(doc_->root(), [&](const litehtml::element::ptr& el) {
+      const char* v = el->get_attr(attr);
+      if (v && fragment == v && (attr[0] == 'i' || IsTag(el, "a"))) found = el;
+      return found != nullptr;
+    });
+    if (found) break;
+  }
+  if (!found) return std::nullopt;
+  return found->get_placement().y;
 }
 
 std::optional<std::string> PageView::ElementValue(std::string_view name) const {
@@ -237,15 +344,35 @@ PageView::PageView(Needs needs) : needs_(std::move(needs)) {
 }
 
 PageView::~PageView() {
-  doc_.reset();  // releases its fonts through delete_font
+  Deep([&] { doc_.reset(); });  // releases its fonts through delete_font
   fonts_.clear();
   if (measure_) gdi::DeleteDC(measure_);
 }
 
-void PageView::Load(const std::string& html, const std::string& address) {
-  html_ = html;
+void PageView::Deep(const std::function<void()>& work) {
+  OnLargeStack(work);
+  // Asked of the owner here, outside the engine's work: the owner may start reads.
+  auto asked = std::move(asked_);
+  asked_.clear();
+  for (const auto& [url, styleSheet] : asked) {
+    const auto& need = styleSheet ? needs_.styleSheet : needs_.picture;
+    if (need) need(url);
+  }
+}
+
+bool PageView::Load(const std::string& html, const std::string& address) {
+  auto page = PreparePage(html);
+  if (!page) return false;
+  Show(std::move(*page), address);
+  return true;
+}
+
+void PageView::Show(PreparedPage page, const std::string& address) {
+  html_ = std::move(page.html);
+  cut_ = page.cut;
   address_ = base_ = address;
   pictures_.clear();
+  pictureBytes_ = 0;
   styleSheets_.clear();
   Parse();
 }
@@ -256,15 +383,19 @@ void PageView::Parse() {
   clicked_.reset();
   clips_.clear();
   base_ = address_;
-  doc_.reset();
-  doc_ = litehtml::document::createFromUTF8(html_.c_str(), this, &context_);
+  Deep([&] {
+    doc_.reset();
+    doc_ = litehtml::document::createFromUTF8(html_.c_str(), this, &context_);
+  });
 }
 
 void PageView::Clear() {
-  doc_.reset();
+  Deep([&] { doc_.reset(); });
   html_.clear();
+  cut_ = false;
   address_ = base_ = title_ = cursor_ = {};
   pictures_.clear();
+  pictureBytes_ = 0;
   styleSheets_.clear();
 }
 
@@ -272,8 +403,11 @@ int PageView::Layout(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   if (!doc_) return 0;
-  doc_->media_changed();
-  doc_->render(width_);
+  Deep([&] {
+    doc_->media_changed();
+    LimitTableNesting(doc_->root());
+    doc_->render(width_);
+  });
   return doc_->height();
 }
 
@@ -281,28 +415,36 @@ void PageView::Draw(HDC dc, int scrollY, const RECT& clip) {
   if (!doc_) return;
   const litehtml::position c(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
   gdi::SetBkMode(dc, TRANSPARENT);
-  doc_->draw(static_cast<uint_ptr>(dc), 0, -scrollY, &c);
+  Deep([&] { doc_->draw(static_cast<uint_ptr>(dc), 0, -scrollY, &c); });
 }
 
 bool PageView::MouseMove(int x, int y, int scrollY) {
+  bool redraw = false;
   litehtml::position::vector boxes;
-  return doc_ && doc_->on_mouse_over(x, y + scrollY, x, y, boxes);
+  if (doc_) Deep([&] { redraw = doc_->on_mouse_over(x, y + scrollY, x, y, boxes); });
+  return redraw;
 }
 
 bool PageView::MouseLeave() {
+  bool redraw = false;
   litehtml::position::vector boxes;
   cursor_.clear();
-  return doc_ && doc_->on_mouse_leave(boxes);
+  if (doc_) Deep([&] { redraw = doc_->on_mouse_leave(boxes); });
+  return redraw;
 }
 
 bool PageView::MouseDown(int x, int y, int scrollY) {
+  bool redraw = false;
   litehtml::position::vector boxes;
-  return doc_ && doc_->on_lbutton_down(x, y + scrollY, x, y, boxes);
+  if (doc_) Deep([&] { redraw = doc_->on_lbutton_down(x, y + scrollY, x, y, boxes); });
+  return redraw;
 }
 
 bool PageView::MouseUp(int x, int y, int scrollY) {
+  bool redraw = false;
   litehtml::position::vector boxes;
-  return doc_ && doc_->on_lbutton_up(x, y + scrollY, x, y, boxes);
+  if (doc_) Deep([&] { redraw = doc_->on_lbutton_up(x, y + scrollY, x, y, boxes); });
+  return redraw;
 }
 
 std::optional<std::string> PageView::TakeClickedLink() {
@@ -323,9 +465,18 @@ std::shared_ptr<pictures::Picture> PageView::PictureOf(const std::string& url) c
 
 bool PageView::SetPicture(const std::string& url, std::shared_ptr<pictures::Picture> picture) {
   const auto it = pictures_.find(url);
-  if (it == pictures_.end() || !picture) return false;
+  if (it == pictures_.end() || it->second || !picture) return false;
+  const int64_t bytes = int64_t{std::max(0, picture->PixelWidth())} * std::max(0, picture->PixelHeight()) * 4;
+  if (bytes > pictureBudget_ - pictureBytes_) return false;
+  pictureBytes_ += bytes;
   it->second = std::move(picture);
   return true;
+}
+
+pictures::DecodeLimits PageView::PictureLimits() const {
+  pictures::DecodeLimits limits;
+  limits.maxPixels = std::min<uint64_t>(limits.maxPixels, static_cast<uint64_t>(std::max<int64_t>(0, pictureBudget_ - pictureBytes_)) / 4);
+  return limits;
 }
 
 bool PageView::SetStyleSheet(const std::string& url, std::optional<std::string> text) {
@@ -441,7 +592,7 @@ void PageView::load_image(const char* src, const char* baseurl, bool) {
   const std::string scheme = SchemeOf(url);
   if (url.empty() || pictures_.count(url) || (scheme != "http" && scheme != "https")) return;
   pictures_[url] = nullptr;
-  if (needs_.picture) needs_.picture(url);
+  asked_.emplace_back(url, false);
 }
 
 void PageView::get_image_size(const char* src, const char* baseurl, litehtml::size& sz) {
@@ -476,8 +627,27 @@ void PageView::draw_background(uint_ptr hdc, const litehtml::background_paint& b
   Clipped clip(*this, dc);
   const auto& box = bg.clip_box;
   if (bg.color.alpha > 0) Fill(dc, box.x, box.y, box.width, box.height, ColorOf(bg.color));
-  if (!bg.image.empty())
-    if (auto p = PictureOf(Resolve(bg.image.c_str(), bg.baseurl.c_str()))) DrawPicture(dc, *p, bg);
+  if (bg.image.empty()) return;
+  if (const std::string gradient = GradientOf(bg.image); !gradient.empty()) {
+    const auto g = ParseLinearGradient(gradient, [this](const std::string& text) -> std::optional<litehtml::web_color> {
+      std::string lower = text;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.starts_with("#") || lower.starts_with("rgb(") || lower.starts_with("rgba(") ||
+          !litehtml::web_color::resolve_name(lower.c_str(), this).empty())
+        return litehtml::web_color::from_string(lower.c_str(), this);
+      return std::nullopt;
+    });
+    // The box the gradient spans; what lies outside the drawable part is not computed.
+    const auto& span = bg.origin_box.width > 0 && bg.origin_box.height > 0 ? bg.origin_box : box;
+    RECT area{box.x, box.y, box.right(), box.bottom()};
+    RECT drawable{};
+    gdi::GetClipBox(dc, &drawable);
+    area = RECT{std::max(area.left, drawable.left), std::max(area.top, drawable.top),
+                std::min(area.right, drawable.right), std::min(area.bottom, drawable.bottom)};
+    if (g) DrawLinearGradient(dc, *g, RECT{span.x, span.y, span.right(), span.bottom()}, area);
+    return;
+  }
+  if (auto p = PictureOf(Resolve(bg.image.c_str(), bg.baseurl.c_str()))) DrawPicture(dc, *p, bg);
 }
 
 void PageView::draw_borders(uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos, bool) {
@@ -526,11 +696,11 @@ void PageView::import_css(litehtml::tstring& text, const litehtml::tstring& url,
   const auto it = styleSheets_.find(address);
   if (it == styleSheets_.end()) {
     styleSheets_[address] = std::nullopt;
-    if (needs_.styleSheet) needs_.styleSheet(address);
+    asked_.emplace_back(address, true);
     return;
   }
   if (it->second) {
-    text = *it->second;
+    text = MarkGradients(*it->second);
     baseurl = address;
   }
 }

@@ -1,8 +1,11 @@
 // One page laid out by litehtml and drawn through the drawing layer: text in
 // the font engine's faces, pictures from the picture decoders, backgrounds
-// and borders as filled rectangles. The view fetches nothing: the pictures
-// and style sheets a page names are asked of its owner, which hands them in
-// as they arrive. Scripts are never run and frames are not shown.
+// and borders as filled rectangles, linear gradients. The view fetches
+// nothing: the pictures and style sheets a page names are asked of its
+// owner, which hands them in as they arrive. Scripts are never run and
+// frames are not shown. A page reaches litehtml only as PreparePage wrote it
+// (bounded depth and nodes), the engine runs on a large stack, and the
+// page's pictures share one budget of decoded pixels.
 #pragma once
 
 #include <litehtml/litehtml.h>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "platform/browser/PageSource.h"
+#include "platform/pictures/Image.h"
 #include "platform/pictures/Picture.h"
 
 namespace browser {
@@ -32,6 +37,12 @@ std::string SchemeOf(const std::string& address);
 // Page bytes as UTF-8: UTF-8 stays (less a byte-order mark), anything else
 // is read in the system's ANSI code page.
 std::string PageText(const std::string& bytes);
+// An address less its fragment ("#..."), and the fragment, decoded.
+std::string WithoutFragment(const std::string& address);
+std::optional<std::string> FragmentOf(const std::string& address);
+
+// Bytes of decoded pixels (four per pixel) that the pictures of one page may hold.
+inline constexpr int64_t kPagePictureBudget = int64_t{96} << 20;
 
 class PageView final : public litehtml::document_container {
  public:
@@ -45,8 +56,12 @@ class PageView final : public litehtml::document_container {
   PageView& operator=(const PageView&) = delete;
 
   // Parses a page (UTF-8); its address is the base of relative references.
-  void Load(const std::string& html, const std::string& address);
+  // False, the view unchanged, when the page cannot be had within the limits.
+  bool Load(const std::string& html, const std::string& address);
+  void Show(PreparedPage page, const std::string& address);
   void Clear();
+  // Elements or nodes of the shown page were left out.
+  bool Cut() const { return cut_; }
   bool Empty() const { return !doc_; }
   // Lays the page out for a view of this size; the page's height.
   int Layout(int width, int height);
@@ -67,7 +82,12 @@ class PageView final : public litehtml::document_container {
   const std::string& Address() const { return address_; }
   // The picture or style sheet of an address arrived (null / nullopt: it
   // could not be had). True when the page must be laid out again.
+  // A picture beyond the page's budget is left out.
   bool SetPicture(const std::string& url, std::shared_ptr<pictures::Picture> picture);
+  // The caps for decoding the page's next picture: what is left of the budget.
+  pictures::DecodeLimits PictureLimits() const;
+  int64_t PictureBudget() const { return pictureBudget_; }
+  void SetPictureBudget(int64_t bytes) { pictureBudget_ = bytes; }
   bool SetStyleSheet(const std::string& url, std::optional<std::string> text);
   // Style sheets asked for and not yet handed in.
   size_t PendingStyleSheets() const;
@@ -80,6 +100,9 @@ class PageView final : public litehtml::document_container {
     RECT box{};
   };
   std::vector<ObjectBox> Objects() const;
+  // The top (page pixels) of the element a fragment names: its id, or the
+  // name of an <a>; "" and "top" name the page's top.
+  std::optional<int> AnchorTop(const std::string& fragment) const;
   // The value of the first element whose name (else id) is `name`: an
   // input's value, a text area's text, another element's value attribute or
   // else its text. Nothing when no element has that name.
@@ -121,6 +144,9 @@ class PageView final : public litehtml::document_container {
   struct Font;
   class Clipped;
   void Parse();
+  // Runs litehtml's recursive work on the large stack, then asks the owner
+  // for what the work found missing.
+  void Deep(const std::function<void()>& work);
   std::string Resolve(const char* src, const char* baseurl) const;
   std::shared_ptr<pictures::Picture> PictureOf(const std::string& url) const;
   void DrawPicture(HDC dc, const pictures::Picture& p, const litehtml::background_paint& bg);
@@ -135,6 +161,10 @@ class PageView final : public litehtml::document_container {
   // Asked for; null until (or unless) the picture arrived.
   std::map<std::string, std::shared_ptr<pictures::Picture>> pictures_;
   std::map<std::string, std::optional<std::string>> styleSheets_;
+  int64_t pictureBytes_ = 0, pictureBudget_ = kPagePictureBudget;
+  // Pictures and style sheets asked for by the engine, not yet by the owner.
+  std::vector<std::pair<std::string, bool /*styleSheet*/>> asked_;
+  bool cut_ = false;
   std::vector<litehtml::position> clips_;
   HDC measure_ = 0;
   int width_ = 0, height_ = 0;

@@ -44,6 +44,43 @@ std::string BytesOf(const net::ReadState& s) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+enum class Kind { Page, Text, Other };
+
+// By the response's type; without one, bytes that read as text are a page.
+Kind KindOf(const std::string& contentType, const std::string& bytes, std::string* type) {
+  std::string t = contentType.substr(0, contentType.find(';'));
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  t.erase(0, t.find_first_not_of(" \t"));
+  t.erase(t.find_last_not_of(" \t") + 1);
+  *type = t;
+  if (t == "text/html" || t == "application/xhtml+xml") return Kind::Page;
+  if (t == "text/plain") return Kind::Text;
+  if (!t.empty()) return Kind::Other;
+  const size_t n = std::min<size_t>(bytes.size(), 1024);
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) return Kind::Other;
+  }
+  return Kind::Page;
+}
+
+std::string TextPage(const std::string& text) {
+  std::string page = "<html><body><pre style=\"white-space:pre-wrap\">";
+  for (char c : text) {
+    if (c == '&') page += "&amp;";
+    else if (c == '<') page += "&lt;";
+    else page += c;
+  }
+  return page + "</pre></body></html>";
+}
+
+std::string NotShown(const std::string& type) {
+  return "Dieser Inhalt (" + (type.empty() ? std::string("unbekannter Art") : type) + ") kann nicht angezeigt werden.";
+}
+constexpr const char* kTooLarge = "Diese Seite ist zu umfangreich und kann nicht angezeigt werden.";
+constexpr const char* kCut = "Diese Seite ist zu umfangreich oder zu tief verschachtelt; sie wird gek\xC3\xBCrzt angezeigt.";
+constexpr int kNoticeHeight = 24;
+
 }  // namespace
 
 WebBrowser::WebBrowser()
@@ -99,22 +136,46 @@ void WebBrowser::Go(const std::string& url, const std::string& headers, Step ste
   bool cancel = false;
   BeforeNavigate2(url, headers, cancel);
   if (cancel) return;
-  const int stops = stops_;
-  Stop();
-  stops_ = stops;
+  const auto fragment = FragmentOf(url);
+  // Another place of the page shown: no fetch, and its pictures keep arriving.
+  const bool samePage = !page_.Empty() && !pageRead_ && !arrived_ &&
+                        WithoutFragment(url) == WithoutFragment(page_.Address()) && (fragment || step != Step::New);
+  if (!samePage) {
+    const int stops = stops_;
+    Stop();
+    stops_ = stops;
+  }
+  Before before{location_, headers_, history_, scrolls_, position_};
+  if (position_ && position_ <= scrolls_.size()) scrolls_[position_ - 1] = scrollY_;
   location_ = url;
   headers_ = headers;
   switch (step) {
     case Step::New:
       history_.resize(position_);
+      scrolls_.resize(position_);
       history_.push_back(url);
+      scrolls_.push_back(0);
       position_ = history_.size();
       break;
     case Step::Back: --position_; break;
     case Step::Forward: ++position_; break;
   }
+  // A new entry goes to its anchor; one visited before to where it was left.
+  const Target target = step == Step::New ? Target{fragment, 0} : Target{std::nullopt, scrolls_[position_ - 1]};
+  if (samePage) {
+    before_.reset();
+    SetNotice({});
+    target_ = target;
+    ScrollView(TargetY());
+    NavigateComplete2(url);
+    return;
+  }
+  before_ = std::move(before);
+  arriving_ = target;
   if (url == "about:blank") {
     ClearPage();
+    SetNotice({});
+    target_.reset();
     scrollY_ = 0;
     Invalidate();
     NavigateComplete2(url);
@@ -142,7 +203,8 @@ void WebBrowser::Fetch(const std::string& url, const std::string& headers, bool 
 
 void WebBrowser::PageArrived(const net::ReadState& s, const std::string& url, bool quiet) {
   pageRead_ = 0;
-  arrived_ = Arrival{s.ok(), static_cast<int32_t>(s.statusCode), url, s.ok() ? PageText(BytesOf(s)) : std::string(), quiet};
+  arrived_ = Arrival{s.ok(), static_cast<int32_t>(s.statusCode), url, s.ok() ? BytesOf(s) : std::string(),
+                     s.contentType, quiet};
   if (!hwnd_ || !win::PostMessage(hwnd_, kShowArrived, 0, 0)) ShowArrived();
 }
 
@@ -154,11 +216,59 @@ void WebBrowser::ShowArrived() {
     if (!a.quiet) NavigateError(a.url, a.status);
     return;
   }
+  std::string type;
+  const Kind kind = KindOf(a.contentType, a.text, &type);
+  if (kind == Kind::Other) {
+    if (a.quiet) SetNotice(NotShown(type));
+    else Refuse(NotShown(type));
+    return;
+  }
   for (const auto& [id, r] : resources_) reader_->Cancel(id);
   resources_.clear();
-  if (!a.quiet) scrollY_ = 0;
-  ShowPage(a.text, a.url);
+  const std::string text = PageText(a.text);
+  const int scrollY = scrollY_;
+  if (!a.quiet) {
+    scrollY_ = 0;
+    target_ = arriving_;
+  }
+  if (!ShowPage(kind == Kind::Text ? TextPage(text) : text, a.url)) {
+    scrollY_ = scrollY;
+    target_.reset();
+    if (a.quiet) SetNotice(kTooLarge);
+    else Refuse(kTooLarge);
+    return;
+  }
+  before_.reset();
+  SetNotice(page_.Cut() ? kCut : "");
   if (!a.quiet) NavigateComplete2(a.url);
+}
+
+void WebBrowser::Refuse(const std::string& notice) {
+  if (before_) {
+    location_ = std::move(before_->location);
+    headers_ = std::move(before_->headers);
+    history_ = std::move(before_->history);
+    scrolls_ = std::move(before_->scrolls);
+    position_ = before_->position;
+    before_.reset();
+  }
+  SetNotice(notice);
+}
+
+void WebBrowser::SetNotice(const std::string& notice) {
+  if (notice == notice_) return;
+  notice_ = notice;
+  scrollY_ = std::clamp(scrollY_, 0, MaxScroll());
+  PlaceObjects();
+  Invalidate();
+}
+
+int WebBrowser::NoticeHeight() const { return notice_.empty() ? 0 : std::min(kNoticeHeight, PixelRect().height() / 2); }
+
+int WebBrowser::TargetY() const {
+  if (!target_) return scrollY_;
+  if (!target_->anchor) return target_->y;
+  return page_.AnchorTop(*target_->anchor).value_or(scrollY_);
 }
 
 void WebBrowser::FetchResource(const std::string& url, bool styleSheet) {
@@ -187,17 +297,21 @@ void WebBrowser::ResourceArrived(const net::ReadState& s) {
     again = page_.SetStyleSheet(r.url, s.ok() ? std::optional(PageText(BytesOf(s))) : std::nullopt);
   } else if (s.ok()) {
     const auto bytes = s.data ? s.data->copy(s.bytesRead) : std::vector<uint8_t>{};
-    again = page_.SetPicture(r.url, pictures::LoadPictureFromBytes(bytes));
+    // Decoded within what is left of the page's budget for pictures.
+    again = page_.SetPicture(r.url, pictures::LoadPictureFromBytes(bytes, nullptr, page_.PictureLimits()));
   }
   if (again) Relayout();
 }
 
 // The old page's controls go before the new page is parsed.
-void WebBrowser::ShowPage(const std::string& html, const std::string& url) {
+bool WebBrowser::ShowPage(const std::string& html, const std::string& url) {
+  auto page = PreparePage(html);
+  if (!page) return false;
   RemoveObjects();
-  page_.Load(html, url);
+  page_.Show(std::move(*page), url);
   if (hwnd_) RegisterPageDocument(hwnd_, &document_);
   Relayout();
+  return true;
 }
 
 void WebBrowser::ClearPage() {
@@ -208,7 +322,7 @@ void WebBrowser::ClearPage() {
 
 void WebBrowser::Relayout() {
   page_.Layout(std::max<int>(1, PixelRect().width() - kBarWidth), std::max(1, ViewHeight()));
-  scrollY_ = std::clamp(scrollY_, 0, MaxScroll());
+  scrollY_ = std::clamp(TargetY(), 0, MaxScroll());
   PlaceObjects();
   Invalidate();
 }
@@ -226,11 +340,12 @@ void WebBrowser::PlaceObjects() {
   for (size_t i = 0; i < boxes.size(); ++i) {
     const RECT& b = boxes[i].box;
     const bool shown = b.right > b.left && b.bottom > b.top;
-    const RECT at{b.left, b.top - scrollY_, b.right, b.bottom - scrollY_};
+    const RECT at{b.left, b.top - ViewScroll(), b.right, b.bottom - ViewScroll()};
     if (i == objects_.size()) {
       Embedded e{boxes[i].classId, nullptr, at};
-      // An unknown class leaves its box empty.
-      if (!e.classId.empty() && EnsureClassLoaded(e.classId))
+      // A class pages may not place, or an unknown one, leaves its box to
+      // the page's fallback content.
+      if (!e.classId.empty() && PagePlaceable(e.classId) && EnsureClassLoaded(e.classId))
         e.site = forms::PlaceUserControl(*this, e.classId, "Object" + std::to_string(i + 1), at.left, at.top,
                                          std::max(1, at.right - at.left), std::max(1, at.bottom - at.top));
       objects_.push_back(std::move(e));
@@ -266,6 +381,11 @@ std::vector<forms::ExtenderRef> WebBrowser::PageObjects() const {
 int WebBrowser::MaxScroll() const { return std::max(0, page_.ContentHeight() - ViewHeight()); }
 
 void WebBrowser::ScrollTo(int y) {
+  target_.reset();
+  ScrollView(y);
+}
+
+void WebBrowser::ScrollView(int y) {
   const int to = std::clamp(y, 0, MaxScroll());
   if (to == scrollY_) return;
   scrollY_ = to;
@@ -281,10 +401,10 @@ void WebBrowser::OnPaint(HDC dc) {
   const HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
   gdi::FillRect(dc, &all, white);
   gdi::DeleteObject(white);
-  const RECT page{0, 0, std::max(0, w - kBarWidth), h};
+  const RECT page{0, NoticeHeight(), std::max(0, w - kBarWidth), h};
   const int saved = gdi::SaveDC(dc);
   gdi::IntersectClipRect(dc, page.left, page.top, page.right, page.bottom);
-  page_.Draw(dc, scrollY_, page);
+  page_.Draw(dc, ViewScroll(), page);
   gdi::RestoreDC(dc, saved);
   // The scroll bar: a track and a thumb sized by the part shown.
   const RECT track{w - kBarWidth, 0, w, h};
@@ -299,6 +419,26 @@ void WebBrowser::OnPaint(HDC dc) {
     const HBRUSH thumbBrush = gdi::CreateSolidBrush(RGB(0xA0, 0xA0, 0xA0));
     gdi::FillRect(dc, &thumb, thumbBrush);
     gdi::DeleteObject(thumbBrush);
+  }
+  if (!notice_.empty()) {
+    // Over the top of the page, in the colours of a tooltip.
+    RECT strip{0, 0, page.right, std::min(h, kNoticeHeight)};
+    const HBRUSH back = gdi::CreateSolidBrush(RGB(0xFF, 0xFF, 0xE1));
+    gdi::FillRect(dc, &strip, back);
+    gdi::DeleteObject(back);
+    const RECT line{0, strip.bottom - 1, strip.right, strip.bottom};
+    const HBRUSH edge = gdi::CreateSolidBrush(RGB(0x80, 0x80, 0x80));
+    gdi::FillRect(dc, &line, edge);
+    gdi::DeleteObject(edge);
+    const HFONT font = gdi::CreateFont(-12, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::ANSI_CHARSET, 0, 0, 0,
+                                       gdi::VARIABLE_PITCH | gdi::FF_SWISS, "Arial");
+    const HGDIOBJ old = gdi::SelectObject(dc, font);
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    gdi::SetTextColor(dc, RGB(0, 0, 0));
+    RECT text{8, 0, strip.right - 8, strip.bottom - 1};
+    gdi::DrawText(dc, notice_, &text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(font);
   }
 }
 
@@ -318,28 +458,28 @@ void WebBrowser::FollowLink(const std::string& url) {
 
 LRESULT WebBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const POINT p = win::PointFromLParam(lParam);
-  const bool inPage = p.x < PixelRect().width() - kBarWidth;
+  const bool inPage = p.x < PixelRect().width() - kBarWidth && p.y >= NoticeHeight();
   switch (msg) {
     case kShowArrived:
       ShowArrived();
       return 0;
     case win::WM_MOUSEMOVE:
-      if (inPage ? page_.MouseMove(p.x, p.y, scrollY_) : page_.MouseLeave()) Invalidate();
+      if (inPage ? page_.MouseMove(p.x, p.y, ViewScroll()) : page_.MouseLeave()) Invalidate();
       break;
     case win::WM_MOUSELEAVE:
       if (page_.MouseLeave()) Invalidate();
       break;
     case win::WM_LBUTTONDOWN:
-      if (!inPage) {
+      if (p.x >= PixelRect().width() - kBarWidth) {
         const int content = std::max(1, page_.ContentHeight());
         const int thumbTop = static_cast<int>(int64_t{ViewHeight()} * scrollY_ / content);
         ScrollTo(scrollY_ + (p.y < thumbTop ? -1 : 1) * std::max(kLineStep, ViewHeight() - kLineStep));
-      } else if (page_.MouseDown(p.x, p.y, scrollY_)) {
+      } else if (inPage && page_.MouseDown(p.x, p.y, ViewScroll())) {
         Invalidate();
       }
       break;
     case win::WM_LBUTTONUP:
-      if (inPage && page_.MouseUp(p.x, p.y, scrollY_)) Invalidate();
+      if (inPage && page_.MouseUp(p.x, p.y, ViewScroll())) Invalidate();
       if (auto link = page_.TakeClickedLink()) {
         // The page may go away with the navigation: nothing of it is used after this.
         const LRESULT r = DefaultProc(msg, wParam, lParam);

@@ -2,6 +2,10 @@
 // shown, history, and the navigation events. Pages are fetched through the
 // process's reader, laid out by a PageView and drawn in the control's
 // window; links are followed on a click, the wheel and the keys scroll.
+// What a response is decides what is shown: HTML as a page, plain text as
+// text; anything else is not shown (a notice in the page area, the page
+// before it kept). A link's fragment scrolls to its anchor, and the history
+// keeps each page's scroll position.
 // No script runs and frames are not shown: a page is one document, and the
 // object that raises the events is the control itself. The controls a page
 // places with <object> elements sit in their boxes inside the control's
@@ -49,11 +53,19 @@ class WebBrowser final : public forms::Control, public forms::Container {
   // The page's title.
   const std::string& LocationName() const { return page_.Title(); }
   const std::string& LastHeaders() const { return headers_; }
+  // The notice shown at the top of the page area (a response not shown, a
+  // page cut); empty when there is none.
+  const std::string& Notice() const { return notice_; }
   bool Busy() const { return pageRead_ != 0 || arrived_ || !resources_.empty(); }
   int Stops() const { return stops_; }
   // History: the addresses visited, and the index of the one shown.
   const std::vector<std::string>& History() const { return history_; }
   size_t HistoryIndex() const { return position_ ? position_ - 1 : 0; }
+
+  // Bytes of decoded pixels the pictures of a page may hold together
+  // (browser::kPagePictureBudget unless set).
+  int64_t PictureBudget() const { return page_.PictureBudget(); }
+  void SetPictureBudget(int64_t bytes) { page_.SetPictureBudget(bytes); }
 
   // Scrolling of a page taller than the control (pixels from the top).
   int ScrollTop() const { return scrollY_; }
@@ -100,13 +112,22 @@ class WebBrowser final : public forms::Control, public forms::Container {
   void ResourceArrived(const net::ReadState& s);
   void Relayout();
   void FollowLink(const std::string& url);
-  void ShowPage(const std::string& html, const std::string& url);
+  bool ShowPage(const std::string& html, const std::string& url);
+  // Takes back the navigation that brought a response not shown, and says why.
+  void Refuse(const std::string& notice);
+  void SetNotice(const std::string& notice);
+  // Scrolls to where the page should stand: its anchor or its saved place.
+  int TargetY() const;
+  void ScrollView(int y);
   void ClearPage();
   // Creates, moves and hides the controls of the page's objects after a
   // layout or a scroll.
   void PlaceObjects();
   void RemoveObjects();
-  int ViewHeight() const { return PixelRect().height(); }
+  // The page lies below the notice strip, when there is one.
+  int NoticeHeight() const;
+  int ViewHeight() const { return PixelRect().height() - NoticeHeight(); }
+  int ViewScroll() const { return scrollY_ - NoticeHeight(); }
   int MaxScroll() const;
 
   // The shown page as its controls read it.
@@ -145,13 +166,30 @@ class WebBrowser final : public forms::Control, public forms::Container {
   struct Arrival {
     bool ok = false;
     int32_t status = 0;
-    std::string url, text;
+    std::string url, text, contentType;
     bool quiet = false;
   };
   std::optional<Arrival> arrived_;
   std::string location_, headers_;
   std::vector<std::string> history_;
+  std::vector<int> scrolls_;  // the scroll position each entry was left at
   size_t position_ = 0;  // index of the current entry + 1; 0 none
+  // What a navigation changed, restored when its response is not shown.
+  struct Before {
+    std::string location, headers;
+    std::vector<std::string> history;
+    std::vector<int> scrolls;
+    size_t position = 0;
+  };
+  std::optional<Before> before_;
+  // Where the arriving page is to stand, kept through the layouts of its
+  // pictures and style sheets until the user scrolls.
+  struct Target {
+    std::optional<std::string> anchor;
+    int y = 0;
+  };
+  std::optional<Target> target_, arriving_;
+  std::string notice_;
   int scrollY_ = 0;
   int stops_ = 0;
 };

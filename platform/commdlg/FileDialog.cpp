@@ -53,9 +53,9 @@ void FileDialog::Design() {
   CenterOnScreen();
 
   PlaceLabel(*this, "LookIn", 6, 9, Say("Look in:", "Suchen in:"));
-  folderBox_ = PlaceControl<forms::TextBox>(*this, "FolderBox", 70, 6, 300, 21);
+  folderBox_ = PlaceControl<forms::TextBox>(*this, "FolderBox", 70, 6, 276, 21);
   folderBox_->SetLocked(true);
-  up_ = PlaceControl<forms::CommandButton>(*this, "Up", 376, 5, 78, 23);
+  up_ = PlaceControl<forms::CommandButton>(*this, "Up", 352, 5, 102, 23);
   up_->SetCaption(Say("Up one level", "Eine Ebene höher"));
   PlaceLabel(*this, "FoldersLabel", 6, 36, Say("Folders:", "Ordner:"));
   folders_ = PlaceControl<ListPane>(*this, "Folders", 6, 52, 170, 180);

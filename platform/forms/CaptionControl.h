@@ -15,9 +15,11 @@ class CaptionControl : public Control {
   uint32_t ForeColor() const { return foreColor_; }
   void SetForeColor(uint32_t c) { foreColor_ = c; Invalidate(); }
   void CopyDesign(const Control& from) override;
+  std::string AccessCaption() const override { return caption_; }
 
  protected:
-  // Draws the caption in the control's font and colour (grey while disabled).
+  // Draws the caption in the control's font and colour (grey while disabled);
+  // with the focus mark showing, the mark goes around the caption's text.
   void DrawCaption(HDC dc, RECT r, UINT format) const;
 
   std::string caption_;

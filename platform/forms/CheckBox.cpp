@@ -2,6 +2,7 @@
 
 #include "platform/forms/Paint.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Messages.h"
 
 namespace forms {
 
@@ -30,6 +31,17 @@ void CheckBox::OnPaint(HDC dc) {
     gdi::DeleteObject(pen);
   }
   DrawCaption(dc, RECT{17, 0, all.right, all.bottom}, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
+}
+
+LRESULT CheckBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == win::WM_KEYDOWN && wParam == static_cast<WPARAM>(win::VK_SPACE)) OnLeftClick();
+  return CaptionControl::WndProc(msg, wParam, lParam);
+}
+
+bool CheckBox::AccessKey() {
+  SetFocus();
+  OnLeftClick();
+  return true;
 }
 
 void CheckBox::CopyDesign(const Control& from) {

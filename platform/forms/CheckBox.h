@@ -1,5 +1,6 @@
 // The check box: Value 0 unchecked, 1 checked, 2 greyed; a click toggles
-// between 0 and 1, and every change of Value raises Click.
+// between 0 and 1 (so does the space bar), and every change of Value raises
+// Click.
 #pragma once
 
 #include "platform/forms/CaptionControl.h"
@@ -12,6 +13,9 @@ class CheckBox : public CaptionControl {
   int16_t Value() const { return value_; }
   void SetValue(int16_t v);
   void CopyDesign(const Control& from) override;
+  bool AccessKey() override;
+  bool DrawsFocusMark() const override { return true; }
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   const char* WindowClass() const override { return "FormsCheckBox"; }

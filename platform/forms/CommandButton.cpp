@@ -12,6 +12,15 @@ void CommandButton::OnPaint(HDC dc) {
   gdi::DrawEdge(dc, &r, sunk_ ? gdi::EDGE_SUNKEN : gdi::EDGE_RAISED, gdi::BF_RECT);
   if (sunk_) gdi::OffsetRect(&r, 1, 1);
   DrawCaption(dc, r, gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER);
+  if (ShowsFocusMark()) {
+    RECT mark{4, 4, PixelRect().width() - 4, PixelRect().height() - 4};
+    gdi::DrawFocusRect(dc, &mark);
+  }
+}
+
+bool CommandButton::AccessKey() {
+  PressFromKeyboard();
+  return true;
 }
 
 LRESULT CommandButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,8 @@ class CommandButton : public CaptionControl {
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool WantsKey(int vk) const override { return vk == win::VK_RETURN; }
   void PressFromKeyboard() override { Click(); }
+  bool AccessKey() override;
+  bool DrawsFocusMark() const override { return true; }
 
  protected:
   const char* WindowClass() const override { return "FormsCommandButton"; }

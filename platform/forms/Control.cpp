@@ -200,6 +200,22 @@ float Control::ToMouseUnits(int px) const { return static_cast<float>(PixelsToUn
 
 HCURSOR Control::DefaultCursor() const { return win::LoadCursor(0, win::IDC_ARROW); }
 
+bool Control::ShowsFocusMark() const {
+  const Form* f = ParentForm();
+  return hwnd_ && win::GetFocus() == hwnd_ && f && f->KeyboardCues();
+}
+
+bool Control::AccessKey() {
+  Form* f = ParentForm();
+  if (!f) return false;
+  // The next stop in tab order after this control.
+  for (Control* stop : f->TabStops())
+    if (stop != this && (stop->TabIndex() > TabIndex() ||
+                         (stop->TabIndex() == TabIndex() && stop->PlacementOrder() > PlacementOrder())))
+      return stop->SetFocus();
+  return false;
+}
+
 void Control::TakeFocusOnPress() {
   if (CanGetFocus() && hwnd_ && win::GetFocus() != hwnd_) win::SetFocus(hwnd_);
 }
@@ -237,9 +253,11 @@ LRESULT Control::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case win::WM_SETCURSOR:
       return HandleSetCursor(self, wParam, lParam, mousePointer_, mouseIcon_, DefaultCursor(), EffectiveToolTip());
     case win::WM_SETFOCUS:
+      if (DrawsFocusMark()) Invalidate();
       GotFocus();
       return 0;
     case win::WM_KILLFOCUS:
+      if (DrawsFocusMark()) Invalidate();
       LostFocus();
       return 0;
     case win::WM_KEYDOWN:

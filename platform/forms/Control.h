@@ -131,6 +131,16 @@ class Control : public automation::Dispatch, public MessageHandler, public Mouse
   virtual bool WantsKey(int vk) const { return false; }
   // Enter or Escape chose the control as its form's default or cancel button.
   virtual void PressFromKeyboard() {}
+  // Alt and the letter its caption underlines: buttons press, check boxes
+  // and option buttons take the focus and their choice, labels and frames
+  // hand the focus to the next stop. False when the control does nothing.
+  virtual bool AccessKey();
+  // The caption whose "&" marks the access letter; empty for none.
+  virtual std::string AccessCaption() const { return {}; }
+  // The control draws the dotted focus mark while it has the focus and its
+  // form shows keyboard cues.
+  virtual bool DrawsFocusMark() const { return false; }
+  bool ShowsFocusMark() const;
 
   // ---- events every control raises ----
   Event<Control& /*Source*/, float /*X*/, float /*Y*/> DragDrop;

@@ -8,9 +8,19 @@
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Scale.h"
 #include "platform/forms/Screen.h"
+#include "platform/text/Ansi.h"
 #include "platform/win/WindowSystem.h"
 
 namespace forms {
+
+namespace {
+bool& LastInputKeyboard() {
+  static bool keyboard = false;
+  return keyboard;
+}
+}  // namespace
+
+void NoteInputKind(bool keyboard) { LastInputKeyboard() = keyboard; }
 
 Form::Form() { surface_.SetFont(Font::Create("MS Sans Serif", 8.25)); }
 
@@ -60,6 +70,7 @@ void Form::Show(int16_t modal) {
   if (!loaded_) return;
   if (modal && Visible()) throw automation::Error(400, "Form", "Form already displayed; can't show modally");
   const HWND before = win::GetActiveWindow();
+  if (LastInputKeyboard()) cues_ = true;
   win::ShowWindow(hwnd_, win::SW_SHOW);
   win::SetActiveWindow(hwnd_);
   // A form shown with nothing of it focused starts in its first field.
@@ -108,6 +119,7 @@ bool Form::Unload() {
 
 void Form::destroyNow() {
   loaded_ = false;
+  cues_ = false;
   const HWND h = hwnd_;
   if (!h) return;
   win::ShowWindow(h, win::SW_HIDE);
@@ -247,7 +259,59 @@ void CollectStops(HWND form, const Container& c, std::vector<Control*>& out) {
   }
 }
 
+// Controls with an access letter in their caption, visible and enabled up
+// to the form.
+void CollectAccessible(HWND form, const Container& c, std::vector<Control*>& out) {
+  for (const ControlRef& ref : c.Controls()) {
+    Control* k = ref.get();
+    if (!k || !k->Visible() || !k->Enabled()) continue;
+    const HWND h = k->hWnd() ? k->hWnd() : c.ContainerWindow();
+    if (!Reachable(form, h)) continue;
+    if (!k->AccessCaption().empty()) out.push_back(k);
+    if (auto* inner = dynamic_cast<const Container*>(k)) CollectAccessible(form, *inner, out);
+  }
+}
+
+// The letter after the first single "&" of a caption, upper-cased; 0 for none.
+char32_t AccessLetter(const std::string& caption) {
+  const std::u32string u = text::ToU32(caption);
+  for (size_t i = 0; i + 1 < u.size(); ++i) {
+    if (u[i] != U'&') continue;
+    if (u[i + 1] == U'&') {
+      ++i;
+      continue;
+    }
+    const char32_t c = u[i + 1];
+    return c >= U'a' && c <= U'z' ? c - 32 : c;
+  }
+  return 0;
+}
+
 }  // namespace
+
+void Form::ShowKeyboardCues() {
+  if (cues_) return;
+  cues_ = true;
+  const HWND focus = win::GetFocus();
+  if (focus && hwnd_ && win::IsChild(hwnd_, focus)) win::InvalidateRect(focus, nullptr, TRUE);
+}
+
+bool Form::AccessKey(int vk) {
+  if (!hwnd_ || !((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return false;
+  std::vector<Control*> found;
+  CollectAccessible(hwnd_, *this, found);
+  std::stable_sort(found.begin(), found.end(), [](const Control* a, const Control* b) {
+    if (a->TabIndex() != b->TabIndex()) return a->TabIndex() < b->TabIndex();
+    return a->PlacementOrder() < b->PlacementOrder();
+  });
+  for (Control* c : found)
+    if (AccessLetter(c->AccessCaption()) == static_cast<char32_t>(vk)) {
+      ShowKeyboardCues();
+      c->AccessKey();
+      return true;
+    }
+  return false;
+}
 
 void Form::SetDefaultButton(std::shared_ptr<Control> button, std::function<void()> press) {
   default_ = KeyButton{button, std::move(press)};
@@ -319,16 +383,38 @@ bool Form::pressKey(const KeyButton& b) {
 
 bool Form::DialogKey(HWND from, UINT msg, WPARAM wParam) {
   if (msg == win::WM_CHAR) {
-    const bool eat = eatChar_ && (wParam == '\t' || wParam == '\r' || wParam == 27);
+    const char32_t ch = static_cast<char32_t>(wParam);
+    const bool eat = (eatChar_ && (wParam == '\t' || wParam == '\r' || wParam == 27)) ||
+                     (eatLetter_ && (ch == eatLetter_ || ch == eatLetter_ + 32));
     eatChar_ = false;
+    eatLetter_ = 0;
     return eat;
   }
   if (msg != win::WM_KEYDOWN) return false;
   eatChar_ = false;
+  eatLetter_ = 0;
+  NoteInputKind(true);
   const int vk = static_cast<int>(wParam);
+  const int16_t shift = CurrentShiftState();
+  switch (vk) {
+    case win::VK_TAB: case win::VK_MENU: case win::VK_LEFT: case win::VK_RIGHT: case win::VK_UP: case win::VK_DOWN:
+      ShowKeyboardCues();
+      break;
+    default:
+      break;
+  }
+  // The right Alt key picks a keyboard's third characters ("@", "\\").
+  if ((shift & vbAltMask) && !(shift & vbCtrlMask) && win::GetKeyState(win::VK_RMENU) >= 0) {
+    const HWND self = hwnd_;
+    auto keep = weak_from_this().lock();
+    if (AccessKey(vk)) {
+      if (hwnd_ == self) eatLetter_ = static_cast<char32_t>(vk);
+      return true;
+    }
+    return false;
+  }
   if (vk != win::VK_TAB && vk != win::VK_RETURN && vk != win::VK_ESCAPE) return false;
   if (Control* c = Control::FromHwnd(from); c && c->WantsKey(vk)) return false;
-  const int16_t shift = CurrentShiftState();
   bool used = false;
   if (vk == win::VK_TAB) used = !(shift & (vbCtrlMask | vbAltMask)) && TabFocus((shift & vbShiftMask) != 0);
   else if (vk == win::VK_RETURN) {

@@ -132,6 +132,13 @@ class Form : public Container, public MessageHandler, public MouseSource, public
   // that the focus comes back there when the form is active again.
   void NoteFocus(HWND hwnd);
   HWND RememberedFocus() const;
+  // Focus marks show once the keyboard moved around the form (Tab, the
+  // arrows, Alt), and from the start in a form shown after keyboard input.
+  bool KeyboardCues() const { return cues_; }
+  void ShowKeyboardCues();
+  // Alt with a letter or digit: the first control in tab order whose
+  // caption underlines it takes it (Control::AccessKey). True when one did.
+  bool AccessKey(int vk);
 
   // ---- events ----
   Event<> Loaded;
@@ -190,11 +197,17 @@ class Form : public Container, public MessageHandler, public MouseSource, public
   std::vector<KeyButton> pressed_;
   HWND lastFocus_ = 0;
   bool eatChar_ = false;  // the character of a key the form used
+  char32_t eatLetter_ = 0;  // the character of an access key the form used
+  bool cues_ = false;
   bool pressKey(const KeyButton& b);
   bool restoreFocus();
 };
 
 using FormRef = std::shared_ptr<Form>;
+
+// Whether the last input that reached a form was the keyboard's (new forms
+// then show their focus marks at once) or a mouse button's.
+void NoteInputKind(bool keyboard);
 
 // Loads a form of a class (its window and controls), hidden.
 template <class T, class... A>

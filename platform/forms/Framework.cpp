@@ -1,4 +1,5 @@
 #include "platform/forms/Framework.h"
+#include "platform/forms/Form.h"
 
 #include "platform/forms/WindowHost.h"
 #include "platform/win/WindowSystem.h"
@@ -10,6 +11,7 @@ void ResetFramework() {
   ResetToolTips();
   ResetDrag();
   SetScreenMousePointer(0);
+  NoteInputKind(false);
   win::ResetWindowSystem(true);
 }
 

@@ -36,6 +36,7 @@ class Label : public Control {
 
   void PaintWindowless(HDC dc) override;
   void CopyDesign(const Control& from) override;
+  std::string AccessCaption() const override { return useMnemonic_ ? caption_ : std::string(); }
 
  protected:
   void OnSited() override { fit(); }

@@ -19,12 +19,13 @@ struct Choice {
 std::vector<Choice> ChoicesOf(int32_t buttons) {
   switch (buttons & 7) {
     case vbOKCancel: return {{"OK", vbOK}, {"Abbrechen", vbMsgCancel}};
-    case vbYesNo: return {{"Ja", vbYes}, {"Nein", vbNo}};
+    case vbYesNo: return {{"&Ja", vbYes}, {"&Nein", vbNo}};
     default: return {{"OK", vbOK}};
   }
 }
 
 int32_t ClosedResult(int32_t buttons) {
+  if (buttons & vbMsgEscapeCancels) return vbMsgCancel;
   switch (buttons & 7) {
     case vbOKCancel: return vbMsgCancel;
     case vbYesNo: return vbNo;
@@ -75,6 +76,9 @@ void MsgBoxForm::Design() {
     commands_.push_back(b);
     x += kButtonW + kGap;
   }
+  SetDefaultButton(commands_.front());
+  // Escape answers as the close box does.
+  SetCancelButton(commands_.back(), [this] { Answer(ClosedResult(buttons_)); });
   // Outer size: the client area plus the dialog frame and caption.
   const double frameW = Width() - ScaleWidth() * 15, frameH = Height() - ScaleHeight() * 15;
   Move(Left(), Top(), innerW * 15 + frameW, (buttonsTop + kButtonH + kMargin) * 15 + frameH);

@@ -22,6 +22,9 @@ inline constexpr int32_t vbCritical = 16;
 inline constexpr int32_t vbQuestion = 32;
 inline constexpr int32_t vbExclamation = 48;
 inline constexpr int32_t vbInformation = 64;
+// Added to Yes and No: Escape and the close box answer vbMsgCancel instead
+// of No, for questions where going back differs from saying No.
+inline constexpr int32_t vbMsgEscapeCancels = 0x10000;
 // Answers.
 inline constexpr int32_t vbOK = 1;
 inline constexpr int32_t vbMsgCancel = 2;  // vbCancel is the drag action
@@ -55,8 +58,9 @@ class MsgBoxForm final : public Form {
   std::vector<std::shared_ptr<CommandButton>> commands_;
 };
 
-// Shows the box modally and returns the answer; closing it gives Cancel
-// (or No, or OK when that is the only button).
+// Shows the box modally and returns the answer. The first button is the
+// default and has the focus; Escape and the close box give Cancel (or No,
+// or OK when that is the only button; vbMsgCancel with vbMsgEscapeCancels).
 int32_t MsgBox(const std::string& prompt, int32_t buttons = vbOKOnly, const std::string& title = {});
 
 }  // namespace forms

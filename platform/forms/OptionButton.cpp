@@ -75,6 +75,12 @@ void OptionButton::OnPaint(HDC dc) {
   DrawCaption(dc, RECT{16, 0, all.right, all.bottom}, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
 }
 
+bool OptionButton::AccessKey() {
+  SetFocus();
+  SetValue(true);
+  return true;
+}
+
 void OptionButton::CopyDesign(const Control& from) {
   CaptionControl::CopyDesign(from);
   // A new element of an option group starts cleared.

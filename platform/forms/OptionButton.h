@@ -15,6 +15,8 @@ class OptionButton : public CaptionControl {
   bool Value() const { return value_; }
   void SetValue(bool v);
   void CopyDesign(const Control& from) override;
+  bool AccessKey() override;
+  bool DrawsFocusMark() const override { return true; }
 
  protected:
   const char* WindowClass() const override { return "FormsOptionButton"; }

@@ -1,15 +1,169 @@
 #include "platform/forms/TextBox.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/Paint.h"
 #include "platform/forms/Scale.h"
+#include "platform/forms/ScrollBar.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Ansi.h"
 #include "platform/win/WindowSystem.h"
 
 namespace forms {
+
+namespace {
+// The bar scrolls the lines; the focus stays in the box.
+class LinesBar final : public ScrollBar {
+ public:
+  bool CanGetFocus() const override { return false; }
+};
+}  // namespace
+
+class TextBox::BarHost final : public Container {
+ public:
+  explicit BarHost(TextBox& box) : box_(box) {}
+  HWND ContainerWindow() const override { return box_.hWnd(); }
+  int16_t ContainerScaleMode() const override { return vbPixels; }
+  FontRef ContainerFont() const override { return box_.GetFont(); }
+  Form* OwningForm() const override { return box_.ParentForm(); }
+
+ private:
+  TextBox& box_;
+};
+
+TextBox::TextBox() = default;
+TextBox::~TextBox() = default;
+
+void TextBox::SetMultiLine(bool v) {
+  multiLine_ = v;
+  topLine_ = 0;
+  updateBar();
+  Invalidate();
+}
+
+void TextBox::SetScrollBars(int16_t v) {
+  scrollBars_ = static_cast<int16_t>(std::clamp<int>(v, 0, 3));
+  updateBar();
+  Invalidate();
+}
+
+DWORD TextBox::WindowStyle() const { return win::WS_CLIPCHILDREN; }
+
+void TextBox::Unsite() {
+  if (vbar_) vbar_->Unsite();
+  vbar_.reset();
+  barHost_.reset();
+  Control::Unsite();
+}
+
+int TextBox::lineHeight() const {
+  MeasureDC m(font_);
+  return std::max(1, m.LineHeight());
+}
+
+int TextBox::textWidth() const {
+  RECT rc{};
+  if (hwnd_) win::GetClientRect(hwnd_, &rc);
+  int w = static_cast<int>(rc.right) - 4;
+  if (vbar_) w -= vbar_->PixelRect().width();
+  return std::max(1, w);
+}
+
+int32_t TextBox::LineCount() const {
+  return static_cast<int32_t>(layOutLines(text::ToU32(text_), textWidth()).size());
+}
+
+int32_t TextBox::VisibleLines() const {
+  RECT rc{};
+  if (hwnd_) win::GetClientRect(hwnd_, &rc);
+  return std::max(1, (static_cast<int>(rc.bottom) - 1) / lineHeight());
+}
+
+size_t TextBox::lineOf(const std::vector<LineRange>& lines, int32_t pos) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (pos >= lines[i].first && pos <= lines[i].end && !(i + 1 < lines.size() && pos == lines[i + 1].first))
+      return i;
+  for (size_t i = lines.size(); i-- > 0;)  // in the line break after a line
+    if (pos >= lines[i].first) return i;
+  return 0;
+}
+
+void TextBox::scrollTo(int32_t line) {
+  const int32_t last = multiLine_ ? std::max(0, LineCount() - VisibleLines()) : 0;
+  line = std::clamp(line, 0, last);
+  if (line != topLine_) {
+    topLine_ = line;
+    Invalidate();
+  }
+  if (vbar_ && !syncingBar_ && vbar_->Value() != topLine_) {
+    syncingBar_ = true;
+    vbar_->SetValue(static_cast<int16_t>(std::min(topLine_, int32_t{32767})));
+    syncingBar_ = false;
+  }
+}
+
+void TextBox::scrollCaretIntoView() {
+  if (!multiLine_) return;
+  const auto lines = layOutLines(text::ToU32(text_), textWidth());
+  const int32_t at = static_cast<int32_t>(lineOf(lines, caret())), visible = VisibleLines();
+  if (at < topLine_) scrollTo(at);
+  else if (at >= topLine_ + visible) scrollTo(at - visible + 1);
+}
+
+void TextBox::moveLines(int count, bool extend) {
+  const auto u = text::ToU32(text_);
+  const int width = textWidth();
+  const auto lines = layOutLines(u, width);
+  const size_t from = lineOf(lines, caret());
+  MeasureDC m(font_);
+  const LineRange& l = lines[from];
+  const int x = lineLeft(l, u, width) +
+                m.Extent(text::FromU32(std::u32string_view(u).substr(static_cast<size_t>(l.first),
+                                                                    static_cast<size_t>(caret() - l.first))))
+                    .cx;
+  const int32_t to = std::clamp(static_cast<int32_t>(from) + count, 0, static_cast<int32_t>(lines.size()) - 1);
+  moveCaret(positionOnLine(u, lines, static_cast<size_t>(to), x, width), extend);
+}
+
+void TextBox::updateBar() {
+  if (!wantsBar() || !hwnd_) {
+    if (vbar_) {
+      vbar_->Unsite();
+      vbar_.reset();
+      barHost_.reset();
+    }
+    topLine_ = wantsBar() || multiLine_ ? topLine_ : 0;
+    return;
+  }
+  RECT rc{};
+  win::GetClientRect(hwnd_, &rc);
+  const int w = std::min(static_cast<int>(win::GetSystemMetrics(win::SM_CXVSCROLL)), static_cast<int>(rc.right));
+  if (!vbar_) {
+    barHost_ = std::make_unique<BarHost>(*this);
+    vbar_ = barHost_->Add<LinesBar>("VScroll");
+    vbar_->SetMin(0);
+    vbar_->SetSmallChange(1);
+    auto follow = [this] {
+      if (!syncingBar_) {
+        syncingBar_ = true;
+        scrollTo(vbar_->Value());
+        syncingBar_ = false;
+      }
+    };
+    vbar_->Change.connect(follow);
+    vbar_->Scroll.connect(follow);
+  }
+  vbar_->SetPixelRect(RECT{rc.right - w, 0, rc.right, rc.bottom});
+  const int32_t last = std::max(0, LineCount() - VisibleLines());
+  syncingBar_ = true;
+  vbar_->SetMax(static_cast<int16_t>(std::min(last, int32_t{32767})));
+  vbar_->SetLargeChange(static_cast<int16_t>(std::clamp(VisibleLines(), 1, 32767)));
+  vbar_->SetEnabled(last > 0 && Enabled());
+  syncingBar_ = false;
+  scrollTo(topLine_);
+}
 
 int32_t TextBox::length() const { return static_cast<int32_t>(text::ToU32(text_).size()); }
 
@@ -18,6 +172,8 @@ void TextBox::SetText(std::string t) {
   text_ = std::move(t);
   selStart_ = std::min(selStart_, length());
   selLength_ = 0;
+  if (!keepTop_) topLine_ = 0;
+  updateBar();
   Invalidate();
   Change();
 }
@@ -86,7 +242,9 @@ void TextBox::SetSelText(std::string_view t) {
   const auto ins = text::ToU32(t);
   u.replace(static_cast<size_t>(selStart_), static_cast<size_t>(selLength_), ins);
   const int32_t caret = selStart_ + static_cast<int32_t>(ins.size());
+  keepTop_ = true;
   SetText(text::FromU32(u));
+  keepTop_ = false;
   selStart_ = caret;
   selLength_ = 0;
   caretFirst_ = false;
@@ -102,6 +260,7 @@ void TextBox::typed(std::string_view insert) {
     return;
   }
   SetSelText(insert);
+  scrollCaretIntoView();
 }
 
 bool TextBox::clipboardKey(int16_t key) {
@@ -202,17 +361,21 @@ int TextBox::lineLeft(const LineRange& line, const std::u32string& u, int width)
 }
 
 int32_t TextBox::positionAt(int x, int y) const {
-  MeasureDC m(font_);
   const auto u = text::ToU32(text_);
-  RECT rc{};
-  win::GetClientRect(hwnd_, &rc);
-  const int width = std::max(1, static_cast<int>(rc.right) - 4);
+  const int width = textWidth();
   const auto lines = layOutLines(u, width);
-  const int lineHeight = std::max(1, m.LineHeight());
-  const size_t i = y < 1 ? 0 : std::min(lines.size() - 1, static_cast<size_t>((y - 1) / lineHeight));
-  const LineRange& line = lines[i];
-  int left = 2 + lineLeft(line, u, width);
+  const int row = y < 1 ? 0 : (y - 1) / lineHeight();
+  const size_t i = std::min(lines.size() - 1, static_cast<size_t>(std::max(0, (multiLine_ ? topLine_ : 0) + row)));
+  int left = 2;
   if (!multiLine_ && alignment_ == 0) left -= scrollX_;
+  return positionOnLine(u, lines, i, x - left, width);
+}
+
+int32_t TextBox::positionOnLine(const std::u32string& u, const std::vector<LineRange>& lines, size_t i, int x,
+                                int width) const {
+  MeasureDC m(font_);
+  const LineRange& line = lines[i];
+  const int left = lineLeft(line, u, width);
   const auto widthTo = [&](int32_t to) {
     return m.Extent(text::FromU32(std::u32string_view(u).substr(static_cast<size_t>(line.first),
                                                                  static_cast<size_t>(to - line.first))))
@@ -284,18 +447,19 @@ void TextBox::paintLines(HDC dc, const RECT& rc) {
   const auto piece = [&](int32_t from, int32_t to) {
     return text::FromU32(std::u32string_view(u).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
   };
-  const int width = std::max(1, static_cast<int>(rc.right) - 4);
+  const int width = textWidth();
   const int lineHeight = m.LineHeight();
   const auto lines = layOutLines(u, width);
   const bool focused = win::GetFocus() == hwnd_;
   const int32_t selEnd = selStart_ + selLength_, at = caret();
   const COLORREF textColour = gdi::GetTextColor(dc);
+  const int first = multiLine_ ? std::clamp(topLine_, 0, static_cast<int32_t>(lines.size()) - 1) : 0;
 
   const int saved = gdi::SaveDC(dc);
-  gdi::IntersectClipRect(dc, 2, 1, rc.right - 2, rc.bottom);
-  for (size_t i = 0; i < lines.size(); ++i) {
+  gdi::IntersectClipRect(dc, 2, 1, 2 + width, rc.bottom);
+  for (size_t i = static_cast<size_t>(first); i < lines.size(); ++i) {
     const LineRange& l = lines[i];
-    const int top = 1 + static_cast<int>(i) * lineHeight;
+    const int top = 1 + static_cast<int>(i - static_cast<size_t>(first)) * lineHeight;
     if (top >= rc.bottom) break;
     const int x = 2 + lineLeft(l, u, width);
     gdi::SetTextColor(dc, textColour);
@@ -309,9 +473,7 @@ void TextBox::paintLines(HDC dc, const RECT& rc) {
       gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
       gdi::TextOut(dc, x1, top, piece(a, b));
     }
-    // The caret at a wrap belongs to the start of the next line.
-    const bool caretHere = at >= l.first && at <= l.end && !(i + 1 < lines.size() && at == lines[i + 1].first);
-    if (caretHere) {
+    if (lineOf(lines, at) == i) {
       const int cx = x + m.Extent(piece(l.first, at)).cx;
       const RECT bar{cx, top, cx + 1, top + lineHeight};
       gdi::InvertRect(dc, &bar);
@@ -343,6 +505,9 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((shift & vbCtrlMask) && clipboardKey(key)) return 0;
       const bool extend = (shift & vbShiftMask) != 0;
       const int32_t at = caret();
+      // Moving keys, and keys that change the text or selection, bring the
+      // caret into view (not Shift or Ctrl on their own after the wheel).
+      const auto before = std::make_tuple(selStart_, selLength_, caretFirst_, text_.size());
       switch (key) {
         case win::VK_LEFT:
           if (extend) moveCaret(at - 1, true);
@@ -352,8 +517,30 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
           if (extend) moveCaret(at + 1, true);
           else moveCaret(selLength_ ? selStart_ + selLength_ : at + 1, false);
           break;
-        case win::VK_HOME: moveCaret(0, extend); break;
-        case win::VK_END: moveCaret(length(), extend); break;
+        case win::VK_UP:
+        case win::VK_DOWN:
+          if (multiLine_) moveLines(key == win::VK_UP ? -1 : 1, extend);
+          break;
+        case win::VK_PRIOR:
+        case win::VK_NEXT:
+          if (multiLine_) {
+            const int page = std::max(1, VisibleLines() - 1);
+            scrollTo(topLine_ + (key == win::VK_PRIOR ? -page : page));
+            moveLines(key == win::VK_PRIOR ? -page : page, extend);
+          }
+          break;
+        case win::VK_HOME:
+        case win::VK_END: {
+          const bool toEnd = key == win::VK_END;
+          if (!multiLine_ || (shift & vbCtrlMask)) {
+            moveCaret(toEnd ? length() : 0, extend);
+          } else {
+            const auto lines = layOutLines(text::ToU32(text_), textWidth());
+            const LineRange& l = lines[lineOf(lines, at)];
+            moveCaret(toEnd ? l.end : l.first, extend);
+          }
+          break;
+        }
         case win::VK_BACK:
           if (!locked_ && !selLength_ && selStart_ > 0) {
             selStart_ -= 1;
@@ -367,8 +554,17 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
           break;
         default: break;
       }
+      const bool moving = (key >= win::VK_PRIOR && key <= win::VK_DOWN);
+      if (moving || std::make_tuple(selStart_, selLength_, caretFirst_, text_.size()) != before) scrollCaretIntoView();
       return 0;
     }
+    case win::WM_MOUSEWHEEL:
+      if (multiLine_) {
+        const int notches = static_cast<int16_t>(win::HIWORD(wParam)) / 120;
+        scrollTo(topLine_ - notches * kWheelLines);
+        return 0;
+      }
+      break;
     case win::WM_LBUTTONDOWN:
       moveCaret(positionAt(win::PointFromLParam(lParam).x, win::PointFromLParam(lParam).y), (wParam & win::MK_SHIFT) != 0);
       selecting_ = true;
@@ -378,8 +574,10 @@ LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       selecting_ = false;
       break;
     case win::WM_MOUSEMOVE:
-      if (selecting_ && (wParam & win::MK_LBUTTON))
+      if (selecting_ && (wParam & win::MK_LBUTTON)) {
         moveCaret(positionAt(win::PointFromLParam(lParam).x, win::PointFromLParam(lParam).y), true);
+        scrollCaretIntoView();
+      }
       break;
     case win::WM_LBUTTONUP:
       selecting_ = false;
@@ -403,6 +601,7 @@ void TextBox::CopyDesign(const Control& from) {
     maxLength_ = o->maxLength_;
     borderStyle_ = o->borderStyle_;
     alignment_ = o->alignment_;
+    scrollBars_ = o->scrollBars_;
     backColor_ = o->backColor_;
     foreColor_ = o->foreColor_;
   }

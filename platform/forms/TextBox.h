@@ -6,24 +6,37 @@
 // selection grows from its anchor with Shift and the arrows, Home or End,
 // with a drag or a Shift+click; a double click selects a word. A single
 // line scrolls sideways to keep the caret in view; the selection shows
-// while the box has the focus.
+// while the box has the focus. Several lines scroll up and down: the arrows,
+// Page Up and Down, Ctrl+Home and Ctrl+End move the caret and keep it in
+// view (Home and End go to the ends of its line), the wheel and the
+// vertical scroll bar (ScrollBars 2 or 3) move the lines without it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
 
 namespace forms {
 
+class ScrollBar;
+
+// ScrollBars of text boxes.
+inline constexpr int16_t vbSBNone = 0;
+inline constexpr int16_t vbVertical = 2;
+inline constexpr int16_t vbBoth = 3;
+
 class TextBox : public Control {
  public:
+  TextBox();
   std::string TypeName() const override { return "TextBox"; }
 
   const std::string& Text() const { return text_; }
   void SetText(std::string t);
   bool MultiLine() const { return multiLine_; }
-  void SetMultiLine(bool v) { multiLine_ = v; Invalidate(); }
+  void SetMultiLine(bool v);
   bool Locked() const { return locked_; }
   void SetLocked(bool v) { locked_ = v; }
   int32_t MaxLength() const { return maxLength_; }
@@ -36,6 +49,16 @@ class TextBox : public Control {
   void SetBackColor(uint32_t c) { backColor_ = c; Invalidate(); }
   uint32_t ForeColor() const { return foreColor_; }
   void SetForeColor(uint32_t c) { foreColor_ = c; Invalidate(); }
+  // Only the vertical bar of a multi-line box is drawn (its lines wrap).
+  int16_t ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(int16_t v);
+  // The first line shown of a multi-line box (0-based).
+  int32_t TopLine() const { return topLine_; }
+  // Lines of a multi-line box as laid out now, and how many fit.
+  int32_t LineCount() const;
+  int32_t VisibleLines() const;
+  // The vertical bar while one shows (for tests and hosts).
+  ScrollBar* VerticalBar() const { return vbar_.get(); }
 
   int32_t SelStart() const { return selStart_; }
   void SetSelStart(int32_t v);
@@ -49,12 +72,18 @@ class TextBox : public Control {
 
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void CopyDesign(const Control& from) override;
+  void Unsite() override;
+  ~TextBox() override;
 
  protected:
   const char* WindowClass() const override { return "FormsTextBox"; }
+  DWORD WindowStyle() const override;
   DWORD WindowExStyle() const override;
   HCURSOR DefaultCursor() const override;
   void OnPaint(HDC dc) override;
+  void OnSited() override { updateBar(); }
+  void OnResized() override { updateBar(); }
+  void OnEnabledChanged() override { updateBar(); }
 
  private:
   int32_t length() const;
@@ -80,6 +109,22 @@ class TextBox : public Control {
   void selectWordAt(int32_t pos);
   void paintSingleLine(HDC dc, const RECT& client);
   void paintLines(HDC dc, const RECT& client);
+  // Width for the text (the client area less the bar) and line height.
+  int textWidth() const;
+  int lineHeight() const;
+  // The line that shows the caret (a caret at a wrap starts the next line).
+  static size_t lineOf(const std::vector<LineRange>& lines, int32_t pos);
+  // The position on line i nearest x pixels from the text's left edge.
+  int32_t positionOnLine(const std::u32string& u, const std::vector<LineRange>& lines, size_t i, int x,
+                         int width) const;
+  // Scrolls the lines so that the top one is `line` (clamped).
+  void scrollTo(int32_t line);
+  void scrollCaretIntoView();
+  // Moves the caret `count` lines down (up when negative), keeping its x.
+  void moveLines(int count, bool extend);
+  // Creates, places or removes the vertical bar and sets its range.
+  void updateBar();
+  bool wantsBar() const { return multiLine_ && (scrollBars_ & vbVertical) != 0; }
 
   std::string text_;
   bool multiLine_ = false;
@@ -94,6 +139,14 @@ class TextBox : public Control {
   bool caretFirst_ = false;  // the caret is at the start of the selection
   bool selecting_ = false;   // the left button is held
   int scrollX_ = 0;          // pixels of a single line scrolled out on the left
+  int16_t scrollBars_ = vbSBNone;
+  int32_t topLine_ = 0;
+  // The bar is a child window of the box; this container sites it there.
+  class BarHost;
+  std::unique_ptr<BarHost> barHost_;
+  std::shared_ptr<ScrollBar> vbar_;
+  bool syncingBar_ = false;
+  bool keepTop_ = false;  // a replaced selection keeps the lines where they are
 };
 
 }  // namespace forms

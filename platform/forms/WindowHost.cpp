@@ -79,6 +79,7 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (!h) return win::DefWindowProc(hwnd, msg, wParam, lParam);
   BusyGuard guard(hwnd);
+  if (msg == win::WM_LBUTTONDOWN || msg == win::WM_RBUTTONDOWN || msg == win::WM_MBUTTONDOWN) NoteInputKind(false);
   if (msg == win::WM_KEYDOWN || msg == win::WM_CHAR || msg == win::WM_SETFOCUS)
     if (Form* form = FormOfWindow(hwnd)) {
       if (msg == win::WM_SETFOCUS) form->NoteFocus(hwnd);

@@ -238,6 +238,13 @@ bool RemoveBeneath(const Beneath& name) {
   return ::unlinkat(dir.get(), leaf.c_str(), 0) == 0;  // a folder gives EISDIR
 }
 
+bool RemoveEmptyFolderBeneath(const Beneath& folder) {
+  std::string leaf;
+  Fd dir = WalkToParent(folder, &leaf, false);
+  if (!dir.ok()) return false;
+  return ::unlinkat(dir.get(), leaf.c_str(), AT_REMOVEDIR) == 0;  // a link gives ENOTDIR
+}
+
 bool RenameBeneath(const Beneath& from, const Beneath& to) {
   std::string fromLeaf, toLeaf;
   Fd fromDir = WalkToParent(from, &fromLeaf, false);
@@ -254,3 +261,9 @@ int OpenParentBeneath(const Beneath& name, std::string* leaf, bool makeFolders) 
 }
 
 }  // namespace winfs
+
+namespace winfs::detail {
+int OpenPartNoLinks(int dirFd, const std::string& part, int flags, mode_t mode) {
+  return OpenPart(dirFd, part, flags, mode);
+}
+}  // namespace winfs::detail

@@ -86,6 +86,8 @@ bool WriteBeneath(const Beneath& name, std::string_view bytes, Flush flush = Flu
 bool MakeFoldersBeneath(const Beneath& folder);
 // A file, or a link itself; never a folder.
 bool RemoveBeneath(const Beneath& name);
+// An empty folder; never a file, a link or a folder with anything in it.
+bool RemoveEmptyFolderBeneath(const Beneath& folder);
 bool RenameBeneath(const Beneath& from, const Beneath& to);
 // The folder that holds `name`, opened (O_PATH), for callers that make a
 // temporary file beside a name and rename it into place; `leaf` gets the last

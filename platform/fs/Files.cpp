@@ -14,6 +14,7 @@
 
 #include "platform/fs/Internal.h"
 #include "platform/fs/Paths.h"
+#include "platform/fs/ReplacingFile.h"
 #include "platform/text/Strings.h"
 
 namespace winfs {
@@ -67,11 +68,6 @@ void RandomName(char* out, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = kChars[bytes[i % sizeof bytes] % (sizeof kChars - 1)];
 }
 
-bool SyncFolder(int dirFd) {
-  Fd d{::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  return d.ok() && ::fsync(d.get()) == 0;
-}
-
 }  // namespace
 
 mode_t ProcessUmask() {
@@ -94,29 +90,11 @@ int CreateTempIn(int dirFd, std::string_view prefix, std::string* name) {
   return -1;
 }
 
+bool WriteAllTo(int fd, std::string_view bytes) { return detail::WriteAll(fd, bytes); }
+
 bool ReplaceFileAt(int dirFd, const std::string& leaf, std::string_view bytes, Flush flush) {
-  if (leaf.empty() || leaf == "." || leaf == "..") {
-    errno = EINVAL;
-    return false;
-  }
-  // The mode of the file replaced (a link is replaced, not followed).
-  struct stat old {};
-  mode_t mode = 0666 & ~ProcessUmask();
-  if (::fstatat(dirFd, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
-  std::string tmp;
-  Fd f{CreateTempIn(dirFd, ".kv", &tmp)};
-  if (!f.ok()) return false;
-  bool ok = ::fchmod(f.get(), mode) == 0 && detail::WriteAll(f.get(), bytes);
-  if (ok && flush == Flush::ToDisk) ok = ::fsync(f.get()) == 0;
-  ok = (::close(f.release()) == 0) && ok;
-  if (ok) ok = ::renameat(dirFd, tmp.c_str(), dirFd, leaf.c_str()) == 0;
-  if (!ok) {
-    const int err = errno;
-    ::unlinkat(dirFd, tmp.c_str(), 0);
-    errno = err;
-    return false;
-  }
-  return flush != Flush::ToDisk || SyncFolder(dirFd);
+  ReplacingFile file;
+  return file.Open(dirFd, leaf) && file.Write(bytes) && file.Commit(flush);
 }
 
 bool FileExists(std::string_view path) {
@@ -213,11 +191,8 @@ std::optional<std::string> ReadFileBytes(std::string_view path, size_t limit) {
 }
 
 bool WriteFileBytes(std::string_view path, std::string_view bytes, Flush flush) {
-  stdfs::path target = Resolve(path);
-  if (target.filename().empty()) return false;
-  stdfs::path folder = target.parent_path();
-  Fd dir{::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  return dir.ok() && ReplaceFileAt(dir.get(), target.filename().string(), bytes, flush);
+  ReplacingFile file;
+  return file.Open(Resolve(path)) && file.Write(bytes) && file.Commit(flush);
 }
 
 std::vector<FolderEntry> ListFolder(std::string_view path) {

@@ -35,9 +35,9 @@ bool FileCopy(std::string_view from, std::string_view to);
 // Whole file; empty when it cannot be read or is larger than `limit`.
 std::optional<std::string> ReadFileBytes(std::string_view path,
                                          size_t limit = std::numeric_limits<size_t>::max());
-// Writes a temporary file beside the target and renames it over the target,
-// so that a reader sees the old or the new content, never a part. A replaced
-// file keeps its mode; a new one gets 0666 less the umask.
+// Replaces the file whole through ReplacingFile (ReplacingFile.h): a reader
+// sees the old or the new content, never a part; a replaced file keeps its
+// mode, a new one gets 0666 less the umask.
 bool WriteFileBytes(std::string_view path, std::string_view bytes, Flush flush = Flush::None);
 
 struct FolderEntry {
@@ -56,6 +56,8 @@ mode_t ProcessUmask();
 // made with O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode 0600, open for reading and
 // writing; its name goes to `name`. -1 when none could be made.
 int CreateTempIn(int dirFd, std::string_view prefix, std::string* name);
+// All of `bytes` written to the open descriptor `fd`.
+bool WriteAllTo(int fd, std::string_view bytes);
 // Replaces `leaf` in the folder `dirFd` as WriteFileBytes does.
 bool ReplaceFileAt(int dirFd, const std::string& leaf, std::string_view bytes, Flush flush = Flush::None);
 

@@ -48,3 +48,8 @@ bool WriteAll(int fd, std::string_view bytes);
 std::optional<std::string> ReadOpened(int fd, size_t limit);
 
 }  // namespace winfs::detail
+
+namespace winfs::detail {
+// One part opened beneath `dirFd`, never through a link (Beneath.cpp).
+int OpenPartNoLinks(int dirFd, const std::string& part, int flags, mode_t mode = 0);
+}  // namespace winfs::detail

@@ -407,6 +407,26 @@ BOOL InvertRect(HDC h, const RECT* rect) {
   return TRUE;
 }
 
+BOOL DrawFocusRect(HDC h, const RECT* rect) {
+  auto dc = LookupDC(h);
+  if (!dc || !rect) return FALSE;
+  const RECT r = dc->RectToDevice(*rect);
+  if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
+  Painter painter(*dc, R2_NOT);
+  const auto dot = [&](int x, int y) {
+    if (((x - r.left) + (y - r.top)) % 2 == 0) painter.Box(RECT{x, y, x + 1, y + 1}, Ink::Color(0));
+  };
+  for (int x = r.left; x < r.right; ++x) {
+    dot(x, r.top);
+    if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+  }
+  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    dot(r.left, y);
+    if (r.right - 1 > r.left) dot(r.right - 1, y);
+  }
+  return TRUE;
+}
+
 COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
   auto dc = LookupDC(h);
   if (!dc) return CLR_INVALID;

@@ -28,6 +28,7 @@ class AsyncProperty final : public automation::Dispatch {
   // Why the read failed; empty while it runs and after a success.
   const std::string& Status() const { return state_.message; }
   bool ok() const { return state_.ok(); }
+  ReadOutcome outcome() const { return state_.outcome; }
   bool completed() const { return state_.outcome != ReadOutcome::Running; }
 
   // The bytes as an automation byte array, made on demand (a copy, read

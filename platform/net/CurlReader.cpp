@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -34,16 +35,20 @@ struct CurlReader::Transfer {
   bool finished = false;
   ReadOutcome outcome = ReadOutcome::Running;
   long statusCode = 0;
+  std::string contentType;
   std::string message;
   int64_t reportedMax = -1, reportedRead = -1;
   win::TimePoint reportedAt{0};
   char error[CURL_ERROR_SIZE] = {};
   int localFd = -1;         // a local file, opened before the read
+  unsigned deadlineTimer = 0;  // loop timer that ends an overdue read
   std::string refused;      // why the target was refused; the read fails
+  AddressRule allow;
 
   curl_slist* headers = nullptr;  // freed after the easy handle
 
   ~Transfer() {
+    if (deadlineTimer) win::KillTimer(0, deadlineTimer);
     if (headers) curl_slist_free_all(headers);
     if (localFd >= 0) ::close(localFd);
   }
@@ -85,9 +90,28 @@ bool IsHttp(CURL* easy) {
   return s == "http" || s == "https";
 }
 
+// The target of a redirect, resolved as the transfer will follow it, must
+// pass the read's rule before the transfer goes there.
+bool RedirectAllowed(Transfer& t, std::string_view line) {
+  constexpr std::string_view kLocation = "location:";
+  if (line.size() < kLocation.size()) return true;
+  for (size_t i = 0; i < kLocation.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kLocation[i]) return true;
+  std::string_view value = line.substr(kLocation.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+  const char* current = nullptr;
+  curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+  const auto next = ResolveAddress(current ? current : "", value);
+  if (next && t.allow(next->url)) return true;
+  t.refused = "redirect to an address that is not allowed";
+  return false;
+}
+
 size_t OnHeader(char* line, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
+  if (t->allow && !RedirectAllowed(*t, std::string_view(line, n))) return 0;  // aborts the transfer
   const bool blank = (n == 2 && line[0] == '\r' && line[1] == '\n') || (n == 1 && line[0] == '\n');
   if (blank && IsHttp(t->easy)) {
     long code = 0;
@@ -116,7 +140,18 @@ size_t OnData(char* bytes, size_t size, size_t count, void* user) {
 
 void Judge(Transfer& t, CURLcode result) {
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
+  const char* type = nullptr;
+  if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) t.contentType = type;
   if (!t.sizeAsked && result == CURLE_OK) t.askSize();
+  if (result == CURLE_OK && t.allow) {
+    const char* effective = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
+    if (!effective || !t.allow(effective)) {
+      t.outcome = ReadOutcome::Failed;
+      t.message = "the body came from an address that is not allowed";
+      return;
+    }
+  }
   if (result == CURLE_OK) {
     if (IsHttp(t.easy) && t.statusCode >= 400) {
       t.outcome = ReadOutcome::HttpError;
@@ -136,12 +171,21 @@ void Judge(Transfer& t, CURLcode result) {
     default: t.outcome = t.tooLarge ? ReadOutcome::TooLarge : ReadOutcome::Failed; break;
   }
   t.message = !t.refused.empty() ? t.refused
+             : t.outcome == ReadOutcome::TooLarge ? "the body is larger than the " + std::to_string(t.maxBytes) +
+                                                        " bytes accepted"
              : t.keepFailed      ? std::string("received bytes could not be stored")
              : t.error[0]  ? std::string(t.error)
                            : std::string(curl_easy_strerror(result));
 }
 
+std::string& TestAuthority() {
+  static std::string file;
+  return file;
+}
+
 }  // namespace
+
+void SetTestCertificateAuthority(std::string pemFile) { TestAuthority() = std::move(pemFile); }
 
 bool HasScheme(const std::string& s) {
   const auto colon = s.find("://");
@@ -165,6 +209,10 @@ bool IsFileUrl(const std::string& url) {
 // the private drives and without following links, and curl reads the open
 // file through its descriptor, so nothing can swap the file in between.
 std::string UrlOf(const std::string& target, Transfer& t) {
+  if (t.allow && !t.allow(target)) {
+    t.refused = "an address that is not allowed";
+    return {};
+  }
   if (HasScheme(target)) {
     if (!IsFileUrl(target)) return target;
     t.refused = "file URLs are not read";
@@ -211,11 +259,13 @@ ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
   t->maxBytes = request.maxBytes;
   CURL* e = t->easy;
   if (request.spillBeside.ok()) t->data->spillBeside(request.spillBeside);
+  t->allow = request.allow;
   const std::string url = UrlOf(request.target, *t);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  if (!TestAuthority().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, TestAuthority().c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,file");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -247,10 +297,40 @@ ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
     return 0;
   }
   raw->attached = true;
+  if (request.deadline > win::Duration::zero()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline).count();
+    const auto elapse = static_cast<win32::UINT>(std::clamp<int64_t>(ms, 1, UINT32_MAX));
+    raw->deadlineTimer = win::SetTimer(0, 0, elapse, [this, id](win32::HWND, win32::UINT, win32::UINT, win32::DWORD) {
+      Overdue(id);
+    });
+  }
   return id;
 }
 
-void CurlReader::Cancel(ReadId id) { Erase(id); }
+// The deadline passed: the read ends at once, as failed, whatever is still
+// arriving; its bytes go with it.
+void CurlReader::Overdue(ReadId id) {
+  auto it = reads_.find(id);
+  if (it == reads_.end()) return;
+  Transfer& t = *it->second;
+  if (t.deadlineTimer) win::KillTimer(0, t.deadlineTimer);
+  t.deadlineTimer = 0;
+  if (t.finished) return;
+  if (t.attached) curl_multi_remove_handle(multi_, t.easy);
+  t.attached = false;
+  t.finished = true;
+  t.outcome = ReadOutcome::Overdue;
+  t.message = "the read did not end within its deadline";
+  t.data->seal();
+  Notify();
+}
+
+// A cancelled read's bytes go at once, also while earlier notifications
+// still hold its buffer.
+void CurlReader::Cancel(ReadId id) {
+  if (auto it = reads_.find(id); it != reads_.end()) it->second->data->discard();
+  Erase(id);
+}
 
 void CurlReader::Erase(ReadId id) {
   auto it = reads_.find(id);
@@ -369,11 +449,13 @@ bool CurlReader::NotifyOne(ReadId id) {
   s.bytesMax = t->announced > 0 ? t->announced : 0;
   s.outcome = t->outcome;
   s.statusCode = t->statusCode;
+  s.contentType = t->contentType;
   s.message = t->message;
   if (t->outcome == ReadOutcome::Done) {
     s.bytesRead = t->data->size();
     s.data = t->data;
   } else {
+    t->data->discard();  // earlier notifications may still hold it
     s.data = std::make_shared<ReadBuffer>();
   }
   auto complete = std::move(t->events.complete);

@@ -32,6 +32,7 @@ class CurlReader final : public Reader {
   void Notify();
   bool NotifyOne(ReadId id);
   void Erase(ReadId id);
+  void Overdue(ReadId id);
 
   void* multi_ = nullptr;
   std::map<ReadId, std::unique_ptr<Transfer>> reads_;
@@ -44,5 +45,9 @@ class CurlReader final : public Reader {
 // A target with a URL scheme ("http://..."), as the reader tells them from
 // local names.
 bool HasScheme(const std::string& target);
+
+// Tests: the certificate authorities (a PEM file) that https reads trust
+// instead of the system's; empty restores the system's.
+void SetTestCertificateAuthority(std::string pemFile);
 
 }  // namespace net

@@ -115,6 +115,19 @@ void ReadBuffer::seal() {
   if (spilled()) FlushTail();
 }
 
+void ReadBuffer::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!spillName_.empty()) ::unlinkat(spillDir_, spillName_.c_str(), 0);
+  spillName_.clear();
+  if (spillDir_ >= 0) ::close(spillDir_);
+  spillDir_ = -1;
+  std::vector<std::vector<uint8_t>>().swap(blocks_);
+  std::vector<uint8_t>().swap(tail_);
+  size_ = written_ = 0;
+  sealed_ = true;
+}
+
 bool ReadBuffer::append(const uint8_t* data, size_t size) {
   if (size == 0) return true;
   if (!spilled() && size_ + static_cast<int64_t>(size) > Threshold() && !Spill()) return false;

@@ -44,6 +44,9 @@ class ReadBuffer {
   bool append(const uint8_t* data, size_t size);
   // No byte follows: the content is whole and may be moved out by saveTo.
   void seal();
+  // The read failed: its bytes are dropped at once (the spill file too),
+  // whoever still holds the buffer; it then holds nothing.
+  void discard();
   int64_t size() const { return size_; }
   bool spilled() const { return fd_ >= 0; }
 

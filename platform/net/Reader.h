@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/Address.h"
 #include "platform/net/ReadBuffer.h"
+#include "platform/win/Clock.h"
 
 namespace net {
 
@@ -25,14 +27,22 @@ struct ReadRequest {
   std::string target;
   std::string user;
   std::string password;
-  // Largest body accepted; a larger one fails the read (32-bit counts).
+  // Largest body accepted (32-bit counts): an announced length above it is
+  // refused before the body, and a body that grows past it is cut off as it
+  // arrives.
   int64_t maxBytes = 0x7fffffff;
+  // Time the whole read may take from its start, however steadily the bytes
+  // come; zero for none.
+  win::Duration deadline{0};
   int maxRedirects = 10;
   // Extra request header lines ("Name: value"), HTTP only.
   std::vector<std::string> headers;
   // The file the bytes are meant for, when known: a large read spills beside
   // it (see ReadBuffer::spillBeside).
   winfs::Beneath spillBeside;
+  // Where the read may go (see AddressRule); an address that fails it ends
+  // the read as Failed with no bytes, before a redirect is followed.
+  AddressRule allow;
 };
 
 enum class ReadOutcome : uint8_t {
@@ -42,7 +52,14 @@ enum class ReadOutcome : uint8_t {
   HttpError,  // the server answered with a 4xx or 5xx status
   Truncated,  // the body ended before its announced length
   TooLarge,   // more than ReadRequest::maxBytes
+  Overdue,    // not done within ReadRequest::deadline
 };
+
+// A read that ended because of its body or its time, not because nothing was
+// there: the body was refused, cut short or too slow.
+inline bool IsCut(ReadOutcome o) {
+  return o == ReadOutcome::Truncated || o == ReadOutcome::TooLarge || o == ReadOutcome::Overdue;
+}
 
 // The state of a read as a notification reports it. A failed read reports
 // no bytes, so no caller can mistake part of a body for the whole.
@@ -53,6 +70,7 @@ struct ReadState {
   std::shared_ptr<const ReadBuffer> data;
   ReadOutcome outcome = ReadOutcome::Running;
   long statusCode = 0;  // HTTP status, when there was one
+  std::string contentType;  // the server's Content-Type, when it sent one
   std::string message;  // why a read failed; empty on success
   bool ok() const { return outcome == ReadOutcome::Done; }
 };

@@ -1,5 +1,7 @@
 #include "platform/net/ScriptedReader.h"
 
+#include <algorithm>
+
 #include "platform/win/Timers.h"
 
 namespace net {
@@ -26,12 +28,22 @@ ReadId ScriptedReader::Start(const ReadRequest& request, ReadEvents events) {
                                          });
     r.timers.push_back(timer);
   }
+  r.maxBytes = request.maxBytes;
+  if (request.deadline > win::Duration::zero()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline).count();
+    r.timers.push_back(win::SetTimer(0, 0, static_cast<unsigned>(std::clamp<int64_t>(ms, 1, UINT32_MAX)),
+                                     [this, id](win32::HWND, win32::UINT, win32::UINT t, win32::DWORD) {
+                                       win::KillTimer(0, t);
+                                       End(id, ReadOutcome::Overdue, "the read did not end within its deadline");
+                                     }));
+  }
   return id;
 }
 
 void ScriptedReader::Cancel(ReadId id) {
   if (!reads_.count(id)) return;
   cancelled_.push_back(id);
+  reads_[id].data->discard();
   Stop(id);
 }
 
@@ -47,7 +59,11 @@ void ScriptedReader::Play(ReadId id, size_t step) {
   if (it == reads_.end()) return;
   Read& r = it->second;
   ScriptStep s = r.steps[step];
-  // Bytes that cannot be stored end the read as a real reader would.
+  // Bytes beyond the accepted size, or that cannot be stored, end the read
+  // as a real reader would.
+  if (r.data->size() + static_cast<int64_t>(s.append.size()) > r.maxBytes ||
+      (s.bytesMax > r.maxBytes && s.kind != ScriptStep::Fail))
+    return End(id, ReadOutcome::TooLarge, "the body is larger than accepted");
   if (!r.data->append(reinterpret_cast<const uint8_t*>(s.append.data()), s.append.size())) s.kind = ScriptStep::Fail;
   ReadState st;
   st.id = id;
@@ -61,11 +77,26 @@ void ScriptedReader::Play(ReadId id, size_t step) {
   st.outcome = s.kind == ScriptStep::Complete ? ReadOutcome::Done : s.failure;
   r.data->seal();
   if (!st.ok()) {
+    r.data->discard();
     st.bytesRead = 0;
     st.data = std::make_shared<ReadBuffer>();
     st.message = "scripted failure";
   }
   auto complete = std::move(r.events.complete);
+  Stop(id);
+  if (complete) complete(st);
+}
+
+void ScriptedReader::End(ReadId id, ReadOutcome why, const char* message) {
+  auto it = reads_.find(id);
+  if (it == reads_.end()) return;
+  ReadState st;
+  st.id = id;
+  st.outcome = why;
+  st.message = message;
+  it->second.data->discard();
+  st.data = std::make_shared<ReadBuffer>();
+  auto complete = std::move(it->second.events.complete);
   Stop(id);
   if (complete) complete(st);
 }

@@ -1,7 +1,8 @@
 // A reader that plays scripts instead of using the network, for tests of the
 // code above the reader. Each target has a list of steps at fixed offsets
 // from the start of its read, played by loop timers on the virtual clock; a
-// target without a script never reports anything (a silent server).
+// target without a script never reports anything (a silent server). The
+// request's size cap and deadline end a read as they would a real one.
 #pragma once
 
 #include <map>
@@ -51,9 +52,11 @@ class ScriptedReader final : public Reader {
     std::vector<ScriptStep> steps;
     std::vector<unsigned> timers;
     std::shared_ptr<ReadBuffer> data = std::make_shared<ReadBuffer>();
+    int64_t maxBytes = 0;
   };
   void Play(ReadId id, size_t step);
   void Stop(ReadId id);
+  void End(ReadId id, ReadOutcome why, const char* message);
 
   std::map<std::string, std::vector<ScriptStep>> scripts_;
   std::map<ReadId, Read> reads_;

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+#include "platform/fs/Files.h"
 
 namespace present {
 
@@ -51,9 +54,8 @@ bool SaveBmp(const gdi::Surface& surface, const std::string& path) {
     }
     for (uint32_t pad = static_cast<uint32_t>(w) * 3; pad < stride; ++pad) out.push_back(0);
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f) return false;
-  return std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
+  // Through the atomic write: never into a planted link, never half a file.
+  return winfs::WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 }  // namespace present

@@ -75,6 +75,10 @@ std::shared_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   // Window surfaces in plain memory: an OpenGL-backed one would make a GLX
   // context current on the thread where the 3D view keeps its EGL context.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A close box only asks its window (WM_CLOSE), which may stay open (a
+  // changed project whose save question was not answered); SDL's own quit
+  // on the last window's close would end the program past that question.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/fs/Files.h"
@@ -51,20 +53,29 @@ Stamp StampOf(const stdfs::path& file) {
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+std::chrono::milliseconds& LockWait() {
+  static std::chrono::milliseconds wait = kDefaultLockWait;
+  return wait;
+}
+
 // Holds an exclusive lock on "<store>.lock" while it lives; held() is false
-// when the lock could not be taken.
+// when the lock could not be taken within LockWait() (another process holds
+// it for longer, or the file cannot be opened).
 class FileLock {
  public:
   explicit FileLock(const stdfs::path& store) {
     fd_ = ::open((store.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
-    int rc;
-    do rc = ::flock(fd_, LOCK_EX);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      ::close(fd_);
-      fd_ = -1;
+    const auto end = std::chrono::steady_clock::now() + LockWait();
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      const auto left = end - std::chrono::steady_clock::now();
+      if (errno != EWOULDBLOCK || left <= std::chrono::steady_clock::duration::zero()) break;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
     }
+    ::close(fd_);
+    fd_ = -1;
   }
   ~FileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
@@ -326,6 +337,14 @@ stdfs::path StoreFile() {
 }
 
 void SetStoreFile(stdfs::path file) { S().setFile = std::move(file); }
+
+void SetLockWait(std::chrono::milliseconds wait) { LockWait() = wait; }
+
+LONG CheckStoreLock() {
+  const stdfs::path file = StoreFile();
+  if (file.empty()) return ERROR_ACCESS_DENIED;
+  return FileLock(file).held() ? ERROR_SUCCESS : ERROR_LOCK_VIOLATION;
+}
 
 ChangeBatch::ChangeBatch() : exceptions_(std::uncaught_exceptions()) { ++S().batch.depth; }
 

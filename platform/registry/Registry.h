@@ -3,13 +3,14 @@
 // test run, see winfs::ConfigFolder), reread when another process changed it.
 // Every change takes a lock on the store, reads it again, and rewrites it
 // whole (flushed to disk, the previous file kept as "<store>.bak"). A change
-// fails, and nothing is written, when the lock cannot be taken
-// (ERROR_LOCK_VIOLATION), when the store could not be read whole
+// fails, and nothing is written, when the lock cannot be taken within a few
+// seconds (ERROR_LOCK_VIOLATION), when the store could not be read whole
 // (ERROR_BADDB: unreadable, too large, damaged or cut), or when the store
 // would grow beyond what is read back (ERROR_NOT_ENOUGH_QUOTA). A
 // ChangeBatch groups many changes into one read and one write.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -109,6 +110,16 @@ std::string ExpandEnvironmentStrings(std::string_view src);
 // config folder: reads then find nothing and changes fail.
 std::filesystem::path StoreFile();
 void SetStoreFile(std::filesystem::path file);  // empty: back to the default
+
+// How long a change waits for the store's lock while another process holds
+// it; then the change fails with ERROR_LOCK_VIOLATION.
+inline constexpr std::chrono::milliseconds kDefaultLockWait{5000};
+void SetLockWait(std::chrono::milliseconds wait);
+// Takes the store's lock (waiting as a change would) and lets it go at once:
+// ERROR_SUCCESS, ERROR_LOCK_VIOLATION, or ERROR_ACCESS_DENIED without a
+// store. A program checks it before its first change, so that a lock held
+// elsewhere is told to the user instead of failing every change.
+LONG CheckStoreLock();
 
 // Groups the changes this process makes while it lives: the first change
 // takes the store's lock and reads the store, every change of the group is

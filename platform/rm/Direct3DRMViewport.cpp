@@ -60,9 +60,12 @@ bool Direct3DRMViewport::View(RenderView& v) const {
   if (!view) return false;
   v.view = *view;
   v.eye = cameraWorld.Origin();
+  // The field is the half-extent of the front plane at the front distance:
+  // the tangent of half the angle of view is field / front.
   const double aspect = double(width_) / double(height_);
-  v.scaleX = (aspect >= 1 ? 1.0 : 1.0 / aspect) / field_;
-  v.scaleY = (aspect >= 1 ? aspect : 1.0) / field_;
+  const double lens = double(front_) / double(field_);
+  v.scaleX = (aspect >= 1 ? 1.0 : 1.0 / aspect) * lens;
+  v.scaleY = (aspect >= 1 ? aspect : 1.0) * lens;
   v.front = front_;
   v.back = back_;
   return true;

@@ -1,6 +1,7 @@
 // A viewport: a rectangle of a device seen through a camera frame. The camera
 // looks along its +z axis with +y up; the field is the half-extent of the
-// front plane over its distance and applies to the longer side.
+// front plane at the front distance and applies to the longer side, so the
+// view widens when the front plane comes nearer.
 #pragma once
 
 #include <memory>

@@ -20,6 +20,8 @@ inline constexpr uint64_t kMaxXFileBytes = uint64_t{64} << 20;
 // Vertices and faces of one file, all its meshes together.
 inline constexpr uint32_t kMaxXVertices = uint32_t{1} << 20;
 inline constexpr uint32_t kMaxXFaces = uint32_t{1} << 20;
+// Corners of the faces of one face list.
+inline constexpr uint64_t kMaxXCorners = uint64_t{8} * kMaxXFaces;
 
 struct XFileMesh {
   MeshGeometry geometry;  // every mesh of the file, frame transforms applied
@@ -29,8 +31,9 @@ struct XFileMesh {
 // Textures are looked up by their plain names in the ';'-separated
 // searchFolders only; a name with a folder part, or one not found, leaves the
 // faces untextured. D3DRMERR_BADFILE for malformed, truncated or non-finite
-// data, faces of fewer than 3 corners, or more vertices or faces than the
-// caps; D3DRMERR_NOTFOUND when the file holds no mesh.
+// data, faces of fewer than 3 corners, or more vertices, faces or corners
+// than the caps (a count is checked before the numbers it announces are
+// read); D3DRMERR_NOTFOUND when the file holds no mesh.
 HRESULT ReadXFile(std::span<const uint8_t> data, const std::string& searchFolders, XFileMesh& out);
 
 // The pixels of the picture a .x file names, for a caller that holds its

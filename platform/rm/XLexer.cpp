@@ -41,13 +41,19 @@ inline bool ShortDecimal(const char* p, const char* limit, double& out, const ch
 }
 }  // namespace
 
-XToken XLexer::NextAfterNumbers(std::vector<double>& numbers) {
+XToken XLexer::NextAfterNumbers(std::vector<double>& numbers, size_t limit) {
   for (;;) {
-    XToken t = Next();
-    if (t.kind == XToken::Number)
+    XToken t = pending_ ? std::move(*pending_) : Next();
+    pending_.reset();
+    if (t.kind == XToken::Number) {
+      if (numbers.size() >= limit) {
+        pending_ = std::move(t);
+        return Make(XToken::Full);
+      }
       numbers.push_back(t.number);
-    else if (t.kind != XToken::Separator)
+    } else if (t.kind != XToken::Separator) {
       return t;
+    }
   }
 }
 
@@ -55,12 +61,12 @@ XToken XLexer::NextAfterNumbers(std::vector<double>& numbers) {
 
 // The runs of numbers and separators that make up most of a mesh, without a
 // token for each; anything else (comments too) goes through Next.
-XToken XTextLexer::NextAfterNumbers(std::vector<double>& numbers) {
+XToken XTextLexer::NextAfterNumbers(std::vector<double>& numbers, size_t limit) {
   const char* const text = reinterpret_cast<const char*>(d_.data());
-  const char* const limit = text + d_.size();
+  const char* const stop = text + d_.size();
   const char* p = text + pos_;
   for (;;) {
-    while (p < limit) {
+    while (p < stop) {
       const char c = *p;
       if (c == ' ' || c == '\n' || c == ',' || c == ';' || c == '\r' || c == '\t' || c == '\f' || c == '\v' || c == 0)
         ++p;
@@ -69,19 +75,29 @@ XToken XTextLexer::NextAfterNumbers(std::vector<double>& numbers) {
     }
     double v;
     const char* end = nullptr;
-    if (p < limit && (static_cast<unsigned>(*p - '0') <= 9 || *p == '-' || *p == '.') &&
-        ShortDecimal(p, limit, v, end)) {
+    if (p < stop && (static_cast<unsigned>(*p - '0') <= 9 || *p == '-' || *p == '.') &&
+        ShortDecimal(p, stop, v, end)) {
+      if (numbers.size() >= limit) {
+        pos_ = static_cast<size_t>(p - text);
+        return Make(XToken::Full);
+      }
       numbers.push_back(v);
       p = end;
       continue;
     }
-    pos_ = static_cast<size_t>(p - text);
+    const size_t at = static_cast<size_t>(p - text);
+    pos_ = at;
     XToken t = Next();
     p = text + pos_;
-    if (t.kind == XToken::Number)
+    if (t.kind == XToken::Number) {
+      if (numbers.size() >= limit) {
+        pos_ = at;  // read again by the next call
+        return Make(XToken::Full);
+      }
       numbers.push_back(t.number);
-    else if (t.kind != XToken::Separator)
+    } else if (t.kind != XToken::Separator) {
       return t;
+    }
   }
 }
 

@@ -1,10 +1,8 @@
 #include "platform/shell/DesktopAssociation.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "platform/fs/Files.h"
 
 namespace shellapi {
 
@@ -41,35 +39,14 @@ std::string EntryValue(std::string_view s) {
   return out;
 }
 
-bool ReadAll(const std::filesystem::path& p, std::string* out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *out = s.str();
-  return true;
-}
-
+// Written only when the content changed, through the atomic write of
+// platform/fs: a temporary file of a fresh name (never a planted link) is
+// renamed over the entry.
 bool WriteIfChanged(const std::filesystem::path& p, const std::string& content) {
-  std::string old;
-  if (ReadAll(p, &old) && old == content) return true;
+  if (winfs::ReadFileBytes(p.string()) == content) return true;
   std::error_code ec;
   std::filesystem::create_directories(p.parent_path(), ec);
-  auto tmp = p;
-  tmp += ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << content;
-    out.close();
-    if (!out) {
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, p, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-  return !ec;
+  return winfs::WriteFileBytes(p.string(), content);
 }
 
 }  // namespace
@@ -77,7 +54,8 @@ bool WriteIfChanged(const std::filesystem::path& p, const std::string& content) 
 std::filesystem::path DataHome() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return x;
   const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : "/") / ".local" / "share";
+  if (!home || *home != '/') return {};  // never a folder relative to the current one
+  return std::filesystem::path(home) / ".local" / "share";
 }
 
 std::string DesktopExecLine(const std::filesystem::path& program) {
@@ -99,10 +77,10 @@ std::filesystem::path IconFile(const std::filesystem::path& dataHome, const std:
 bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
   if (!PlainName(a.id) || (!a.icon.empty() && !PlainName(a.icon))) return false;
   const auto base = dataHome.empty() ? DataHome() : dataHome;
+  if (!base.is_absolute()) return false;
   const auto entry = base / "applications" / (a.id + ".desktop");
-  std::string text;
-  if (!ReadAll(entry, &text)) return true;
-  if (text.find("\nExec=" + DesktopExecLine(a.program) + "\n") == std::string::npos) return true;
+  const auto text = winfs::ReadFileBytes(entry.string());
+  if (!text || text->find("\nExec=" + DesktopExecLine(a.program) + "\n") == std::string::npos) return true;
   std::error_code ec;
   bool ok = true;
   for (const auto& f : {entry, base / "mime" / "packages" / (a.id + ".xml")})
@@ -117,6 +95,7 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
       HasLineBreak(a.mimeComment) || !PlainName(a.id) || (!a.icon.empty() && !PlainName(a.icon)))
     return false;
   const auto base = dataHome.empty() ? DataHome() : dataHome;
+  if (!base.is_absolute()) return false;
 
   std::string mimeTypes = a.mimeType + ";";
   for (const auto& s : a.schemes) mimeTypes += "x-scheme-handler/" + s + ";";

@@ -21,14 +21,16 @@ struct DesktopAssociation {
   std::string iconPicture;         // SVG of that icon, installed into the hicolor theme
 };
 
-// $XDG_DATA_HOME when absolute, else ~/.local/share.
+// $XDG_DATA_HOME when absolute, else ~/.local/share; empty when HOME is not
+// absolute either.
 std::filesystem::path DataHome();
 
 // Writes both files (and the icon, when there is a picture) below dataHome
-// (default DataHome()), each only when its content changed, through a
-// temporary file renamed into place. False when a file could not be written
-// or a text cannot be put into them safely (line breaks, a relative program
-// path, an icon name that is not a plain name).
+// (default DataHome()), each only when its content changed, through the
+// atomic write of platform/fs (winfs::WriteFileBytes). False when a file
+// could not be written, there is no absolute data home, or a text cannot be
+// put into them safely (line breaks, a relative program path, an icon name
+// that is not a plain name).
 bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
 
 // Removes the files WriteDesktopAssociation wrote, when its desktop entry

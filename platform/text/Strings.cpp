@@ -79,17 +79,26 @@ char32_t LCaseChar(char32_t c) {
   }
 }
 
-std::string UCase(std::string_view s) {
+namespace {
+// A text of ASCII characters alone (most names) maps byte by byte, without decoding.
+template <class MapChar>
+std::string MapCase(std::string_view s, MapChar map) {
+  bool ascii = true;
+  for (unsigned char c : s) ascii = ascii && c < 0x80;
+  if (ascii) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(map(static_cast<unsigned char>(c)));
+    return out;
+  }
   std::u32string u = ToU32(s);
-  for (auto& c : u) c = UCaseChar(c);
+  for (auto& c : u) c = map(c);
   return FromU32(u);
 }
+}  // namespace
 
-std::string LCase(std::string_view s) {
-  std::u32string u = ToU32(s);
-  for (auto& c : u) c = LCaseChar(c);
-  return FromU32(u);
-}
+std::string UCase(std::string_view s) { return MapCase(s, UCaseChar); }
+
+std::string LCase(std::string_view s) { return MapCase(s, LCaseChar); }
 
 std::string LTrim(std::string_view s) {
   size_t a = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/zlib/Inflate.h"
 
+#include "platform/fs/ReplacingFile.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,13 +63,13 @@ bool Report(Input& in, size_t justRead, const FileCodecOptions& options) {
 // What every run holds: the input, the output to be committed, the buffers.
 struct Job {
   Input in;
-  PendingFile out;
+  winfs::ReplacingFile out;
   std::vector<unsigned char> inBuf = std::vector<unsigned char>(kChunk);
   std::vector<unsigned char> outBuf = std::vector<unsigned char>(kChunk);
 
   FileCodecResult open(const std::string& input, const std::string& output) {
     if (!OpenInput(input, in)) return FileCodecResult::InputUnreadable;
-    if (output.empty() || !out.open(output)) return FileCodecResult::OutputUnwritable;
+    if (output.empty() || !out.Open(std::filesystem::path(output))) return FileCodecResult::OutputUnwritable;
     return FileCodecResult::Ok;
   }
   // Reads the next piece of input; false on a read error.
@@ -75,7 +77,7 @@ struct Job {
     n = std::fread(inBuf.data(), 1, inBuf.size(), in.file.get());
     return !std::ferror(in.file.get());
   }
-  FileCodecResult commit() { return out.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable; }
+  FileCodecResult commit() { return out.Commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable; }
 };
 
 // The input piece by piece, for the inflater.
@@ -164,7 +166,7 @@ FileCodecResult DeflateFile(const std::string& input, const std::string& output,
       zs.next_out = job.outBuf.data();
       zs.avail_out = static_cast<uInt>(job.outBuf.size());
       deflate(&zs, flush);
-      if (!job.out.write(job.outBuf.data(), job.outBuf.size() - zs.avail_out))
+      if (!job.out.Write(job.outBuf.data(), job.outBuf.size() - zs.avail_out))
         return FileCodecResult::OutputUnwritable;
     } while (zs.avail_out == 0);
     if (!Report(job.in, n, options)) return FileCodecResult::Aborted;
@@ -179,7 +181,7 @@ FileCodecResult InflateFile(const std::string& input, const std::string& output,
   if (auto opened = job.open(input, output); opened != FileCodecResult::Ok) return opened;
   const FileCodecResult rc = InflateStream(
       PiecesOf(job.in),
-      [&](const uint8_t* d, size_t n) { return job.out.write(d, n); }, options.maxOutputBytes,
+      [&](const uint8_t* d, size_t n) { return job.out.Write(d, n); }, options.maxOutputBytes,
       [&](size_t n) { return Report(job.in, n, options); });
   if (rc != FileCodecResult::Ok) return rc;
   if (options.progress && job.in.lastPercent != 100 && !options.progress(100)) return FileCodecResult::Aborted;
@@ -219,14 +221,13 @@ FileCodecResult InflateFileToMemory(const std::string& input, ByteBuffer& output
   return FileCodecResult::Ok;
 }
 
-FileCodecResult DeflateMemoryToFile(std::span<const uint8_t> input, const std::string& output,
-                                    const FileCodecOptions& options) {
-  PendingFile out;
-  if (output.empty() || !out.open(output)) return FileCodecResult::OutputUnwritable;
+FileCodecResult DeflateMemoryToMemory(std::span<const uint8_t> input, ByteBuffer& output,
+                                      const FileCodecOptions& options) {
+  output = {};
   z_stream zs{};
   if (deflateInit(&zs, Level(options)) != Z_OK) return FileCodecResult::OutputUnwritable;
   std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, deflateEnd);
-  // One buffer that holds the whole stream, written with one write.
+  // One buffer that holds the whole stream.
   ByteBuffer packed;
   if (!packed.Reserve(deflateBound(&zs, static_cast<uLong>(input.size())))) return FileCodecResult::OutputUnwritable;
   Input progress;
@@ -249,8 +250,19 @@ FileCodecResult DeflateMemoryToFile(std::span<const uint8_t> input, const std::s
     } while (zs.avail_out == 0);
     if (!Report(progress, n, options)) return FileCodecResult::Aborted;
   } while (flush != Z_FINISH);
-  if (!out.write(packed.data(), written)) return FileCodecResult::OutputUnwritable;
-  return out.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
+  packed.Resize(written);
+  output = std::move(packed);
+  return FileCodecResult::Ok;
+}
+
+FileCodecResult DeflateMemoryToFile(std::span<const uint8_t> input, const std::string& output,
+                                    const FileCodecOptions& options) {
+  winfs::ReplacingFile out;
+  if (output.empty() || !out.Open(std::filesystem::path(output))) return FileCodecResult::OutputUnwritable;
+  ByteBuffer packed;
+  if (const FileCodecResult rc = DeflateMemoryToMemory(input, packed, options); rc != FileCodecResult::Ok) return rc;
+  if (!out.Write(packed.data(), packed.size())) return FileCodecResult::OutputUnwritable;
+  return out.Commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
 }
 
 }  // namespace zlibocx

@@ -67,5 +67,9 @@ class ByteBuffer {
 FileCodecResult InflateFileToMemory(const std::string& input, ByteBuffer& output, const FileCodecOptions& options);
 FileCodecResult DeflateMemoryToFile(std::span<const uint8_t> input, const std::string& output,
                                     const FileCodecOptions& options);
+// Both sides in memory: `input` deflated into `output` (left empty unless the
+// run succeeds), for callers that write the file themselves.
+FileCodecResult DeflateMemoryToMemory(std::span<const uint8_t> input, ByteBuffer& output,
+                                      const FileCodecOptions& options);
 
 }  // namespace zlibocx

@@ -1,5 +1,7 @@
 #include "platform/zlib/Inflate.h"
 
+#include "platform/fs/ReplacingFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,71 +176,42 @@ FileCodecResult InflateBytesToMemory(std::span<const uint8_t> input, ByteBuffer&
   return InflateToMemory(source, output, maxOutput, afterRead, sizeHint);
 }
 
-PendingFile::~PendingFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+FileCodecResult InflateRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write,
+                              uint64_t expectedSize) {
+  uint64_t produced = 0;
+  const FileCodecResult rc = InflateStream(RegionReader(fd, offset, length), write, expectedSize, {}, &produced);
+  if (rc != FileCodecResult::Ok) return rc;
+  return produced == expectedSize ? FileCodecResult::Ok : FileCodecResult::DataError;
 }
 
-bool PendingFile::open(const std::string& target) {
-  if (target.empty() || fd_ >= 0) return false;
-  target_ = target;
-  std::string name = target + ".XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  fd_ = fd;
-  temp_ = name;
-  // mkstemp makes the file private; give it the mode an ordinary new file gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
-  return true;
-}
-
-bool PendingFile::write(const uint8_t* data, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd_, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
+FileCodecResult CopyRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write) {
+  const ReadPiece read = RegionReader(fd, offset, length);
+  StreamBuffers buffers;
+  for (;;) {
+    const int64_t n = read(buffers.in, kInflateBuffer);
+    if (n < 0) return FileCodecResult::InputUnreadable;
+    if (n == 0) return FileCodecResult::Ok;
+    if (!write(buffers.in, static_cast<size_t>(n))) return FileCodecResult::OutputUnwritable;
   }
-  return true;
-}
-
-bool PendingFile::commit() {
-  if (fd_ < 0) return false;
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  if (!closed || ::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-  temp_.clear();
-  return true;
 }
 
 FileCodecResult InflateRegionToFile(int fd, uint64_t offset, uint64_t length, const std::string& output,
                                     uint64_t expectedSize) {
-  PendingFile file;
-  if (!file.open(output)) return FileCodecResult::OutputUnwritable;
-  uint64_t produced = 0;
-  const FileCodecResult rc = InflateStream(
-      RegionReader(fd, offset, length), [&](const uint8_t* d, size_t n) { return file.write(d, n); },
-      expectedSize, {}, &produced);
+  winfs::ReplacingFile file;
+  if (output.empty() || !file.Open(std::filesystem::path(output))) return FileCodecResult::OutputUnwritable;
+  const FileCodecResult rc = InflateRegion(
+      fd, offset, length, [&](const uint8_t* d, size_t n) { return file.Write(d, n); }, expectedSize);
   if (rc != FileCodecResult::Ok) return rc;
-  if (produced != expectedSize) return FileCodecResult::DataError;
-  return file.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
+  return file.Commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
 }
 
 FileCodecResult CopyRegionToFile(int fd, uint64_t offset, uint64_t length, const std::string& output) {
-  PendingFile file;
-  if (!file.open(output)) return FileCodecResult::OutputUnwritable;
-  const ReadPiece read = RegionReader(fd, offset, length);
-  std::vector<uint8_t> buf(kInflateBuffer);
-  for (;;) {
-    const int64_t n = read(buf.data(), buf.size());
-    if (n < 0) return FileCodecResult::InputUnreadable;
-    if (n == 0) break;
-    if (!file.write(buf.data(), static_cast<size_t>(n))) return FileCodecResult::OutputUnwritable;
-  }
-  return file.commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
+  winfs::ReplacingFile file;
+  if (output.empty() || !file.Open(std::filesystem::path(output))) return FileCodecResult::OutputUnwritable;
+  const FileCodecResult rc =
+      CopyRegion(fd, offset, length, [&](const uint8_t* d, size_t n) { return file.Write(d, n); });
+  if (rc != FileCodecResult::Ok) return rc;
+  return file.Commit() ? FileCodecResult::Ok : FileCodecResult::OutputUnwritable;
 }
 
 }  // namespace zlibocx

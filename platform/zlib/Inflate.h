@@ -38,27 +38,13 @@ FileCodecResult InflateStreamToMemory(const ReadPiece& read, ByteBuffer& output,
 FileCodecResult InflateBytesToMemory(std::span<const uint8_t> input, ByteBuffer& output, uint64_t maxOutput,
                                      const AfterRead& afterRead = {}, size_t sizeHint = 0);
 
-// A new file written under a temporary name in the target's folder and
-// renamed over the target only by commit(), so a failed run leaves nothing
-// and a reader never sees a part. The temporary file is created exclusively
-// and the rename replaces a link at the target instead of writing through
-// it. Linux paths.
-class PendingFile {
- public:
-  PendingFile() = default;
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  ~PendingFile();
-
-  bool open(const std::string& target);
-  bool write(const uint8_t* data, size_t n);
-  bool commit();
-
- private:
-  std::string target_;
-  std::string temp_;
-  int fd_ = -1;
-};
+// `length` bytes at `offset` of the open file `fd` (read with pread, so the
+// descriptor can be shared), inflated into `write`; the output must come out
+// exactly `expectedSize` bytes long (more is OverCap, less DataError).
+FileCodecResult InflateRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write,
+                              uint64_t expectedSize);
+// The same region handed to `write` as it is.
+FileCodecResult CopyRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write);
 
 // `length` bytes at `offset` of the open file `fd` (read with pread, so the
 // descriptor can be shared), inflated into the file `output`, which must

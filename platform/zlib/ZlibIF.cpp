@@ -92,6 +92,12 @@ int32_t ZlibIF::CompressFromMemory(std::span<const uint8_t> in) {
   });
 }
 
+int32_t ZlibIF::CompressToMemory(std::span<const uint8_t> in, ByteBuffer& out) {
+  return runCodec([in, &out](const std::string&, const std::string&, const FileCodecOptions& options) {
+    return DeflateMemoryToMemory(in, out, options);
+  });
+}
+
 }  // namespace zlibocx
 
 // The registration entry the setup kit calls: registers the class again, so

@@ -64,6 +64,8 @@ class ZlibIF : public automation::Dispatch {
   // level and events.
   int32_t DecompressToMemory(ByteBuffer& out);
   int32_t CompressFromMemory(std::span<const uint8_t> in);
+  // `in` deflated into `out`, for a caller that writes the file itself.
+  int32_t CompressToMemory(std::span<const uint8_t> in, ByteBuffer& out);
   void Abort() { abortRequested_ = true; }
 
  private:

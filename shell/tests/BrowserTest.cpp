@@ -33,10 +33,14 @@ TEST_F(ZimTest, ProjectLinksOpenInTheViewUnlessTheyCarryAQuery) {
   Start();
   form->Menu_Click(1, 1);
   Fake3D::Log().clear();
-  form->Browser->Navigate2("http://p/objekte/Haus7.EMO", "");
-  EXPECT_EQ(Fake3D::Log().front(), "LoadFile(http://p/objekte/Haus7.EMO)");
-  EXPECT_TRUE(form->KV3D->Visible());
-  EXPECT_NE(form->Browser->LocationURL(), "http://p/objekte/Haus7.EMO");
+  for (const char* link : {"http://p/objekte/Haus7.EMO", "http://p/objekte/Haus7.ZUV", "http://p/haus.zuv"}) {
+    Fake3D::Log().clear();
+    form->Browser->Navigate2(link, "");
+    ASSERT_FALSE(Fake3D::Log().empty()) << link;
+    EXPECT_EQ(Fake3D::Log().front(), std::string("LoadFile(") + link + ")");
+    EXPECT_TRUE(form->KV3D->Visible());
+    EXPECT_NE(form->Browser->LocationURL(), link);
+  }
   Fake3D::Log().clear();
   form->Browser->Navigate2("http://p/get.php?f=Haus7.emo", "");
   EXPECT_TRUE(Fake3D::Log().empty());

@@ -104,6 +104,32 @@ TEST_F(ZimTest, TitleClicksCloseTheOtherListsAndObjectsOpenTheCatalogue) {
   EXPECT_EQ(Fake3D::Log(), std::vector<std::string>{"ShowInsertObject"});
 }
 
+// An item of UPDATE or HELP & INFO chosen with the mouse leaves the bar as
+// small as its title: nothing of it stays over the tool bar below.
+TEST_F(ZimTest, ChosenItemsOfTheRightBarsLeaveNoEmptyAreaBehind) {
+  Start();
+  for (const auto& [bar, call] : {std::pair{9, "UpdateTextures"}, {8, "ShowMessage(INFO"}}) {
+    SCOPED_TRACE(bar);
+    Bar(bar).MenueShow();
+    ASSERT_TRUE(Bar(bar).ListShown());
+    RECT title, list;
+    win::GetWindowRect(Bar(bar).TitleBox()->hWnd(), &title);
+    win::GetWindowRect(Bar(bar).ListBox()->hWnd(), &list);
+    Fake3D::Log().clear();
+    // Item 1 of UPDATE; the last item (About...) of HELP & INFO.
+    const int y = bar == 9 ? list.top + 5 : list.bottom - 5;
+    win::InjectMouseButton(win::MouseButton::Left, true, POINT{list.left + 20, y});
+    win::InjectMouseButton(win::MouseButton::Left, false, POINT{list.left + 20, y});
+    win::DoEvents();
+    EXPECT_FALSE(Bar(bar).ListShown());
+    RECT outer;
+    win::GetWindowRect(form->KVM(bar)->hWnd(), &outer);
+    EXPECT_EQ(outer.bottom - outer.top, title.bottom - title.top);
+    ASSERT_EQ(Fake3D::Log().size(), 1u);
+    EXPECT_EQ(Fake3D::Log()[0].rfind(call, 0), 0u) << Fake3D::Log()[0];
+  }
+}
+
 TEST_F(ZimTest, HelpOpensTheFileOfTheLanguageOrSaysItIsMissing) {
   shellapi::ShellRecorder shell;
   Start({}, 1);
@@ -136,6 +162,30 @@ TEST_F(ZimTest, LanguageItemOffersGermanAndSwitchesEveryText) {
   EXPECT_EQ(Bar(1).GetCaption(), "DATEI");
   EXPECT_EQ(form->Combo4->List(1), "Draufsichts-Modus (\xC3\x9C" "bersicht)");
   EXPECT_EQ(zimview::ReadLanguageSetting(), 0);
+}
+
+TEST_F(ZimTest, LanguageChangeResetsTheToolBoxesAndTheView) {
+  Start({}, 1);
+  form->Combo1->SetListIndex(2);
+  form->Combo2->SetListIndex(4);
+  form->Combo3->SetListIndex(1);
+  form->Combo4->SetListIndex(1);
+  Fake3D::Log().clear();
+  forms::ExpectForm<zimview::frmLanguage>(script, [](zimview::frmLanguage& d) { d.Hide(); });
+  form->Menu_Click(8, 3);
+  // After the program folder, each reset reaches the view in the order of
+  // the boxes; then the texts, and the step "Minimal" last.
+  auto& log = Fake3D::Log();
+  const std::vector<std::string> resets{"UseMap=0", "WalkStep=0", "UseMapTransparent=False", "ShowPanorama=False",
+                                        "SetLanguage=0"};
+  ASSERT_GE(log.size(), resets.size() + 2);
+  EXPECT_EQ(log[0].rfind("AppPath=", 0), 0u);
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + resets.size()), resets);
+  EXPECT_EQ(log.back(), "WalkStep=1");
+  EXPECT_EQ(form->Combo1->ListIndex(), -1);
+  EXPECT_EQ(form->Combo2->ListIndex(), 1);
+  EXPECT_EQ(form->Combo3->ListIndex(), 0);
+  EXPECT_EQ(form->Combo4->ListIndex(), -1);
 }
 
 TEST_F(ZimTest, AboutTextHasItsLinesInGermanInBothLanguages) {

@@ -100,6 +100,28 @@ TEST_F(PortalTest, ProjectLinkClickedInThePageOpensInTheView) {
   EXPECT_EQ(Requested().size(), 1u);
 }
 
+TEST_F(PortalTest, ProjectFilesAreNeverShownAsAPage) {
+  Start();
+  const std::string start = "/index.php4?modul=200&client=zimmerix";
+  ASSERT_TRUE(Shown(start));
+  // With a query it is the browser's: it gets the file, does not show it,
+  // says so and stays on its page.
+  Fake3D::Log().clear();
+  form->Browser->Navigate2(portal.url("/objekte/DEMOHAUS.emo?x=1"), "Referer: zimmerix");
+  ASSERT_TRUE(PumpUntil([&] { return !form->Browser->Busy() && !form->Browser->Notice().empty(); }));
+  EXPECT_TRUE(Fake3D::Log().empty());
+  EXPECT_EQ(Requested(), (std::vector<std::string>{start, "/objekte/DEMOHAUS.emo?x=1&client=zimmerix"}));
+  EXPECT_NE(form->Browser->Notice().find("application/octet-stream"), std::string::npos);
+  EXPECT_EQ(form->Browser->LocationURL(), portal.url(start));
+  EXPECT_EQ(form->Browser->LocationName(), "Willkommen");
+  EXPECT_TRUE(form->Browser->Visible());
+  // Without a query: the 3D view opens it, the browser fetches nothing.
+  form->Browser->Navigate2(portal.url("/objekte/DEMOHAUS.ZUV"), "Referer: zimmerix");
+  ASSERT_FALSE(Fake3D::Log().empty());
+  EXPECT_EQ(Fake3D::Log().front(), "LoadFile(" + portal.url("/objekte/DEMOHAUS.ZUV") + ")");
+  EXPECT_EQ(Requested().size(), 2u);
+}
+
 TEST_F(PortalTest, AFailedPageShowsTheStartPicture) {
   settings.PortalAddress = portal.base() + "/weg";
   Start();

@@ -4,6 +4,8 @@
 // reopening, a photo cancelled, and closing with the save question. Every
 // step goes through injected mouse and keyboard input; pop-up lists and menus
 // are answered by the text of their item.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 
@@ -352,6 +354,101 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   ASSERT_TRUE(inFile) << "the piece in the saved file";
   EXPECT_NEAR(inFile->x, pieceAt.x, 1e-3) << "the change was saved";
   EXPECT_NEAR(inFile->z, pieceAt.z, 1e-3);
+}
+
+
+// Every way of ending the program with a changed project, and every reply to
+// the save question: the program and the project stay unless the changes
+// were saved or given up.
+TEST_F(SessionTest, QuittingAChangedProjectKeepsItUnlessSavedOrGivenUp) {
+  enum class Reply { Escape, CloseSymbol, No, YesSaved, YesCancelled, YesFailed };
+  enum class Quit { CloseBox, FileMenu, WindowClose };
+  struct Case {
+    const char* name;
+    Reply reply;
+    Quit quit;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"Escape", Reply::Escape, Quit::CloseBox, false},
+      {"the question's close symbol", Reply::CloseSymbol, Quit::FileMenu, false},
+      {"No", Reply::No, Quit::WindowClose, true},
+      {"Yes and saved", Reply::YesSaved, Quit::FileMenu, true},
+      {"Yes and the save dialog cancelled", Reply::YesCancelled, Quit::WindowClose, false},
+      {"Yes and the save failed", Reply::YesFailed, Quit::CloseBox, false},
+  };
+  const std::string file = "C:\\Projekte\\Haus.zuv";
+  const fs::path onDisk = winfs::Resolve(file);
+  const auto quit = [&](Quit q) {
+    switch (q) {
+      case Quit::CloseBox: Click(*form->Image1[1]); break;
+      case Quit::FileMenu: MenuItem(1, 6); break;
+      case Quit::WindowClose:
+        win::PostMessage(form->hWnd(), win::WM_CLOSE, 0, 0);
+        win::DoEvents();
+        break;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(kevor::demo::WriteCompressed(onDisk, kevor::demo::ProjectBody(kevor::demo::DemoHouse())));
+    ::chmod(onDisk.c_str(), 0600);
+    Start();
+    AnswerYes();
+    form->LoadFile(file);
+    ASSERT_EQ(R().PlacedObjectCount, 5);
+    const std::string id = R().PlacedObjects[1].Id;
+    R().PlacedObjects[1].Position.x += 7;
+    const float movedX = R().PlacedObjects[1].Position.x;
+    R().Dirty = true;
+    if (c.reply == Reply::YesFailed) {  // the loaded file turned unusable: the save keeps it
+      kevor::demo::ProjectSpec noMesh = kevor::demo::DemoHouse();
+      noMesh.meshes.clear();
+      ASSERT_TRUE(kevor::demo::WriteCompressed(onDisk, kevor::demo::ProjectBody(noMesh)));
+    }
+    const std::string before = *winfs::ReadFileBytes(file);
+
+    forms::ExpectForm<kevor::frmMsg>(script, [&](kevor::frmMsg& m) {
+      questions.push_back(m.Label1->Caption());
+      switch (c.reply) {
+        case Reply::Escape: Key(win::VK_ESCAPE); break;
+        case Reply::CloseSymbol: Click(*m.frame.Beenden); break;
+        case Reply::No: Click(*m.Command2); break;
+        default: Click(*m.Command3); break;
+      }
+    });
+    if (c.reply == Reply::YesSaved || c.reply == Reply::YesFailed) AnswerFileDialog(file, 2);
+    if (c.reply == Reply::YesCancelled)
+      forms::ExpectForm<commdlg::FileDialog>(script, [](commdlg::FileDialog&) { Key(win::VK_ESCAPE); });
+    if (c.reply == Reply::YesFailed)
+      forms::ExpectForm<kevor::frmMsg>(script, [](kevor::frmMsg& m) { Click(*m.Command1); });
+    quit(c.quit);
+    EXPECT_NE(questions.back().find("ge\xC3\xA4ndert"), std::string::npos) << questions.back();
+    EXPECT_EQ(form->IsLoaded(), !c.ends);
+    if (c.reply == Reply::YesSaved) {
+      const auto saved = SavedPosition(file, id);
+      ASSERT_TRUE(saved);
+      EXPECT_NEAR(saved->x, movedX, 1e-3);
+      struct stat st {};
+      ASSERT_EQ(::stat(onDisk.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << "the saved file keeps its mode";
+    } else {
+      EXPECT_EQ(*winfs::ReadFileBytes(file), before);
+    }
+    if (!c.ends) {
+      EXPECT_TRUE(R().Dirty);
+      EXPECT_TRUE(winfs::SameName(R().ProjectFile, file));
+      EXPECT_EQ(R().PlacedObjectCount, 5);
+      EXPECT_FLOAT_EQ(R().PlacedObjects[1].Position.x, movedX);
+      // The program goes on; the next close, answered No, ends it.
+      forms::ExpectForm<kevor::frmMsg>(script, [](kevor::frmMsg& m) { Click(*m.Command2); });
+      quit(c.quit);
+      EXPECT_FALSE(form->IsLoaded());
+    }
+    EXPECT_EQ(script.pending(), 0u);
+    form.reset();
+    zimview::EndInstance();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Start-up: the command line, the single instance, the association rows,
 // the language file and dialog.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <optional>
 
@@ -69,6 +74,36 @@ TEST_F(ZimTest, SecondStartWarnsInGermanAndEndsWithoutWritingAnything) {
   EXPECT_EQ(shownIcon, forms::vbExclamation);
   EXPECT_FALSE(KeyExists(CLS_Registry::HKEY_CLASSES_ROOT, ".ZUV"));
   EXPECT_TRUE(Fake3D::Log().empty());
+}
+
+// A store lock that another process keeps: the program says so and ends
+// instead of waiting, and writes nothing.
+TEST_F(ZimTest, ARegistryLockedElsewhereIsToldAndTheStartEnds) {
+  const std::string lockFile = winreg::StoreFile().string() + ".lock";
+  const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // another open file: as another process holds it
+  winreg::SetLockWait(std::chrono::milliseconds(0));
+  std::string shownText;
+  forms::ExpectForm<forms::MsgBoxForm>(script, [&](forms::MsgBoxForm& box) {
+    shownText = box.Prompt();
+    box.Answer(forms::vbOK);
+  });
+  zimview::MainOptions o;
+  o.lockFolder = lockFolder;
+  o.settings.DesktopAssociation = false;
+  EXPECT_EQ(zimview::Main(o), nullptr);
+  EXPECT_EQ(shownText, zimview::kRegistryLockedText);
+  winreg::HKEY probe = 0;
+  EXPECT_EQ(winreg::RegCreateKeyEx(winreg::HKEY_CURRENT_USER, "Software\\KEVOR\\Probe", 0, "", 0,
+                                   winreg::KEY_ALL_ACCESS, nullptr, &probe, nullptr),
+            winreg::ERROR_LOCK_VIOLATION);  // every change fails at once
+  EXPECT_EQ(winreg::CheckStoreLock(), winreg::ERROR_LOCK_VIOLATION);
+  ::close(held);
+  EXPECT_EQ(winreg::CheckStoreLock(), winreg::ERROR_SUCCESS);
+  winreg::SetLockWait(winreg::kDefaultLockWait);
+  EXPECT_FALSE(KeyExists(CLS_Registry::HKEY_CLASSES_ROOT, ".ZUV"));
+  zimview::EndInstance();
 }
 
 TEST_F(ZimTest, StartWritesTheAssociationAndTheEmoClass) {
@@ -197,6 +232,28 @@ TEST_F(ZimTest, CommandLineOpensTheProjectAndNoStartPage) {
   EXPECT_TRUE(form->KV3D->Visible());
   EXPECT_FALSE(form->Picture4->Visible());
   EXPECT_EQ(form->ProjectViewOpened, 1);
+}
+
+// Closing the window (as FILE > Quit does) ends every loop of the program,
+// also when it comes while the command line's project is still loading (a
+// download waits and pumps meanwhile).
+TEST_F(ZimTest, QuitDuringTheCommandLinesLoadEndsTheLoops) {
+  bool quitInside = false;
+  Fake3D::OnLoadFile() = [&] {
+    win::SendMessage(win::GetActiveWindow(), win::WM_CLOSE, 0, 0);
+    quitInside = win::QuitRequested();
+  };
+  zimview::MainOptions o;
+  WriteLanguage(0);
+  o.commandLine = "http://h/haus.zuv";
+  o.lockFolder = lockFolder;
+  o.settings.DesktopAssociation = false;
+  form = zimview::Main(o);
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(quitInside);
+  EXPECT_FALSE(form->IsLoaded());
+  const auto& log = Fake3D::Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "AskForSaving"), log.end());
 }
 
 TEST_F(ZimTest, OnlyQuotesOnTheCommandLineOpenNeitherProjectNorStartPage) {

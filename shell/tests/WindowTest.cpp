@@ -153,25 +153,37 @@ TEST_F(ZimTest, ViewEventsSelectWithoutCallingBack) {
   EXPECT_EQ(Fake3D::Log().back(), "ShowPanorama=True");
 }
 
-TEST_F(ZimTest, ClosingAsksOnceForAChangedProjectAndEndsWhateverTheAnswer) {
-  for (int answer : {forms::vbNo, forms::vbYes}) {
+TEST_F(ZimTest, ClosingAsksOnceAndEndsUnlessTheViewKeepsTheProject) {
+  struct Case {
+    int answer;
+    bool keeps;  // the view answers False (question closed, save cancelled or failed)
+  };
+  for (const Case c : {Case{forms::vbNo, false}, Case{forms::vbYes, false}, Case{forms::vbYes, true}}) {
     Start();
     Fake3D::Changed() = true;
+    Fake3D::KeepsProject() = c.keeps;
     Fake3D::Log().clear();
     int asked = 0;
     forms::ExpectForm<forms::MsgBoxForm>(script, [&](forms::MsgBoxForm& box) {
       ++asked;
-      box.Answer(answer);
+      box.Answer(c.answer);
     });
     form->Image1[1]->Click();
     win::DoEvents();
-    EXPECT_FALSE(form->IsLoaded());
     EXPECT_EQ(asked, 1);
     std::vector<std::string> expected{"RenderAbort", "AskForSaving"};
-    if (answer == forms::vbYes) expected.push_back("SaveAsFile");
-    expected.push_back("Destroy");
+    if (c.answer == forms::vbYes) expected.push_back("SaveAsFile");
+    if (!c.keeps) expected.push_back("Destroy");
     EXPECT_EQ(Fake3D::Log(), expected);
-    EXPECT_EQ(form->Browser->Stops(), 1);
+    EXPECT_EQ(form->IsLoaded(), c.keeps);
+    EXPECT_EQ(form->Browser->Stops(), c.keeps ? 0 : 1);
+    if (c.keeps) {
+      // The window's close message (the desktop's close box) asks again.
+      Fake3D::Changed() = Fake3D::KeepsProject() = false;
+      win::SendMessage(form->hWnd(), win::WM_CLOSE, 0, 0);
+      win::DoEvents();
+      EXPECT_FALSE(form->IsLoaded());
+    }
     form.reset();
     zimview::EndInstance();
   }

@@ -40,6 +40,11 @@ using namespace win32;
 // its events on request, and asks the save question when "changed".
 class Fake3D final : public forms::UserControl {
  public:
+  // Runs inside LoadFile, as a download's loop runs what the user does meanwhile.
+  static std::function<void()>& OnLoadFile() {
+    static std::function<void()> hook;
+    return hook;
+  }
   static std::vector<std::string>& Log() {
     static std::vector<std::string> log;
     return log;
@@ -47,6 +52,11 @@ class Fake3D final : public forms::UserControl {
   static bool& Changed() {
     static bool changed = false;
     return changed;
+  }
+  // AskForSaving answers False: the project was neither saved nor given up.
+  static bool& KeepsProject() {
+    static bool keeps = false;
+    return keeps;
   }
   // What DownloadFile writes into its file (nothing: the download fails).
   static std::optional<std::string>& News() {
@@ -77,7 +87,12 @@ class Fake3D final : public forms::UserControl {
           .method(10, "Start", call("Start"))
           .method(11, "Destroy", call("Destroy"))
           .method(12, "RenderAbort", call("RenderAbort"))
-          .method(13, "LoadFile", call("LoadFile"))
+          .method(13, "LoadFile",
+                  [call](Fake3D& f, automation::Args& a) {
+                    call("LoadFile")(f, a);
+                    if (auto hook = OnLoadFile()) hook();
+                    return Variant();
+                  })
           .method(15, "LoadURL", call("LoadURL"))
           .method(16, "SaveAsPicture", call("SaveAsPicture"))
           .method(17, "SaveAsFile", call("SaveAsFile"))
@@ -107,7 +122,7 @@ class Fake3D final : public forms::UserControl {
                     Log().push_back("AskForSaving");
                     if (Changed() && forms::MsgBox("Sie haben das aktuelle Projekt ge\xC3\xA4ndert!", forms::vbYesNo + forms::vbQuestion) == forms::vbYes)
                       Log().push_back("SaveAsFile");
-                    return Variant();
+                    return Variant::boolean(!KeepsProject());
                   })
           .event(evOnFileLoad, "OnFileLoad", {"FileName"})
           .event(evOnNewMapMode, "OnNewMapMode", {"nMode"})
@@ -130,7 +145,9 @@ class ZimTest : public ::testing::Test {
     automation::ClassRegistry::instance().registerClass(zimview::kKEVOR3DProgId, "",
                                                         [] { return std::make_shared<Fake3D>(); });
     Fake3D::Log().clear();
+    Fake3D::OnLoadFile() = nullptr;
     Fake3D::Changed() = false;
+    Fake3D::KeepsProject() = false;
     Fake3D::News().reset();
     zimview::LanguageCode = 0;
     lockFolder = base.path() / "run";

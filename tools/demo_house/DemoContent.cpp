@@ -260,13 +260,20 @@ bool WriteFile(const fs::path& file, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
-bool WriteCompressed(const fs::path& file, const Bytes& body, int level) {
+Bytes Compressed(const Bytes& body, int level) {
   uLongf size = compressBound(static_cast<uLong>(body.size()));
   Bytes packed(size);
-  if (compress2(packed.data(), &size, body.data(), static_cast<uLong>(body.size()), level) != Z_OK) return false;
+  if (compress2(packed.data(), &size, body.data(), static_cast<uLong>(body.size()), level) != Z_OK) return {};
   packed.resize(size);
-  return WriteFile(file, packed);
+  return packed;
 }
+
+bool WriteCompressed(const fs::path& file, const Bytes& body, int level) {
+  const Bytes packed = Compressed(body, level);
+  return !packed.empty() && WriteFile(file, packed);
+}
+
+Bytes CatalogueFile(const ObjectSpec& spec) { return Compressed(ObjectBody(spec)); }
 
 // ---- catalogue objects ----
 
@@ -462,8 +469,9 @@ ProjectSpec DemoHouse() {
              Room("Kinderzimmer", 2, upper, 61, kWall, kWidth - kWall, 50),
              Room("", 2, upper, 61, 51, kWidth - kWall, kDepth - kWall)};
 
-  const Bytes table = ObjectBody(TableObject()), chair = ObjectBody(ChairObject()), bed = ObjectBody(BedObject()),
-              plant = ObjectBody(PlantObject());
+  // Each group's FileSize is that of the .DMO file the catalogue holds.
+  const Bytes table = CatalogueFile(TableObject()), chair = CatalogueFile(ChairObject()),
+              bed = CatalogueFile(BedObject()), plant = CatalogueFile(PlantObject());
   p.groups = {
       Group(kTableObject, table, "Esstisch", 349, {Instance(35, 0, 50, 12, 7.5f, 8, 0, 1, "00000001DEMO0001AAAAAAAA")}),
       Group(kChairObject, chair, "Stuhl", 79,
@@ -490,18 +498,17 @@ bool WriteDemoCatalogue(const fs::path& root) {
       {kOakTexture, Bitmap(64, 64, Wood), 0x966440},
       {kTileTexture, Bitmap(64, 64, Tiles), 0xF4F4F0},
       {"\\TEXTURES\\PUTZ\\HELL.BMP", Bitmap(64, 64, Plaster), 0xE8E0D0},
-      {kTableObject, ObjectBody(TableObject()), 0x966440},
-      {kChairObject, ObjectBody(ChairObject()), 0x4060A0},
-      {kBedObject, ObjectBody(BedObject()), 0x5070B0},
-      {kPlantObject, ObjectBody(PlantObject()), 0x30A040},
+      {kTableObject, CatalogueFile(TableObject()), 0x966440},
+      {kChairObject, CatalogueFile(ChairObject()), 0x4060A0},
+      {kBedObject, CatalogueFile(BedObject()), 0x5070B0},
+      {kPlantObject, CatalogueFile(PlantObject()), 0x30A040},
   };
   bool ok = true;
   for (const Item& item : items) {
     std::string rel = item.path + 1;
     std::replace(rel.begin(), rel.end(), '\\', '/');
     const fs::path file = root / rel;
-    const bool object = file.extension() == ".DMO";
-    ok &= object ? WriteCompressed(file, item.data) : WriteFile(file, item.data);
+    ok &= !item.data.empty() && WriteFile(file, item.data);
     fs::path thumb = file;
     thumb.replace_extension(".THN");
     ok &= WriteFile(thumb, Thumbnail(item.thumb));

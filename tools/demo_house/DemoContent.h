@@ -72,6 +72,8 @@ struct ObjectSpec {
   std::vector<OutlinePoint> outline;
 };
 Bytes ObjectBody(const ObjectSpec& spec);
+// The catalogue object file (.DMO): the body compressed.
+Bytes CatalogueFile(const ObjectSpec& spec);
 
 // ---- projects ----
 struct ProjectSpec {
@@ -96,7 +98,9 @@ struct ProjectSpec {
 // when there are groups and the overrides when there are any.
 Bytes ProjectBody(const ProjectSpec& spec);
 
-// Whole-file zlib (the form of project and catalogue object files).
+// Whole-file zlib (the form of project and catalogue object files); empty
+// when it fails.
+Bytes Compressed(const Bytes& body, int level = 6);
 bool WriteCompressed(const std::filesystem::path& file, const Bytes& body, int level = 6);
 bool WriteFile(const std::filesystem::path& file, const Bytes& bytes);
 

@@ -20,7 +20,8 @@ constexpr DWORD kStyle = win::WS_OVERLAPPED | win::WS_CAPTION | win::WS_SYSMENU;
 constexpr int kWidth = 680;
 // The whole window fits a 1024x768 screen with room for a task bar.
 constexpr int kMaxOuterHeight = 740;
-constexpr int kSelectorHeight = 28;
+constexpr int kOptionTop = 6;
+constexpr int kOptionHeight = 22;
 constexpr int kOptionGap = 16;
 
 std::vector<Sample>& Registry() {
@@ -28,11 +29,45 @@ std::vector<Sample>& Registry() {
   return s;
 }
 
+int TextWidth(const std::string& text);
+
+std::string Caption(const std::vector<PagePlan>& plan, size_t i) { return std::to_string(i + 1) + " " + plan[i].name; }
+
+// The page buttons' places in the frame: left to right, in a new row where
+// the next one would pass the window's right edge.
+std::vector<RECT> OptionPlaces(const std::vector<PagePlan>& plan) {
+  std::vector<RECT> places;
+  int x = kPageMargin, top = kOptionTop;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const int width = 20 + TextWidth(Caption(plan, i));
+    if (x > kPageMargin && x + width > kWidth - kPageMargin) {
+      x = kPageMargin;
+      top += kOptionHeight;
+    }
+    places.push_back(RECT{x, top, x + width, top + kOptionHeight});
+    x += width + kOptionGap;
+  }
+  return places;
+}
+
+int SelectorHeight(const std::vector<PagePlan>& plan) {
+  const std::vector<RECT> places = OptionPlaces(plan);
+  return places.empty() ? kOptionTop + kOptionHeight : static_cast<int>(places.back().bottom);
+}
+
+// The pages fill what the selector leaves of the height; planned again
+// while the selector's rows change with the pages.
 const std::vector<PagePlan>& Plan() {
   static const std::vector<PagePlan> plan = [] {
     RECT frame{0, 0, 0, 0};
     win::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-    return PlanPages(Samples(), kWidth, kMaxOuterHeight - frame.height() - kSelectorHeight);
+    int selector = kOptionTop + kOptionHeight;
+    std::vector<PagePlan> p = PlanPages(Samples(), kWidth, kMaxOuterHeight - frame.height() - selector);
+    for (int pass = 0; pass < 3 && SelectorHeight(p) != selector; ++pass) {
+      selector = SelectorHeight(p);
+      p = PlanPages(Samples(), kWidth, kMaxOuterHeight - frame.height() - selector);
+    }
+    return p;
   }();
   return plan;
 }
@@ -113,8 +148,8 @@ void ShowPage(size_t page) {
   if (auto& s = TheSelector(); s && page < s->options.size()) s->options[page]->SetValue(true);
 }
 
-int TextWidth(HWND hwnd, const std::string& text) {
-  const HDC dc = win::GetDC(hwnd);
+int TextWidth(const std::string& text) {
+  const HDC dc = gdi::CreateCompatibleDC(0);
   const HFONT font = gdi::CreateFont(gdi::FontHeightFromPoints(8.25), 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0,
                                      "MS Sans Serif");
   const HGDIOBJ old = gdi::SelectObject(dc, font);
@@ -122,23 +157,20 @@ int TextWidth(HWND hwnd, const std::string& text) {
   gdi::GetTextExtentPoint32(dc, text, &size);
   gdi::SelectObject(dc, old);
   gdi::DeleteObject(font);
-  win::ReleaseDC(hwnd, dc);
+  gdi::DeleteDC(dc);
   return size.cx;
 }
 
 void CreateSelector(HWND frame) {
   auto& selector = TheSelector();
   selector = std::make_unique<Selector>(frame);
-  int x = kPageMargin;
+  const std::vector<RECT> places = OptionPlaces(Plan());
   for (size_t i = 0; i < Plan().size(); ++i) {
-    const std::string caption = std::to_string(i + 1) + " " + Plan()[i].name;
-    const int width = 20 + TextWidth(frame, caption);
     auto option = selector->host.Add(std::make_shared<forms::OptionButton>(), "Page", static_cast<int>(i));
-    option->SetPixelRect(RECT{x, 6, x + width, kSelectorHeight});
-    option->SetCaption(caption);
+    option->SetPixelRect(places[i]);
+    option->SetCaption(Caption(Plan(), i));
     option->Click.connect([i] { ShowPage(i); });
     selector->options.push_back(option);
-    x += width + kOptionGap;
   }
 }
 
@@ -157,7 +189,8 @@ HWND CreateGalleryWindow(int page) {
 
   int pageHeight = 0;
   for (const auto& p : Plan()) pageHeight = std::max(pageHeight, p.height);
-  RECT outer{0, 0, kWidth, kSelectorHeight + pageHeight};
+  const int selector = SelectorHeight(Plan());
+  RECT outer{0, 0, kWidth, selector + pageHeight};
   win::AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
   const int left = std::max(0, (win::GetSystemMetrics(win::SM_CXSCREEN) - outer.width()) / 2);
   const int top = std::max(0, (win::GetSystemMetrics(win::SM_CYSCREEN) - outer.height()) / 2);
@@ -167,7 +200,7 @@ HWND CreateGalleryWindow(int page) {
   PageWindows().clear();
   g_shown = SIZE_MAX;
   for (const auto& p : Plan()) {
-    const HWND w = win::CreateWindowEx(0, kPageClass, p.name, win::WS_CHILD, 0, kSelectorHeight, kWidth, pageHeight,
+    const HWND w = win::CreateWindowEx(0, kPageClass, p.name, win::WS_CHILD, 0, selector, kWidth, pageHeight,
                                        frame);
     PageWindows().push_back(w);
     for (const auto& s : p.samples)

@@ -65,21 +65,33 @@ TEST(PageRules, SizeText) {
   EXPECT_EQ(SizeFromText("1e300"), 0);
 }
 
+// Addresses as the transfer library reads them: what is compared is the
+// host and port it would connect to.
 TEST(PageRules, InstallerOrigins) {
-  const char* list = "https://www.kevor.example; https://dl.kevor.example:8443, http://127.0.0.1:8080";
+  const char* list = "https://www.kevor.example; https://dl.kevor.example:8443, https://[::1]:8443";
   struct Case {
     const char* url;
     bool allowed;
   } cases[] = {
       {"https://www.kevor.example/setup/zimsetup.exe", true},
       {"HTTPS://WWW.KEVOR.EXAMPLE:443/zimsetup.exe", true},
+      {"https://%77ww.kevor.example/zimsetup.exe", true},  // the host curl connects to
       {"https://dl.kevor.example:8443/z.exe", true},
-      {"http://127.0.0.1:8080/z.exe", true},
+      {"https://[::1]:8443/z.exe", true},
+      {"https://[::1]/z.exe", false},
+      {"https://[0:0:0:0:0:0:0:1]:8443/z.exe", true},
       {"http://www.kevor.example/setup/zimsetup.exe", false},  // not https
       {"https://dl.kevor.example/z.exe", false},                // other port
+      {"https://dl.kevor.example:08443/z.exe", true},
       {"https://www.kevor.example.evil.example/z.exe", false},
       {"https://www.kevor.example@evil.example/z.exe", false},
-      {"http://127.0.0.1:9999/z.exe", false},
+      {"https://www.kevor.example\\@evil.example/KVSETUP", false},  // "\" does not end the host
+      {"https://www.kevor.example%5C@evil.example/KVSETUP", false},
+      {"https://www.kevor.example%2F@evil.example/z.exe", false},
+      {"https://www.kevor.example:443@evil.example/z.exe", false},
+      {"https://user:pw@www.kevor.example/z.exe", false},
+      {"https://www.kevor.example#@evil.example/z.exe", true},  // a fragment, fetched from the maker
+      {"https://[fe80::1%25eth0]:8443/z.exe", false},
       {"ftp://www.kevor.example/z.exe", false},
       {"zimsetup.exe", false},
       {"", false},
@@ -87,6 +99,9 @@ TEST(PageRules, InstallerOrigins) {
   for (const auto& c : cases) EXPECT_EQ(InstallerOriginAllowed(c.url, list), c.allowed) << c.url;
   EXPECT_TRUE(InstallerOriginAllowed("https://www.kevor.example/z.exe", kDefaultInstallerOrigins));
   EXPECT_FALSE(InstallerOriginAllowed("http://www.kevor.example/z.exe", "http://www.kevor.example"));
+  EXPECT_FALSE(InstallerOriginAllowed("http://127.0.0.1:8080/z.exe", "http://127.0.0.1:8080"));
+  // The transfer is given the address as the parser wrote it back.
+  EXPECT_EQ(InstallerAddress("https://%77ww.kevor.example/a.exe", list), "https://www.kevor.example/a.exe");
 }
 
 TEST(PageRules, ProgressRoundsHalvesToEven) {
@@ -342,6 +357,12 @@ TEST_F(TControlTest, DownloadedInstallerRunsAndTheProgramIsFoundAfterwards) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(ctl->SetupProcessId, 101);
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
+  // The read carried the origin rule for its redirects and final address.
+  const auto& rule = reader->started().back().allow;
+  ASSERT_TRUE(rule);
+  EXPECT_TRUE(rule("https://www.kevor.example/anderes/setup.exe"));
+  EXPECT_FALSE(rule("https://evil.example/zimsetup.exe"));
+  EXPECT_FALSE(rule("http://www.kevor.example/zimsetup.exe"));
   EXPECT_EQ(ctl->lblProgress->Caption(), "1 KBytes von 2 KBytes geladen");  // 1000 of 2105 bytes
 
   win::AdvanceTime(std::chrono::milliseconds(3000));  // the installer still runs
@@ -441,45 +462,90 @@ TEST_F(TControlTest, CancelInTheMiddleEndsInTheLoadError) {
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderNotInstalled);
 }
 
-// The same installer from a loopback portal over the network, allowed by the
-// origin setting.
+// The same installer from a loopback https server over the network, its
+// certificate from the test authority, allowed by the origin setting. Every
+// redirect and the address the body came from must be listed too.
 class TControlLoopbackTest : public TControlTest {
  protected:
   // One server for the suite: its kept-alive connections would hold up a
   // server stopped at the end of each test.
-  static void SetUpTestSuite() { server_ = new nettest::LoopbackServer; }
+  static void SetUpTestSuite() {
+    server_ = new nettest::LoopbackServer(nettest::LoopbackServer::Tls{});
+    plain_ = new nettest::LoopbackServer;
+  }
   static void TearDownTestSuite() {
     delete server_;
-    server_ = nullptr;
+    delete plain_;
+    server_ = plain_ = nullptr;
   }
-  static nettest::LoopbackServer* server_;
+  void SetUp() override {
+    TControlTest::SetUp();
+    net::SetTestCertificateAuthority(nettest::LoopbackServer::kTestAuthority);
+    net::SetReader(std::make_shared<net::CurlReader>());
+  }
+  void TearDown() override {
+    TControlTest::TearDown();
+    net::SetTestCertificateAuthority({});
+  }
+  static void SetOrigins(const std::string& origins) {
+    kevor::CLS_Registry reg;
+    reg.ClassKey(kevor::CLS_Registry::HKEY_CURRENT_USER);
+    reg.SectionKey(kSettingsKey);
+    reg.CreateKey();
+    reg.ValueKey("InstallerOrigins");
+    reg.ValueType(1);
+    reg.Value(automation::Variant(origins));
+  }
+  static nettest::LoopbackServer *server_, *plain_;
 };
 nettest::LoopbackServer* TControlLoopbackTest::server_ = nullptr;
+nettest::LoopbackServer* TControlLoopbackTest::plain_ = nullptr;
 
-TEST_F(TControlLoopbackTest, InstallerFromTheLoopbackPortal) {
+TEST_F(TControlLoopbackTest, InstallerOnlyFromListedHttpsOrigins) {
   nettest::LoopbackServer& server = *server_;
-  net::SetReader(std::make_shared<net::CurlReader>());
   server.Serve("zimsetup.exe", Installer());
-  kevor::CLS_Registry reg;
-  reg.ClassKey(kevor::CLS_Registry::HKEY_CURRENT_USER);
-  reg.SectionKey(kSettingsKey);
-  reg.CreateKey();
-  reg.ValueKey("InstallerOrigins");
-  reg.ValueType(1);
-  reg.Value(automation::Variant(std::string(kDefaultInstallerOrigins) + " " + server.url("")));
-
-  OfferDownload(server.url("/served/zimsetup.exe"));
-  ctl->lblInstall->Click();
-  ASSERT_EQ(started.size(), 1u) << ctl->lblErrorText->Caption();
-  EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
-  std::ifstream in(started[0].program, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Installer());
+  plain_->Serve("zimsetup.exe", Installer());
+  SetOrigins(std::string(kDefaultInstallerOrigins) + " " + server.url(""));
+  const std::string port = std::to_string(server.port());
+  auto redirect = [&](const std::string& to) { return server.url("/redirect-to?to=" + to); };
+  struct Case {
+    std::string url;
+    bool runs;
+  } cases[] = {
+      {server.url("/served/zimsetup.exe"), true},
+      {redirect("/served/zimsetup.exe"), true},                                     // to the listed origin
+      {redirect("https://localhost:" + port + "/served/zimsetup.exe"), false},      // to another host
+      {redirect(plain_->url("/served/zimsetup.exe")), false},                       // to plain http
+      {"https://localhost:" + port + "/served/zimsetup.exe", false},                // not listed
+      {"https://127.0.0.1:" + port + "\\@localhost:" + port + "/served/zimsetup.exe", false},
+      {"https://127.0.0.1:" + port + "@localhost:" + port + "/served/zimsetup.exe", false},
+      {plain_->url("/served/zimsetup.exe"), false},
+  };
+  OfferDownload(cases[0].url);
+  for (const auto& c : cases) {
+    const size_t before = started.size();
+    ctl->DownloadAddress = c.url;
+    ctl->lblInstall->Click();
+    ASSERT_EQ(started.size(), before + (c.runs ? 1 : 0)) << c.url << ": " << ctl->lblErrorText->Caption();
+    if (c.runs) {
+      EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
+      std::ifstream in(started.back().program, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Installer());
+      ctl->tmrCheckSetup->SetEnabled(false);
+      ctl->HolderInstallRunning->SetVisible(false);
+      ctl->HolderNotInstalled->SetVisible(true);
+    } else {
+      EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError) << c.url;
+      if (!ctl->SetupFolder().empty()) EXPECT_FALSE(std::filesystem::exists(ctl->SetupFolder())) << c.url;
+      ctl->lblBack->Click();
+    }
+  }
 
   // Not listed any more: nothing is fetched or run.
-  reg.Value(automation::Variant(kDefaultInstallerOrigins));
-  ctl->lblBack->Click();
+  SetOrigins(kDefaultInstallerOrigins);
+  ctl->DownloadAddress = cases[0].url;
   ctl->lblInstall->Click();
-  EXPECT_EQ(started.size(), 1u);
+  EXPECT_EQ(started.size(), 2u);
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError);
 }
 

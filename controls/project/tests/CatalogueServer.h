@@ -1,7 +1,9 @@
 // A content server on 127.0.0.1 for tests, on a thread of its own: serves
 // the files it is given below "/tom", answers 404 for others, and cuts the
-// body of "/tom/cut/..." short (announced 1000 bytes, sends 100). Below
-// "/tom/loop/" every path is a listing page with the folder "L" in it.
+// body of "/tom/cut/..." short (announced 1000 bytes, sends 100), and sends
+// "/tom/chunked/<path>" as the file "/tom/<path>" without announcing its
+// length. Below "/tom/loop/" every path is a listing page with the folder
+// "L" in it.
 #pragma once
 
 #include <httplib.h>
@@ -21,6 +23,20 @@ class CatalogueServer {
       rs.set_content_provider(1000, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
         sink.write(std::string(100, 'c').data(), 100);
         return false;
+      });
+    });
+    svr_.Get("/tom/chunked/(.*)", [this](const httplib::Request& rq, httplib::Response& rs) {
+      std::string body;
+      {
+        std::lock_guard<std::mutex> l(m_);
+        const auto it = files_.find("/tom/" + rq.matches[1].str());
+        if (it != files_.end()) body = it->second;
+      }
+      rs.set_chunked_content_provider("application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
+        const size_t take = std::min<size_t>(4096, body.size() - offset);
+        if (take) sink.write(body.data() + offset, take);
+        if (offset + take >= body.size()) sink.done();
+        return true;
       });
     });
     svr_.Get("/tom/loop/(.*)", [this](const httplib::Request& rq, httplib::Response& rs) {

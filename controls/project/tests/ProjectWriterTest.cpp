@@ -108,6 +108,36 @@ TEST(ProjectWriter, WhatTheModelPartKeeps) {
   for (const auto& c : cases) EXPECT_EQ(FindModelPart(c.body).length, c.kept) << c.what;
 }
 
+TEST(ProjectWriter, AFurnishingNotLoadedIsReadApartAndCarriedOver) {
+  const Bytes saved = WriteProjectBody(ModelPart(), SomeFurnishing(), SomeOverrides());
+  // Declined on reading: nothing loaded, the groups kept apart.
+  ProjectReadOptions decline;
+  decline.acceptFurnishing = [](int32_t) { return false; };
+  const ProjectContents read = ReadProjectBody(saved, decline);
+  EXPECT_TRUE(read.FurnishingGroups.empty());
+  EXPECT_TRUE(read.FurnishingDeclined);
+  EXPECT_TRUE(read.DeclinedCentred);
+  EXPECT_EQ(read.DeclinedGroups, SomeFurnishing());
+
+  // Saved again with new overrides: 'j' and 'k' byte for byte, 'l' new.
+  const std::vector<MeshOverride> changed{MeshOverride{1, 0x0000FF, "", {"", ""}}, MeshOverride{}};
+  const Bytes kept = WriteProjectBody(saved, {}, changed, FurnishingPart::Kept);
+  EXPECT_EQ(kept, WriteProjectBody(ModelPart(), SomeFurnishing(), changed));
+
+  // A 'j' whose numbers stand elsewhere (in a picture's data) is laid out behind its header.
+  records::RecordWriter counts, groups;
+  counts.i32(2);
+  counts.i32(1);
+  records::WriteRecords(groups, SomeFurnishing());
+  ChainBuilder b;
+  b.chunk('e', TextXMesh()).chunk('d', counts.take()).tag(1);
+  const auto at = static_cast<int32_t>(b.positions()[1] + 25);
+  const Bytes apart = b.records('j', 2, {}).dataPos(at).records('k', 2, groups.take()).records('l', 0, {}).build();
+  const Bytes carried = WriteProjectBody(apart, {}, {}, FurnishingPart::Kept);
+  EXPECT_EQ(ReadProjectBody(carried).FurnishingGroups, SomeFurnishing());
+  EXPECT_EQ(Chunks(carried).size(), 5u);
+}
+
 TEST(ProjectWriter, NewChunksTakeModeAndFlagOfAnOldFurnishingHeader) {
   const Bytes old = ChainBuilder().chunk('e', TextXMesh()).mode(1).flag(2).records('j', 0, {}).mode(3).flag(4).build();
   for (const auto& c : Chunks(WriteProjectBody(old, SomeFurnishing(), {}))) {

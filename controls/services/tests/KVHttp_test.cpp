@@ -9,6 +9,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/registry/Registry.h"
 
 namespace kevor::test {
 namespace {
@@ -64,6 +65,8 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
   reader->Script("http://h/d/plan.emo", PlanScript());
   reader->Script("http://h/empty.emo", {ScriptStep::complete(100, 0)});
   reader->Script("http://h/gone.emo", {ScriptStep::fail(100, net::ReadOutcome::HttpError)});
+  reader->Script("http://h/cut.emo", {ScriptStep::fail(100, net::ReadOutcome::Truncated)});
+  reader->Script("http://h/huge.emo", {ScriptStep::progress(100, 3000000000, "abc")});
   struct Case {
     std::string local, remote;
     int32_t result;
@@ -83,6 +86,10 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
        {"Fordere Datei an: empty.emo", "Datei geladen", "Datei nicht gefunden oder Zugriff verweigert!"}},
       {ok, "http://h/gone.emo", -1, {"Requesting file: gone.emo", "File not found or access denied!"},
        {"Fordere Datei an: gone.emo", "Datei nicht gefunden oder Zugriff verweigert!"}},
+      {ok, "http://h/cut.emo", -6, {"Requesting file: cut.emo", "ERROR: The file arrived incomplete"},
+       {"Fordere Datei an: cut.emo", "FEHLER: Die Datei kam unvollst\u00e4ndig an"}},
+      {ok, "http://h/huge.emo", -6, {"Requesting file: huge.emo", "ERROR: The file is larger than accepted"},
+       {"Fordere Datei an: huge.emo", "FEHLER: Die Datei ist gr\u00f6\u00dfer als zul\u00e4ssig"}},
       {ok, "http://h/d/plan.emo", 126413,
        {"Requesting file: plan.emo", "Loading: plan.emo (50% von 123.45 kByte bei 12.3 kB/s)", "File loaded"},
        {"Fordere Datei an: plan.emo", "Lade: plan.emo (50% von 123.45 kByte bei 12.3 kB/s)", "Datei geladen"}},
@@ -100,6 +107,46 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
       EXPECT_FALSE(http->Busy());
     }
   }
+}
+
+// The caller's size cap and deadline go with the read; without a deadline
+// of its own a download gets the setting's minutes (60 when unset). A
+// download past its deadline is cut, whatever keeps arriving, and leaves no file.
+TEST_F(KVHttpTest, MaxBytesAndDeadlineBoundTheDownload) {
+  winreg::SetStoreFile(winfs::UserBase() / "registry.txt");
+  std::vector<ScriptStep> drip;
+  for (int i = 1; i <= 100; ++i) drip.push_back(ScriptStep::progress(i * 5000, 1000, "x"));
+  reader->Script("http://h/drip.emo", drip);
+  reader->Script("http://h/small.emo", {ScriptStep::complete(10, 3, "abc")});
+  http->SetLocalFileName(dir + "\\drip.emo");
+  http->SetRemoteFileName("http://h/small.emo");
+  EXPECT_EQ(http->getId(KVHttp::DispId::MaxBytes).toI4(), 0);
+  EXPECT_EQ(http->getId(KVHttp::DispId::Deadline).toI4(), 0);
+  EXPECT_EQ(http->LoadRemoteFile(), 3);
+  EXPECT_EQ(reader->started().back().maxBytes, INT32_MAX);
+  EXPECT_EQ(reader->started().back().deadline, std::chrono::minutes(60));
+
+  winreg::HKEY key = 0;
+  ASSERT_EQ(winreg::RegCreateKeyEx(winreg::HKEY_CURRENT_USER, "Software\\KEVOR\\3D Zimmerix", 0, "", 0,
+                                   winreg::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            winreg::ERROR_SUCCESS);
+  const uint32_t seven = 7;
+  winreg::RegSetValueEx(key, "DownloadDeadline", 0, winreg::REG_DWORD, reinterpret_cast<const uint8_t*>(&seven), 4);
+  winreg::RegCloseKey(key);
+  EXPECT_EQ(http->LoadRemoteFile(), 3);
+  EXPECT_EQ(reader->started().back().deadline, std::chrono::minutes(7));
+
+  EventLog log(*http);
+  http->SetRemoteFileName("http://h/drip.emo");
+  http->putId(KVHttp::DispId::MaxBytes, Variant(1000));
+  http->putId(KVHttp::DispId::Deadline, Variant(2));
+  const double start = Seconds();
+  EXPECT_EQ(http->LoadRemoteFile(), -6);
+  EXPECT_NEAR(Seconds() - start, 120.0, 0.1);
+  EXPECT_EQ(reader->started().back().maxBytes, 1000);
+  EXPECT_EQ(Messages(log).back(), "ERROR: The download took longer than allowed");
+  EXPECT_FALSE(std::filesystem::exists(Local(dir + "\\drip.emo")));
+  winreg::SetStoreFile({});
 }
 
 TEST_F(KVHttpTest, DownloadWritesTheFileAndReportsProgress) {

@@ -106,10 +106,74 @@ TEST_F(AsyncTransferTest, SizeOnlyModeStopsAtTheFirstReportedSize) {
   EXPECT_EQ(log.Numbers(), (std::vector<int>{clsAsyncTransfer::evFileReadProgress, clsAsyncTransfer::evFileReadComplete}));
 }
 
-TEST_F(AsyncTransferTest, AFailedReadEndsWithNothingReceived) {
-  reader->Script("u", {ScriptStep::progress(10, 9, "abc"), ScriptStep::fail(20, net::ReadOutcome::Truncated)});
+// A read that found nothing ends with 0 bytes; one whose body was cut short
+// or refused ends with kCut, and LastOutcome tells why.
+TEST_F(AsyncTransferTest, AFailedReadEndsWithNothingOrAsCut) {
+  using net::ReadOutcome;
+  const std::pair<ReadOutcome, int32_t> cases[] = {
+      {ReadOutcome::Failed, 0},
+      {ReadOutcome::HttpError, 0},
+      {ReadOutcome::Truncated, clsAsyncTransfer::kCut},
+      {ReadOutcome::TooLarge, clsAsyncTransfer::kCut},
+  };
   auto t = clsAsyncTransfer::Create();
-  EXPECT_EQ(t->DownloadFile("u"), 0);
+  for (auto [outcome, result] : cases) {
+    reader->Script("u", {ScriptStep::progress(10, 9, "abc"), ScriptStep::fail(20, outcome)});
+    EXPECT_EQ(t->DownloadFile("u"), result) << int(outcome);
+    EXPECT_EQ(t->LastOutcome(), outcome);
+    EXPECT_EQ(t->BytesReceived(), 0);
+  }
+}
+
+// One byte every 20 s keeps the 30 s inactivity limit from ever firing; the
+// deadline ends the download all the same, at its time on the loop's clock.
+TEST_F(AsyncTransferTest, AServerThatDripsEndsAtTheDeadline) {
+  std::vector<ScriptStep> drip;
+  for (int i = 1; i <= 1000; ++i) drip.push_back(ScriptStep::progress(i * 20000, 1000, "x"));
+  reader->Script("u", drip);
+  auto t = clsAsyncTransfer::Create();
+  t->SetLimits(INT32_MAX, std::chrono::minutes(5));
+  const double start = Seconds();
+  EXPECT_EQ(t->DownloadFile("u"), clsAsyncTransfer::kCut);
+  EXPECT_EQ(t->LastOutcome(), net::ReadOutcome::Overdue);
+  EXPECT_NEAR(Seconds() - start, 300.0, 0.1);
+  EXPECT_FALSE(t->IsTimeout());
+  EXPECT_EQ(reader->Running(), 0u);
+  EXPECT_EQ(reader->started().back().deadline, std::chrono::minutes(5));
+}
+
+// A quit of the program (the menu's Quit, SIGTERM) during a download cancels
+// it on the loop's next pass.
+TEST_F(AsyncTransferTest, AQuitCancelsTheRunningDownload) {
+  std::vector<ScriptStep> drip;
+  for (int i = 1; i <= 1000; ++i) drip.push_back(ScriptStep::progress(i * 20000, 1000, "x"));
+  reader->Script("u", drip);
+  auto t = clsAsyncTransfer::Create();
+  double quitAt = 0;
+  t->advise([&](int n, std::vector<Variant>&) {
+    if (n == clsAsyncTransfer::evFileReadProgress && quitAt == 0) {
+      quitAt = Seconds();
+      win::PostQuitMessage(0);
+    }
+  });
+  EXPECT_EQ(t->DownloadFile("u"), -2);
+  EXPECT_LT(Seconds() - quitAt, 0.1);
+  EXPECT_EQ(reader->Running(), 0u);
+  EXPECT_EQ(reader->cancelled().size(), 1u);
+}
+
+// The size the caller accepts goes with the read: an announced length above
+// it and a body that grows past it both end the download as cut.
+TEST_F(AsyncTransferTest, BodiesLargerThanAcceptedAreCut) {
+  reader->Script("announced", {ScriptStep::progress(10, 2000000000, "ab")});
+  reader->Script("growing", {ScriptStep::progress(10, 0, std::string(60, 'a')), ScriptStep::progress(20, 0, std::string(60, 'b'))});
+  auto t = clsAsyncTransfer::Create();
+  t->SetLimits(100, {});
+  for (const char* target : {"announced", "growing"}) {
+    EXPECT_EQ(t->DownloadFile(target), clsAsyncTransfer::kCut) << target;
+    EXPECT_EQ(t->LastOutcome(), net::ReadOutcome::TooLarge);
+    EXPECT_EQ(reader->started().back().maxBytes, 100);
+  }
 }
 
 TEST_F(AsyncTransferTest, NotificationsReachTheObjectThatStartedTheRead) {

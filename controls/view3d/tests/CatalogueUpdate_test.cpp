@@ -151,12 +151,21 @@ TEST_F(CatalogueUpdate, HostileNamesCannotLeaveTheCatalogueAndLoopsEnd) {
                                               "DATABASE/TEXTURES/%2e%2e", "DATABASE/TEXTURES/ok",
                                               "DATABASE/TEXTURES/ok/fine.thn", "DATABASE/TEXTURES/ok/huge.thn"}));
 
-  // A server whose every folder lists a folder below it: the walk ends at the cap.
+  // A server whose every folder lists a folder below it: the walk ends at
+  // the depth cap or the folder cap, whichever comes first, and the chain of
+  // empty folders it made is removed again.
   SetContentServerBase(server.base() + "/loop");
-  EXPECT_EQ(UpdateTextures(), Report(12, 0, 12, 0, 0));
-  const auto requested = server.Requested();
-  EXPECT_EQ(std::count_if(requested.begin(), requested.end(), [](const std::string& p) { return p.starts_with("/tom/loop/"); }),
-            1 + 12);  // the root and each folder once
+  for (auto [depth, listings] : {std::pair{6, 1 + 6}, {100, 1 + 12}}) {
+    SCOPED_TRACE(depth);
+    SetCatalogueUpdateCaps({.folders = 12, .files = 100, .bytes = 1 << 20, .fileBytes = 4096, .depth = depth});
+    const size_t before = server.Requested().size();
+    EXPECT_EQ(UpdateTextures(), Report(0, 0, 0, 0, 0));
+    const auto requested = server.Requested();
+    EXPECT_EQ(std::count_if(requested.begin() + static_cast<std::ptrdiff_t>(before), requested.end(),
+                            [](const std::string& p) { return p.starts_with("/tom/loop/"); }),
+              listings);  // the root and each folder once
+    EXPECT_FALSE(fs::exists(db / "TEXTURES" / "L"));
+  }
 }
 
 TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline) {
@@ -184,6 +193,26 @@ TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline)
   reader->Script("http://h/empty/textures", page(kParent + FileLine("x.thn", "x.THN")));
   EXPECT_EQ(UpdateTextures(),
             "On the ZQB-Server actually no texture database is available! Please contact the ZQB-Hotline.");
+}
+
+// Links planted in the local tree lead nowhere: a listing cannot make a
+// folder or file outside, nor overwrite one there.
+TEST_F(CatalogueUpdate, PlantedLinksInTheTreeAreNotFollowed) {
+  const fs::path outside = db.parent_path() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim.thn") << "keep";
+  fs::create_directory_symlink(outside, db / "TEXTURES" / "linkdir");
+  fs::create_directories(db / "TEXTURES" / "ok");
+  fs::create_symlink(outside / "victim.thn", db / "TEXTURES" / "ok" / "link.thn");
+  server.Serve("/tom/textures", FolderLine("linkdir/") + FolderLine("ok/"));
+  server.Serve("/tom/textures/linkdir", FolderLine("neu/") + FileLine("x.thn", "x.THN"));
+  server.Serve("/tom/textures/linkdir/x.thn", std::string(100, 'x'));
+  server.Serve("/tom/textures/ok", FileLine("link.thn", "link.THN"));
+  server.Serve("/tom/textures/ok/link.thn", std::string(100, 'l'));
+  UpdateTextures();
+  std::vector<fs::path> left(fs::directory_iterator(outside), {});
+  EXPECT_EQ(left, std::vector<fs::path>{outside / "victim.thn"});
+  EXPECT_EQ(Read(outside / "victim.thn"), "keep");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and saving and reopening after each kind of edit.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "ProjectFixture.h"
@@ -11,6 +12,9 @@
 #include "controls/widgets/frmSize.h"
 #include "platform/forms/DragDrop.h"
 #include "platform/present/Headless.h"
+#include "platform/zlib/FileCodec.h"
+#include "controls/project/ChunkChain.h"
+#include "controls/project/ProjectBody.h"
 
 namespace kevor::test {
 namespace {
@@ -90,13 +94,18 @@ TEST_F(Furnishing, DeleteOneAllOfAFloorAndAllOfTheProject) {
   ASSERT_EQ(SceneObjects(), 5u);
   r.CurrentFloor = 1;
 
-  // One chair: its instance goes, the group stays with the other chair.
+  // One chair: its instance goes, the group stays with the other chair, and
+  // its instance list shrinks to the new count (a spare entry beyond the
+  // count goes too).
+  ASSERT_EQ(r.FurnishingGroups[2].InstanceCount, 2);
+  r.FurnishingGroups[2].Instances.resize(3);
   r.MenuObject = IndexOf(kChair1);
   control->M_Delete->Click();
   EXPECT_EQ(r.MenuObject, 0);
   EXPECT_EQ(PlacedIds(), (std::vector<std::string>{kTable, kChair2, kBed, kPlant}));
   EXPECT_EQ(r.FurnishingGroups[2].InstanceCount, 1);
-  EXPECT_EQ(r.FurnishingGroups[2].Instances.size(), 1u);
+  ASSERT_EQ(r.FurnishingGroups[2].Instances.size(), 1u);
+  EXPECT_EQ(r.FurnishingGroups[2].Instances[0].Id, kChair2);
   EXPECT_EQ(SceneObjects(), 4u);
   EXPECT_TRUE(r.Dirty);
 
@@ -486,6 +495,73 @@ TEST_F(Furnishing, PaletteAndTextureDropsChangeTheProjectMeshUnderThePoint) {
   const auto overrides = r.MeshOverrides.Items();
   SaveAndReopen();
   EXPECT_EQ(r.MeshOverrides.Items(), overrides);
+}
+
+// The furnishing question answered No: saving keeps the file's furnishing,
+// and placing an object first takes it in, so reopening shows all of it.
+TEST_F(Furnishing, DecliningTheFurnishingNeverDeletesIt) {
+  const std::string house = Write(demo::DemoHouse());
+  Yes();
+  ASSERT_TRUE(Load(house));
+  std::map<std::string, rm::D3DVECTOR> where;
+  for (int32_t i = 1; i <= R().PlacedObjectCount; ++i) where[R().PlacedObjects[i].Id] = R().PlacedObjects[i].Position;
+  ASSERT_EQ(where.size(), 5u);
+  const auto showsAll = [&](size_t more) {
+    ASSERT_EQ(static_cast<size_t>(R().PlacedObjectCount), where.size() + more);
+    for (int32_t i = 1; i <= R().PlacedObjectCount; ++i) {
+      const auto it = where.find(R().PlacedObjects[i].Id);
+      if (it == where.end()) continue;
+      EXPECT_NEAR(R().PlacedObjects[i].Position.x, it->second.x, 1e-3);
+      EXPECT_NEAR(R().PlacedObjects[i].Position.z, it->second.z, 1e-3);
+    }
+  };
+  // The furnishing chunks of a body, each with its data.
+  const auto furnishingChunks = [](const std::string& file) {
+    zlibocx::ByteBuffer body;
+    EXPECT_EQ(zlibocx::InflateFileToMemory(winfs::Resolve(file).string(), body, {}), zlibocx::FileCodecResult::Ok);
+    std::vector<std::vector<uint8_t>> chunks;
+    WalkChain(body.bytes(), ChainFormat::Project, [&](const ChainChunk& c) {
+      if (c.header.Kind == kChunkFurnishingSizes || c.header.Kind == kChunkFurnishing)
+        chunks.emplace_back(body.data() + c.position - 1, body.data() + c.header.NextPos - 1);
+      return true;
+    });
+    return chunks;
+  };
+
+  // Declined, a material changed, saved over a private file.
+  No();
+  ASSERT_TRUE(Load(house));
+  EXPECT_EQ(R().PlacedObjectCount, 0);
+  R().MeshOverrides[1].Changed = 1;
+  R().MeshOverrides[1].Color = 0x123456;
+  R().Dirty = true;
+  fs::create_directories(base->path() / "out");
+  const fs::path onDisk = base->path() / "out" / "saved.zuv";
+  demo::WriteFile(onDisk, demo::Bytes(200, 's'));
+  ::chmod(onDisk.c_str(), 0600);
+  const std::string saved = winfs::ToWindows(onDisk);
+  ASSERT_TRUE(Call(ids::SaveAsFile, {Variant(saved)}).toBool());
+  const auto before = furnishingChunks(house);
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(furnishingChunks(saved), before) << "every furnishing chunk byte for byte";
+  EXPECT_EQ(fs::status(onDisk).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+  Yes();
+  ASSERT_TRUE(Load(saved));
+  showsAll(0);
+  EXPECT_EQ(R().MeshOverrides[1].Color, 0x123456);
+
+  // Declined again, then a table placed: the file's groups come first.
+  No();
+  ASSERT_TRUE(Load(saved));
+  R().CurrentFloor = 1;
+  MapWithViewerAtCentre(4);
+  Drop(control->TomObject, "OBJECT|" + ObjectFile(demo::kTableObject), 100, 40);
+  ASSERT_EQ(R().PlacedObjectCount, 1);
+  EXPECT_EQ(R().FurnishingGroupCount, 4);
+  EXPECT_EQ(R().FurnishingGroups[1].InstanceCount, 2) << "the new table joins the kept table's group";
+  EXPECT_FALSE(R().FurnishingNotLoaded);
+  SaveAndReopen();
+  showsAll(1);
 }
 
 }  // namespace

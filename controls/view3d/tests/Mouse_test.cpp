@@ -345,6 +345,11 @@ TEST_F(ViewPick, InfoAtAMeshAndAtTheBackground) {
   EXPECT_EQ(mb, mesh);
   EXPECT_TRUE(control->PickedMeshGetMeshBuilder(2, 2, mb));
   EXPECT_EQ(mb, mesh);
+  // Outside the control: false, and MB keeps its mesh.
+  for (auto [x, y] : {std::pair{-1.0f, 60.0f}, {161.0f, 60.0f}, {80.0f, -0.5f}, {80.0f, 121.0f}}) {
+    EXPECT_FALSE(control->PickedMeshGetMeshBuilder(x, y, mb)) << x << "," << y;
+    EXPECT_EQ(mb, mesh);
+  }
 }
 
 TEST_F(ViewPick, ColoursAndTransparencyRecordedAsOverrides) {

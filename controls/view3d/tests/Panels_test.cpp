@@ -5,8 +5,10 @@
 
 #include "View3DFixture.h"
 #include "controls/services/Mod_Global.h"
+#include "controls/services/cDIBSection.h"
 #include "controls/widgets/KVPanel.h"
 #include "platform/fs/Paths.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rm/Color.h"
 #include "platform/win/MessageLoop.h"
 
@@ -82,7 +84,21 @@ TEST_F(ViewPanels, CataloguesOpenAtTheirFolderOrTheRoot) {
   const int cookie = control->advise([&](int n, std::vector<Variant>& a) {
     if (n == ids::evOnNewMapMode) modes.push_back(a[0].toI4());
   });
+  // A photo on the view: the object catalogue drops it before the new map
+  // mode repaints, so the live frame shows.
+  auto photo = std::make_shared<cDIBSection>();
+  ASSERT_TRUE(photo->Create(400, 320));
+  const win32::RECT all{0, 0, 400, 320};
+  const auto magenta = gdi::CreateSolidBrush(0xFF00FF);
+  gdi::FillRect(photo->hdc(), &all, magenta);
+  gdi::DeleteObject(magenta);
+  R().RenderPicture = photo;
+  R().RenderDC = static_cast<int32_t>(photo->hdc());
+  control->Refresh();
+  ASSERT_EQ(Pixel(100, 250), 0xFF00FFu);
   Call(ids::ShowInsertObject);
+  EXPECT_EQ(R().RenderDC, 0);
+  for (auto [x, y] : {std::pair{100, 250}, {20, 300}, {200, 160}}) EXPECT_NE(Pixel(x, y), 0xFF00FFu) << x << "," << y;
   Call(ids::ShowInsertObject);
   EXPECT_EQ(modes, std::vector<int32_t>{2}) << "raised only when the mode changes";
   EXPECT_EQ(R().UseMap, 2);

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "ProjectFixture.h"
+#include "controls/project/InflateCaps.h"
 #include "controls/services/CLS_Registry.h"
+#include "platform/commdlg/FileDialog.h"
 #include "platform/win/Clipboard.h"
 
 namespace kevor::test {
@@ -54,6 +56,10 @@ TEST_F(ProjectOpen, DemoHouseOpensWithFloorsListsAndFurnishing) {
   // Viewpoints centred by both moves: the entrance at x 60 of 128 (from -4).
   EXPECT_NEAR(r.CameraPositions[1].X, 60 + 4 - 64, 1e-3);
   EXPECT_TRUE(server.Requested().empty());
+  // Each group names the size of its catalogue file (what a download costs).
+  for (int32_t g = 1; g <= r.FurnishingGroupCount; ++g)
+    EXPECT_EQ(r.FurnishingGroups[g].FileSize, winfs::FileLen(ObjectFile(r.FurnishingGroups[g].Path.c_str())))
+        << r.FurnishingGroups[g].Path;
 }
 
 TEST_F(ProjectOpen, MissingObjectsAreFetchedAfterTheQuestion) {
@@ -131,6 +137,65 @@ TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
   EXPECT_EQ(R().FloorCount, 2);
 }
 
+// A project download accepts no more than a file whose content fits the
+// inflation cap: a larger body is cut with the general message. A download
+// that arrives whole but does not read is not kept either.
+TEST_F(ProjectOpen, DownloadsLargerThanAProjectOrUnreadableLeaveNothing) {
+  const uint64_t saved = ProjectInflateCap();
+  SetProjectInflateCap(4096);
+  server.Serve("/tom/p/big.zuv", std::string(LargestCompressedFile(4096) + 1, 'b'));
+  server.Serve("/tom/p/junk.zuv", std::string(300, 'x'));
+  const fs::path downloads = winfs::Resolve(control->WorkDir().File("PROJECT"));
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {"/p/big.zuv", "Either the download couldn't be finished or the file is corrupted!"},
+      {"/p/junk.zuv", "This file is corrupted or invalid and couldn't be loaded!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text;
+    Ok(&text);
+    EXPECT_FALSE(Load(server.base() + c.path));
+    EXPECT_EQ(text, c.message);
+    for (const auto& e : fs::recursive_directory_iterator(downloads))
+      EXPECT_TRUE(e.is_directory()) << e.path();
+  }
+  SetProjectInflateCap(saved);
+}
+
+TEST_F(ProjectOpen, AChangedProjectIsReplacedOnlyWhenSavedOrGivenUp) {
+  Yes();
+  const std::string house = Write(demo::DemoHouse());
+  ASSERT_TRUE(Load(house));
+  demo::ProjectSpec bare = demo::DemoHouse();
+  bare.groups.clear();
+  const std::string other = Write(bare, "other.zuv");
+  R().Dirty = true;
+  const auto kept = [&] {
+    EXPECT_EQ(R().ProjectFile, house);
+    EXPECT_TRUE(R().Dirty);
+    EXPECT_EQ(R().PlacedObjectCount, 5);
+  };
+  // The question closed unanswered.
+  Close();
+  EXPECT_FALSE(Load(other));
+  kept();
+  // Yes, and the save dialog cancelled.
+  Yes();
+  answer<commdlg::FileDialog>([](commdlg::FileDialog& d) { d.Cancel(); });
+  EXPECT_FALSE(Load(other));
+  kept();
+  Close();
+  EXPECT_FALSE(Call(ids::AskForSaving, {}).toBool()) << "the host is told to stay too";
+  // No gives the changes up.
+  No();
+  ASSERT_TRUE(Load(other));
+  EXPECT_EQ(R().ProjectFile, other);
+  EXPECT_EQ(R().PlacedObjectCount, 0);
+}
+
 TEST_F(ProjectOpen, SaveThenReopenKeepsEveryTable) {
   Yes();
   ASSERT_TRUE(Load(Write(demo::DemoHouse())));
@@ -183,7 +248,8 @@ TEST_F(ProjectOpen, SavingABrokenBodyKeepsTheOldFile) {
   EXPECT_EQ(text, "The project couldn't be saved! The previous file has been kept.");
   EXPECT_EQ(fs::file_size(target), 200u);
   EXPECT_TRUE(R().Dirty);
-  for (const auto& e : fs::directory_iterator(base->path())) EXPECT_FALSE(e.path().string().ends_with(".~sv"));
+  for (const auto& e : fs::directory_iterator(base->path()))
+    EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -303,6 +303,9 @@ TEST_F(ProjectSceneTest, OverrideTexturesAreFoundOnlyBeneathTheCatalogue) {
   ASSERT_TRUE(demo::WriteDemoCatalogue(base.path() / "DATABASE"));
   demo::WriteFile(base.path() / "DATABASE" / "TEXTURES" / "KURZ.BMP", demo::Bytes(100, 1));
   demo::WriteFile(base.path() / "secret.bmp", demo::Bitmap(8, 8, [](int, int) { return 0u; }));
+  // Links planted in the catalogue are not read through.
+  fs::create_symlink(base.path() / "secret.bmp", base.path() / "DATABASE" / "TEXTURES" / "LINK.BMP");
+  fs::create_directory_symlink(base.path(), base.path() / "DATABASE" / "TEXTURES" / "LINKDIR");
   struct Case {
     uint8_t changed;
     std::string path;
@@ -315,6 +318,8 @@ TEST_F(ProjectSceneTest, OverrideTexturesAreFoundOnlyBeneathTheCatalogue) {
       {1, "C:\\OLD\\HOLZ\\EICHE.BMP", false},
       {1, "TEXTURES\\..\\..\\secret.bmp", false},
       {1, "C:\\X\\TEXTURES\\KURZ.BMP", false},  // 100 bytes
+      {1, "C:\\X\\TEXTURES\\LINK.BMP", false},
+      {1, "C:\\X\\TEXTURES\\LINKDIR\\SECRET.BMP", false},
   };
   demo::ProjectSpec spec;
   for (const Case& c : cases) {
@@ -359,7 +364,7 @@ TEST_F(ProjectSceneTest, FurnishingIsPlacedWithItsFootprint) {
   project::CentreModel(r, state);
   for (int32_t g = 1; g <= r.FurnishingGroupCount; ++g) {
     const std::string file = project::GroupFile(r.DatabasePath, r.FurnishingGroups[g]);
-    ASSERT_FALSE(project::CatalogueFileMissing(file)) << file;
+    ASSERT_FALSE(project::CatalogueFileMissing(project::GroupBeneath(r.DatabasePath, r.FurnishingGroups[g]))) << file;
     WorldObject o;
     o.SetWorkFolder(options.workFolder);
     o.Load(file, r.ObjectTextureCounter);
@@ -447,6 +452,7 @@ TEST_F(ProjectSceneTest, GroupPathsStayBeneathTheCatalogue) {
     g.Path = c.path;
     const std::string file = project::GroupFile("C:\\DB", g);
     EXPECT_EQ(!file.empty(), c.ok) << c.path;
+    EXPECT_EQ(project::GroupBeneath("C:\\DB", g).ok(), c.ok) << c.path;
     if (c.ok) EXPECT_TRUE(file.starts_with("C:\\DB\\")) << file;
   }
 }

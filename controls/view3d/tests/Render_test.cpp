@@ -1,8 +1,12 @@
 // Ray-traced photos through the control: the demo house rendered at a small
 // size with every pixel painted and shown, the status and the red line per
-// row, cancelling by a press and by RenderAbort, and the views that cannot
-// be rendered (no model, broken meshes, a refused scene).
+// row, cancelling by a press and by RenderAbort, the views that cannot be
+// rendered (no model, broken meshes, a refused scene), and a photo at the
+// usual size that matches the live view.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/pictures/PictureFiles.h"
 #include "View3DFixture.h"
@@ -35,7 +39,7 @@ class Render : public View3DTest {
   void SetUp() override {
     View3DTest::SetUp();
     if (!HaveSoftwareDevice()) GTEST_SKIP() << "no software rasteriser";
-    Place(kWidth, kHeight);
+    Place(width, height);
     Call(ids::Start);
     ASSERT_TRUE(R().RMViewport);
     ASSERT_TRUE(control->KVRender) << "the renderer's library is built beside the control library";
@@ -74,12 +78,20 @@ class Render : public View3DTest {
     win::InjectMouseButton(win::MouseButton::Left, true, p);
     win::InjectMouseButton(win::MouseButton::Left, false, p);
   }
+  // The view as SaveAsPicture writes it, read back.
+  std::optional<pictures::Image> SavedView(const std::string& name) {
+    const std::string file = winfs::ToWindows(base->path() / name);
+    if (!Call(ids::SaveAsPicture, {Variant(file)}).toBool()) return std::nullopt;
+    const auto picture = pictures::LoadPicture(file);
+    return picture ? picture->ToImage() : std::nullopt;
+  }
   static uint32_t Rgb(int32_t colour) {  // red + green x 256 + blue x 65536 to 0x00RRGGBB
     return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
   }
 
   // Tall enough that a press at the top left misses the status bar.
   static constexpr int kWidth = 40, kHeight = 60;
+  int width = kWidth, height = kHeight;
   int cookie = 0;
   std::vector<Pixel3> pixels;
   std::function<void(const Pixel3&)> onPixel;
@@ -108,6 +120,9 @@ TEST_F(Render, DemoHouseGrowsRowByRowAndStaysOnTheView) {
   EXPECT_EQ(rowTexts[29], "Rendering View - Row 30 of 60\r\n(50% done)");
   EXPECT_EQ(rowTexts[59], "Rendering View - Row 60 of 60\r\n(100% done)");
   for (uint32_t c : lineUnderRow) EXPECT_EQ(c, 0xFF0000u);
+  // The view shows every row when the render ends, the last one included.
+  for (const auto& p : pixels)
+    if (p.y >= kHeight - 2 || p.y % 9 == 0) EXPECT_EQ(Pixel(p.x, p.y), Rgb(p.colour)) << "shown " << p.x << "," << p.y;
   EXPECT_EQ(R().RenderPercent, 100);
   EXPECT_FALSE(StatusShown());
   EXPECT_FALSE(control->RenderRunning());
@@ -123,11 +138,7 @@ TEST_F(Render, DemoHouseGrowsRowByRowAndStaysOnTheView) {
       EXPECT_EQ(Pixel(p.x, p.y), Rgb(p.colour)) << p.x << "," << p.y;
 
   // Saving the view after the render saves the rendered picture.
-  const std::string saved = winfs::ToWindows(base->path() / "photo.bmp");
-  ASSERT_TRUE(Call(ids::SaveAsPicture, {Variant(saved)}).toBool());
-  const auto picture = pictures::LoadPicture(saved);
-  ASSERT_TRUE(picture);
-  const auto image = picture->ToImage();
+  const auto image = SavedView("photo.bmp");
   ASSERT_TRUE(image);
   for (const auto& p : pixels)
     if (p.x % 7 == 0 && p.y % 5 == 0 && p.y < kHeight - 16)
@@ -201,6 +212,33 @@ TEST_F(Render, ViewWithoutModelTellsTheRefusalAndStaysUsable) {
   Call(ids::Render);  // still draws
 }
 
+// A working folder swapped for a link (or the "work" folder above it) is an
+// error the user is told of; the scene and the picture are not written.
+TEST_F(Render, AWorkingFolderPlantedAsALinkIsRefused) {
+  namespace fs = std::filesystem;
+  LoadDemoHouse();
+  const fs::path outside = fs::path(winfs::ToLinux("C:\\")) / "outside";
+  fs::create_directories(outside);
+  const fs::path work = control->WorkDir().LinuxPath();
+  for (const fs::path& planted : {work, work.parent_path()}) {
+    const fs::path aside = planted.string() + ".aside";
+    fs::rename(planted, aside);
+    fs::create_directory_symlink(outside, planted);
+    std::string told;
+    answer<frmMsg>([&told](frmMsg& m) {
+      told = m.Label1->Caption();
+      click(*m.Command1);
+    });
+    Call(ids::ShowRenderer);
+    EXPECT_TRUE(told.starts_with("The working folder of the 3D view is not a private folder")) << told;
+    EXPECT_TRUE(pixels.empty());
+    EXPECT_EQ(fs::directory_iterator(outside), fs::directory_iterator()) << planted;
+    EXPECT_EQ(control->WorkDir().File("OUT.RL"), "");
+    fs::remove(planted);
+    fs::rename(aside, planted);
+  }
+}
+
 TEST_F(Render, BrokenTrianglesAreLeftOutAndTheRestRenders) {
   std::shared_ptr<rm::Direct3DRMFrame> model;
   R().D3DRM->CreateFrame(nullptr, model);
@@ -235,6 +273,90 @@ TEST_F(Render, BrokenTrianglesAreLeftOutAndTheRestRenders) {
   EXPECT_NE(scene.find("Triangle:\r\n corners 0.000 0.000 0.000  5.000 0.000 0.000  10.000 0.000 0.000\r\n"),
             std::string::npos)
       << scene;
+}
+
+// A known scene at the usual size: the photo and the live view show the
+// boxes at the same place and size.
+class PhotoOverView : public Render {
+ protected:
+  PhotoOverView() {
+    width = 640;
+    height = 480;
+  }
+  // The pixels that differ from the picture's top-left (background) colour.
+  static std::vector<uint8_t> Silhouette(const std::function<uint32_t(int, int)>& at, int w, int h) {
+    const uint32_t back = at(0, 0);
+    std::vector<uint8_t> mask(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t c = at(x, y);
+        int diff = 0;
+        for (int shift : {0, 8, 16}) diff = std::max(diff, std::abs(int((c >> shift) & 0xFF) - int((back >> shift) & 0xFF)));
+        mask[size_t(y) * w + x] = diff > 24;
+      }
+    return mask;
+  }
+  // Pixels of `a` that have no pixel of `b` within `reach` (rows above
+  // `rows` only: the notice sits in the bottom right corner).
+  static int Unmatched(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int rows, int reach) {
+    int n = 0;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (!a[size_t(y) * w + x]) continue;
+        bool near = false;
+        for (int dy = -reach; dy <= reach && !near; ++dy)
+          for (int dx = -reach; dx <= reach && !near; ++dx) {
+            const int u = x + dx, v = y + dy;
+            near = u >= 0 && v >= 0 && u < w && v < rows && b[size_t(v) * w + u];
+          }
+        n += !near;
+      }
+    return n;
+  }
+  // Pixels on the silhouette's outline.
+  static int Edges(const std::vector<uint8_t>& m, int w, int rows) {
+    int n = 0;
+    for (int y = 1; y + 1 < rows; ++y)
+      for (int x = 1; x + 1 < w; ++x) {
+        const size_t i = size_t(y) * w + x;
+        n += m[i] && !(m[i - 1] && m[i + 1] && m[i - size_t(w)] && m[i + size_t(w)]);
+      }
+    return n;
+  }
+};
+
+TEST_F(PhotoOverView, BoxesLieWhereTheLiveViewShowsThem) {
+  std::shared_ptr<rm::Direct3DRMFrame> model;
+  R().D3DRM->CreateFrame(nullptr, model);
+  const struct {
+    float x, y, z, half;
+    rm::D3DCOLOR colour;
+  } boxes[] = {{-7, 0, 0, 2, 0xFFE0C040}, {5, 1.5f, 4, 1.5f, 0xFF40C0E0}, {1, -1, -6, 1, 0xFFE060E0}};
+  for (const auto& b : boxes) {
+    auto mesh = Box(*R().D3DRM, b.half, b.colour);
+    mesh->Translate(b.x, b.y, b.z);
+    model->AddVisual(mesh);
+  }
+  Put(ids::LensField, Variant(0.8f));  // a step of the photo's lens table that matches exactly
+  Call(ids::LoadFrame, {rm::ToVariant(model), Variant::boolean(false), Variant::boolean(false)});
+
+  const auto view = SavedView("live.bmp");
+  ASSERT_TRUE(view);
+
+  Call(ids::ShowRenderer);
+  ASSERT_EQ(pixels.size(), size_t(width) * height);
+  std::vector<uint32_t> photo(pixels.size());
+  for (const auto& p : pixels) photo[size_t(p.y) * width + p.x] = Rgb(p.colour);
+
+  const auto seen = Silhouette([&](int x, int y) { return view->at(x, y) & 0xFFFFFF; }, width, height);
+  const auto shot = Silhouette([&](int x, int y) { return photo[size_t(y) * width + x]; }, width, height);
+  const int rows = height - 20;
+  const int edgesSeen = Edges(seen, width, rows), edgesShot = Edges(shot, width, rows);
+  EXPECT_GT(edgesSeen, 400) << "the boxes show in the live view";
+  EXPECT_GT(edgesShot, 400) << "the boxes show in the photo";
+  EXPECT_LT(std::abs(edgesSeen - edgesShot), edgesSeen / 10);
+  EXPECT_EQ(Unmatched(seen, shot, width, rows, 2), 0) << "live view pixels outside the photo's boxes";
+  EXPECT_EQ(Unmatched(shot, seen, width, rows, 2), 0) << "photo pixels outside the live view's boxes";
 }
 
 }  // namespace

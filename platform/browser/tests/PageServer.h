@@ -15,6 +15,12 @@
 
 namespace browsertest {
 
+inline std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
 // A w x h 24-bit BMP; rgbAt(x, y) gives 0xRRGGBB, y counted from the top.
 inline std::string Bmp(int w, int h, const std::function<uint32_t(int, int)>& rgbAt) {
   const int stride = (w * 3 + 3) & ~3;

@@ -1,12 +1,16 @@
 // The browser control against a loopback web server: fetching with extra
 // headers, drawing, links followed by a real click, history, the navigation
-// events, pictures and style sheets that arrive after the page.
+// events, pictures and style sheets that arrive after the page, what each
+// type of response shows, gradients, fragments and scroll positions, and
+// hostile pages that must end bounded.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 
 #include "PageServer.h"
+#include "platform/browser/PageSource.h"
+#include "platform/pictures/tests/Fixtures.h"
 #include "platform/browser/ObjectClass.h"
 #include "platform/browser/PageDocument.h"
 #include "platform/browser/WebBrowser.h"
@@ -200,6 +204,198 @@ TEST_F(WebBrowserTest, LongPagesScrollByWheelAndKeys) {
   EXPECT_EQ(shown(web->hWnd(), 100, 290), RGB(255, 0, 0));
 }
 
+// ------------------------------------------------------------ responses
+
+bool Near(COLORREF c, COLORREF want, int tolerance = 12) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
+TEST_F(WebBrowserTest, WhatIsShownFollowsTheTypeOfTheResponse) {
+  const std::string red = "<div style='height:50px;background:#ff0000'>rot</div>";
+  server.Serve("/start.html", "<body style='margin:0'><div style='height:60px;background:#00a000'></div></body>");
+  server.Serve("/seite.html", "<body style='margin:0'>" + red + "</body>");
+  server.Serve("/ohne", "<body style='margin:0'>" + red + "</body>", "");
+  server.Serve("/text.txt", red, "text/plain; charset=utf-8");
+  const std::string binary("ZUV\0\x01\x02\x03\xFF packed", 16);
+  server.Serve("/haus.ZUV", binary, "application/octet-stream");
+  server.Serve("/haus.emo", binary, "application/octet-stream");
+  server.Serve("/roh", binary, "");
+  server.Serve("/bild.bmp", browsertest::Bmp(8, 8, [](int, int) { return 0xFF0000u; }), "image/bmp");
+  const COLORREF green = RGB(0, 160, 0), white = RGB(255, 255, 255);
+  const struct {
+    std::string target;
+    std::string type;  // of a response not shown; empty: shown
+    COLORREF at;       // the pixel at (300, 40)
+  } cases[] = {
+      {"/seite.html", "", RGB(255, 0, 0)},
+      {"/ohne", "", RGB(255, 0, 0)},  // no type: markup is a page
+      {"/text.txt", "", white},      // the markup as text, nothing red
+      {"/haus.ZUV", "application/octet-stream", green},
+      {"/haus.emo", "application/octet-stream", green},
+      {"/haus.emo?x=1", "application/octet-stream", green},
+      {"/roh", "unbekannter Art", green},
+      {"/bild.bmp", "image/bmp", green},
+  };
+  for (const auto& c : cases) {
+    Settle([&] { web->Navigate(url("/start.html")); });
+    const size_t before = events.size();
+    web->Navigate(url(c.target));
+    ASSERT_TRUE(PumpUntil([&] { return !web->Busy() && (events.size() > before || !web->Notice().empty()); }));
+    if (c.type.empty()) {
+      EXPECT_EQ(events.back(), "complete " + url(c.target)) << c.target;
+      EXPECT_EQ(web->Notice(), "") << c.target;
+      EXPECT_EQ(web->LocationURL(), url(c.target));
+    } else {
+      // Not shown: said so, and the page before it stays where it was.
+      EXPECT_EQ(events.size(), before) << c.target;
+      EXPECT_NE(web->Notice().find(c.type), std::string::npos) << c.target << ": " << web->Notice();
+      EXPECT_EQ(web->LocationURL(), url("/start.html"));
+      EXPECT_EQ(web->History().back(), url("/start.html"));
+      EXPECT_EQ(shown(web->hWnd(), 200, 2), RGB(0xFF, 0xFF, 0xE1)) << "the notice above the page";
+      EXPECT_EQ(shown(web->hWnd(), 300, 70), green) << "the page moved below the notice";
+    }
+    EXPECT_EQ(shown(web->hWnd(), 300, 40), c.at) << c.target;
+  }
+  // The text page shows the markup as its text.
+  Settle([&] { web->Navigate(url("/text.txt")); });
+  bool dark = false;
+  for (int x = 0; x < 120 && !dark; ++x)
+    for (int y = 0; y < 30 && !dark; ++y) dark = GetRValue(shown(web->hWnd(), x, y)) < 80;
+  EXPECT_TRUE(dark);
+  // The next page shown takes the notice away.
+  web->Navigate(url("/haus.emo"));
+  ASSERT_TRUE(PumpUntil([&] { return !web->Busy() && !web->Notice().empty(); }));
+  Settle([&] { web->Navigate(url("/seite.html")); });
+  EXPECT_EQ(web->Notice(), "");
+  const auto& history = web->History();
+  EXPECT_EQ(history.back(), url("/seite.html"));
+  for (const auto& h : history) EXPECT_TRUE(h.find("/haus") == std::string::npos && h.find("/roh") == std::string::npos) << h;
+}
+
+TEST_F(WebBrowserTest, LinearGradientsAreDrawnAndOtherFormsLeftOut) {
+  server.Serve("/g.css", ".gruen { background: linear-gradient(to bottom, #00ff00, #00ff00) }", "text/css");
+  server.Serve("/verlauf.html",
+               "<head><link rel=stylesheet href=g.css></head><body style='margin:0'>"
+               "<div style='height:40px;background:linear-gradient(to right,#ff0000,#0000ff)'></div>"
+               "<div style='height:40px;background-image:linear-gradient(#000000 0%,#000000 50%,#ffffff 50%)'></div>"
+               "<div style='height:40px;background:-webkit-linear-gradient(left,#00ff00,#00ff00 50%,#0000ff 50%)'></div>"
+               "<div style='height:40px;background:radial-gradient(#ff0000,#0000ff)'></div>"
+               "<div style='height:40px;background:#ffff00 linear-gradient(90deg,transparent,rgba(0,0,255,1))'></div>"
+               "<div class=gruen style='height:40px'></div>"
+               "<div style='height:40px;background:linear-gradient(#ff0000)'></div></body>");
+  Settle([&] { web->Navigate(url("/verlauf.html")); });
+  const struct {
+    int x, y;
+    COLORREF want;
+  } samples[] = {
+      {2, 20, RGB(255, 0, 0)},     {385, 20, RGB(0, 0, 255)},   {194, 20, RGB(128, 0, 127)},  // to the right
+      {200, 45, RGB(0, 0, 0)},     {200, 75, RGB(255, 255, 255)},                              // downwards, hard stop
+      {50, 100, RGB(0, 255, 0)},   {300, 100, RGB(0, 0, 255)},                                 // prefixed: from the left
+      {200, 140, RGB(255, 255, 255)},                                                          // radial: left out
+      {2, 180, RGB(255, 255, 0)},  {385, 180, RGB(0, 0, 255)},                                 // over a colour
+      {200, 220, RGB(0, 255, 0)},                                                              // from a style sheet
+      {200, 260, RGB(255, 255, 255)},                                                          // one stop: left out
+  };
+  for (const auto& s : samples) {
+    const COLORREF c = shown(web->hWnd(), s.x, s.y);
+    EXPECT_TRUE(Near(c, s.want)) << s.x << "," << s.y << ": " << std::hex << c;
+  }
+}
+
+TEST_F(WebBrowserTest, FragmentsScrollToTheirAnchorAndHistoryKeepsEachPlace) {
+  std::string page = "<body style='margin:0'><a href='#unten' style='display:block;height:50px'>nach unten</a>";
+  for (int i = 1; i < 40; ++i)
+    page += i == 10   ? "<div style='height:50px'><a name=mitte>Mitte</a></div>"
+            : i == 20 ? "<div id=unten style='height:50px;background:#ff0000'></div>"
+                      : "<div style='height:50px'>Zeile</div>";
+  server.Serve("/lang.html", page + "</body>");
+  server.Serve("/zwei.html", "<p>zwei</p>");
+  Settle([&] { web->Navigate(url("/lang.html#unten")); });
+  EXPECT_EQ(server.log().back().target, "/lang.html");
+  EXPECT_EQ(web->ScrollTop(), 1000);
+  EXPECT_EQ(shown(web->hWnd(), 100, 10), RGB(255, 0, 0));
+  // Another place of the same page: no request, a new entry.
+  Settle([&] { web->Navigate(url("/lang.html#mitte")); });
+  EXPECT_EQ(web->ScrollTop(), 500);
+  web->ScrollTo(0);
+  Settle([&] { click(web->hWnd(), 20, 20); });  // the link "#unten"
+  EXPECT_EQ(web->ScrollTop(), 1000);
+  EXPECT_EQ(server.log().size(), 1u);
+  EXPECT_EQ(web->History(), (std::vector<std::string>{url("/lang.html#unten"), url("/lang.html#mitte"),
+                                                       url("/lang.html#unten")}));
+  web->ScrollTo(1234);
+  Settle([&] { web->Navigate(url("/zwei.html")); });
+  EXPECT_EQ(web->ScrollTop(), 0);
+  // Back: the page again, where it was left.
+  Settle([&] { web->GoBack(); });
+  EXPECT_EQ(server.log().size(), 3u);
+  EXPECT_EQ(web->ScrollTop(), 1234);
+  Settle([&] { web->GoBack(); });
+  EXPECT_EQ(web->ScrollTop(), 0);  // the place "#mitte" was left at
+  Settle([&] { web->GoBack(); });
+  EXPECT_EQ(web->ScrollTop(), 1000);  // the place "#unten" was left at
+  Settle([&] { web->GoForward(); });
+  EXPECT_EQ(web->ScrollTop(), 0);
+  EXPECT_EQ(server.log().size(), 3u);
+  // An anchor that is not there leaves the page at its top.
+  Settle([&] { web->Navigate(url("/zwei.html#fehlt")); });
+  EXPECT_EQ(web->ScrollTop(), 0);
+}
+
+// ------------------------------------------------------------ hostile pages
+
+TEST_F(WebBrowserTest, HostilePagesAreShownCutOrRefusedWithinBounds) {
+  using browsertest::Repeat;
+  std::string formatting;  // each paragraph reopens every font before it
+  for (int i = 0; i < 2500; ++i) formatting += "<font id=f" + std::to_string(i) + "><p>x";
+  const struct {
+    std::string name, page;
+    bool shown;
+  } cases[] = {
+      {"divs", Repeat("<div>", 20000) + "Ende", true},
+      {"divs100k", Repeat("<div>", 100000) + "Ende", true},
+      {"tables", Repeat("<table><tr><td>", 20000) + "Ende", true},
+      {"styled tables", Repeat("<div style='display:table'><div style='display:table-cell'>", 5000) + "Ende", true},
+      {"fonts", formatting, false},
+  };
+  const int limit = browser::PageLimits{}.maxDepth;
+  for (const auto& c : cases) {
+    server.Serve("/start.html", "<p>start</p>");
+    server.Serve("/boese.html", c.page);
+    Settle([&] { web->Navigate(url("/start.html")); });
+    const size_t before = events.size();
+    web->Navigate(url("/boese.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !web->Busy() && (events.size() > before || !web->Notice().empty()); }))
+        << c.name;
+    EXPECT_FALSE(web->Notice().empty()) << c.name;
+    EXPECT_EQ(web->LocationURL(), url(c.shown ? "/boese.html" : "/start.html")) << c.name;
+    if (c.shown) {
+      // Cut to the limit: its text is there, some lines high at most.
+      EXPECT_GT(web->ContentHeight(), 0) << c.name;
+      EXPECT_LT(web->ContentHeight(), limit * 40) << c.name;
+      win::UpdateWindow(web->hWnd());
+    }
+  }
+}
+
+TEST_F(WebBrowserTest, ThePicturesOfAPageShareOneBudget) {
+  // 1000 x 1000 pixels in a few kilobytes.
+  const auto gif = fixtures::Gif(1000, 1000, std::vector<uint8_t>(1000 * 1000, 1), {0xFFFFFF, 0x3060C0});
+  server.Serve("/gross.gif", std::string(gif.begin(), gif.end()), "image/gif");
+  std::string page = "<body style='margin:0'>";
+  for (int i = 0; i < 8; ++i) page += "<img style='display:block' src='gross.gif?n=" + std::to_string(i) + "'>";
+  server.Serve("/bilder.html", page + "</body>");
+  web->SetPictureBudget(int64_t{10} << 20);  // two of them (the usual budget holds two dozen)
+  Settle([&] { web->Navigate(url("/bilder.html")); });
+  ASSERT_LT(gif.size(), 20000u);
+  // Each picture shown is 1000 pixels high; those past the budget are left out.
+  EXPECT_EQ(web->ContentHeight(), 2 * 1000);
+  EXPECT_EQ(shown(web->hWnd(), 100, 100), RGB(0x30, 0x60, 0xC0));
+}
+
 // ------------------------------------------------------------ objects
 
 constexpr const char* kBoxClsid = "{6B0A7E10-3C52-4D0B-9E61-5A1F00C0B0C5}";
@@ -222,6 +418,11 @@ class PageObjectTest : public WebBrowserTest {
     winreg::SetStoreFile({});
     SetClassText("BrowserTest.Box\\CLSID", kBoxClsid);
     SetClassText(std::string("CLSID\\") + kBoxClsid + "\\InprocServer32", winfs::ToWindows(KV_TEST_CONTROL));
+    browser::SetPageClasses({kBoxClsid, "BrowserTest.Box"});
+  }
+  void TearDown() override {
+    browser::SetPageClasses({});
+    WebBrowserTest::TearDown();
   }
   // What the screen shows at a point of the browser, its child windows included.
   COLORREF onScreen(int x, int y) {
@@ -289,6 +490,25 @@ TEST_F(PageObjectTest, UnknownClassesLeaveTheirBoxesEmpty) {
   EXPECT_EQ(web->PageObjects(), (std::vector<forms::ExtenderRef>{nullptr, nullptr, nullptr}));
   EXPECT_EQ(onScreen(50, 15), RGB(255, 255, 255));
   EXPECT_EQ(onScreen(170, 15), RGB(255, 0, 0));  // after the three boxes
+}
+
+// A registered class that pages may not place is refused; the element
+// shows the page's fallback content instead.
+TEST_F(PageObjectTest, ClassesPagesMayNotPlaceShowTheFallbackContent) {
+  server.Serve("/p", "<body style='margin:0'>"
+                     "<object classid='clsid:6b0a7e10-3c52-4d0b-9e61-5a1f00c0b0c5' width=120 height=50>"
+                     "<div style='width:120px;height:50px;background:#00ff00'></div></object></body>");
+  browser::SetPageClasses({"KV_ZMRT.TControl"});
+  Settle([&] { web->Navigate(url("/p")); });
+  EXPECT_EQ(web->PageObjects(), std::vector<forms::ExtenderRef>{nullptr});
+  EXPECT_EQ(onScreen(60, 25), RGB(0, 255, 0));
+  browser::SetPageClasses({});  // the system's page controls
+  EXPECT_TRUE(browser::PagePlaceable("{d6f1a2b3-5e7c-4a19-9b0d-2c8e4f6a7b31}"));
+  EXPECT_TRUE(browser::PagePlaceable("kv_publicloader.publichttp"));
+  EXPECT_FALSE(browser::PagePlaceable(kBoxClsid));
+  EXPECT_FALSE(browser::PagePlaceable("KEVOR_3DZMX.KEVOR_3D"));
+  Settle([&] { web->Navigate(url("/p")); });
+  EXPECT_EQ(web->PageObjects(), std::vector<forms::ExtenderRef>{nullptr});
 }
 
 TEST(PageViewDocument, ElementValuesAndObjectClasses) {

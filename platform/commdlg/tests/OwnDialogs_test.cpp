@@ -71,6 +71,32 @@ class OwnDialogsTest : public ::testing::Test {
   win::ScriptedResponder script;
 };
 
+// The buttons' captions fit them whole with the dialog's own font, in
+// both languages and both kinds of dialog.
+TEST_F(OwnDialogsTest, ButtonCaptionsFitTheirButtons) {
+  forms::Font::SetFaceOverride("");
+  for (const auto language : {DialogLanguage::English, DialogLanguage::German})
+    for (const bool save : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (language == DialogLanguage::German ? "German" : "English")
+                                      << (save ? " save" : " open"));
+      SetDialogLanguage(language);
+      answer<FileDialog>([&](FileDialog& d) {
+        for (const auto& button : {d.UpButton(), d.OkButton(), d.CancelButton()}) {
+          const HDC dc = win::GetDC(button->hWnd());
+          gdi::SelectObject(dc, button->GetFont()->Handle());
+          SIZE text{};
+          ASSERT_TRUE(gdi::GetTextExtentPoint32(dc, button->Caption(), &text));
+          win::ReleaseDC(button->hWnd(), dc);
+          EXPECT_LE(text.cx + 6, button->PixelRect().width()) << button->Caption();
+        }
+        d.Cancel();
+      });
+      OPENFILENAME o = Record("Projekte\0*.zuv\0"s, 0);
+      EXPECT_FALSE(save ? GetSaveFileName(&o) : GetOpenFileName(&o));
+    }
+  SetDialogLanguage(DialogLanguage::English);
+}
+
 TEST_F(OwnDialogsTest, OpenListsTheFolderAndTakesAClickedFile) {
   answer<FileDialog>([&](FileDialog& d) {
     EXPECT_EQ(d.Caption(), "Open");

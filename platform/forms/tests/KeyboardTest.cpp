@@ -2,6 +2,7 @@
 // tooltips and pop-up menus never take the focus, Tab order, default and
 // cancel buttons, the first field of a shown dialog.
 #include "FormsFixture.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Paint.h"
 #include "platform/forms/ScrollBar.h"
 #include "platform/forms/ToolTips.h"
@@ -35,6 +36,14 @@ class KeyboardTest : public FormsTest {
     if (shift) win::InjectKey(win::VK_SHIFT, false);
   }
   static void type(std::string_view s) { present::TypeText(s); }
+  // Alt with a letter, as a keyboard sends it (the letter's character too).
+  static void alt(char letter) {
+    win::InjectKey(win::VK_MENU, true);
+    win::InjectKey(letter, true);
+    win::InjectChar(static_cast<char32_t>(letter | 0x20));
+    win::InjectKey(letter, false);
+    win::InjectKey(win::VK_MENU, false);
+  }
   // Another window takes the focus.
   void text2Focus() {
     if (!other) {
@@ -228,6 +237,106 @@ TEST_F(KeyboardTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
   EXPECT_EQ(log, (Log{"key 13"})) << "a disabled default button presses nothing";
 }
 
+// The answers of a question box to the keys a person presses.
+TEST_F(KeyboardTest, MessageBoxAnswersEnterEscapeTabAndAccessKeys) {
+  struct Case {
+    int32_t buttons;
+    std::vector<int> keys;  // 'J', 'N': with Alt
+    int32_t answer;
+  } cases[] = {
+      {vbYesNo, {win::VK_RETURN}, vbYes},
+      {vbYesNo, {win::VK_TAB, win::VK_RETURN}, vbNo},
+      {vbYesNo, {win::VK_TAB, win::VK_TAB, win::VK_RETURN}, vbYes},
+      {vbYesNo, {win::VK_ESCAPE}, vbNo},
+      {vbYesNo | vbMsgEscapeCancels, {win::VK_ESCAPE}, vbMsgCancel},
+      {vbYesNo | vbMsgEscapeCancels, {win::VK_TAB, win::VK_RETURN}, vbNo},
+      {vbYesNo, {'N'}, vbNo},
+      {vbYesNo | vbQuestion, {'J'}, vbYes},
+      {vbOKCancel, {win::VK_ESCAPE}, vbMsgCancel},
+      {vbOKCancel, {win::VK_RETURN}, vbOK},
+      {vbOKOnly, {win::VK_ESCAPE}, vbOK},
+  };
+  for (const Case& c : cases) {
+    for (int k : c.keys) {
+      if (k >= 'A' && k <= 'Z') alt(static_cast<char>(k));
+      else key(k);
+    }
+    EXPECT_EQ(MsgBox("Weiter?", c.buttons, "Frage"), c.answer) << c.buttons << " after " << c.keys.size() << " keys";
+  }
+}
+
+TEST_F(KeyboardTest, FocusMarkShowsOnceTheKeyboardIsUsedAndAltLetterReachesTheCaptionedControl) {
+  auto button = host->Add<CommandButton>("Command1");
+  button->SetPixelRect(RECT{10, 10, 90, 35});
+  button->SetCaption("&Los");
+  auto check = host->Add<CheckBox>("Check1");
+  check->SetPixelRect(RECT{10, 50, 150, 70});
+  check->SetCaption("&Merken");
+  auto option = host->Add<OptionButton>("Option1");
+  option->SetPixelRect(RECT{10, 80, 150, 100});
+  option->SetCaption("&Eins");
+  auto label = host->Add<Label>("Label1");
+  label->SetPixelRect(RECT{160, 10, 200, 30});
+  label->SetCaption("&Name:");
+  auto name = host->Add<TextBox>("Text1");
+  name->SetPixelRect(RECT{200, 10, 290, 30});
+  int clicks = 0;
+  button->Click.connect([&] { ++clicks; });
+
+  const COLORREF face = RGB(192, 192, 192), dot = RGB(63, 63, 63);
+  const int textTop = [&] {
+    const int h = MeasureDC(check->GetFont()).LineHeight();
+    return (20 - h) / 2;
+  }();
+  click(button->hWnd(), 40, 12);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(shown(button->hWnd(), 4, 4), face) << "focused by the mouse: no mark";
+
+  key(win::VK_TAB);
+  win::DoEvents();
+  ASSERT_EQ(win::GetFocus(), check->hWnd());
+  EXPECT_EQ(shown(check->hWnd(), 16, textTop), dot) << "the mark's corner left of the caption";
+  EXPECT_EQ(shown(check->hWnd(), 16, textTop + 1), face) << "dotted";
+  EXPECT_EQ(shown(check->hWnd(), 16, textTop + 2), dot);
+  key(win::VK_TAB, true);
+  win::DoEvents();
+  EXPECT_EQ(shown(button->hWnd(), 4, 4), dot) << "inside the button's raised edge";
+  EXPECT_EQ(shown(button->hWnd(), 5, 4), face);
+  EXPECT_EQ(shown(check->hWnd(), 16, textTop), face) << "gone with the focus";
+
+  struct Step {
+    char letter;
+    HWND focus;
+    int clicks;
+    int16_t checked;
+    bool chosen;
+  };
+  const Step steps[] = {
+      {'M', check->hWnd(), 1, 1, false},  {'E', option->hWnd(), 1, 1, true},
+      {'L', option->hWnd(), 2, 1, true},  // a button presses without taking the focus
+      {'N', name->hWnd(), 2, 1, true},    // a label hands the focus on
+      {'M', check->hWnd(), 2, 0, true},   {'X', check->hWnd(), 2, 0, true},
+  };
+  for (const Step& s : steps) {
+    alt(s.letter);
+    win::DoEvents();
+    EXPECT_EQ(win::GetFocus(), s.focus) << s.letter;
+    EXPECT_EQ(clicks, s.clicks) << s.letter;
+    EXPECT_EQ(check->Value(), s.checked) << s.letter;
+    EXPECT_EQ(option->Value(), s.chosen) << s.letter;
+  }
+  EXPECT_EQ(name->Text(), "") << "the access letter is not typed";
+  win::InjectKey(win::VK_RMENU, true);
+  win::InjectKey('L', true);
+  win::InjectKey('L', false);
+  win::InjectKey(win::VK_RMENU, false);
+  win::DoEvents();
+  EXPECT_EQ(clicks, 2) << "the right Alt key types a third character, it presses nothing";
+  key(win::VK_SPACE);
+  win::DoEvents();
+  EXPECT_EQ(check->Value(), 1) << "the space bar ticks a check box";
+}
+
 class Dialog : public Form {
  public:
   std::shared_ptr<TextBox> first, second;
@@ -376,6 +485,81 @@ TEST_F(KeyboardTest, MultiLineTextBoxSelectsAcrossLinesAndPaintsTheSelectionOnEa
   present::DoubleClick(h, 2 + 27, top(3));
   win::DoEvents();
   EXPECT_EQ(t->SelText(), "mn");
+}
+
+// Thirty numbered lines in a read-only box that shows four of them.
+TEST_F(KeyboardTest, MultiLineTextBoxScrollsWithKeysWheelAndBarAndKeepsTheCaretInView) {
+  auto t = host->Add<TextBox>("Text1");
+  t->SetMultiLine(true);
+  t->SetLocked(true);
+  t->SetScrollBars(vbVertical);
+  const int lh = MeasureDC(t->GetFont()).LineHeight();
+  t->SetPixelRect(RECT{10, 10, 110, 10 + 4 + 1 + 4 * lh});  // the sunken edge, one pixel, four lines
+  std::string all;
+  for (int i = 0; i < 30; ++i) all += (i ? "\r\n" : "") + std::string("L") + std::to_string(i);
+  t->SetText(all);
+  t->SetFocus();
+  ASSERT_EQ(t->VisibleLines(), 4);
+  ASSERT_NE(t->VerticalBar(), nullptr);
+  const HWND h = t->hWnd();
+  ScrollBar& bar = *t->VerticalBar();
+  EXPECT_EQ(bar.Max(), 26);
+  EXPECT_EQ(bar.PixelRect().width(), win::GetSystemMetrics(win::SM_CXVSCROLL));
+  const auto lineShown = [&] { return t->TopLine(); };
+
+  struct Step {
+    int vk;
+    bool ctrl;
+    int32_t top, caretLine;
+  };
+  const Step steps[] = {
+      {win::VK_DOWN, false, 0, 1}, {win::VK_DOWN, false, 0, 2}, {win::VK_DOWN, false, 0, 3},
+      {win::VK_DOWN, false, 1, 4},   // the caret leaves the view: one line up
+      {win::VK_NEXT, false, 4, 7},   // a page less one line
+      {win::VK_END, true, 26, 29},   // the end of the text in view
+      {win::VK_UP, false, 26, 28},   {win::VK_PRIOR, false, 23, 25},
+      {win::VK_HOME, true, 0, 0},
+  };
+  for (const Step& s : steps) {
+    if (s.ctrl) win::InjectKey(win::VK_CONTROL, true);
+    key(s.vk);
+    if (s.ctrl) win::InjectKey(win::VK_CONTROL, false);
+    win::DoEvents();
+    const std::string before = t->Text().substr(0, static_cast<size_t>(t->SelStart()));
+    const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    EXPECT_EQ(lineShown(), s.top) << "key " << s.vk;
+    EXPECT_EQ(line, s.caretLine) << "key " << s.vk;
+    EXPECT_EQ(bar.Value(), s.top) << "the bar follows";
+  }
+
+  // The wheel moves three lines a notch and stops at the last page; the caret stays.
+  win::InjectMouseWheel(-120 * 4, screenOf(h, 20, 10));
+  win::DoEvents();
+  EXPECT_EQ(lineShown(), 12);
+  win::InjectMouseWheel(-120 * 20, screenOf(h, 20, 10));
+  win::DoEvents();
+  EXPECT_EQ(lineShown(), 26);
+  EXPECT_EQ(t->SelStart(), 0);
+  EXPECT_EQ(win::GetFocus(), h);
+  key(win::VK_RETURN);
+  key(win::VK_CONTROL);
+  win::DoEvents();
+  EXPECT_EQ(lineShown(), 26) << "keys that neither move the caret nor change the text leave the lines";
+
+  // The bar's up arrow scrolls the lines; the focus stays in the box.
+  const HWND b = bar.hWnd();
+  click(b, 5, 3);
+  EXPECT_EQ(lineShown(), 25);
+  click(b, 5, 3);
+  EXPECT_EQ(lineShown(), 24);
+  EXPECT_EQ(win::GetFocus(), h);
+  // What shows: the first line on top is the one scrolled to ("L24"), in ink.
+  const std::string firstShown = "L" + std::to_string(lineShown());
+  t->SetSelStart(static_cast<int32_t>(all.find(firstShown + "\r")));
+  EXPECT_EQ(t->TopLine(), 24) << "code moving the caret does not scroll";
+  bool inked = false;
+  for (int x = 2; x < 12; ++x) inked = inked || shown(h, x, 1 + lh / 2) == RGB(0, 0, 0);
+  EXPECT_TRUE(inked);
 }
 
 TEST_F(KeyboardTest, HeldScrollBarPartsRepeatAndLookPressedAndTheWheelScrollsWhatIsUnderThePointer) {

@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "platform/fs/tests/FsTestFiles.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
+#include "platform/fs/ReplacingFile.h"
 
 namespace stdfs = std::filesystem;
 using namespace winfs;
@@ -146,6 +150,11 @@ TEST_F(Plants, AFolderLinkLeadsNowhere) {
   EXPECT_EQ(OpenBeneath(Name("link\\new2"), O_WRONLY | O_CREAT, 0600), -1);
   EXPECT_FALSE(MakeFoldersBeneath(Name("link\\sub\\deeper")));
   EXPECT_FALSE(RemoveBeneath(Name("link\\secret")));
+  stdfs::create_directory(outside_ / "empty");
+  EXPECT_FALSE(RemoveEmptyFolderBeneath(Name("link\\empty")));
+  EXPECT_FALSE(RemoveEmptyFolderBeneath(Name("link")));
+  EXPECT_TRUE(stdfs::is_symlink(data_ / "link"));
+  stdfs::remove(outside_ / "empty");
   EXPECT_FALSE(RenameBeneath(Name("real.txt"), Name("LINK\\real.txt")));
   EXPECT_FALSE(RenameBeneath(Name("link\\secret"), Name("mine")));
   struct stat st {};
@@ -190,6 +199,10 @@ TEST_F(Plants, OperationsBeneathWorkOnRealEntries) {
   ASSERT_TRUE(RenameBeneath(Name("new\\deeper\\a.bin"), Name("b.bin")));
   EXPECT_EQ(Slurp(data_ / "b.bin"), "abc");
   EXPECT_FALSE(RemoveBeneath(Name("new")));  // a folder is no file
+  EXPECT_FALSE(RemoveEmptyFolderBeneath(Name("new")));  // it holds a folder
+  EXPECT_FALSE(RemoveEmptyFolderBeneath(Name("b.bin")));  // nor a file
+  EXPECT_TRUE(RemoveEmptyFolderBeneath(Name("NEW\\deeper")));
+  EXPECT_FALSE(stdfs::exists(data_ / "New" / "Deeper"));
   EXPECT_TRUE(RemoveBeneath(Name("B.BIN")));
   EXPECT_FALSE(stdfs::exists(data_ / "b.bin"));
   // A FIFO is refused at once instead of waiting for a writer.
@@ -230,6 +243,56 @@ TEST(ReplacingWrites, KeepTheModeAndTakeLongNames) {
   ASSERT_TRUE(WriteFileBytes("C:\\" + longest, "long"));
   EXPECT_EQ(Slurp(dir / longest), "long");
   EXPECT_EQ(std::distance(stdfs::directory_iterator(dir), {}), 3);
+}
+
+TEST(ReplacingWrites, AKilledSaveLeavesTheOldFileAndTheNextSaveRemovesItsTemporaryFile) {
+  ScopedUserBase base;
+  const stdfs::path dir = base.path() / "c";
+  stdfs::create_directories(dir);
+  const stdfs::path house = dir / "house.ZUV";
+  ASSERT_TRUE(WriteFileBytes("C:\\house.ZUV", "old house"));
+  ::chmod(house.c_str(), 0600);
+  const auto temps = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(dir))
+      if (e.path().filename() != "house.ZUV") names.push_back(e.path().filename());
+    return names;
+  };
+
+  // Killed between the write and the rename.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplacingFile f;
+    if (f.Open(house) && f.Write("new house, never renamed")) ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Slurp(house), "old house");
+  EXPECT_EQ(ModeOf(house), 0600u);
+  const auto left = temps();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(TempPrefixFor("house.ZUV")));
+  EXPECT_EQ(ModeOf(dir / left[0]), 0600u);
+
+  // A writer at work keeps its file while another save cleans up.
+  ReplacingFile working;
+  ASSERT_TRUE(working.Open(house));
+  ASSERT_TRUE(working.Write("the later save"));
+  ASSERT_TRUE(WriteFileBytes("C:\\house.ZUV", "saved again", Flush::ToDisk));
+  EXPECT_EQ(Slurp(house), "saved again");
+  EXPECT_EQ(temps(), std::vector<std::string>{working.TempName()});
+  ASSERT_TRUE(working.Commit(Flush::ToDisk));
+  EXPECT_EQ(Slurp(house), "the later save");
+  EXPECT_EQ(ModeOf(house), 0600u);
+  EXPECT_TRUE(temps().empty());
+
+  // Temporary files of other targets are not touched.
+  Touch(dir / (TempPrefixFor("other.ZUV") + "abcdef"));
+  ASSERT_TRUE(WriteFileBytes("C:\\house.ZUV", "third"));
+  EXPECT_EQ(temps().size(), 1u);
 }
 
 TEST(PrivateFolders, TooOpenIsTightenedForeignOrLinkedIsRefused) {

@@ -148,6 +148,8 @@ TEST_F(CurlReaderTest, CredentialsTravelAsOptionsAndTheUrlStaysAsGiven) {
 }
 
 TEST_F(CurlReaderTest, CancelMidwayStopsEveryNotification) {
+  const int64_t saved = net::ReadBuffer::SpillThreshold();
+  net::ReadBuffer::SetSpillThreshold(0);  // the bytes that came are in a spill file
   LoopbackServer stalling;
   ReadLog log;
   net::ReadId id = 0;
@@ -167,6 +169,10 @@ TEST_F(CurlReaderTest, CancelMidwayStopsEveryNotification) {
   EXPECT_EQ(log.progress.back().bytesMax, 1000);
   EXPECT_EQ(log.progress.back().bytesRead, 100);
   EXPECT_EQ(reader_->Running(), 0u);
+  // The spill file went with the cancel, although a notification holds the buffer.
+  EXPECT_EQ(log.progress.back().data->size(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(net::ReadBuffer::SpillFolder()));
+  net::ReadBuffer::SetSpillThreshold(saved);
   stalling.Release();
   for (int i = 0; i < 20; ++i) {
     win::DoEvents();
@@ -208,6 +214,61 @@ TEST_F(CurlReaderTest, DestroyingTheReaderDropsRunningReads) {
   EXPECT_FALSE(win::NextTimerDue().has_value());
   for (int i = 0; i < 5; ++i) win::DoEvents();
   EXPECT_FALSE(log.complete);
+}
+
+// A body is refused by its announced length before it comes, and cut off as
+// it arrives once it passes the accepted size; a spill file (beside the
+// destination or in the spill folder) goes with the failed read at once.
+TEST_F(CurlReaderTest, BodiesBeyondTheAcceptedSizeAreCutAsTheyArrive) {
+  const int64_t saved = net::ReadBuffer::SpillThreshold();
+  net::ReadBuffer::SetSpillThreshold(0);
+  std::filesystem::create_directories(winfs::ToLinux("C:\\dl"));
+  struct Case {
+    std::string target;
+    bool beside;
+  };
+  const Case cases[] = {
+      {server_->url("/endless"), false},
+      {server_->url("/endless"), true},
+      {server_->url("/announced?size=2000000000"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    ReadLog log;
+    net::ReadRequest rq;
+    rq.target = c.target;
+    rq.maxBytes = 1 << 20;
+    if (c.beside) rq.spillBeside = winfs::ResolvePrivate("C:\\dl\\big.zuv");
+    ASSERT_NE(reader_->Start(rq, log.events()), 0u);
+    ASSERT_TRUE(Finish(log));
+    EXPECT_EQ(log.complete->outcome, ReadOutcome::TooLarge);
+    EXPECT_NE(log.complete->message.find("1048576 bytes"), std::string::npos) << log.complete->message;
+    EXPECT_EQ(log.complete->bytesRead, 0);
+    for (const auto& p : log.progress) EXPECT_LE(p.bytesRead, 1 << 20);
+    EXPECT_TRUE(std::filesystem::is_empty(winfs::ToLinux("C:\\dl")));
+    EXPECT_TRUE(!std::filesystem::exists(net::ReadBuffer::SpillFolder()) ||
+                std::filesystem::is_empty(net::ReadBuffer::SpillFolder()));
+  }
+  net::ReadBuffer::SetSpillThreshold(saved);
+}
+
+// The deadline ends a read that is still receiving or waiting, on the loop's
+// clock: here the virtual one, so no real time passes.
+TEST_F(CurlReaderTest, AReadEndsAtItsDeadline) {
+  LoopbackServer stalling;
+  ReadLog log;
+  net::ReadRequest rq;
+  rq.target = stalling.url("/stall-body");
+  rq.deadline = std::chrono::minutes(5);
+  const auto start = win::Now();
+  ASSERT_NE(reader_->Start(rq, log.events()), 0u);
+  ASSERT_TRUE(Finish(log));
+  EXPECT_EQ(log.complete->outcome, ReadOutcome::Overdue);
+  EXPECT_EQ(log.complete->bytesRead, 0);
+  EXPECT_GE(win::Now() - start, std::chrono::minutes(5));
+  EXPECT_LT(win::Now() - start, std::chrono::minutes(5) + std::chrono::seconds(1));
+  EXPECT_EQ(reader_->Running(), 0u);
+  EXPECT_FALSE(win::NextTimerDue().has_value());
 }
 
 TEST(TargetTest, UrlsAreToldFromLocalNames) {

@@ -1,8 +1,11 @@
 // A small HTTP server on 127.0.0.1 and an ephemeral port, run on a thread of
 // its own for the life of a test fixture. Its routes cover what the readers
 // must tell apart: bodies with and without a length, error statuses, a
-// server that stalls (until released, at most 10 s), a body cut short,
-// redirects, basic authentication, and bodies a test chooses.
+// server that stalls (until released, at most 10 s), a body cut short, a
+// body without end, a huge announced length, redirects, basic
+// authentication, and bodies a test chooses. Where httplib has TLS (Debian's
+// package has), it also serves https with a certificate for 127.0.0.1 and
+// "localhost" from the test authority kTestAuthority.
 #pragma once
 
 #include <httplib.h>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,12 +48,26 @@ class LoopbackServer {
   static constexpr const char* kUser = "anna";
   static constexpr const char* kPassword = "p@ss:w/rd";
 
-  LoopbackServer() {
+  LoopbackServer() : svr_(std::make_unique<httplib::Server>()) { Start(); }
+
+#if defined(CPPHTTPLIB_OPENSSL_SUPPORT) && defined(KV_TEST_TLS_DIR)
+  static constexpr const char* kTestAuthority = KV_TEST_TLS_DIR "/ca.pem";
+  struct Tls {};
+  explicit LoopbackServer(Tls)
+      : svr_(std::make_unique<httplib::SSLServer>(KV_TEST_TLS_DIR "/server.pem", KV_TEST_TLS_DIR "/server.key")),
+        scheme_("https") {
+    Start();
+  }
+#endif
+
+ private:
+  void Start() {
     using namespace httplib;
-    svr_.Get("/file", [](const Request& rq, Response& rs) {
+    httplib::Server& svr = *svr_;
+    svr.Get("/file", [](const Request& rq, Response& rs) {
       rs.set_content(Pattern(Size(rq)), "application/octet-stream");
     });
-    svr_.Get("/chunked", [](const Request& rq, Response& rs) {
+    svr.Get("/chunked", [](const Request& rq, Response& rs) {
       const size_t n = Size(rq);
       rs.set_chunked_content_provider("application/octet-stream", [n](size_t offset, DataSink& sink) {
         const size_t take = std::min<size_t>(64 * 1024, n - offset);
@@ -58,22 +76,22 @@ class LoopbackServer {
         return true;
       });
     });
-    svr_.Get("/status/(\\d+)", [](const Request& rq, Response& rs) {
+    svr.Get("/status/(\\d+)", [](const Request& rq, Response& rs) {
       rs.status = std::stoi(rq.matches[1]);
       rs.set_content("error page", "text/plain");
     });
-    svr_.Get("/truncated", [](const Request&, Response& rs) {
+    svr.Get("/truncated", [](const Request&, Response& rs) {
       rs.set_content_provider(1000, "application/octet-stream", [](size_t, size_t, DataSink& sink) {
         sink.write(Pattern(100).data(), 100);
         return false;  // closes the connection 900 bytes early
       });
     });
-    svr_.Get("/stall", [this](const Request&, Response& rs) {
+    svr.Get("/stall", [this](const Request&, Response& rs) {
       ++stalled_;
       WaitForRelease();
       rs.set_content("late", "text/plain");
     });
-    svr_.Get("/stall-body", [this](const Request&, Response& rs) {
+    svr.Get("/stall-body", [this](const Request&, Response& rs) {
       rs.set_content_provider(1000, "application/octet-stream", [this](size_t offset, size_t, DataSink& sink) {
         if (offset == 0) {
           sink.write(Pattern(100).data(), 100);
@@ -84,10 +102,25 @@ class LoopbackServer {
         return false;
       });
     });
-    svr_.Get("/redirect", [](const Request&, Response& rs) { rs.set_redirect("/file?size=321"); });
-    svr_.Get("/loop", [](const Request&, Response& rs) { rs.set_redirect("/loop"); });
-    svr_.Get("/to-local", [](const Request&, Response& rs) { rs.set_redirect("file:///etc/hostname"); });
-    svr_.Get("/auth", [](const Request& rq, Response& rs) {
+    // Chunks until the client goes away (at most 1 GiB).
+    svr.Get("/endless", [](const Request&, Response& rs) {
+      rs.set_chunked_content_provider("application/octet-stream", [](size_t offset, DataSink& sink) {
+        if (offset >= (size_t{1} << 30)) return false;
+        return sink.write(Pattern(64 * 1024, offset).data(), 64 * 1024);
+      });
+    });
+    // Announces ?size= bytes (any size) and sends them as long as the client reads.
+    svr.Get("/announced", [](const Request& rq, Response& rs) {
+      const size_t n = rq.has_param("size") ? std::stoull(rq.get_param_value("size")) : 0;
+      rs.set_content_provider(n, "application/octet-stream", [n](size_t offset, size_t, DataSink& sink) {
+        const size_t take = std::min<size_t>(64 * 1024, n - offset);
+        return offset < (size_t{1} << 30) && sink.write(Pattern(take, offset).data(), take);
+      });
+    });
+    svr.Get("/redirect", [](const Request&, Response& rs) { rs.set_redirect("/file?size=321"); });
+    svr.Get("/loop", [](const Request&, Response& rs) { rs.set_redirect("/loop"); });
+    svr.Get("/to-local", [](const Request&, Response& rs) { rs.set_redirect("file:///etc/hostname"); });
+    svr.Get("/auth", [](const Request& rq, Response& rs) {
       if (rq.get_header_value("Authorization") != "Basic " + Base64(std::string(kUser) + ":" + kPassword)) {
         rs.status = 401;
         rs.set_header("WWW-Authenticate", "Basic realm=\"test\"");
@@ -95,7 +128,7 @@ class LoopbackServer {
       }
       rs.set_content("secret", "text/plain");
     });
-    svr_.Get("/served/(.+)", [this](const Request& rq, Response& rs) {
+    svr.Get("/served/(.+)", [this](const Request& rq, Response& rs) {
       std::lock_guard<std::mutex> l(m_);
       const auto it = served_.find(rq.matches[1]);
       if (it == served_.end()) {
@@ -104,19 +137,21 @@ class LoopbackServer {
       }
       rs.set_content(it->second.first, it->second.second);
     });
-    port_ = svr_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+    svr.Get("/redirect-to", [](const Request& rq, Response& rs) { rs.set_redirect(rq.get_param_value("to")); });
+    port_ = svr.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { svr_->listen_after_bind(); });
     // stop() is ignored until the accept loop runs, so wait for it.
-    while (!svr_.is_running()) std::this_thread::yield();
+    while (!svr.is_running()) std::this_thread::yield();
   }
 
+ public:
   ~LoopbackServer() {
     Release();
-    svr_.stop();
+    svr_->stop();
     thread_.join();
   }
 
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const { return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path; }
   int port() const { return port_; }
 
   // Serves `body` as /served/<name> from now on.
@@ -144,7 +179,8 @@ class LoopbackServer {
     cv_.wait_for(l, std::chrono::seconds(10), [this] { return released_; });
   }
 
-  httplib::Server svr_;
+  std::unique_ptr<httplib::Server> svr_;
+  std::string scheme_ = "http";
   std::thread thread_;
   int port_ = 0;
   std::atomic<int> stalled_{0};

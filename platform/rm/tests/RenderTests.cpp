@@ -145,24 +145,34 @@ TEST_F(RenderTest, BackFacesAreCulledAndBackgroundFills) {
   EXPECT_COLOR(view->Pixel(32, 32), 0x0000FFu);
 }
 
-// The field is the half-extent of the front plane over its distance and
-// applies to the larger of width and height.
-TEST_F(RenderTest, FieldAppliesToTheLongerSide) {
+// The field is the half-extent of the front plane at the front distance and
+// applies to the larger of width and height; picking sees what is drawn.
+TEST_F(RenderTest, FieldAtTheFrontDistanceAppliesToTheLongerSide) {
   struct Case {
     int width, height;
+    float field, front;
     int insideX, insideY, outsideX, outsideY;
   } cases[] = {
-      {200, 100, 25, 2, 15, 2},   // quad spans x 20..180, all of y
-      {100, 200, 2, 25, 2, 15},   // the same upright
+      {200, 100, 0.5f, 1.0f, 25, 2, 15, 2},    // quad spans x 20..180, all of y
+      {100, 200, 0.5f, 1.0f, 2, 25, 2, 15},    // the same upright
+      {200, 100, 0.3f, 0.6f, 25, 2, 15, 2},    // the same angle: 0.3 at distance 0.6
+      {200, 100, 0.5f, 0.6f, 55, 50, 45, 50},  // wider: the quad spans x 52..148
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " field " << c.field << " front " << c.front);
     Open(c.width, c.height);
     AddLight(D3DRMLIGHT_AMBIENT, 1.0f, view->scene);
-    view->viewport->SetField(0.5f);
+    view->viewport->SetField(c.field);
+    view->viewport->SetFront(c.front);
     Show(10, 4, 0xFFFFFFFF);
     const auto frame = view->Frame();
-    EXPECT_EQ(frame[size_t(c.insideY) * c.width + c.insideX], 0xFFFFFFu) << c.width << "x" << c.height;
-    EXPECT_EQ(frame[size_t(c.outsideY) * c.width + c.outsideX], 0u) << c.width << "x" << c.height;
+    EXPECT_EQ(frame[size_t(c.insideY) * c.width + c.insideX], 0xFFFFFFu);
+    EXPECT_EQ(frame[size_t(c.outsideY) * c.width + c.outsideX], 0u);
+    std::shared_ptr<Direct3DRMPickedArray> picks;
+    ASSERT_EQ(view->viewport->Pick(c.insideX, c.insideY, picks), D3DRM_OK);
+    EXPECT_EQ(picks->GetSize(), 1u);
+    ASSERT_EQ(view->viewport->Pick(c.outsideX, c.outsideY, picks), D3DRM_OK);
+    EXPECT_EQ(picks->GetSize(), 0u);
   }
 }
 

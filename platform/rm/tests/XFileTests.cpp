@@ -11,7 +11,9 @@
 #include "platform/rm/Direct3DRMMaterial.h"
 #include "platform/rm/Direct3DRMMeshBuilder.h"
 #include "platform/rm/Direct3DRMTexture.h"
+#include "platform/rm/XFileReader.h"
 #include "platform/rm/XLexer.h"
+#include "platform/rm/XParser.h"
 #include "RmFixtures.h"
 #include "XWriter.h"
 
@@ -244,6 +246,99 @@ TEST(XTextNumbers, ReadAsFromCharsReadsThem) {
   for (const std::string bad : {"1.2.3", "-", "5e"}) {
     XTextLexer l({reinterpret_cast<const uint8_t*>(bad.data()), bad.size()});
     EXPECT_NE(l.Next().kind, XToken::Number) << bad;
+  }
+}
+
+// A lexer of the body of a file WriteX made (text or binary, 32-bit floats).
+std::unique_ptr<XLexer> BodyLexer(const std::vector<uint8_t>& file, XEncoding e) {
+  const std::span<const uint8_t> body(file.data() + 16, file.size() - 16);
+  if (e == XEncoding::Text) return std::make_unique<XTextLexer>(body);
+  return std::make_unique<XBinaryLexer>(body, false);
+}
+
+// The lexer stops at the caller's limit and gives the number that follows
+// on the next call.
+TEST(XLexerLimit, ARunOfNumbersStopsAtTheLimit) {
+  const std::vector<XNode> file = {XNode{"Junk", "", {XInts{{1, 2, 3}}}}};
+  for (XEncoding e : {XEncoding::Text, XEncoding::Binary}) {
+    const auto bytes = WriteX(file, e);
+    const auto lexer = BodyLexer(bytes, e);
+    for (XToken t = lexer->Next(); t.text != "Junk"; t = lexer->Next()) ASSERT_NE(t.kind, XToken::End);
+    EXPECT_EQ(lexer->Next().kind, XToken::OBrace);
+    std::vector<double> numbers;
+    EXPECT_EQ(lexer->NextAfterNumbers(numbers, 2).kind, XToken::Full);
+    EXPECT_EQ(lexer->NextAfterNumbers(numbers, 2).kind, XToken::Full);
+    EXPECT_EQ(numbers, (std::vector<double>{1, 2}));
+    EXPECT_EQ(lexer->NextAfterNumbers(numbers).kind, XToken::CBrace);
+    EXPECT_EQ(numbers, (std::vector<double>{1, 2, 3}));
+  }
+}
+
+// A lexer that counts the numbers it hands to the parser.
+class CountingLexer final : public XLexer {
+ public:
+  explicit CountingLexer(XLexer& in) : in_(in) {}
+  XToken Next() override {
+    XToken t = in_.Next();
+    if (t.kind == XToken::Number) ++taken;
+    return t;
+  }
+  XToken NextAfterNumbers(std::vector<double>& numbers, size_t limit) override {
+    const size_t before = numbers.size();
+    XToken t = in_.NextAfterNumbers(numbers, limit);
+    taken += numbers.size() - before;
+    return t;
+  }
+  size_t taken = 0;
+
+ private:
+  XLexer& in_;
+};
+
+// A count is checked against its cap before the numbers it announces are
+// read: a small file that announces millions of faces, or faces without
+// corners, costs a handful of numbers. Numbers of objects no reader takes
+// are read and dropped.
+TEST(XParserCounts, CountsAreCheckedBeforeTheirNumbersAreRead) {
+  const std::vector<float> triangle = {0, 0, 0, 0, 1, 0, 1, 0, 0};
+  std::vector<uint32_t> manyFaces = {3, 0, 0, 0, 0, 1, 0, 1, 0, 0, kMaxXFaces + 1};
+  for (uint32_t i = 0; i < 100000; ++i) manyFaces.insert(manyFaces.end(), {3, 0, 1, 2});
+  const std::vector<uint32_t> junk(200000, 7);
+  struct Case {
+    const char* what;
+    std::vector<XNode> file;
+    bool parses;
+    size_t mostTaken;
+  };
+  const Case cases[] = {
+      {"vertices over the cap", {XNode{"Mesh", "M", {XInts{{kMaxXVertices + 1}}, XInts{junk}}}}, false, 1},
+      {"faces over the cap", {XNode{"Mesh", "M", {XInts{manyFaces}}}}, false, 11},
+      {"faces without corners",
+       {Mesh("M", triangle, std::vector<std::vector<uint32_t>>(100000))}, false, 12},
+      {"normals' faces without corners",
+       {XNode{"Mesh", "M", {XInts{{0, 0}}, MeshNormals(triangle, std::vector<std::vector<uint32_t>>(100000))}}},
+       false, 14},
+      {"texture coordinates over the cap",
+       {XNode{"Mesh", "M", {XInts{{0, 0}}, XNode{"MeshTextureCoords", "", {XInts{{kMaxXVertices + 1}}, XInts{junk}}}}}},
+       false, 3},
+      {"an object no reader takes", {XNode{"Junk", "", {XInts{junk}}}, Mesh("M", triangle, {{0, 1, 2}})}, true,
+       200000 + 15},
+  };
+  for (const auto& c : cases) {
+    for (XEncoding e : {XEncoding::Text, XEncoding::Binary}) {
+      SCOPED_TRACE(std::string(c.what) + (e == XEncoding::Text ? ", text" : ", binary"));
+      const auto bytes = WriteX(c.file, e);
+      const auto inner = BodyLexer(bytes, e);
+      CountingLexer lexer(*inner);
+      std::vector<XObject> top;
+      EXPECT_EQ(XParser(lexer).Parse(top), c.parses);
+      EXPECT_LE(lexer.taken, c.mostTaken);
+      if (c.parses) {
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_TRUE(top[0].numbers.empty());
+        EXPECT_EQ(top[1].numbers.size(), 1 + 9 + 1 + 4u);
+      }
+    }
   }
 }
 

@@ -1,0 +1,242 @@
+#include "platform/browser/Gradient.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace browser {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Splits at `sep` outside parentheses (any white space when sep is ' ').
+std::vector<std::string> SplitTop(std::string_view s, char sep) {
+  std::vector<std::string> parts;
+  int level = 0;
+  std::string part;
+  for (char c : s) {
+    if (c == '(') ++level;
+    if (c == ')') --level;
+    const bool at = level == 0 && (sep == ' ' ? std::isspace(static_cast<unsigned char>(c)) != 0 : c == sep);
+    if (!at) {
+      part += c;
+      continue;
+    }
+    if (sep != ' ' || !part.empty()) parts.push_back(Trim(part));
+    part.clear();
+  }
+  if (sep != ' ' || !part.empty()) parts.push_back(Trim(part));
+  return parts;
+}
+
+// "45deg", "0.25turn", "1rad", "100grad", "0": radians.
+std::optional<double> AngleOf(const std::string& s) {
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str()) return std::nullopt;
+  const std::string unit = Lower(end);
+  if (unit == "deg") return v * kPi / 180;
+  if (unit == "rad") return v;
+  if (unit == "grad") return v * kPi / 200;
+  if (unit == "turn") return v * 2 * kPi;
+  if (unit.empty() && v == 0) return 0.0;
+  return std::nullopt;
+}
+
+// "30%" or "12px" (or "0").
+bool PositionOf(const std::string& s, LinearGradient::Stop& stop) {
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || !std::isfinite(v)) return false;
+  const std::string unit = Lower(end);
+  if (unit == "%") {
+    stop.at = v / 100;
+    stop.percent = true;
+  } else if (unit == "px" || (unit.empty() && v == 0)) {
+    stop.at = v;
+    stop.percent = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Side keywords: the direction they point to (x, y), or nothing.
+std::optional<std::pair<int, int>> SidesOf(const std::vector<std::string>& words) {
+  int x = 0, y = 0;
+  for (const auto& w : words) {
+    if (w == "left" && !x) x = -1;
+    else if (w == "right" && !x) x = 1;
+    else if (w == "top" && !y) y = -1;
+    else if (w == "bottom" && !y) y = 1;
+    else return std::nullopt;
+  }
+  if (words.empty() || words.size() > 2) return std::nullopt;
+  return std::pair{x, y};
+}
+
+void SetDirection(LinearGradient& g, int x, int y) {
+  if (x && y) {
+    g.cornerX = x;
+    g.cornerY = y;
+  } else {
+    g.angle = x > 0 ? kPi / 2 : x < 0 ? 3 * kPi / 2 : y < 0 ? 0 : kPi;
+  }
+}
+
+}  // namespace
+
+std::optional<LinearGradient> ParseLinearGradient(std::string_view text, const ColorReader& color) {
+  const size_t open = text.find('(');
+  if (open == std::string_view::npos || text.back() != ')') return std::nullopt;
+  const std::string name = Lower(Trim(text.substr(0, open)));
+  const bool legacy = name == "-webkit-linear-gradient" || name == "-moz-linear-gradient" || name == "-o-linear-gradient";
+  if (name != "linear-gradient" && !legacy) return std::nullopt;
+  auto args = SplitTop(text.substr(open + 1, text.size() - open - 2), ',');
+  if (args.empty()) return std::nullopt;
+  LinearGradient g;
+  std::vector<std::string> first = SplitTop(Lower(args.front()), ' ');
+  bool direction = true;
+  if (!legacy && !first.empty() && first[0] == "to") {
+    const auto sides = SidesOf(std::vector<std::string>(first.begin() + 1, first.end()));
+    if (!sides) return std::nullopt;
+    SetDirection(g, sides->first, sides->second);
+  } else if (const auto angle = first.size() == 1 ? AngleOf(first[0]) : std::nullopt) {
+    // The prefixed forms count from the right, anticlockwise.
+    g.angle = legacy ? kPi / 2 - *angle : *angle;
+  } else if (const auto sides = legacy ? SidesOf(first) : std::nullopt) {
+    SetDirection(g, -sides->first, -sides->second);  // the side it starts from
+  } else {
+    direction = false;
+  }
+  if (direction) args.erase(args.begin());
+  for (const auto& arg : args) {
+    const auto words = SplitTop(arg, ' ');
+    if (words.empty() || words.size() > 3) return std::nullopt;
+    LinearGradient::Stop stop;
+    const auto c = color(words[0]);
+    if (!c) {
+      // A lone position is a hint of where the middle colour lies: not drawn as such.
+      if (words.size() == 1 && PositionOf(words[0], stop)) continue;
+      return std::nullopt;
+    }
+    stop.color = *c;
+    if (words.size() == 1) {
+      g.stops.push_back(stop);
+      continue;
+    }
+    for (size_t i = 1; i < words.size(); ++i) {
+      if (!PositionOf(words[i], stop)) return std::nullopt;
+      g.stops.push_back(stop);
+    }
+  }
+  if (g.stops.size() < 2) return std::nullopt;
+  return g;
+}
+
+void DrawLinearGradient(win32::HDC dc, const LinearGradient& g, const win32::RECT& box, const win32::RECT& area) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  const double bw = box.right - box.left, bh = box.bottom - box.top;
+  if (w <= 0 || h <= 0 || bw <= 0 || bh <= 0) return;
+  // The gradient line through the box's centre, its length such that the
+  // far corners take the end colours.
+  double dx = std::sin(g.angle), dy = -std::cos(g.angle);
+  if (g.cornerX) {
+    dx = g.cornerX * bh;
+    dy = g.cornerY * bw;
+    const double n = std::hypot(dx, dy);
+    dx /= n;
+    dy /= n;
+  }
+  const double length = std::max(1.0, std::abs(bw * dx) + std::abs(bh * dy));
+  // Stop positions in pixels: missing ends at 0 and the length, missing
+  // middles spread evenly, none before the one ahead of it.
+  const size_t n = g.stops.size();
+  std::vector<double> at(n);
+  std::vector<bool> known(n);
+  for (size_t i = 0; i < n; ++i) {
+    known[i] = g.stops[i].at.has_value();
+    if (known[i]) at[i] = g.stops[i].percent ? *g.stops[i].at * length : *g.stops[i].at;
+  }
+  if (!known[0]) at[0] = 0, known[0] = true;
+  if (!known[n - 1]) at[n - 1] = length, known[n - 1] = true;
+  for (size_t i = 1; i < n; ++i)
+    if (known[i]) at[i] = std::max(at[i], at[i - 1]);
+  for (size_t i = 1; i < n; ++i) {
+    if (known[i]) continue;
+    size_t j = i;
+    while (!known[j]) ++j;
+    for (size_t k = i; k < j; ++k) at[k] = at[i - 1] + (at[j] - at[i - 1]) * double(k - i + 1) / double(j - i + 1);
+    i = j;
+  }
+  // Premultiplied colours, so that a transparent end fades its neighbour's colour only.
+  struct Premul {
+    double r, g, b, a;
+  };
+  std::vector<Premul> colors(n);
+  bool opaque = true;
+  for (size_t i = 0; i < n; ++i) {
+    const auto& c = g.stops[i].color;
+    const double a = c.alpha / 255.0;
+    colors[i] = {c.red * a, c.green * a, c.blue * a, a};
+    opaque = opaque && c.alpha == 255;
+  }
+  const auto colorAt = [&](double t) {
+    if (t <= at[0]) return colors[0];
+    for (size_t i = 1; i < n; ++i) {
+      if (t > at[i]) continue;
+      const double span = at[i] - at[i - 1];
+      const double f = span > 0 ? (t - at[i - 1]) / span : 1;
+      const Premul &p = colors[i - 1], &q = colors[i];
+      return Premul{p.r + (q.r - p.r) * f, p.g + (q.g - p.g) * f, p.b + (q.b - p.b) * f, p.a + (q.a - p.a) * f};
+    }
+    return colors[n - 1];
+  };
+
+  gdi::BITMAPINFO info;
+  info.bmiHeader.biSize = 40;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = gdi::BI_RGB;
+  void* bits = nullptr;
+  const auto bitmap = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits);
+  const auto memory = gdi::CreateCompatibleDC(0);
+  if (bitmap && bits && memory) {
+    const auto old = gdi::SelectObject(memory, bitmap);
+    if (!opaque) gdi::BitBlt(memory, 0, 0, w, h, dc, area.left, area.top, gdi::SRCCOPY);
+    auto* px = static_cast<uint32_t*>(bits);
+    const double cx = box.left + bw / 2, cy = box.top + bh / 2;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double t = (area.left + x + 0.5 - cx) * dx + (area.top + y + 0.5 - cy) * dy + length / 2;
+        const Premul c = colorAt(t);
+        uint32_t& p = px[static_cast<size_t>(y) * w + x];
+        const double keep = 1 - c.a;
+        const double r = c.r + ((p >> 16) & 0xFF) * keep, gr = c.g + ((p >> 8) & 0xFF) * keep, b = c.b + (p & 0xFF) * keep;
+        const auto byte = [](double v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
+        p = (byte(r) << 16) | (byte(gr) << 8) | byte(b);
+      }
+    }
+    gdi::BitBlt(dc, area.left, area.top, w, h, memory, 0, 0, gdi::SRCCOPY);
+    gdi::SelectObject(memory, old);
+  }
+  if (memory) gdi::DeleteDC(memory);
+  if (bitmap) gdi::DeleteObject(bitmap);
+}
+
+}  // namespace browser
