@@ -54,6 +54,8 @@ class frmMain final : public forms::Form {
   void Form_Load();
   // ---- public method: opens a project in the 3D view ----
   void LoadFile(const std::string& FileName);
+  // A project link of a portal page (or the page's installer control): opens in the 3D view.
+  void OpenProjectLink(const std::string& url);
   // ---- portal browser ----
   // A portal page: the German form, or the translated one in English where
   // the page has an English tail.

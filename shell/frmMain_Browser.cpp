@@ -3,6 +3,7 @@
 // opened in the 3D view, the category and navigation bars.
 #include "platform/forms/Screen.h"
 #include "shell/ControlHost.h"
+#include "shell/PortalExternal.h"
 #include "shell/frmMain.h"
 #include "shell/modLanguage.h"
 
@@ -56,6 +57,11 @@ void frmMain::NavigatePortal(const std::string& url) {
 }
 
 void frmMain::ConnectBrowser() {
+  // The web-page control on a portal page opens its project here, as the
+  // page's project links do, instead of starting a second program.
+  Browser->SetExternal(std::make_shared<PortalExternal>([this](const std::string& reference) {
+    OpenProjectLink(reference);
+  }));
   Browser->BeforeNavigate2.connect(
       [this](const std::string& url, const std::string& headers, bool& cancel) { Browser_BeforeNavigate2(url, headers, cancel); });
   Browser->NavigateComplete2.connect([this](const std::string& url) { Browser_NavigateComplete2(url); });
@@ -76,10 +82,14 @@ void frmMain::Browser_BeforeNavigate2(const std::string& URL, const std::string&
   }
   // 2. Project links (a project file or its packed form) open in the 3D view.
   if (EndsWithLower(url, ".emo") || EndsWithLower(url, ".zuv")) {
-    PortalOpened = 1;
     Cancel = true;
-    LoadFile(url);
+    OpenProjectLink(url);
   }
+}
+
+void frmMain::OpenProjectLink(const std::string& url) {
+  PortalOpened = 1;
+  LoadFile(url);
 }
 
 void frmMain::Browser_NavigateComplete2(const std::string& URL) {

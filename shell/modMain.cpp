@@ -1,5 +1,6 @@
 #include "shell/modMain.h"
 
+#include "common/desktop/ProjectAssociation.h"
 #include "controls/services/CLS_Registry.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/Registry.h"
@@ -87,14 +88,7 @@ void WriteAssociation() {
 }
 
 bool WriteDesktopAssociation(const std::filesystem::path& dataHome) {
-  shellapi::DesktopAssociation a;
-  a.id = "kevor-zimview";
-  a.name = kTitle;
-  a.program = shellapi::ProgramFile();
-  a.mimeType = "application/x-kevor-zuv";
-  a.mimeComment = "KEVOR 3D-Zimmerix project";
-  a.globs = {"*.zuv"};
-  a.schemes = {"emo"};
+  const auto a = kevor::ProjectAssociation(shellapi::ProgramFile());
   return !a.program.empty() && shellapi::WriteDesktopAssociation(a, dataHome);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/shell/Process.h"
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
+#include "web_control/InstallerFolders.h"
 #include "web_control/PageRules.h"
 
 namespace kvzmrt {
@@ -102,6 +103,14 @@ std::string InstallerOrigins() {
 TControl::TControl() = default;
 TControl::~TControl() {
   if (HTTP && httpCookie_) HTTP->unadvise(httpCookie_);
+  // A running installer keeps its folder; the next start removes it.
+  if (SetupProcessId <= 0 || !ProcessStillRuns(SetupProcessId)) RemoveSetupFolder();
+}
+
+void TControl::RemoveSetupFolder() {
+  std::error_code ec;
+  if (!setupFolder_.empty()) std::filesystem::remove_all(setupFolder_, ec);
+  setupLock_ = FolderLock();
 }
 
 const automation::TypeInfo& TControl::typeInfo() const {
@@ -157,6 +166,7 @@ std::shared_ptr<forms::Image> SidePicture(forms::Container& on, const char* name
 }  // namespace
 
 void TControl::Design() {
+  RemoveStaleInstallerFolders(InstallerTempBase());  // left by an earlier start
   Surface().SetScaleMode(forms::vbPixels);
   Surface().SetBackColor(kWhite);
   BGImage = std::make_shared<forms::Image>();
@@ -336,6 +346,16 @@ void TControl::lblOpenProject_Click() {
   const browser::PageDocument* doc = browser::FindPageDocument(hWnd());
   const std::optional<std::string> ref = ResolveProjectReference(ProjectReference, doc ? doc->Url() : "");
   if (!ref) return;  // not a reference the program may be given
+  // Inside the main program its browser offers to open the project in its
+  // window (a second program would refuse to start).
+  if (const auto host = doc ? doc->External() : nullptr) {
+    bool opened = false;
+    automation::CarryOn([&] {
+      host->call("OpenProject", {automation::Variant(*ref)});
+      opened = true;
+    });
+    if (opened) return;
+  }
   const std::filesystem::path program = winfs::Resolve(PlannerPath);
   if (program.empty()) return;
   StartProgramOnItsOwn(program.string(), {*ref});  // a failing start shows nothing
@@ -377,12 +397,9 @@ namespace {
 // folder, else the system's temporary folder; never relative to the current
 // folder.
 std::filesystem::path MakePrivateFolder() {
-  std::error_code ec;
-  std::filesystem::path base;
-  if (const char* t = std::getenv("TEMP"); t && *t) base = winfs::Resolve(t);
-  if (!base.is_absolute() || !std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
-  if (ec || !base.is_absolute()) return {};
-  std::string tmpl = (base / "kv_zmrt-XXXXXX").string();
+  const std::filesystem::path base = InstallerTempBase();
+  if (base.empty()) return {};
+  std::string tmpl = (base / (std::string(kInstallerFolderPrefix) + "XXXXXX")).string();
   if (!::mkdtemp(tmpl.data())) return {};  // mode 0700
   return tmpl;
 }
@@ -405,9 +422,10 @@ void TControl::DownloadAndRunSetup(const std::string& url) {
   const std::optional<std::string> address = InstallerAddress(url, origins);
   if (!address) return ShowSetupError(kUntrustedOrigin);
   std::error_code ec;
-  if (!setupFolder_.empty()) std::filesystem::remove_all(setupFolder_, ec);
+  RemoveSetupFolder();
   setupFolder_ = MakePrivateFolder();
   if (setupFolder_.empty()) return ShowSetupError(kLoadFailed);
+  setupLock_ = FolderLock(setupFolder_);
 
   downloading_ = true;
   int32_t result = 0;
@@ -465,6 +483,7 @@ void TControl::tmrCheckSetup_Timer() {
     tmrCheckSetup->SetEnabled(true);
     return;
   }
+  RemoveSetupFolder();  // the installer has ended
   ShowStatePanels();
   HolderInstallRunning->SetVisible(false);
 }

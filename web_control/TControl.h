@@ -18,6 +18,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/UserControl.h"
+#include "web_control/InstallerFolders.h"
 
 namespace kvpublic {
 class PublicHTTP;
@@ -73,7 +74,8 @@ class TControl final : public forms::UserControl {
   std::shared_ptr<forms::Timer> tmrCheckSetup;
   std::shared_ptr<kvpublic::PublicHTTP> HTTP;
 
-  // The private folder the last download went to (empty before one).
+  // The private folder the last download went to (empty before one); it is
+  // removed when the installer started from it has ended.
   const std::filesystem::path& SetupFolder() const { return setupFolder_; }
 
   // The link handlers, as a click on them runs them.
@@ -101,11 +103,13 @@ class TControl final : public forms::UserControl {
   void ShowSetupError(const std::string& text);
   void HTTP_OnDownloadProgress(int32_t maxBytesToRead, int32_t bytesReceived);
   void PlaceHTTP();
+  void RemoveSetupFolder();
 
   forms::ExtenderRef httpSite_;
   int httpCookie_ = 0;
   bool downloading_ = false;
   std::filesystem::path setupFolder_;
+  FolderLock setupLock_;
 };
 
 }  // namespace kvzmrt

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/desktop/ProjectAssociation.h"
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
@@ -153,7 +154,7 @@ bool CreateLinkFile(std::string_view target, std::string_view name, int32_t kind
     link.url = remote ? std::string(target) : "file://" + winfs::Resolve(target).string();
   } else {
     link.target = winfs::Resolve(target);
-    link.icon = link.target;
+    link.icon = kevor::kProductIconName;
     if (!arguments.empty()) link.arguments.emplace_back(arguments);
     link.workingDirectory = winfs::Resolve(workingDir.empty() ? ParentFolderUpper(target) : std::string(workingDir));
   }

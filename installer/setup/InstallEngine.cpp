@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "common/desktop/ProjectAssociation.h"
 #include "controls/services/CLS_Registry.h"
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/Components.h"
@@ -28,6 +29,7 @@
 #include "platform/fs/FolderCursor.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/Shortcuts.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
 #include "platform/win/Clock.h"
@@ -289,10 +291,7 @@ class Engine {
     if (m != "$WINSYSPATH" && m != "$WINPATH" && m != "$APPDATA") m.clear();
     MacroFolder& f = macros_[m];
     if (f.cursor) return f;
-    if (m == "$WINSYSPATH") f.text = QuerySystemDir();
-    else if (m == "$WINPATH") f.text = QueryWindowsDir();
-    else if (m == "$APPDATA") f.text = GetAppDataDir();
-    else f.text = s_.InstallDir;
+    f.text = MacroFolderPath(m, s_.InstallDir);
     // The macro's own folder is the user's and the system's choice; below
     // it every folder is made and opened without following links.
     CreateDirTree(f.text);
@@ -470,6 +469,9 @@ class Engine {
       w.key(CLS_Registry::HKEY_CLASSES_ROOT, "emo\\shell\\open\\command");
       w.text("", "\"" + target + "\" \"%1\"");
     }
+    // The desktop's entry, MIME type, handler and icon, where the shortcuts go.
+    shellapi::WriteDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(target)),
+                                      winshell::ApplicationsFolder().parent_path());
   }
 
   bool registerFiles() {

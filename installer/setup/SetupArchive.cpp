@@ -17,7 +17,9 @@ namespace {
 // A packed or inflated directory this short cannot hold a profile.
 constexpr int64_t kMinDirectoryBytes = 100;
 constexpr uint64_t kMaxStreamOverhead = 64u << 10;
-// The directory is ours to hold whole; only its cap bounds it.
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> packed) {
   std::vector<uint8_t> out;
   size_t at = 0;
@@ -36,8 +38,6 @@ std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> pa
   if (rc != zlibocx::FileCodecResult::Ok) return std::nullopt;
   return out;
 }
-
-}  // namespace
 
 std::string ArchiveErrorText(ArchiveError error) {
   switch (error) {

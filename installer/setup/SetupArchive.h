@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct SetupArchive {
   std::vector<uint8_t> packedDirectory;  // as stored: the uninstall manifest is made from it
   SetupProfile profile;
 };
+
+// The compressed directory inflated whole, at most kMaxDirectorySize bytes;
+// empty when it does not inflate.
+std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> packed);
 
 // Every position and size is checked against the file; the directory is
 // inflated to at most kMaxDirectorySize bytes.

@@ -35,6 +35,14 @@ std::string GetAppDataDir() {
 std::string QuerySystemDir() { return AsQueried(winfs::GetSystemDirectory()); }
 std::string QueryWindowsDir() { return AsQueried(winfs::GetWindowsDirectory()); }
 
+std::string MacroFolderPath(std::string_view macro, std::string_view installDir) {
+  const std::string m = text::UCase(macro);
+  if (m == "$WINSYSPATH") return QuerySystemDir();
+  if (m == "$WINPATH") return QueryWindowsDir();
+  if (m == "$APPDATA") return GetAppDataDir();
+  return std::string(installDir);
+}
+
 std::string InstallerProgram() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

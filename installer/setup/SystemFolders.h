@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pkstub {
 
@@ -11,6 +12,10 @@ std::string GetAppDataDir();
 // them into a 255-character buffer: empty when they do not fit.
 std::string QuerySystemDir();
 std::string QueryWindowsDir();
+
+// The folder a file entry's macro names: $WinSysPath, $WinPath, $AppData,
+// and anything else the install folder.
+std::string MacroFolderPath(std::string_view macro, std::string_view installDir);
 
 // The running installer's own file.
 std::string InstallerProgram();

@@ -4,9 +4,12 @@
 // control finds it by walking up from its own window.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/automation/Dispatch.h"
 
 #include "platform/base/WinTypes.h"
 
@@ -18,6 +21,9 @@ class PageDocument {
   virtual std::string Url() const = 0;
   // The value of the first element with this name; empty when there is none.
   virtual std::optional<std::string> ElementValue(std::string_view name) const = 0;
+  // The object the program hosting the browser offers the page's controls
+  // (the browser's "external" object); null when it offers none.
+  virtual std::shared_ptr<automation::Dispatch> External() const { return nullptr; }
 };
 
 // Registers `doc` for the browser window `window` (null removes it). The

@@ -74,6 +74,10 @@ class WebBrowser final : public forms::Control, public forms::Container {
 
   // BeforeNavigate2(URL, Headers, Cancel): a handler may cancel the
   // navigation and may start another one from inside.
+  // The hosting program's object for the controls on its pages (see
+  // PageDocument::External); null for none.
+  void SetExternal(std::shared_ptr<automation::Dispatch> external) { external_ = std::move(external); }
+
   forms::Event<const std::string&, const std::string&, bool&> BeforeNavigate2;
   forms::Event<const std::string&> NavigateComplete2;
   forms::Event<const std::string&, int32_t /*StatusCode*/> NavigateError;
@@ -129,16 +133,20 @@ class WebBrowser final : public forms::Control, public forms::Container {
   // The shown page as its controls read it.
   class Document final : public PageDocument {
    public:
-    explicit Document(const PageView& page) : page_(page) {}
+    Document(const PageView& page, const std::shared_ptr<automation::Dispatch>& external)
+        : page_(page), external_(external) {}
     std::string Url() const override { return page_.Address(); }
     std::optional<std::string> ElementValue(std::string_view name) const override { return page_.ElementValue(name); }
+    std::shared_ptr<automation::Dispatch> External() const override { return external_; }
 
    private:
     const PageView& page_;
+    const std::shared_ptr<automation::Dispatch>& external_;
   };
 
   PageView page_;
-  Document document_{page_};
+  std::shared_ptr<automation::Dispatch> external_;
+  Document document_{page_, external_};
   struct Embedded {
     std::string classId;
     forms::ExtenderRef site;

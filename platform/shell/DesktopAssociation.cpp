@@ -10,6 +10,11 @@ namespace {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// A file name of its own: no folder part, no line break, not "." or "..".
+bool PlainName(std::string_view s) {
+  return !s.empty() && s != "." && s != ".." && s.find_first_of("/\r\n") == std::string_view::npos;
+}
+
 std::string XmlEscape(std::string_view s) {
   std::string out;
   for (char c : s) {
@@ -65,10 +70,29 @@ std::string DesktopExecLine(const std::filesystem::path& program) {
   return EntryValue(quoted);
 }
 
+std::filesystem::path IconFile(const std::filesystem::path& dataHome, const std::string& icon) {
+  return dataHome / "icons" / "hicolor" / "scalable" / "apps" / (icon + ".svg");
+}
+
+bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
+  if (!PlainName(a.id) || (!a.icon.empty() && !PlainName(a.icon))) return false;
+  const auto base = dataHome.empty() ? DataHome() : dataHome;
+  if (!base.is_absolute()) return false;
+  const auto entry = base / "applications" / (a.id + ".desktop");
+  const auto text = winfs::ReadFileBytes(entry.string());
+  if (!text || text->find("\nExec=" + DesktopExecLine(a.program) + "\n") == std::string::npos) return true;
+  std::error_code ec;
+  bool ok = true;
+  for (const auto& f : {entry, base / "mime" / "packages" / (a.id + ".xml")})
+    ok = (std::filesystem::remove(f, ec), !ec) && ok;
+  if (!a.icon.empty()) ok = (std::filesystem::remove(IconFile(base, a.icon), ec), !ec) && ok;
+  return ok;
+}
+
 bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
   const std::string program = a.program.string();
   if (!a.program.is_absolute() || HasLineBreak(program) || HasLineBreak(a.name) || HasLineBreak(a.mimeType) ||
-      HasLineBreak(a.mimeComment) || a.id.empty() || a.id.find('/') != std::string::npos)
+      HasLineBreak(a.mimeComment) || !PlainName(a.id) || (!a.icon.empty() && !PlainName(a.icon)))
     return false;
   const auto base = dataHome.empty() ? DataHome() : dataHome;
   if (!base.is_absolute()) return false;
@@ -79,6 +103,7 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
   entry += "Name=" + EntryValue(a.name) + "\n";
   entry += "Exec=" + DesktopExecLine(a.program) + "\n";
   entry += "MimeType=" + mimeTypes + "\n";
+  if (!a.icon.empty()) entry += "Icon=" + a.icon + "\n";
   entry += "Terminal=false\nNoDisplay=true\n";
 
   std::string mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -88,9 +113,10 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
   for (const auto& g : a.globs) mime += "    <glob pattern=\"" + XmlEscape(g) + "\"/>\n";
   mime += "  </mime-type>\n</mime-info>\n";
 
+  const bool iconOk = a.icon.empty() || a.iconPicture.empty() || WriteIfChanged(IconFile(base, a.icon), a.iconPicture);
   const bool entryOk = WriteIfChanged(base / "applications" / (a.id + ".desktop"), entry);
   const bool mimeOk = WriteIfChanged(base / "mime" / "packages" / (a.id + ".xml"), mime);
-  return entryOk && mimeOk;
+  return iconOk && entryOk && mimeOk;
 }
 
 }  // namespace shellapi

@@ -17,18 +17,29 @@ struct DesktopAssociation {
   std::string mimeComment;
   std::vector<std::string> globs;  // e.g. "*.zuv" (matched without regard to case)
   std::vector<std::string> schemes;  // e.g. "emo": x-scheme-handler/emo
+  std::string icon;                // Icon= of the entry: a name in the icon theme
+  std::string iconPicture;         // SVG of that icon, installed into the hicolor theme
 };
 
 // $XDG_DATA_HOME when absolute, else ~/.local/share; empty when HOME is not
 // absolute either.
 std::filesystem::path DataHome();
 
-// Writes both files below dataHome (default DataHome()), each only when its
-// content changed, through the atomic write of platform/fs (winfs::
-// WriteFileBytes). False when a file could not be written, there is no
-// absolute data home, or a text cannot be put into them safely (line breaks,
-// a relative program path).
+// Writes both files (and the icon, when there is a picture) below dataHome
+// (default DataHome()), each only when its content changed, through the
+// atomic write of platform/fs (winfs::WriteFileBytes). False when a file
+// could not be written, there is no absolute data home, or a text cannot be
+// put into them safely (line breaks, a relative program path, an icon name
+// that is not a plain name).
 bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
+
+// Removes the files WriteDesktopAssociation wrote, when its desktop entry
+// still starts this program (a later install elsewhere keeps its own).
+// False when a file that is there could not be removed.
+bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
+
+// Where the icon's picture goes: <dataHome>/icons/hicolor/scalable/apps/<icon>.svg.
+std::filesystem::path IconFile(const std::filesystem::path& dataHome, const std::string& icon);
 
 // The Exec value that starts `program` with the address or file as its one
 // argument, escaped for a desktop entry.

@@ -4,7 +4,10 @@
 #include <fstream>
 #include <map>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "LoopbackServer.h"
 #include "controls/services/CLS_Registry.h"
@@ -28,6 +31,8 @@
 #include "platform/win/WindowPos.h"
 #include "web_control/PageRules.h"
 #include "web_control/TControl.h"
+
+extern char** environ;
 
 namespace kvzmrt {
 namespace {
@@ -178,6 +183,9 @@ class TControlTest : public kevor::test::TransferTest {
 
   void SetUp() override {
     TransferTest::SetUp();
+    // The control's temporary folders (and the left-overs it removes) in the user base.
+    std::filesystem::create_directories(base.path() / "temp");
+    setenv("TEMP", (base.path() / "temp").c_str(), 1);
     winreg::SetStoreFile({});
     forms::Font::SetFaceOverride(gdi::kTestFontFace);
     SetProcessHooks({[this](const std::string& p, const std::vector<std::string>& a) -> std::optional<int> {
@@ -204,6 +212,7 @@ class TControlTest : public kevor::test::TransferTest {
     ctl.reset();
     SetProcessHooks({});
     forms::Font::SetFaceOverride("");
+    unsetenv("TEMP");
     TransferTest::TearDown();
   }
 
@@ -359,12 +368,45 @@ TEST_F(TControlTest, DownloadedInstallerRunsAndTheProgramIsFoundAfterwards) {
   win::AdvanceTime(std::chrono::milliseconds(3000));  // the installer still runs
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderInstallRunning);
   EXPECT_TRUE(ctl->tmrCheckSetup->Enabled());
+  EXPECT_TRUE(std::filesystem::exists(file));
 
   Install();
   running[101] = false;
   win::AdvanceTime(std::chrono::milliseconds(1000));
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderAllOK);
   EXPECT_FALSE(ctl->tmrCheckSetup->Enabled());
+  EXPECT_FALSE(std::filesystem::exists(ctl->SetupFolder())) << "the ended installer is left behind";
+}
+
+TEST_F(TControlTest, LeftOverInstallerFoldersGoAtTheNextStartUnlessInUse) {
+  namespace fs = std::filesystem;
+  const fs::path temp = base.path() / "temp";
+  auto folder = [&](const char* name) {
+    fs::create_directories(temp / name);
+    std::ofstream(temp / name / "zimsetup.exe") << "setup";
+    return temp / name;
+  };
+  const fs::path left = folder("kv_zmrt-Ab12Cd");
+  const fs::path downloading = folder("kv_zmrt-Ef34Gh");
+  const fs::path running = folder("kv_zmrt-Ij56Kl");
+  const fs::path other = folder("kv_zmrt-other");
+  const fs::path elsewhere = folder("elsewhere");
+  fs::create_directory_symlink(elsewhere, temp / "kv_zmrt-Mn78Op");
+  FolderLock held(downloading);
+  // A program started from its folder, still running.
+  fs::copy_file("/bin/sleep", running / "zimsetup.exe", fs::copy_options::overwrite_existing);
+  std::string program = (running / "zimsetup.exe").string(), seconds = "600";
+  char* argv[] = {program.data(), seconds.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+
+  Place();
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_FALSE(fs::exists(left));
+  for (const fs::path& kept : {downloading, running, other, elsewhere / "zimsetup.exe"})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+  EXPECT_TRUE(fs::is_symlink(temp / "kv_zmrt-Mn78Op"));
 }
 
 TEST_F(TControlTest, RefusedDownloadsRunNothing) {

@@ -1,6 +1,8 @@
 // The system's installer from end to end: a person clicks through every
-// page (input delivered as real mouse events to the windows they see) and
-// the installed Zimview then opens the installed demo house.
+// page (input delivered as real mouse events to the windows they see), the
+// installed Zimview then opens the installed demo house through its desktop
+// entry with the build folder out of reach, and the uninstaller removes the
+// install but keeps the user's files.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,9 +12,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "controls/services/CLS_Registry.h"
 #include "installer/setup/Components.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/Startup.h"
+#include "installer/uninstall/Uninstaller.h"
 #include "installer/wizard/Sequence.h"
 #include "platform/forms/CaptionControl.h"
 #include "platform/forms/Framework.h"
@@ -22,6 +26,8 @@
 #include "platform/present/Backend.h"
 #include "platform/present/Headless.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/Shortcuts.h"
+#include "platform/text/Strings.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Styles.h"
@@ -39,6 +45,19 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+std::string ReadText(const std::filesystem::path& p) {
+  const auto bytes = ReadFile(p);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Says yes to the one question and keeps what it is told.
+struct AnswerYes final : kvuninst::UninstallUi {
+  bool Confirm(const std::string&) override { return ++questions > 0; }
+  void Tell(const std::string& text) override { told += text; }
+  int questions = 0;
+  std::string told;
+};
 
 // A person at the screen: every 100 ms looks for the next window of the
 // script among the shown windows and clicks the named control in it once it
@@ -152,6 +171,31 @@ TEST(SystemInstaller, APersonInstallsTheSystemAndTheInstalledZimviewShowsTheDemo
                         "C:\\KEVOR\\DATABASE\\OBJECTS\\MOEBEL\\TISCH.DMO", "C:\\KEVOR\\DATABASE\\TEXTURES\\HOLZ\\EICHE.BMP"})
     EXPECT_TRUE(winfs::FileExists(f)) << f;
   EXPECT_TRUE(winfs::FileExists(winfs::GetSystemDirectory() + "\\kevor_zm.ocx"));
+  // Only what the programs read: the pictures are compiled in.
+  EXPECT_FALSE(winfs::FolderExists("C:\\KEVOR\\Assets"));
+  // The desktop knows the project type, the "emo:" handler and the icon from the install on.
+  const auto data = winshell::ApplicationsFolder().parent_path();
+  const std::string entry = ReadText(data / "applications" / "kevor-zimview.desktop");
+  EXPECT_NE(entry.find("MimeType=application/x-kevor-zuv;x-scheme-handler/emo;"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Icon=kevor-zimview\n"), std::string::npos) << entry;
+  EXPECT_NE(ReadText(data / "icons/hicolor/scalable/apps/kevor-zimview.svg").find("<svg"), std::string::npos);
+  EXPECT_NE(ReadText(data / "mime/packages/kevor-zimview.xml").find("*.zuv"), std::string::npos);
+  const std::string groupLink = pkstub::LinkFilePath("3D-Zimmerix", pkstub::kLinkGroup);
+  EXPECT_NE(ReadText(winfs::Resolve(groupLink)).find("Icon=kevor-zimview\n"), std::string::npos) << groupLink;
+  // The uninstall entry names the uninstaller, which is there.
+  std::string uninstall;
+  {
+    kevor::CLS_Registry reg({"test.CLS_Registry", false});
+    reg.ClassKey(kevor::CLS_Registry::HKEY_LOCAL_MACHINE);
+    reg.SectionKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D");
+    reg.ValueKey("UninstallString");
+    uninstall = reg.Value().toString();
+  }
+  const size_t programEnd = uninstall.find('"', 1);
+  ASSERT_TRUE(uninstall.size() > 2 && uninstall[0] == '"' && programEnd != std::string::npos) << uninstall;
+  const std::string uninstaller = uninstall.substr(1, programEnd - 1);
+  EXPECT_TRUE(winfs::FileExists(uninstaller)) << uninstaller;
+  EXPECT_EQ(text::UCase(winfs::Resolve(uninstaller).filename().string()), "KVUNINST.EXE");
   winreg::SetStoreFile({});
   ASSERT_FALSE(HasFailure());
 
@@ -161,8 +205,10 @@ TEST(SystemInstaller, APersonInstallsTheSystemAndTheInstalledZimviewShowsTheDemo
   const std::string program = winfs::Resolve("C:\\KEVOR\\zimview.exe").string();
   const std::string project = winfs::Resolve("C:\\KEVOR\\Projekte\\DEMOHAUS.ZUV").string();
   const std::string shot = (root.path() / "installed-zimview.bmp").string();
+  // Started through its desktop entry, with the build folder out of reach.
+  const std::string desktopEntry = (data / "applications" / "kevor-zimview.desktop").string();
   std::vector<std::string> args = {"python3", KV_SOURCE_DIR "/installer/tests/e2e/check_installed_zimview.py",
-                                   base, registry, program, project, shot};
+                                   base,      registry, program, project, shot, desktopEntry, KV_BUILD_DIR};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -171,6 +217,50 @@ TEST(SystemInstaller, APersonInstallsTheSystemAndTheInstalledZimviewShowsTheDemo
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the installed Zimview's check failed";
+
+  // The uninstaller, as the uninstall entry starts it: the user's own project
+  // and a catalogue file the user changed stay, with the folders holding them.
+  winreg::SetStoreFile(root.path() / "registry");
+  unsetenv("APPDATA");
+  const std::string own = "C:\\KEVOR\\Projekte\\Mein Haus.ZUV";
+  const std::string changed = "C:\\KEVOR\\DATABASE\\OBJECTS\\MOEBEL\\TISCH.DMO";
+  ASSERT_TRUE(winfs::WriteFileBytes(own, "ZUV of the user"));
+  {
+    std::ofstream out(winfs::Resolve(changed), std::ios::app | std::ios::binary);
+    out << "changed";
+  }
+  AnswerYes ui;
+  const auto result = kvuninst::RunUninstaller(uninstall.substr(programEnd + 1), ui);
+  if (savedAppData.empty()) unsetenv("APPDATA");
+  else setenv("APPDATA", savedAppData.c_str(), 1);
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(ui.questions, 1);
+  for (const std::string& gone : {std::string("C:\\KEVOR\\zimview.exe"), std::string("C:\\KEVOR\\libkv_forms.so"),
+                                  std::string("C:\\KEVOR\\Projekte\\DEMOHAUS.ZUV"), uninstaller,
+                                  winfs::GetSystemDirectory() + "\\kevor_zm.ocx", groupLink})
+    EXPECT_FALSE(winfs::FileExists(gone)) << gone;
+  EXPECT_FALSE(winfs::FolderExists("C:\\KEVOR\\DATABASE\\TEXTURES"));
+  EXPECT_FALSE(std::filesystem::exists(data / "applications" / "kevor-zimview.desktop"));
+  EXPECT_FALSE(std::filesystem::exists(data / "icons/hicolor/scalable/apps/kevor-zimview.svg"));
+  EXPECT_TRUE(winfs::FileExists(own));
+  EXPECT_TRUE(winfs::FileExists(changed));
+  auto told = [&](const std::string& what) { return ui.told.find(what) != std::string::npos; };
+  EXPECT_TRUE(told("TISCH.DMO (seit der Installation ge\xC3\xA4ndert)")) << ui.told;
+  EXPECT_TRUE(told("Projekte (der Ordner ist nicht leer)")) << ui.told;
+  EXPECT_FALSE(told("zimview.exe")) << ui.told;
+  for (const auto& [rootKey, key] : std::vector<std::pair<int32_t, std::string>>{
+           {kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D"},
+           {kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\zimview.exe"},
+           {kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "Software\\KEVOR\\Installer\\ZMX3D"},
+           {kevor::CLS_Registry::HKEY_CLASSES_ROOT, "ZUV"},
+           {kevor::CLS_Registry::HKEY_CLASSES_ROOT, "KV_ZMRT.TControl"},
+           {kevor::CLS_Registry::HKEY_CLASSES_ROOT, "CLSID\\{D6F1A2B3-5E7C-4A19-9B0D-2C8E4F6A7B31}"}}) {
+    kevor::CLS_Registry reg({"test.CLS_Registry", false});
+    reg.ClassKey(rootKey);
+    reg.SectionKey(key);
+    EXPECT_FALSE(reg.KeyExists()) << key;
+  }
+  winreg::SetStoreFile({});
 }
 
 }  // namespace
