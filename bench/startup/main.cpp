@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BenchHouses.h"
+#include "Xvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -59,43 +60,6 @@ int Run(const std::vector<std::string>& args) {
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-// A private Xvfb that picks a free display number.
-struct Xvfb {
-  pid_t pid = -1;
-  std::string display;
-  bool Start() {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, 2);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = 0, got = 0;
-    while (got < ssize_t(sizeof buf - 1) && (n = ::read(fds[0], buf + got, sizeof buf - 1 - got)) > 0) {
-      got += n;
-      if (buf[got - 1] == '\n') break;
-    }
-    ::close(fds[0]);
-    if (got <= 0) return false;
-    display = ":" + std::to_string(std::atoi(buf));
-    return true;
-  }
-  ~Xvfb() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 struct StartResult {
   bool ok = false;
@@ -182,7 +146,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the houses into %s\n", tmpl);
     return 1;
   }
-  Xvfb xvfb;
+  bench::Xvfb xvfb;
   std::string display;
   if (const char* d = std::getenv("KV_BENCH_DISPLAY"); d && *d) display = d;
   else if (xvfb.Start()) display = xvfb.display;
