@@ -10,6 +10,7 @@
 // Prints every case and `demo house walk fps: N`, `300k house walk ratio: N`.
 //   bench_walk
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,13 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 1024, kFrames = 300, kWarmUp = 5;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of the process (all threads, the rasteriser's too).
+double CpuMs() {
+  rusage ru{};
+  ::getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -85,6 +93,7 @@ class RawWindow {
 
 struct WalkResult {
   double fps = 0, rawFps = 0, medianMs = 0, rawMedianMs = 0, worstMs = 0, ratio = 0;
+  double cores = 0, rawCores = 0;  // CPU time over wall time of each side
 };
 
 // Walks `place` over kFrames frames, the control's frame (render and
@@ -117,19 +126,26 @@ WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Exten
     rawFrame();
   }
   std::vector<double> controlMs, rawMs, ratios;
+  double controlCpu = 0, rawCpu = 0;
   for (int i = 0; i < kFrames; ++i) {
     place(i);
+    double cpu = CpuMs();
     Clock::time_point t = Clock::now();
     controlFrame();
     controlMs.push_back(Ms(Clock::now() - t));
+    controlCpu += CpuMs() - cpu;
+    cpu = CpuMs();
     t = Clock::now();
     rawFrame();
     rawMs.push_back(Ms(Clock::now() - t));
+    rawCpu += CpuMs() - cpu;
     ratios.push_back(controlMs.back() / rawMs.back());
   }
   double control = 0, rawTotal = 0;
   for (double v : controlMs) control += v;
   for (double v : rawMs) rawTotal += v;
+  out.cores = controlCpu / control;
+  out.rawCores = rawCpu / rawTotal;
   out.fps = 1000.0 * kFrames / control;
   out.rawFps = 1000.0 * kFrames / rawTotal;
   out.medianMs = Median(controlMs);
@@ -140,9 +156,9 @@ WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Exten
 }
 
 void Print(const char* name, const WalkResult& w) {
-  std::printf("%s: control %.1f fps (median %.2f ms, worst %.2f ms), raw OpenGL %.1f fps (median %.2f ms), "
-              "ratio %.3f\n",
-              name, w.fps, w.medianMs, w.worstMs, w.rawFps, w.rawMedianMs, w.ratio);
+  std::printf("%s: control %.1f fps (median %.2f ms, worst %.2f ms, %.1f cores busy), raw OpenGL %.1f fps "
+              "(median %.2f ms, %.1f cores busy), ratio %.3f\n",
+              name, w.fps, w.medianMs, w.worstMs, w.cores, w.rawFps, w.rawMedianMs, w.rawCores, w.ratio);
 }
 
 }  // namespace
