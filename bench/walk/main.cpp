@@ -94,6 +94,7 @@ class RawWindow {
 struct WalkResult {
   double fps = 0, rawFps = 0, medianMs = 0, rawMedianMs = 0, worstMs = 0, ratio = 0;
   double cores = 0, rawCores = 0;  // CPU time over wall time of each side
+  double renderMedianMs = 0;       // of which the control's Render member
 };
 
 // Walks `place` over kFrames frames, the control's frame (render and
@@ -111,8 +112,11 @@ WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Exten
   if (!raw.Valid()) return out;
   std::printf("  scene: %zu meshes, %zu triangles\n", same.meshes.size(), same.triangles);
   std::vector<uint32_t> pixels;
+  std::vector<double> renderMs;  // the control's Render member alone (the rest is composing and uploading)
   const auto controlFrame = [&] {
+    const Clock::time_point t = Clock::now();
     view->callId(ids::Render);
+    renderMs.push_back(Ms(Clock::now() - t));
     backend.flush();
   };
   const auto rawFrame = [&] {
@@ -152,13 +156,16 @@ WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Exten
   out.rawMedianMs = Median(rawMs);
   out.worstMs = *std::max_element(controlMs.begin(), controlMs.end());
   out.ratio = Median(ratios);
+  renderMs.erase(renderMs.begin(), renderMs.begin() + kWarmUp);
+  out.renderMedianMs = Median(renderMs);
   return out;
 }
 
 void Print(const char* name, const WalkResult& w) {
-  std::printf("%s: control %.1f fps (median %.2f ms, worst %.2f ms, %.1f cores busy), raw OpenGL %.1f fps "
-              "(median %.2f ms, %.1f cores busy), ratio %.3f\n",
-              name, w.fps, w.medianMs, w.worstMs, w.cores, w.rawFps, w.rawMedianMs, w.rawCores, w.ratio);
+  std::printf("%s: control %.1f fps (median %.2f ms, of which Render %.2f ms, worst %.2f ms, %.1f cores busy), "
+              "raw OpenGL %.1f fps (median %.2f ms, %.1f cores busy), ratio %.3f\n",
+              name, w.fps, w.medianMs, w.renderMedianMs, w.worstMs, w.cores, w.rawFps, w.rawMedianMs, w.rawCores,
+              w.ratio);
 }
 
 }  // namespace
