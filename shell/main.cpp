@@ -7,6 +7,8 @@
 // KV_SCREENSHOT=FILE runs KV_SCREENSHOT_FRAMES passes of the loop (default
 // 60), writes the window as shown to FILE (BMP) and ends. Without a display
 // nobody can answer a question: a headless check closes it unanswered.
+// KV_STARTUP_TRACE=FD (bench/startup): once the window shows the project of
+// the command line, writes the milestone "frame" to FD and ends.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "platform/present/Backend.h"
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
+#include "platform/present/StartupTrace.h"
 #include "platform/shell/Termination.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Modal.h"
@@ -56,6 +59,7 @@ int Screenshot(present::Backend& backend, zimview::frmMain& form, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+  present::StartupTrace("main");
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
@@ -81,7 +85,13 @@ int main(int argc, char** argv) {
   auto form = zimview::Main(options);
   int rc = 0;
   if (form && form->IsLoaded()) {
-    rc = screenshot.empty() ? win::RunMessageLoop() : Screenshot(*backend, *form, screenshot);
+    if (present::StartupTraceOn()) {
+      win::DoEvents();
+      if (auto* sdl = dynamic_cast<present::SdlBackend*>(&*backend)) sdl->flush();
+      present::StartupTrace("frame");
+    } else {
+      rc = screenshot.empty() ? win::RunMessageLoop() : Screenshot(*backend, *form, screenshot);
+    }
     if (form->IsLoaded()) form->Unload();
     win::DoEvents();
   }

@@ -325,7 +325,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void RoomJump(int32_t index);
   std::vector<std::pair<forms::ExtenderRef, int>> panelSinks_;
   bool walking_ = false;
-  win::TimePoint nextTick_{};
+  win::TimePoint walkOrigin_{};  // the walk's tick grid starts at its press
+  int64_t walkSlot_ = -1;         // the grid slot of the last tick; -1 before the first
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing

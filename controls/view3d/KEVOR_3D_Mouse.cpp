@@ -137,6 +137,8 @@ void KEVOR_3D::OnMouseDown(int16_t Button, int16_t, float X, float Y) {
     WalkButton = Button;
     if (MousePointer() == kDefaultPointer) return;
     walking_ = true;
+    walkOrigin_ = win::Now();
+    walkSlot_ = -1;
     WalkTick();
     return;
   }
@@ -262,8 +264,19 @@ void KEVOR_3D::WalkTick() {
   const int tag = static_cast<int>(text::CheckedToI4(std::atof(Timer1Tag.c_str())).value_or(-1));
   const int cell = tag == -1 ? -1 : (tag > 8 ? tag - 9 : tag);
   if (tag != -1) SetMouseIconFrom(Image1, tag);
-  const float d = (1000.0f / 100 * WalkSpeed) / 100;
-  const double t = (10.0 / 100 * WalkSpeed) / 180 * kPi;
+  // Ticks run on a grid of the nominal period from the press. Slots that
+  // passed while a frame took longer (a slow device) are made up in this
+  // step, so the walk keeps its speed per second at any frame rate; a stall
+  // makes up at most kMaxTicks.
+  constexpr int64_t kMaxTicks = 8;
+  const auto now = win::Now();
+  const double period = std::max(5.0, view3d::TimerGranularityMs);
+  const int64_t slot =
+      static_cast<int64_t>(std::floor(std::chrono::duration<double, std::milli>(now - walkOrigin_).count() / period + 1e-6));
+  const int64_t ticks = walkSlot_ < 0 ? 1 : std::clamp<int64_t>(slot - walkSlot_, 1, kMaxTicks);
+  walkSlot_ = std::max(slot, walkSlot_ + 1);
+  const float d = (1000.0f / 100 * WalkSpeed) / 100 * static_cast<float>(ticks);
+  const double t = (10.0 / 100 * WalkSpeed) / 180 * kPi * static_cast<double>(ticks);
   Try([&] {
     if (!CameraPivotFrame) return;
     struct Step {
@@ -303,13 +316,11 @@ void KEVOR_3D::WalkTick() {
   RenderView();
   if (walking_ && Timer1) {
     // The next tick: 5 ms asked for, never sooner than the timer granularity
-    // allows, on a grid of that granularity so the rate stays the designed one.
-    const auto now = win::Now();
-    const auto grain = std::chrono::duration<double, std::milli>(view3d::TimerGranularityMs);
-    if (nextTick_ < now - std::chrono::duration_cast<win::Duration>(grain)) nextTick_ = now;
-    nextTick_ += std::chrono::duration_cast<win::Duration>(grain);
-    const double wait = std::chrono::duration<double, std::milli>(nextTick_ - now).count();
-    Timer1->SetInterval(std::max(5, static_cast<int>(std::ceil(wait))));
+    // allows: the next slot of the grid that has not begun yet.
+    const double since = std::chrono::duration<double, std::milli>(win::Now() - walkOrigin_).count();
+    const int64_t next = std::max(walkSlot_ + 1, static_cast<int64_t>(std::floor(since / period + 1e-6)) + 1);
+    const double wait = static_cast<double>(next) * period - since;
+    Timer1->SetInterval(std::max(1, static_cast<int>(std::ceil(wait - 1e-6))));
     Timer1->SetEnabled(true);
   }
 }

@@ -314,7 +314,11 @@ class Engine {
 
   Place& placeOf(const SetupFileEntry& e) {
     if (place_.root && place_.macro == e.dirMacro && place_.subFolder == e.subFolder) return place_;
-    place_ = Place{e.dirMacro, e.subFolder, &macroFolder(e.dirMacro), text::UCase(e.dirMacro) == "$APPDATA"};
+    place_ = Place{};
+    place_.macro = e.dirMacro;
+    place_.subFolder = e.subFolder;
+    place_.root = &macroFolder(e.dirMacro);
+    place_.appData = text::UCase(e.dirMacro) == "$APPDATA";
     place_.parts = FolderPartsBelow(place_.root->text, e.subFolder);
     if (!place_.parts) return place_;
     place_.folder = JoinFolder(place_.root->text, *place_.parts);

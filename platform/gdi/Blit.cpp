@@ -1,6 +1,7 @@
 #include "platform/gdi/Blit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -126,12 +127,27 @@ bool Blit(DeviceContext& dc, const BlitRequest& rq) {
   }
   const Ink pattern = usePat ? BrushInk(dc, dc.State().brush.object.get()) : Ink{};
   const int mode = dc.State().stretchMode;
+  // A plain 1:1 copy between two 32-bit surfaces (a 3D frame shown on its
+  // window, every frame) moves whole runs: the same pixels, the pad byte 0.
+  const bool plainCopy = useSrc && !usePat && table == 0xCC && sw == dw && sh == dh && !rq.mirrorX && !rq.mirrorY &&
+                         rq.src != dst && rq.src->PixelFormat() == Surface::Format::Rgb32 &&
+                         dst->PixelFormat() == Surface::Format::Rgb32;
+  const RECT srcArea = useSrc ? IntersectRects(rq.srcRect, RECT{0, 0, rq.src->Width(), rq.src->Height()}) : RECT{};
 
   std::vector<uint32_t> row;
   for (int y = todo.top; y < todo.bottom; ++y) {
     const size_t iy = static_cast<size_t>(y - todo.top);
     clip.ClipRun(y, todo.left, todo.right, [&](int a, int b) {
       const int n = b - a;
+      if (plainCopy) {
+        const int sx = ax.sample[static_cast<size_t>(a - todo.left)], sy = ay.sample[iy];
+        if (sy >= srcArea.top && sy < srcArea.bottom && sx >= srcArea.left && sx + n <= srcArea.right) {
+          uint8_t* to = dst->Row(y) + static_cast<size_t>(a) * 4;
+          std::memcpy(to, rq.src->Row(sy) + static_cast<size_t>(sx) * 4, static_cast<size_t>(n) * 4);
+          for (int i = 0; i < n; ++i) to[4 * i + 3] = 0;
+          return;
+        }
+      }
       row.resize(static_cast<size_t>(n));
       dst->ReadRun(a, y, n, row.data());
       for (int i = 0; i < n; ++i) {

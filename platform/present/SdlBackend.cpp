@@ -9,6 +9,7 @@
 
 #include "platform/present/SdlKeys.h"
 #include "platform/present/SdlX11.h"
+#include "platform/present/StartupTrace.h"
 #include "platform/text/Ansi.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
@@ -232,6 +233,7 @@ void SdlBackend::upload(HWND top, Shown& s) {
   SDL_BlitSurface(src, nullptr, target, nullptr);
   SDL_FreeSurface(src);
   SDL_UpdateWindowSurface(s.window);
+  if (s.generation == 0) StartupTrace("window", win::GetWindowText(top));
   s.generation = gen;
 }
 

@@ -50,6 +50,31 @@ void Copy(const gdi::Surface& src, int sx, int sy, gdi::Surface& dst, int dx, in
   }
 }
 
+// Copies the rectangle `src` of src to `origin` + src on dst, leaving out
+// the parts of `covered` (rectangles on dst).
+void CopyUncovered(const gdi::Surface& src, const RECT& area, POINT origin, gdi::Surface& dst,
+                   const std::vector<RECT>& covered) {
+  if (covered.empty()) {
+    Copy(src, area.left, area.top, dst, area.left + origin.x, area.top + origin.y, area.width(), area.height());
+    return;
+  }
+  std::vector<std::pair<int, int>> gaps;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const int dy = y + origin.y;
+    gaps.clear();
+    for (const RECT& r : covered)
+      if (dy >= r.top && dy < r.bottom) gaps.emplace_back(r.left - origin.x, r.right - origin.x);
+    std::sort(gaps.begin(), gaps.end());
+    int x = area.left;
+    for (const auto& [a, b] : gaps) {
+      if (a > x) Copy(src, x, y, dst, x + origin.x, dy, std::min(a, area.right) - x, 1);
+      x = std::max(x, b);
+      if (x >= area.right) break;
+    }
+    if (x < area.right) Copy(src, x, y, dst, x + origin.x, dy, area.right - x, 1);
+  }
+}
+
 // Draws window h, whose window rectangle starts at `origin` of dst, and its
 // visible descendants, nothing outside `clip`.
 void ComposeInto(gdi::Surface& dst, HWND h, POINT origin, RECT clip) {
@@ -58,16 +83,27 @@ void ComposeInto(gdi::Surface& dst, HWND h, POINT origin, RECT clip) {
   const RECT wr{origin.x, origin.y, origin.x + w->rect.width(), origin.y + w->rect.height()};
   const RECT vis = Intersect(Intersect(wr, clip), RECT{0, 0, dst.Width(), dst.Height()});
   if (Empty(vis)) return;
-  if (w->surface) {
-    const RECT src = Intersect(RECT{vis.left - origin.x, vis.top - origin.y, vis.right - origin.x, vis.bottom - origin.y},
-                               RECT{0, 0, w->surface->Width(), w->surface->Height()});
-    Copy(*w->surface, src.left, src.top, dst, src.left + origin.x, src.top + origin.y, src.width(), src.height());
-  }
   const RECT c = ClientRectInWindow(*w);
   const POINT co{origin.x + c.left, origin.y + c.top};
   const RECT childClip = Intersect(vis, RECT{co.x, co.y, co.x + c.width(), co.y + c.height()});
-  if (Empty(childClip)) return;
   const auto kids = w->children;
+  if (w->surface) {
+    const RECT src = Intersect(RECT{vis.left - origin.x, vis.top - origin.y, vis.right - origin.x, vis.bottom - origin.y},
+                               RECT{0, 0, w->surface->Width(), w->surface->Height()});
+    // Children with surfaces cover their part of this window whole: that
+    // part is not copied first (the 3D view fills most of its form).
+    std::vector<RECT> covered;
+    if (!Empty(childClip))
+      for (HWND kh : kids)
+        if (WndObject* k = Find(kh); k && (k->style & WS_VISIBLE) && k->surface) {
+          const RECT kr{co.x + k->rect.left, co.y + k->rect.top, co.x + k->rect.right, co.y + k->rect.bottom};
+          const RECT drawn = Intersect(Intersect(kr, childClip),
+                                       RECT{kr.left, kr.top, kr.left + k->surface->Width(), kr.top + k->surface->Height()});
+          if (!Empty(drawn)) covered.push_back(drawn);
+        }
+    CopyUncovered(*w->surface, src, origin, dst, covered);
+  }
+  if (Empty(childClip)) return;
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     WndObject* k = Find(*it);
     if (!k || !(k->style & WS_VISIBLE)) continue;
@@ -135,7 +171,8 @@ std::shared_ptr<gdi::Surface> ComposeFrame(HWND topLevel) {
   auto& frame = frames[topLevel];
   frame = Sized(frame, w->rect.width(), w->rect.height());
   if (!frame) return nullptr;
-  frame->Clear(0);
+  // A window whose surface covers the frame paints all of it.
+  if (!w->surface || w->surface->Width() < frame->Width() || w->surface->Height() < frame->Height()) frame->Clear(0);
   ComposeInto(*frame, topLevel, POINT{0, 0}, RECT{0, 0, frame->Width(), frame->Height()});
   return frame;
 }

@@ -292,6 +292,36 @@ TEST_F(ViewMouse, WalkingForOneSecondAndItsEnd) {
   Release(80, 10);
 }
 
+// Frames that take longer than a tick (a slow device) delay the ticks; the
+// walk still covers the distance of one second at the nominal tick, and a
+// turn its angle. A stall makes up at most 8 ticks.
+TEST_F(ViewMouse, WalkKeepsItsSpeedWhenFramesAreSlow) {
+  Put(ids::MoveMode, Variant(int32_t(1)));
+  Put(ids::WalkStep, Variant(1.0f));  // 0.3 units or 0.3 degrees per tick
+  const auto walk = [&](MouseButton b, int x, int y, int frameMs, int frames) {
+    Move(x, y);
+    const auto ref = Snapshot();
+    Press(x, y, b);
+    for (int i = 0; i < frames; ++i) {
+      win::GetClock().sleepFor(std::chrono::milliseconds(frameMs));  // the frame's time
+      win::DoEvents();
+    }
+    Release(x, y, b);
+    return ref;
+  };
+  // 21 frames of 47 ms: 987 ms, the press tick and 63 slots.
+  auto ref = walk(MouseButton::Left, 80, 10, 47, 21);
+  EXPECT_NEAR(Pos(R().CameraPivotFrame, ref).z, 0.3f * 64, 0.31);
+  // Turning (right button, right edge) at 10 frames a second for 500 ms: 32 slots.
+  ref = walk(MouseButton::Right, 130, 60, 100, 5);
+  rm::D3DVECTOR dir, up;
+  R().CameraPivotFrame->GetOrientation(ref, dir, up);
+  EXPECT_NEAR(std::atan2(dir.x, dir.z), 0.3 * 33 / 180 * 3.14159265, 0.3 / 180 * 3.14159265 + 1e-4);
+  // One stall of 2 s: the step after it makes up 8 ticks, not 128.
+  ref = walk(MouseButton::Left, 80, 10, 2000, 1);
+  EXPECT_NEAR(Pos(R().CameraPivotFrame, ref).z, 0.3f * 9, 1e-3);
+}
+
 // ---------------------------------------------------------------- picking
 
 class ViewPick : public ViewMouse {

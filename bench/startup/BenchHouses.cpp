@@ -1,0 +1,58 @@
+#include "BenchHouses.h"
+
+#include <sys/stat.h>
+
+#include "tools/demo_house/DemoContent.h"
+
+namespace bench {
+
+namespace fs = std::filesystem;
+using namespace kevor::demo;
+
+namespace {
+
+bool Private(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return ::chmod(dir.c_str(), 0700) == 0;
+}
+
+// The demo house with 20 meshes of 1250 textured boxes (12 triangles each)
+// standing in rows on both storeys.
+ProjectSpec BigHouse(size_t& triangles) {
+  ProjectSpec p = DemoHouse();
+  triangles = 0;
+  for (int m = 0; m < 20; ++m) {
+    std::vector<std::pair<Vec3, Vec3>> boxes;
+    const float y0 = m < 10 ? 0.0f : 30.0f;
+    for (int i = 0; i < 1250; ++i) {
+      const int cell = (m % 10) * 1250 + i;  // 12,500 cells on a 125 x 100 grid per storey
+      const float x = 4 + float(cell % 125) * 0.9f, z = 4 + float(cell / 125) * 0.9f;
+      const float h = 1 + float((cell * 7) % 13) * 0.5f;
+      boxes.push_back({{x, y0, z}, {x + 0.6f, y0 + h, z + 0.6f}});
+    }
+    triangles += boxes.size() * 12;
+    p.meshes.push_back({BoxesX("Moebel_" + std::to_string(m), boxes, "DMO00001.BMP", 2), 1});
+  }
+  p.overrides.resize(p.meshes.size());
+  return p;
+}
+
+}  // namespace
+
+bool WriteBenchBase(const fs::path& folder, BenchBase& out) {
+  out.folder = folder;
+  const fs::path c = folder / "c";
+  if (!Private(folder) || !Private(c / "KEVOR") || !Private(c / "WINDOWS" / "SYSTEM32") || !Private(folder / "run") ||
+      !Private(folder / "projects"))
+    return false;
+  out.demo = folder / "projects" / "DEMOHAUS.ZUV";
+  out.big = folder / "projects" / "HAUS300K.ZUV";
+  const std::string ini = "C:\\KEVOR\\DATABASE\r\n";
+  return WriteDemoCatalogue(c / "KEVOR" / "DATABASE") &&
+         WriteFile(c / "WINDOWS" / "SYSTEM32" / "kv_tom32.ini", Bytes(ini.begin(), ini.end())) &&
+         WriteFile(c / "KEVOR" / "lang.ini", Bytes(4, 0)) && WriteCompressed(out.demo, ProjectBody(DemoHouse())) &&
+         WriteCompressed(out.big, ProjectBody(BigHouse(out.bigTriangles)));
+}
+
+}  // namespace bench

@@ -1,0 +1,22 @@
+// The houses the start-up and walking benchmarks open, and a private user
+// base that the main program starts in: the demo catalogue as its data root,
+// the language already chosen (German), the demo house and a 300k-triangle
+// house (the demo house with 25,000 pieces of box furniture in 20 meshes).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace bench {
+
+struct BenchBase {
+  std::filesystem::path folder;   // KV_USER_BASE
+  std::filesystem::path demo;     // DEMOHAUS.ZUV
+  std::filesystem::path big;      // HAUS300K.ZUV
+  size_t bigTriangles = 0;
+};
+
+// Writes the base into `folder` (made 0700); false when a file cannot be written.
+bool WriteBenchBase(const std::filesystem::path& folder, BenchBase& out);
+
+}  // namespace bench

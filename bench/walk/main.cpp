@@ -1,0 +1,301 @@
+// Walking benchmark: the 3D control at 1280 x 1024 on the software
+// rasteriser, shown through the real presentation path (the SDL backend on a
+// private Xvfb: render, read back, copy onto the control's window, compose,
+// upload to the X window), walked along a scripted path of 300 frames. In
+// the same run, frame by frame, bench/rm's raw OpenGL program draws the same
+// scene graph with the same camera, reads it back the same way and copies it
+// into an X window of the same size through SDL. Two houses: the demo house
+// opened through LoadFile (furniture loaded), walked round inside the ground
+// floor, and bench/rm's 300k-triangle furnished house, circled at 60 units.
+// Prints every case and `demo house walk fps: N`, `300k house walk ratio: N`.
+//   bench_walk
+#include <SDL2/SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "../rm/HouseScene.h"
+#include "../rm/RawGl.h"
+#include "../startup/BenchHouses.h"
+#include "../startup/Xvfb.h"
+#include "controls/view3d/KEVOR_3D.h"
+#include "platform/forms/Extender.h"
+#include "platform/present/Backend.h"
+#include "platform/present/SdlBackend.h"
+#include "platform/rm/DeviceCatalog.h"
+#include "platform/rm/RmDispatch.h"
+#include "platform/win/Input.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Timers.h"
+#include "platform/win/WindowSystem.h"
+#include "tools/gallery/FormsHost.h"
+
+using Clock = std::chrono::steady_clock;
+using automation::Variant;
+namespace ids = kevor::View3DIds;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 1024, kFrames = 300, kWarmUp = 5;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of the process (all threads, the rasteriser's too).
+double CpuMs() {
+  rusage ru{};
+  ::getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void CollectMeshes(const std::shared_ptr<rm::Direct3DRMFrame>& frame, bench::HouseScene& out) {
+  for (const auto& visual : frame->Visuals()) {
+    std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+    if (visual && rm::SUCCEEDED(visual->QueryMeshBuilder(mesh)) && mesh) {
+      out.meshes.emplace_back(frame, mesh);
+      for (const auto& f : mesh->Geometry().faces) out.triangles += f.corners.size() >= 3 ? f.corners.size() - 2 : 0;
+    }
+  }
+  for (const auto& child : frame->Children()) CollectMeshes(child, out);
+}
+
+// The raw peer's window: the read-back frame copied into an X window the way
+// the SDL backend copies a composed frame.
+class RawWindow {
+ public:
+  RawWindow() { window_ = SDL_CreateWindow("raw", 0, 0, kWidth, kHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN); }
+  ~RawWindow() {
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  bool Valid() const { return window_ != nullptr; }
+  void Show(std::vector<uint32_t>& pixels) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* src =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_RGB888);
+    if (!src || !target) return;
+    SDL_BlitSurface(src, nullptr, target, nullptr);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+ private:
+  SDL_Window* window_ = nullptr;
+};
+
+struct WalkResult {
+  double fps = 0, rawFps = 0, medianMs = 0, rawMedianMs = 0, worstMs = 0, ratio = 0;
+  double cores = 0, rawCores = 0;  // CPU time over wall time of each side
+  double renderMedianMs = 0;       // of which the control's Render member
+};
+
+// Walks `place` over kFrames frames, the control's frame (render and
+// present) and the raw peer's (draw, read back, show) one after the other.
+WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Extender>& view, kevor::KEVOR_3DRecord& r,
+                const std::function<void(int)>& place, RawWindow& rawWindow) {
+  bench::HouseScene same;
+  same.scene = r.SceneFrame;
+  same.camera = r.CameraFrame;
+  CollectMeshes(r.SceneFrame, same);
+  bench::Lens lens;
+  lens.field = r.LensField, lens.front = r.LensFront, lens.back = r.LensBack;
+  bench::RawGl raw(same, kWidth, kHeight, lens);
+  WalkResult out;
+  if (!raw.Valid()) return out;
+  std::printf("  scene: %zu meshes, %zu triangles\n", same.meshes.size(), same.triangles);
+  std::vector<uint32_t> pixels;
+  std::vector<double> renderMs;  // the control's Render member alone (the rest is composing and uploading)
+  const auto controlFrame = [&] {
+    const Clock::time_point t = Clock::now();
+    view->callId(ids::Render);
+    renderMs.push_back(Ms(Clock::now() - t));
+    backend.flush();
+  };
+  const auto rawFrame = [&] {
+    raw.SetCamera(r.CameraFrame->WorldMatrix());
+    raw.Frame(pixels);
+    rawWindow.Show(pixels);
+  };
+  for (int i = 0; i < kWarmUp; ++i) {
+    place(i);
+    controlFrame();
+    rawFrame();
+  }
+  std::vector<double> controlMs, rawMs, ratios;
+  double controlCpu = 0, rawCpu = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    place(i);
+    double cpu = CpuMs();
+    Clock::time_point t = Clock::now();
+    controlFrame();
+    controlMs.push_back(Ms(Clock::now() - t));
+    controlCpu += CpuMs() - cpu;
+    cpu = CpuMs();
+    t = Clock::now();
+    rawFrame();
+    rawMs.push_back(Ms(Clock::now() - t));
+    rawCpu += CpuMs() - cpu;
+    ratios.push_back(controlMs.back() / rawMs.back());
+  }
+  double control = 0, rawTotal = 0;
+  for (double v : controlMs) control += v;
+  for (double v : rawMs) rawTotal += v;
+  out.cores = controlCpu / control;
+  out.rawCores = rawCpu / rawTotal;
+  out.fps = 1000.0 * kFrames / control;
+  out.rawFps = 1000.0 * kFrames / rawTotal;
+  out.medianMs = Median(controlMs);
+  out.rawMedianMs = Median(rawMs);
+  out.worstMs = *std::max_element(controlMs.begin(), controlMs.end());
+  out.ratio = Median(ratios);
+  renderMs.erase(renderMs.begin(), renderMs.begin() + kWarmUp);
+  out.renderMedianMs = Median(renderMs);
+  return out;
+}
+
+void Print(const char* name, const WalkResult& w) {
+  std::printf("%s: control %.1f fps (median %.2f ms, of which Render %.2f ms, worst %.2f ms, %.1f cores busy), "
+              "raw OpenGL %.1f fps (median %.2f ms, %.1f cores busy), ratio %.3f\n",
+              name, w.fps, w.medianMs, w.renderMedianMs, w.worstMs, w.cores, w.rawFps, w.rawMedianMs, w.rawCores,
+              w.ratio);
+}
+
+}  // namespace
+
+int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  bench::Xvfb xvfb;
+  if (const char* d = std::getenv("KV_BENCH_DISPLAY"); d && *d) ::setenv("DISPLAY", d, 1);
+  else if (xvfb.Start()) ::setenv("DISPLAY", xvfb.display.c_str(), 1);
+  else {
+    std::fprintf(stderr, "no Xvfb\n");
+    return 1;
+  }
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("KV_TEST");
+  char tmpl[] = "/tmp/kv-bench-walk-XXXXXX";
+  if (!::mkdtemp(tmpl)) return 1;
+  const fs::path folder = tmpl;
+  bench::BenchBase base;
+  if (!bench::WriteBenchBase(folder, base)) {
+    std::fprintf(stderr, "cannot write the houses into %s\n", tmpl);
+    return 1;
+  }
+  ::setenv("KV_USER_BASE", folder.c_str(), 1);
+  std::string error;
+  auto started = present::StartBackend(present::BackendKind::Sdl, &error);
+  auto* backend = dynamic_cast<present::SdlBackend*>(started.get());
+  if (!backend) {
+    std::fprintf(stderr, "no SDL backend: %s\n", error.c_str());
+    return 1;
+  }
+  // The software rasteriser on both sides.
+  std::vector<rm::DeviceCandidate> devices;
+  for (const auto& d : rm::DeviceCatalog::Devices())
+    if (!d.hardware) devices.push_back(d);
+  rm::DeviceCatalog::Inject(devices);
+  std::printf("display %s, %d frames at %dx%d, LP_NUM_THREADS %s\n", std::getenv("DISPLAY"), kFrames, kWidth,
+              kHeight, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(Mesa's default)");
+
+  win::WNDCLASS wc;
+  wc.lpszClassName = "BenchWalk";
+  wc.lpfnWndProc = win::DefWindowProc;
+  win::RegisterClass(wc);
+  const win::HWND hwnd =
+      win::CreateWindowEx(0, "BenchWalk", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, kWidth, kHeight, 0);
+  gallery::FormsHost host(hwnd);
+  RawWindow rawWindow;
+  if (!rawWindow.Valid()) return 1;
+
+  const auto placeControl = [&](bool landscape) {
+    automation::PropertyBag bag;
+    bag.WriteProperty("UseLandscape", Variant(int32_t(landscape ? 1 : 0)));
+    bag.WriteProperty("MoveMode", Variant(int32_t(1)));
+    bag.WriteProperty("LightPosition", Variant(int32_t(35)));
+    auto view = forms::PlaceUserControl(host, kevor::KEVOR_3D::kProgId, "KEVOR_3D1", 0, 0, kWidth, kHeight, &bag);
+    if (view) {
+      view->SetVisible(true);
+      view->callId(ids::Start);
+    }
+    return view;
+  };
+
+  // 1. The demo house through LoadFile; its furnishing question is answered
+  // with Return from a timer that fires inside the question's modal loop.
+  WalkResult demo;
+  {
+    auto view = placeControl(true);
+    if (!view) {
+      std::fprintf(stderr, "the 3D control is not registered\n");
+      return 1;
+    }
+    auto control = std::dynamic_pointer_cast<kevor::KEVOR_3D>(view->Object());
+    auto& r = control->Record();
+    if (!r.RMViewport) {
+      std::fprintf(stderr, "no software OpenGL device\n");
+      return 1;
+    }
+    win::SetTimer(0, 0x7711, 50, [hwnd](win::HWND, win::UINT, win::UINT id, win::DWORD) {
+      if (win::GetActiveWindow() == hwnd || !win::GetActiveWindow()) return;
+      win::InjectKey(win::VK_RETURN, true);
+      win::InjectKey(win::VK_RETURN, false);
+      win::KillTimer(0, id);
+    });
+    const bool loaded = view->callId(ids::LoadFile, {Variant(base.demo.string())}).toBool();
+    if (!loaded || r.ContentFrame->Children().empty()) std::fprintf(stderr, "the demo house was not loaded whole\n");
+    // Round the ground floor's rooms at eye height, looking ahead.
+    const auto place = [&](int i) {
+      const float a = 2 * 3.1415927f * float(i) / kFrames;
+      const float x = 60 + 35 * std::sin(a), z = 50 - 30 * std::cos(a);
+      r.CameraPivotFrame->AddTranslation(rm::D3DRMCOMBINE_REPLACE, 0, 0, 0);
+      r.CameraPivotFrame->SetPosition(r.ContentFrame, x, 12, z);
+      r.CameraPivotFrame->SetOrientation(r.ContentFrame, std::cos(a), -0.1f, std::sin(a), 0, 1, 0);
+    };
+    demo = Walk(*backend, view, r, place, rawWindow);
+    Print("demo house", demo);
+    view->Unsite();
+  }
+  // 2. The 300k house, as bench/view3d shows it.
+  WalkResult big;
+  {
+    auto view = placeControl(true);
+    auto control = std::dynamic_pointer_cast<kevor::KEVOR_3D>(view->Object());
+    auto& r = control->Record();
+    std::shared_ptr<rm::Direct3DRM> builder;
+    rm::Direct3DRMCreate(builder);
+    bench::HouseScene house = bench::BuildHouse(*builder);
+    std::shared_ptr<rm::Direct3DRMFrame> shell, houseWorld = house.meshes.front().first;
+    builder->CreateFrame(nullptr, shell);
+    for (const auto& [frame, mesh] : house.meshes)
+      if (frame == houseWorld) shell->AddVisual(mesh);
+    view->callId(ids::LoadFrame, {rm::ToVariant(shell), Variant::boolean(true), Variant::boolean(true)});
+    for (const auto& [frame, mesh] : house.meshes)
+      if (frame != houseWorld) r.ContentFrame->AddChild(frame);
+    const auto place = [&](int i) {
+      const float a = 2 * 3.1415927f * float(i) / kFrames;
+      const float x = 60 * std::sin(a), z = -60 * std::cos(a);
+      r.CameraPivotFrame->AddTranslation(rm::D3DRMCOMBINE_REPLACE, 0, 0, 0);
+      r.CameraPivotFrame->SetPosition(r.SceneFrame, x, 20, z);
+      r.CameraPivotFrame->SetOrientation(r.SceneFrame, -x, -16, -z, 0, 1, 0);
+    };
+    big = Walk(*backend, view, r, place, rawWindow);
+    Print("300k house", big);
+    view->Unsite();
+  }
+  std::printf("demo house walk fps: %.1f\n", demo.fps);
+  std::printf("300k house walk ratio: %.3f\n", big.ratio);
+  std::printf("worst against target (demo 60 fps, 300k 1.15): %.2f\n", std::max(60 / demo.fps, big.ratio / 1.15));
+  started.reset();
+  present::StopBackend();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return 0;
+}
