@@ -33,6 +33,9 @@ class WebBrowserTest : public FormsTest {
   void SetUp() override {
     FormsTest::SetUp();
     net::SetReader(nullptr);
+    // Pages have a deadline: virtual time must not jump to it while the
+    // loopback server (slow under the sanitizers) is still answering.
+    win::SetFdGrace(std::chrono::seconds(2));
     host->Move(0, 0, 400 * 15, 300 * 15);
     web = host->Add<WebBrowser>("Browser");
     web->Move(0, 0, 400, 300);
@@ -44,6 +47,7 @@ class WebBrowserTest : public FormsTest {
     web.reset();
     FormsTest::TearDown();
     net::SetReader(nullptr);
+    win::SetFdGrace(std::chrono::milliseconds(20));  // the default
   }
 
   static bool PumpUntil(const std::function<bool()>& done) {
