@@ -1,5 +1,6 @@
 #include "HouseScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rm/Color.h"
@@ -169,6 +170,22 @@ HouseScene BuildHouse(Direct3DRM& d3drm) {
   h.camera->SetPosition(h.scene, -20, 4, -20);
   h.camera->SetOrientation(h.scene, 1, -0.18f, 1, 0, 1, 0);
   return h;
+}
+
+void CollectMeshes(const std::shared_ptr<rm::Direct3DRMFrame>& frame, HouseScene& out) {
+  for (const auto& visual : frame->Visuals()) {
+    std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+    if (visual && rm::SUCCEEDED(visual->QueryMeshBuilder(mesh)) && mesh) {
+      out.meshes.emplace_back(frame, mesh);
+      for (const auto& f : mesh->Geometry().faces) out.triangles += f.corners.size() >= 3 ? f.corners.size() - 2 : 0;
+    }
+  }
+  for (const auto& child : frame->Children()) CollectMeshes(child, out);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace bench

@@ -25,4 +25,10 @@ struct HouseScene {
 
 HouseScene BuildHouse(rm::Direct3DRM& d3drm);
 
+// Every mesh under `frame` with the frame that shows it, appended to `out`
+// (with its triangle count): what a raw peer draws of a scene the 3D control built.
+void CollectMeshes(const std::shared_ptr<rm::Direct3DRMFrame>& frame, HouseScene& out);
+
+double Median(std::vector<double> v);
+
 }  // namespace bench

@@ -27,6 +27,8 @@
 
 using Clock = std::chrono::steady_clock;
 using automation::Variant;
+using bench::CollectMeshes;
+using bench::Median;
 namespace ids = kevor::View3DIds;
 
 namespace {
@@ -34,23 +36,6 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768, kFrames = 300, kWarmUp = 3;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Every mesh under a frame with the frame that shows it.
-void CollectMeshes(const std::shared_ptr<rm::Direct3DRMFrame>& frame, bench::HouseScene& out) {
-  for (const auto& visual : frame->Visuals()) {
-    std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
-    if (visual && rm::SUCCEEDED(visual->QueryMeshBuilder(mesh)) && mesh) {
-      out.meshes.emplace_back(frame, mesh);
-      for (const auto& f : mesh->Geometry().faces) out.triangles += f.corners.size() >= 3 ? f.corners.size() - 2 : 0;
-    }
-  }
-  for (const auto& child : frame->Children()) CollectMeshes(child, out);
-}
 
 }  // namespace
 

@@ -36,6 +36,8 @@
 
 using Clock = std::chrono::steady_clock;
 using automation::Variant;
+using bench::CollectMeshes;
+using bench::Median;
 namespace ids = kevor::View3DIds;
 namespace fs = std::filesystem;
 
@@ -50,22 +52,6 @@ double CpuMs() {
   rusage ru{};
   ::getrusage(RUSAGE_SELF, &ru);
   return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void CollectMeshes(const std::shared_ptr<rm::Direct3DRMFrame>& frame, bench::HouseScene& out) {
-  for (const auto& visual : frame->Visuals()) {
-    std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
-    if (visual && rm::SUCCEEDED(visual->QueryMeshBuilder(mesh)) && mesh) {
-      out.meshes.emplace_back(frame, mesh);
-      for (const auto& f : mesh->Geometry().faces) out.triangles += f.corners.size() >= 3 ? f.corners.size() - 2 : 0;
-    }
-  }
-  for (const auto& child : frame->Children()) CollectMeshes(child, out);
 }
 
 // The raw peer's window: the read-back frame copied into an X window the way
