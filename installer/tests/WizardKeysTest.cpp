@@ -6,6 +6,7 @@
 #include "installer/tests/InstallFixture.h"
 #include "installer/wizard/Sequence.h"
 #include "installer/wizard/WizardForms.h"
+#include "platform/forms/tests/FormsFixture.h"
 #include "platform/forms/Framework.h"
 #include "platform/forms/ScrollBar.h"
 #include "platform/gdi/Gdi.h"
@@ -75,16 +76,7 @@ class WizardKeys : public InstallRoot {
       }
     }
   }
-  // What a window shows at a client point, after pending paints.
-  static COLORREF shown(HWND h, int x, int y) {
-    win::UpdateWindow(h);
-    win::DoEvents();
-    RECT w;
-    win::GetWindowRect(h, &w);
-    POINT origin{0, 0};
-    win::ClientToScreen(h, &origin);
-    return win::GetWindowSurface(h)->GetPixel(x + origin.x - w.left, y + origin.y - w.top);
-  }
+  static COLORREF shown(HWND h, int x, int y) { return formstest::Shown(h, x, y); }
 
   std::vector<std::string> unexpected;
 };

@@ -15,6 +15,17 @@ namespace formstest {
 using namespace forms;
 using automation::Variant;
 
+// What a window shows at a client point, after pending paints.
+inline COLORREF Shown(HWND h, int x, int y) {
+  win::UpdateWindow(h);
+  win::DoEvents();
+  RECT w;
+  win::GetWindowRect(h, &w);
+  POINT origin{0, 0};
+  win::ClientToScreen(h, &origin);
+  return win::GetWindowSurface(h)->GetPixel(x + origin.x - w.left, y + origin.y - w.top);
+}
+
 class Host : public Form {
  public:
   Host() {
@@ -63,16 +74,7 @@ class FormsTest : public ::testing::Test {
     release(h, x, y);
     win::AdvanceTime(std::chrono::milliseconds(1000));
   }
-  // What the window shows at a client point, after pending paints.
-  static COLORREF shown(HWND h, int x, int y) {
-    win::UpdateWindow(h);
-    win::DoEvents();
-    RECT w;
-    win::GetWindowRect(h, &w);
-    POINT origin{0, 0};
-    win::ClientToScreen(h, &origin);
-    return win::GetWindowSurface(h)->GetPixel(x + origin.x - w.left, y + origin.y - w.top);
-  }
+  static COLORREF shown(HWND h, int x, int y) { return Shown(h, x, y); }
 
   std::shared_ptr<Host> host;
   std::vector<std::string> unexpected;
