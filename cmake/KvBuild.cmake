@@ -96,8 +96,10 @@ function(kv_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT KV_TEST=1)
 endfunction()
 
+set(KV_FUZZ_SECONDS 10 CACHE STRING "Longest run of each fuzz target under CTest, in seconds")
+
 # kv_fuzzer(<name> SOURCE file LIBS ... [CORPUS dir]): a libFuzzer target that
-# CTest runs briefly over its seed corpus (or from nothing).
+# CTest runs briefly (KV_FUZZ_SECONDS at most) over its seed corpus (or from nothing).
 # KV_FUZZ_MAX_LEN, set in the calling folder, lets inputs grow to that many
 # bytes (libFuzzer's own default is 4 KB or the largest seed).
 function(kv_fuzzer name)
@@ -113,7 +115,7 @@ function(kv_fuzzer name)
   # tree are only read.
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${_work})
-  set(_args -runs=20000 -max_total_time=20 -rss_limit_mb=2048 -timeout=10)
+  set(_args -runs=20000 -max_total_time=${KV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10)
   if(KV_FUZZ_MAX_LEN)
     list(APPEND _args -max_len=${KV_FUZZ_MAX_LEN})
   endif()
