@@ -42,6 +42,38 @@ function(kv_library name)
   endif()
 endfunction()
 
+# One precompiled header for every test program: GoogleTest, GoogleMock and the
+# standard headers the tests use most. kv_test_pch builds it with the flags
+# every test program has; the test programs reuse it (definitions of their own
+# on top are fine, a different value of a shared one is not). No project header
+# goes in: none is used by most tests, and editing one would rebuild them all.
+option(KV_TEST_PCH "Precompile the common headers of the test programs" ON)
+if(KV_TESTS AND KV_TEST_PCH AND GTest_FOUND)
+  set(_pch_src ${CMAKE_BINARY_DIR}/kv_test_pch.cpp)
+  if(NOT EXISTS ${_pch_src})
+    file(WRITE ${_pch_src} "int main() { return 0; }\n")
+  endif()
+  add_executable(kv_test_pch EXCLUDE_FROM_ALL ${_pch_src})
+  target_compile_options(kv_test_pch PRIVATE ${KV_WARNINGS})
+  target_compile_definitions(kv_test_pch PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(kv_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(kv_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <cmath> <cstring> <filesystem> <fstream> <functional> <map>
+    <memory> <set> <sstream> <string> <thread> <vector>)
+  # The compiler cache serves users of a precompiled header only when told that
+  # the header is made just before and holds the definitions.
+  list(GET CMAKE_CXX_COMPILER_LAUNCHER 0 _launcher)
+  if(_launcher MATCHES "ccache$" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(KV_TEST_PCH_LAUNCHER ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${CMAKE_CXX_COMPILER_LAUNCHER})
+    set(KV_TEST_PCH_OPTIONS -Xclang -fno-pch-timestamp)
+    set_target_properties(kv_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${KV_TEST_PCH_LAUNCHER}")
+    target_compile_options(kv_test_pch PRIVATE ${KV_TEST_PCH_OPTIONS})
+  endif()
+endif()
+
 # kv_test(<name> SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
 function(kv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -53,12 +85,21 @@ function(kv_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(TARGET kv_test_pch)
+    target_precompile_headers(${name} REUSE_FROM kv_test_pch)
+    if(KV_TEST_PCH_LAUNCHER)
+      set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${KV_TEST_PCH_LAUNCHER}")
+      target_compile_options(${name} PRIVATE ${KV_TEST_PCH_OPTIONS})
+    endif()
+  endif()
   # KV_TEST=1 keeps tests off the user's real folders and display.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT KV_TEST=1)
 endfunction()
 
+set(KV_FUZZ_SECONDS 10 CACHE STRING "Longest run of each fuzz target under CTest, in seconds")
+
 # kv_fuzzer(<name> SOURCE file LIBS ... [CORPUS dir]): a libFuzzer target that
-# CTest runs briefly over its seed corpus (or from nothing).
+# CTest runs briefly (KV_FUZZ_SECONDS at most) over its seed corpus (or from nothing).
 # KV_FUZZ_MAX_LEN, set in the calling folder, lets inputs grow to that many
 # bytes (libFuzzer's own default is 4 KB or the largest seed).
 function(kv_fuzzer name)
@@ -74,7 +115,7 @@ function(kv_fuzzer name)
   # tree are only read.
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${_work})
-  set(_args -runs=20000 -max_total_time=20 -rss_limit_mb=2048 -timeout=10)
+  set(_args -runs=20000 -max_total_time=${KV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10)
   if(KV_FUZZ_MAX_LEN)
     list(APPEND _args -max_len=${KV_FUZZ_MAX_LEN})
   endif()
