@@ -446,7 +446,8 @@ void TControl::DownloadAndRunSetup(const std::string& url) {
 
   if (result <= 0) {
     std::filesystem::remove_all(setupFolder_, ec);
-    return ShowSetupError(kLoadFailed);
+    // A body cut short, too large or too slow is told as incomplete.
+    return ShowSetupError(result == kvpublic::PublicHTTP::kCutResult ? kLoadIncomplete : kLoadFailed);
   }
   if (HTTP->LastBytesReceived() < HTTP->LastBytesToLoad()) {
     std::filesystem::remove_all(setupFolder_, ec);

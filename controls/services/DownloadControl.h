@@ -22,6 +22,10 @@ namespace kevor {
 
 class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallBack {
  public:
+  // The result of LoadRemoteFile for a cut download (too large, short or
+  // past its deadline).
+  static constexpr int32_t kCutResult = -6;
+
   enum Event : int {
     evClick = 1,
     evDblClick = 2,
@@ -130,8 +134,6 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   // Why a download was cut (DownloadFile gave clsAsyncTransfer::kCut), as a
   // message in the control's language.
   static std::string CutText(net::ReadOutcome outcome, bool english);
-  // The result of LoadRemoteFile for a cut download.
-  static constexpr int32_t kCutResult = -6;
 
   // A text property: the new value, and its bag key marked changed.
   void SetText(std::string& field, std::string v, const char* bagKey);

@@ -413,6 +413,7 @@ TEST_F(TControlTest, RefusedDownloadsRunNothing) {
   const std::string faulty = "https://www.kevor.example/setup/kaputt.exe";
   reader->Script(faulty, {net::ScriptStep::complete(100, 11, "MZ-no-setup")});
   reader->Script("https://www.kevor.example/setup/gone.exe", {net::ScriptStep::fail(100, net::ReadOutcome::HttpError)});
+  reader->Script("https://www.kevor.example/setup/cut.exe", {net::ScriptStep::fail(100, net::ReadOutcome::Truncated)});
   struct Case {
     const char* url;
     const char* errorStart;
@@ -422,6 +423,7 @@ TEST_F(TControlTest, RefusedDownloadsRunNothing) {
       {"https://evil.example/zimsetup.exe", "Die Zimmerixinstallation wird nur von einer sicheren", false},
       {faulty.c_str(), "Die geladene Datei ist keine vollst\u00e4ndige Zimmerixinstallation", true},
       {"https://www.kevor.example/setup/gone.exe", "Die Zimmerixinstallation konnte nicht geladen werden", true},
+      {"https://www.kevor.example/setup/cut.exe", "Die Zimmerixinstallation konnte nicht vollst\u00e4ndig", true},
   };
   OfferDownload(cases[0].url);
   for (const auto& c : cases) {
