@@ -1,6 +1,9 @@
 #include "BenchHouses.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include "tools/demo_house/DemoContent.h"
 
@@ -53,6 +56,20 @@ bool WriteBenchBase(const fs::path& folder, BenchBase& out) {
          WriteFile(c / "WINDOWS" / "SYSTEM32" / "kv_tom32.ini", Bytes(ini.begin(), ini.end())) &&
          WriteFile(c / "KEVOR" / "lang.ini", Bytes(4, 0)) && WriteCompressed(out.demo, ProjectBody(DemoHouse())) &&
          WriteCompressed(out.big, ProjectBody(BigHouse(out.bigTriangles)));
+}
+
+std::optional<BenchBase> NewBenchBase(const std::string& name) {
+  std::string tmpl = "/tmp/kv-bench-" + name + "-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) {
+    std::fprintf(stderr, "cannot make a folder for the houses\n");
+    return std::nullopt;
+  }
+  BenchBase base;
+  if (!WriteBenchBase(tmpl, base)) {
+    std::fprintf(stderr, "cannot write the houses into %s\n", tmpl.c_str());
+    return std::nullopt;
+  }
+  return base;
 }
 
 }  // namespace bench

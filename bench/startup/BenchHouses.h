@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace bench {
@@ -18,5 +19,9 @@ struct BenchBase {
 
 // Writes the base into `folder` (made 0700); false when a file cannot be written.
 bool WriteBenchBase(const std::filesystem::path& folder, BenchBase& out);
+
+// A fresh folder "/tmp/kv-bench-<name>-XXXXXX" with the base written into it;
+// none (and a message on stderr) when it cannot be made.
+std::optional<BenchBase> NewBenchBase(const std::string& name);
 
 }  // namespace bench

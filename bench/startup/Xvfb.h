@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +40,14 @@ struct Xvfb {
     if (got <= 0) return false;
     display = ":" + std::to_string(std::atoi(buf));
     return true;
+  }
+  // KV_BENCH_DISPLAY when set, else this server started; empty (and a
+  // message on stderr) when there is none.
+  std::string Use() {
+    if (const char* d = std::getenv("KV_BENCH_DISPLAY"); d && *d) return d;
+    if (Start()) return display;
+    std::fprintf(stderr, "no Xvfb\n");
+    return {};
   }
   ~Xvfb() {
     if (pid > 0) {

@@ -138,22 +138,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no Zimview beside this program\n");
     return 1;
   }
-  char tmpl[] = "/tmp/kv-bench-startup-XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  const fs::path folder = tmpl;
-  bench::BenchBase base;
-  if (!bench::WriteBenchBase(folder, base)) {
-    std::fprintf(stderr, "cannot write the houses into %s\n", tmpl);
-    return 1;
-  }
+  const auto made = bench::NewBenchBase("startup");
+  if (!made) return 1;
+  const bench::BenchBase& base = *made;
+  const fs::path folder = base.folder;
   bench::Xvfb xvfb;
-  std::string display;
-  if (const char* d = std::getenv("KV_BENCH_DISPLAY"); d && *d) display = d;
-  else if (xvfb.Start()) display = xvfb.display;
-  else {
-    std::fprintf(stderr, "no Xvfb\n");
-    return 1;
-  }
+  const std::string display = xvfb.Use();
+  if (display.empty()) return 1;
   std::printf("display %s, %d runs a house, 300k house: %zu triangles more than the demo house\n", display.c_str(),
               runs, base.bigTriangles);
   const char* names[2] = {"demo house", "300k house"};

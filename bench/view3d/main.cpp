@@ -17,6 +17,7 @@
 
 #include "../rm/HouseScene.h"
 #include "../rm/RawGl.h"
+#include "ControlScene.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
 #include "platform/rm/DeviceCatalog.h"
@@ -27,7 +28,6 @@
 
 using Clock = std::chrono::steady_clock;
 using automation::Variant;
-using bench::CollectMeshes;
 using bench::Median;
 namespace ids = kevor::View3DIds;
 
@@ -91,13 +91,8 @@ int main() {
   const double startUpMs = Ms(Clock::now() - startUp);
 
   // The raw peer draws exactly what lies under the control's scene root.
-  bench::HouseScene same;
-  same.scene = r.SceneFrame;
-  same.camera = r.CameraFrame;
-  CollectMeshes(r.SceneFrame, same);
-  bench::Lens lens;
-  lens.field = r.LensField, lens.front = r.LensFront, lens.back = r.LensBack;
-  bench::RawGl raw(same, kWidth, kHeight, lens);
+  const bench::HouseScene same = bench::ControlScene(r);
+  bench::RawGl raw(same, kWidth, kHeight, bench::ControlLens(r));
   if (!raw.Valid()) {
     std::fprintf(stderr, "raw OpenGL peer could not be set up\n");
     return 1;

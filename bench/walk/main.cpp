@@ -20,6 +20,7 @@
 
 #include "../rm/HouseScene.h"
 #include "../rm/RawGl.h"
+#include "../view3d/ControlScene.h"
 #include "../startup/BenchHouses.h"
 #include "../startup/Xvfb.h"
 #include "controls/view3d/KEVOR_3D.h"
@@ -36,7 +37,6 @@
 
 using Clock = std::chrono::steady_clock;
 using automation::Variant;
-using bench::CollectMeshes;
 using bench::Median;
 namespace ids = kevor::View3DIds;
 namespace fs = std::filesystem;
@@ -87,13 +87,8 @@ struct WalkResult {
 // present) and the raw peer's (draw, read back, show) one after the other.
 WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Extender>& view, kevor::KEVOR_3DRecord& r,
                 const std::function<void(int)>& place, RawWindow& rawWindow) {
-  bench::HouseScene same;
-  same.scene = r.SceneFrame;
-  same.camera = r.CameraFrame;
-  CollectMeshes(r.SceneFrame, same);
-  bench::Lens lens;
-  lens.field = r.LensField, lens.front = r.LensFront, lens.back = r.LensBack;
-  bench::RawGl raw(same, kWidth, kHeight, lens);
+  const bench::HouseScene same = bench::ControlScene(r);
+  bench::RawGl raw(same, kWidth, kHeight, bench::ControlLens(r));
   WalkResult out;
   if (!raw.Valid()) return out;
   std::printf("  scene: %zu meshes, %zu triangles\n", same.meshes.size(), same.triangles);
@@ -159,22 +154,15 @@ void Print(const char* name, const WalkResult& w) {
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bench::Xvfb xvfb;
-  if (const char* d = std::getenv("KV_BENCH_DISPLAY"); d && *d) ::setenv("DISPLAY", d, 1);
-  else if (xvfb.Start()) ::setenv("DISPLAY", xvfb.display.c_str(), 1);
-  else {
-    std::fprintf(stderr, "no Xvfb\n");
-    return 1;
-  }
+  const std::string display = xvfb.Use();
+  if (display.empty()) return 1;
+  ::setenv("DISPLAY", display.c_str(), 1);
   ::unsetenv("WAYLAND_DISPLAY");
   ::unsetenv("KV_TEST");
-  char tmpl[] = "/tmp/kv-bench-walk-XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  const fs::path folder = tmpl;
-  bench::BenchBase base;
-  if (!bench::WriteBenchBase(folder, base)) {
-    std::fprintf(stderr, "cannot write the houses into %s\n", tmpl);
-    return 1;
-  }
+  const auto made = bench::NewBenchBase("walk");
+  if (!made) return 1;
+  const bench::BenchBase& base = *made;
+  const fs::path folder = base.folder;
   ::setenv("KV_USER_BASE", folder.c_str(), 1);
   std::string error;
   auto started = present::StartBackend(present::BackendKind::Sdl, &error);
