@@ -89,9 +89,8 @@ TEST_F(WizardKeys, QuestionBoxAndIntroStartOnTheirDefaultAndEscapeSaysNo) {
   } cases[] = {
       {kBoxQuestion, {Enter}, kIdYes},        {kBoxQuestion, {Escape}, kIdNo},
       {kBoxQuestion, {Tab, Enter}, kIdNo},    {kBoxQuestion, {Tab, BackTab, Enter}, kIdYes},
-      {kBoxQuestion, {'N'}, kIdNo},           {kBoxQuestion, {Escape}, kIdNo},
-      {kBoxQuestion, {'J'}, kIdYes},          {kBoxWarning, {Escape}, kIdOk},
-      {kBoxInformation, {Enter}, kIdOk},
+      {kBoxQuestion, {'N'}, kIdNo},           {kBoxQuestion, {'J'}, kIdYes},
+      {kBoxWarning, {Escape}, kIdOk},         {kBoxInformation, {Enter}, kIdOk},
   };
   for (const Case& c : cases) {
     keys(c.keys);

@@ -91,10 +91,14 @@ bool IsHttp(CURL* easy) {
 }
 
 // The target of a redirect, resolved as the transfer will follow it, must
-// pass the read's rule before the transfer goes there.
+// pass the read's rule before the transfer goes there. Only a 3xx response
+// is followed, so a Location on any other response is no redirect.
 bool RedirectAllowed(Transfer& t, std::string_view line) {
   constexpr std::string_view kLocation = "location:";
   if (line.size() < kLocation.size()) return true;
+  long code = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  if (code < 300 || code >= 400) return true;
   for (size_t i = 0; i < kLocation.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(line[i])) != kLocation[i]) return true;
   std::string_view value = line.substr(kLocation.size());

@@ -30,6 +30,18 @@ class ReadBuffer {
   // afterwards use the new value); 0 spills from the first byte.
   static void SetSpillThreshold(int64_t bytes);
   static int64_t SpillThreshold();
+  // Sets the threshold for its own life; the one before comes back however
+  // the scope ends.
+  class ScopedSpillThreshold {
+   public:
+    explicit ScopedSpillThreshold(int64_t bytes) : saved_(SpillThreshold()) { SetSpillThreshold(bytes); }
+    ~ScopedSpillThreshold() { SetSpillThreshold(saved_); }
+    ScopedSpillThreshold(const ScopedSpillThreshold&) = delete;
+    ScopedSpillThreshold& operator=(const ScopedSpillThreshold&) = delete;
+
+   private:
+    int64_t saved_;
+  };
   // Where spill files live: a private folder in the user base.
   static std::filesystem::path SpillFolder();
 

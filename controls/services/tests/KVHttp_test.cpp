@@ -114,9 +114,7 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
 // download past its deadline is cut, whatever keeps arriving, and leaves no file.
 TEST_F(KVHttpTest, MaxBytesAndDeadlineBoundTheDownload) {
   winreg::SetStoreFile(winfs::UserBase() / "registry.txt");
-  std::vector<ScriptStep> drip;
-  for (int i = 1; i <= 100; ++i) drip.push_back(ScriptStep::progress(i * 5000, 1000, "x"));
-  reader->Script("http://h/drip.emo", drip);
+  reader->Script("http://h/drip.emo", Drip(100, 5000, 1000));
   reader->Script("http://h/small.emo", {ScriptStep::complete(10, 3, "abc")});
   http->SetLocalFileName(dir + "\\drip.emo");
   http->SetRemoteFileName("http://h/small.emo");
@@ -199,8 +197,7 @@ TEST_F(KVHttpTest, AFailedFileWriteIsAnInvalidDestination) {
 // Value and the saved file both hold it whole, a failed save leaves no file,
 // and no spill file outlives the read result.
 TEST_F(KVHttpTest, ALargeBodyArrivesWholeThroughValueAndFile) {
-  const int64_t threshold = net::ReadBuffer::SpillThreshold();
-  net::ReadBuffer::SetSpillThreshold(4096);
+  const net::ReadBuffer::ScopedSpillThreshold spill(4096);
   std::string body(150000, '\0');
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
   reader->Script("http://h/big.emo", {ScriptStep::progress(1000, 150000, body.substr(0, 70001)),
@@ -241,7 +238,6 @@ TEST_F(KVHttpTest, ALargeBodyArrivesWholeThroughValueAndFile) {
     kept.reset();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Local(dir)), {}), 1) << "no spill file is left";
   }
-  net::ReadBuffer::SetSpillThreshold(threshold);
 }
 
 // The destination may come from a page or a property bag: names off the

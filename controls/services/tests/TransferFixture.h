@@ -33,6 +33,13 @@ class TransferTest : public ::testing::Test {
   std::shared_ptr<net::ScriptedReader> reader;
 };
 
+// A slow server: one byte every `everyMs` of `count`, of an announced `bytesMax`.
+inline std::vector<net::ScriptStep> Drip(int count, int everyMs, int64_t bytesMax) {
+  std::vector<net::ScriptStep> steps;
+  for (int i = 1; i <= count; ++i) steps.push_back(net::ScriptStep::progress(i * everyMs, bytesMax, "x"));
+  return steps;
+}
+
 // The events an automation object raises: numbers and arguments.
 struct EventLog {
   struct Raised {

@@ -128,9 +128,7 @@ TEST_F(AsyncTransferTest, AFailedReadEndsWithNothingOrAsCut) {
 // One byte every 20 s keeps the 30 s inactivity limit from ever firing; the
 // deadline ends the download all the same, at its time on the loop's clock.
 TEST_F(AsyncTransferTest, AServerThatDripsEndsAtTheDeadline) {
-  std::vector<ScriptStep> drip;
-  for (int i = 1; i <= 1000; ++i) drip.push_back(ScriptStep::progress(i * 20000, 1000, "x"));
-  reader->Script("u", drip);
+  reader->Script("u", Drip(1000, 20000, 1000));
   auto t = clsAsyncTransfer::Create();
   t->SetLimits(INT32_MAX, std::chrono::minutes(5));
   const double start = Seconds();
@@ -145,9 +143,7 @@ TEST_F(AsyncTransferTest, AServerThatDripsEndsAtTheDeadline) {
 // A quit of the program (the menu's Quit, SIGTERM) during a download cancels
 // it on the loop's next pass.
 TEST_F(AsyncTransferTest, AQuitCancelsTheRunningDownload) {
-  std::vector<ScriptStep> drip;
-  for (int i = 1; i <= 1000; ++i) drip.push_back(ScriptStep::progress(i * 20000, 1000, "x"));
-  reader->Script("u", drip);
+  reader->Script("u", Drip(1000, 20000, 1000));
   auto t = clsAsyncTransfer::Create();
   double quitAt = 0;
   t->advise([&](int n, std::vector<Variant>&) {

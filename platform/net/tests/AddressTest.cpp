@@ -107,6 +107,9 @@ TEST_F(AddressRuleTest, EveryHopAndTheFinalAddressMustPass) {
       {tls_->url("/redirect-to?to=https://localhost:" + port + "/file"), false},   // another host
       {tls_->url("/redirect-to?to=http://127.0.0.1:" + std::to_string(plain_->port()) + "/file"), false},
       {plain_->url("/file?size=500"), false},
+      // Only a 3xx response is followed: a foreign Location elsewhere is no hop.
+      {tls_->url("/located?to=https://localhost:" + port + "/file"), true},
+      {tls_->url("/located?status=201&to=http://127.0.0.1:" + std::to_string(plain_->port()) + "/file"), true},
       {"https://localhost:" + port + "/file?size=500", false},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "LoopbackServer.h"
 #include "NetFixture.h"
@@ -65,7 +66,7 @@ TEST_F(CurlReaderTest, DeliversTheWholeBodyWithOrWithoutAnnouncedSize) {
   for (const int64_t threshold : {defaultThreshold, int64_t{64 * 1024}})
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target + " spilling beyond " + std::to_string(threshold));
-    net::ReadBuffer::SetSpillThreshold(threshold);
+    const net::ReadBuffer::ScopedSpillThreshold spill(threshold);
     ReadLog log;
     ASSERT_NE(Start(c.target, log), 0u);
     EXPECT_TRUE(log.progress.empty() && !log.complete) << "nothing is reported inside Start";
@@ -82,7 +83,6 @@ TEST_F(CurlReaderTest, DeliversTheWholeBodyWithOrWithoutAnnouncedSize) {
     EXPECT_EQ(reader_->Running(), 0u);
     EXPECT_EQ(done.data->spilled(), done.bytesRead > threshold);
   }
-  net::ReadBuffer::SetSpillThreshold(defaultThreshold);
   std::filesystem::remove(local);
 }
 
@@ -148,8 +148,7 @@ TEST_F(CurlReaderTest, CredentialsTravelAsOptionsAndTheUrlStaysAsGiven) {
 }
 
 TEST_F(CurlReaderTest, CancelMidwayStopsEveryNotification) {
-  const int64_t saved = net::ReadBuffer::SpillThreshold();
-  net::ReadBuffer::SetSpillThreshold(0);  // the bytes that came are in a spill file
+  std::optional<net::ReadBuffer::ScopedSpillThreshold> spill(std::in_place, 0);  // the bytes that came are in a spill file
   LoopbackServer stalling;
   ReadLog log;
   net::ReadId id = 0;
@@ -172,7 +171,7 @@ TEST_F(CurlReaderTest, CancelMidwayStopsEveryNotification) {
   // The spill file went with the cancel, although a notification holds the buffer.
   EXPECT_EQ(log.progress.back().data->size(), 0);
   EXPECT_TRUE(std::filesystem::is_empty(net::ReadBuffer::SpillFolder()));
-  net::ReadBuffer::SetSpillThreshold(saved);
+  spill.reset();
   stalling.Release();
   for (int i = 0; i < 20; ++i) {
     win::DoEvents();
@@ -220,8 +219,7 @@ TEST_F(CurlReaderTest, DestroyingTheReaderDropsRunningReads) {
 // it arrives once it passes the accepted size; a spill file (beside the
 // destination or in the spill folder) goes with the failed read at once.
 TEST_F(CurlReaderTest, BodiesBeyondTheAcceptedSizeAreCutAsTheyArrive) {
-  const int64_t saved = net::ReadBuffer::SpillThreshold();
-  net::ReadBuffer::SetSpillThreshold(0);
+  const net::ReadBuffer::ScopedSpillThreshold spill(0);
   std::filesystem::create_directories(winfs::ToLinux("C:\\dl"));
   struct Case {
     std::string target;
@@ -249,7 +247,6 @@ TEST_F(CurlReaderTest, BodiesBeyondTheAcceptedSizeAreCutAsTheyArrive) {
     EXPECT_TRUE(!std::filesystem::exists(net::ReadBuffer::SpillFolder()) ||
                 std::filesystem::is_empty(net::ReadBuffer::SpillFolder()));
   }
-  net::ReadBuffer::SetSpillThreshold(saved);
 }
 
 // The deadline ends a read that is still receiving or waiting, on the loop's

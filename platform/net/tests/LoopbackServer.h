@@ -138,6 +138,12 @@ class LoopbackServer {
       rs.set_content(it->second.first, it->second.second);
     });
     svr.Get("/redirect-to", [](const Request& rq, Response& rs) { rs.set_redirect(rq.get_param_value("to")); });
+    // A Location header on a response that is no redirect (?status=, default 200).
+    svr.Get("/located", [](const Request& rq, Response& rs) {
+      rs.status = rq.has_param("status") ? std::stoi(rq.get_param_value("status")) : 200;
+      rs.set_header("Location", rq.get_param_value("to"));
+      rs.set_content(Pattern(500), "application/octet-stream");
+    });
     port_ = svr.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { svr_->listen_after_bind(); });
     // stop() is ignored until the accept loop runs, so wait for it.

@@ -46,12 +46,9 @@ mode_t ModeOf(const fs::path& p) {
 class ReadBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = ReadBuffer::SpillThreshold();
-    ReadBuffer::SetSpillThreshold(1000);
     dest_ = base_.path() / "out";
     fs::create_directories(dest_);
   }
-  void TearDown() override { ReadBuffer::SetSpillThreshold(saved_); }
 
   // Appends in uneven pieces, as a network delivers them.
   static void Fill(ReadBuffer& b, const std::string& bytes) {
@@ -63,7 +60,7 @@ class ReadBufferTest : public ::testing::Test {
 
   winfs::ScopedUserBase base_;
   fs::path dest_;
-  int64_t saved_ = 0;
+  ReadBuffer::ScopedSpillThreshold spill_{1000};
 };
 
 TEST_F(ReadBufferTest, ContentSurvivesSpillingAndEverySaveRoute) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <stop_token>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -38,10 +39,10 @@ TEST(Umask, SavesLeaveItAloneWhileAnotherThreadMakesFolders) {
   const mode_t expected = 0777 & ~winfs::ProcessUmask();
   umaskCalls = 0;
 
-  std::atomic<bool> stop{false};
   std::atomic<int> made{0}, wrong{0};
-  std::thread folders([&] {
-    for (int i = 0; !stop; ++i) {
+  // Stopped and joined however the test ends.
+  std::jthread folders([&](std::stop_token stop) {
+    for (int i = 0; !stop.stop_requested(); ++i) {
       const fs::path f = base.path() / ("folder" + std::to_string(i));
       struct stat st {};
       if (::mkdir(f.c_str(), 0777) == 0 && ::stat(f.c_str(), &st) == 0 && (st.st_mode & 07777) != expected) ++wrong;
@@ -57,7 +58,7 @@ TEST(Umask, SavesLeaveItAloneWhileAnotherThreadMakesFolders) {
     ASSERT_TRUE(winfs::WriteFileBytes(winfs::ToWindows(dir / "lang.ini"), "x"));
   }
   while (made < 100) std::this_thread::yield();
-  stop = true;
+  folders.request_stop();
   folders.join();
   EXPECT_EQ(umaskCalls, 0);
   EXPECT_EQ(wrong, 0);
