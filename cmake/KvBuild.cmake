@@ -19,6 +19,24 @@ if(KV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KV_TSAN)
+  if(KV_SANITIZE OR KV_FUZZ)
+    message(FATAL_ERROR "KV_TSAN excludes KV_SANITIZE and KV_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# The test programs whose code runs threads (the page layout worker, the
+# parallel loops, the transfers with their servers, the registry lock, the
+# render hand-off, the install engine, the main program's sessions). Their
+# tests carry the label "threads": the ThreadSanitizer build of CI builds
+# and runs only these. An entry "program:filter" limits that build to the
+# tests the GoogleTest filter names.
+set(KV_THREADED_TESTS
+    kv_browser_tests kv_net_tests kevor_services_tests kvpublic_objects_tests registry_tests
+    kevor_render_export_tests kevor_view3d_tests installer_tests "zimview_tests:SessionTest.*")
+
 # Libraries register their classes when they load, and hosts often create
 # objects by ProgID without naming a symbol of the library: keep every linked
 # library, even where the toolchain drops unreferenced ones by default.
@@ -91,7 +109,21 @@ function(kv_test name)
     endif()
   endif()
   # KV_TEST=1 keeps tests off the user's real folders and display.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT KV_TEST=1)
+  set(_properties ENVIRONMENT KV_TEST=1)
+  set(_filter)
+  foreach(entry ${KV_THREADED_TESTS})
+    string(REPLACE ":" ";" entry "${entry}")
+    list(GET entry 0 _program)
+    if(_program STREQUAL name)
+      list(APPEND _properties LABELS threads)
+      list(LENGTH entry _parts)
+      if(KV_TSAN AND _parts GREATER 1)
+        list(GET entry 1 _filter)
+        set(_filter TEST_FILTER ${_filter})
+      endif()
+    endif()
+  endforeach()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${_filter} PROPERTIES ${_properties})
 endfunction()
 
 set(KV_FUZZ_SECONDS 10 CACHE STRING "Longest run of each fuzz target under CTest, in seconds")

@@ -1,14 +1,11 @@
 #include "download_control/PublicHTTP.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "download_control/DownloadFolder.h"
 #include "platform/automation/ClassRegistry.h"
@@ -289,30 +286,22 @@ void PublicHTTP::objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t
 // Appends the bytes that arrived since the last notification to the
 // temporary file (made on the first call).
 bool PublicHTTP::AppendArrived(const AsyncPropRef& AsyncProp, int32_t BytesRead) {
-  if (partFd_ < 0) {
-    if (partDir_ < 0) partDir_ = winfs::OpenParentBeneath(target_, &targetLeaf_);
-    if (partDir_ < 0) return false;
-    // A fresh name of our own (never an existing file or link); the file
-    // gets the mode a newly written file has.
-    std::random_device random;
-    for (int attempt = 0; partFd_ < 0 && attempt < 16; ++attempt) {
-      char name[32];
-      std::snprintf(name, sizeof name, ".kvpublic-%08x", static_cast<unsigned>(random()));
-      partFd_ = ::openat(partDir_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (partFd_ >= 0) partName_ = name;
-      else if (errno != EEXIST) break;
+  if (!part_) {
+    std::string leaf;
+    const int dir = winfs::OpenParentBeneath(target_, &leaf);
+    if (dir < 0) return false;
+    part_.emplace();
+    const bool opened = part_->Open(dir, leaf);
+    ::close(dir);
+    if (!opened) {
+      part_.reset();
+      return false;
     }
-    if (partFd_ < 0) return false;
     partWritten_ = 0;
   }
   return AsyncProp->data().forEachBlock(partWritten_, BytesRead, [this](std::span<const uint8_t> s) {
-    for (size_t done = 0; done < s.size();) {
-      const ssize_t n = ::write(partFd_, s.data() + done, s.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += static_cast<size_t>(n);
-      partWritten_ += n;
-    }
+    if (!part_->Write(s.data(), s.size())) return false;
+    partWritten_ += static_cast<int64_t>(s.size());
     return true;
   });
 }
@@ -327,20 +316,13 @@ bool PublicHTTP::CommitTarget(const AsyncPropRef& AsyncProp, int32_t BytesRead) 
     return committed_;
   }
   if (!AppendArrived(AsyncProp, BytesRead)) return false;
-  const bool closed = ::close(partFd_) == 0;
-  partFd_ = -1;
-  committed_ = closed && ::renameat(partDir_, partName_.c_str(), partDir_, targetLeaf_.c_str()) == 0;
-  if (committed_) partName_.clear();
+  committed_ = part_->Commit();
+  part_.reset();
   return committed_;
 }
 
 void PublicHTTP::DiscardPartFile() {
-  if (partFd_ >= 0) ::close(partFd_);
-  partFd_ = -1;
-  if (partDir_ >= 0 && !partName_.empty()) ::unlinkat(partDir_, partName_.c_str(), 0);
-  if (partDir_ >= 0) ::close(partDir_);
-  partDir_ = -1;
-  partName_.clear();
+  part_.reset();
   partWritten_ = 0;
 }
 

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controls/services/DownloadControl.h"
 #include "platform/fs/Beneath.h"
+#include "platform/fs/ReplacingFile.h"
 #include "platform/forms/Image.h"
 
 namespace kvpublic {
@@ -99,12 +101,10 @@ class PublicHTTP final : public kevor::DownloadControl {
   float IntervalSeconds = 0;
   int32_t IntervalBytes = 0;
 
-  // The file being written: a private temporary name in the download folder
-  // (partName_ in the folder partDir_) that becomes the target (targetLeaf_)
-  // only when the whole body is there.
+  // The file being written: a private temporary file in the download folder
+  // that replaces the target only when the whole body is there.
   winfs::Beneath target_;
-  int partDir_ = -1, partFd_ = -1;
-  std::string partName_, targetLeaf_;
+  std::optional<winfs::ReplacingFile> part_;
   int64_t partWritten_ = 0;
   bool writeFailed_ = false;
   bool committed_ = false;

@@ -132,15 +132,20 @@ void AppendTriangles(std::string& out, const MeshOrganizer& o, bool noShadow, Ha
 }
 
 // round(LensField x 100) \ 10 and the distance factor of that step.
-void AppendViewDistance(std::string& out, float lensField, float lensFront) {
+// The lens table gives the distance at which the picture's width is 4. The
+// live view puts the field on the longer side, so a view taller than wide
+// moves the picture back by height / width: its height, not its width, then
+// spans the lens's angle, as on the screen.
+void AppendViewDistance(std::string& out, float lensField, float lensFront, double tallness) {
   static constexpr double kFactor[] = {20, 10, 6.65, 4.97, 3.98, 3.35, 2.9, 2.5, 2.2, 2};
   const auto hundredths = text::CheckedToI4(static_cast<double>(lensField) * 100);
   const int32_t s = hundredths ? *hundredths / 10 : 0;
+  const double scale = std::max(tallness, 1.0);
   if (s <= 0) {
-    F1(out, static_cast<float>(lensFront * 100.0));
+    F1(out, static_cast<float>(lensFront * 100.0 * scale));
     return;
   }
-  F3(out, static_cast<float>(lensFront * kFactor[std::min(s, 10) - 1]));
+  F3(out, static_cast<float>(lensFront * kFactor[std::min(s, 10) - 1] * scale));
 }
 
 }  // namespace
@@ -227,7 +232,7 @@ RenderSceneOmissions AppendSceneBody(std::string& out, const std::vector<MeshOrg
     out += "  aspect 4 ";
     F1(out, aspect);
     out += ' ';
-    AppendViewDistance(out, in.lensField, in.lensFront);
+    AppendViewDistance(out, in.lensField, in.lensFront, static_cast<double>(in.height) / in.width);
     out += kEol;
     Line(out, ":end");
   } else {

@@ -95,8 +95,11 @@ bool ReplacingFile::Open(int dirFd, std::string_view leaf) {
     errno = EINVAL;
     return false;
   }
-  if (dir_ < 0) dir_ = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-  if (dir_ < 0) return false;
+  // A reused object replaces in the folder it is given now.
+  const int dir = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  if (dir < 0) return false;
+  if (dir_ >= 0) ::close(dir_);
+  dir_ = dir;
   leaf_ = leaf;
   failed_ = false;
   RemoveStaleTemps(dir_, leaf_);

@@ -27,7 +27,9 @@ class ReplacingFile {
 
   // Starts replacing `leaf` in the folder `dirFd` (the descriptor is copied),
   // or the file at a Linux path (its folder opened without following a link
-  // at the last part). False when no temporary file could be made.
+  // at the last part). False when no temporary file could be made, or while
+  // an earlier Open waits for its Commit; after Commit (whatever it returns)
+  // the object may replace another file, in any folder.
   bool Open(int dirFd, std::string_view leaf);
   bool Open(const std::filesystem::path& target);
   bool Write(const void* data, size_t n);
@@ -38,6 +40,12 @@ class ReplacingFile {
 
   // The temporary file's name in the folder (empty before Open).
   const std::string& TempName() const { return temp_; }
+  // The temporary file, for a writer that places its bytes itself (pwrite,
+  // copy_file_range) and commits only what it knows to be whole; -1 when
+  // there is none.
+  int Descriptor() const { return fd_; }
+  // The name being replaced.
+  const std::string& Leaf() const { return leaf_; }
 
  private:
   void Discard();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/fs/Folders.h"
 
@@ -38,32 +39,35 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, int64_t at) {
   return true;
 }
 
-// A new file for spilled bytes (mode 0600): beside the destination when one
-// is known and its folder can be had, else in the private spill folder.
-int MakeSpillFile(const winfs::Beneath& beside, int* dirFd, std::string* name) {
-  if (beside.ok()) {
-    *dirFd = winfs::OpenParentBeneath(beside, nullptr);
-    if (*dirFd >= 0) {
-      const int fd = winfs::CreateTempIn(*dirFd, ".kvread-", name);
-      if (fd >= 0) return fd;
-      ::close(*dirFd);
-    }
-  }
+// A new file in the private spill folder (mode 0600).
+int MakeSpillFile(int* dirFd, std::string* name) {
   const auto folder = ReadBuffer::SpillFolder();
   if (!winfs::CreatePrivateFolder(folder)) return -1;
   *dirFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (*dirFd < 0) return -1;
   const int fd = winfs::CreateTempIn(*dirFd, "read-", name);
-  if (fd < 0) ::close(*dirFd);
+  if (fd < 0) ::close(std::exchange(*dirFd, -1));
   return fd;
+}
+
+bool SameFolder(int a, int b) {
+  struct stat sa {}, sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
-ReadBuffer::~ReadBuffer() {
+ReadBuffer::~ReadBuffer() { DropSpillFile(); }
+
+// A temporary file beside the destination goes with its replacement.
+void ReadBuffer::DropSpillFile() {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   if (!spillName_.empty()) ::unlinkat(spillDir_, spillName_.c_str(), 0);
+  spillName_.clear();
   if (spillDir_ >= 0) ::close(spillDir_);
+  spillDir_ = -1;
+  replacing_.reset();
 }
 
 void ReadBuffer::SetSpillThreshold(int64_t bytes) { Threshold() = std::max<int64_t>(bytes, 0); }
@@ -75,25 +79,42 @@ std::filesystem::path ReadBuffer::SpillFolder() {
 
 void ReadBuffer::spillBeside(const winfs::Beneath& destination) { beside_ = destination; }
 
+// The replacement of the destination, when one is known and its folder can
+// be had: its temporary file holds the spilled bytes.
+bool ReadBuffer::SpillBeside() {
+  if (!beside_.ok()) return false;
+  std::string leaf;
+  const int dirFd = winfs::OpenParentBeneath(beside_, &leaf);
+  if (dirFd < 0) return false;
+  auto file = std::make_unique<winfs::ReplacingFile>();
+  if (!file->Open(dirFd, leaf)) {
+    ::close(dirFd);
+    return false;
+  }
+  fd_ = ::fcntl(file->Descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) {
+    ::close(dirFd);
+    return false;
+  }
+  spillDir_ = dirFd;
+  replacing_ = std::move(file);
+  return true;
+}
+
 // Moves what memory holds into a fresh private file; later bytes go there.
 bool ReadBuffer::Spill() {
-  int dirFd = -1;
-  std::string name;
-  const int fd = MakeSpillFile(beside_, &dirFd, &name);
-  if (fd < 0) return false;
+  if (!SpillBeside()) {
+    fd_ = MakeSpillFile(&spillDir_, &spillName_);
+    if (fd_ < 0) return false;
+  }
   int64_t at = 0;
   for (const auto& b : blocks_) {
-    if (!WriteAll(fd, b.data(), b.size(), at)) {
-      ::close(fd);
-      ::unlinkat(dirFd, name.c_str(), 0);
-      ::close(dirFd);
+    if (!WriteAll(fd_, b.data(), b.size(), at)) {
+      DropSpillFile();
       return false;
     }
     at += static_cast<int64_t>(b.size());
   }
-  fd_ = fd;
-  spillDir_ = dirFd;
-  spillName_ = name;
   written_ = at;
   std::vector<std::vector<uint8_t>>().swap(blocks_);
   tail_.reserve(kWritePiece);
@@ -116,12 +137,7 @@ void ReadBuffer::seal() {
 }
 
 void ReadBuffer::discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!spillName_.empty()) ::unlinkat(spillDir_, spillName_.c_str(), 0);
-  spillName_.clear();
-  if (spillDir_ >= 0) ::close(spillDir_);
-  spillDir_ = -1;
+  DropSpillFile();
   std::vector<std::vector<uint8_t>>().swap(blocks_);
   std::vector<uint8_t>().swap(tail_);
   size_ = written_ = 0;
@@ -224,26 +240,22 @@ bool ReadBuffer::saveTo(const std::filesystem::path& path, int64_t n) const {
   return ok;
 }
 
-// A sealed, spilled buffer saved whole becomes the destination by a rename
-// (no bytes moved; it fails across file systems) and gets the mode a newly
-// written file would have had. Otherwise the bytes are copied into a fresh
-// temporary file beside the destination, which is then renamed into place.
+// A sealed buffer saved whole to the destination it spilled beside commits
+// that replacement: its temporary file becomes the destination by a rename
+// (no bytes moved). Otherwise the bytes are copied into a replacement of
+// their own. Either way the destination keeps its mode and a killed save's
+// temporary file is swept by the next one.
 bool ReadBuffer::SaveAt(int dirFd, const std::string& leaf, int64_t n) const {
   n = std::clamp<int64_t>(n, 0, size_);
-  if (spilled() && sealed_ && tail_.empty() && n == size_ && !spillName_.empty() &&
-      ::renameat(spillDir_, spillName_.c_str(), dirFd, leaf.c_str()) == 0) {
-    spillName_.clear();
-    ::fchmod(fd_, 0666 & ~winfs::ProcessUmask());
-    return true;
+  if (replacing_ && sealed_ && tail_.empty() && n == size_ && leaf == replacing_->Leaf() &&
+      SameFolder(dirFd, spillDir_)) {
+    // The file stays readable through fd_ whatever the commit does.
+    const bool moved = replacing_->Commit();
+    replacing_.reset();
+    if (moved) return true;
   }
-  std::string tmp;
-  const int fd = winfs::CreateTempIn(dirFd, ".kvsave-", &tmp);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0666 & ~winfs::ProcessUmask()) == 0 && CopyTo(fd, n);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::renameat(dirFd, tmp.c_str(), dirFd, leaf.c_str()) == 0;
-  if (!ok) ::unlinkat(dirFd, tmp.c_str(), 0);
-  return ok;
+  winfs::ReplacingFile file;
+  return file.Open(dirFd, leaf) && CopyTo(file.Descriptor(), n) && file.Commit();
 }
 
 // The first n bytes into `fd` from its start; a spill file is copied inside

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/fs/Beneath.h"
+#include "platform/fs/ReplacingFile.h"
 
 namespace net {
 
@@ -45,10 +47,11 @@ class ReadBuffer {
   // Where spill files live: a private folder in the user base.
   static std::filesystem::path SpillFolder();
 
-  // The file these bytes are meant for: a spill file is made hidden beside
-  // it (mode 0600), so that saving there is a rename within one folder and
-  // file system. Without one, or when its folder cannot be had, spill files
-  // go into SpillFolder(). Takes effect for a spill that has not begun.
+  // The file these bytes are meant for: the spill file is the temporary file
+  // of that file's replacement (hidden beside it, mode 0600, locked), so that
+  // saving there is a rename within one folder. Without one, or when its
+  // folder cannot be had, spill files go into SpillFolder(). Takes effect
+  // for a spill that has not begun.
   void spillBeside(const winfs::Beneath& destination);
 
   // False when the bytes could not be kept (the spill file failed); the
@@ -71,17 +74,19 @@ class ReadBuffer {
   // The first n bytes in one piece (n is clamped to what is held).
   std::vector<uint8_t> copy(int64_t n) const;
 
-  // Writes the first n bytes to `destination` (a checked name, no link is
-  // followed) through a temporary file beside it and a rename, so a failure
-  // leaves no partial file. A sealed, spilled buffer saved whole has its
-  // file renamed into place instead (same file system); its bytes stay
-  // readable through the open file.
+  // Replaces `destination` (a checked name, no link is followed) with the
+  // first n bytes through winfs::ReplacingFile, so a failure leaves no
+  // partial file and the destination keeps its mode. A sealed buffer that
+  // spilled beside this destination, saved whole, has its file renamed into
+  // place instead; its bytes stay readable through the open file.
   bool saveTo(const winfs::Beneath& destination, int64_t n) const;
   // The same for a path that the program chose.
   bool saveTo(const std::filesystem::path& path, int64_t n) const;
 
  private:
   bool Spill();
+  bool SpillBeside();
+  void DropSpillFile();
   bool FlushTail();
   bool SaveAt(int dirFd, const std::string& leaf, int64_t n) const;
   bool CopyTo(int fd, int64_t n) const;
@@ -93,10 +98,12 @@ class ReadBuffer {
   // rest, gathered so that the file is written in large pieces.
   int64_t written_ = 0;
   std::vector<uint8_t> tail_;
-  // The spill file's folder and name; the name is empty once the file was
-  // moved out to a destination.
+  // The spill file's folder, and its name in the spill folder; beside a
+  // destination the file is the temporary file of that destination's
+  // replacement instead, until it is committed.
   int spillDir_ = -1;
-  mutable std::string spillName_;
+  std::string spillName_;
+  mutable std::unique_ptr<winfs::ReplacingFile> replacing_;
   winfs::Beneath beside_;
   bool sealed_ = false;
 };

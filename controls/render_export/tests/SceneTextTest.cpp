@@ -236,20 +236,28 @@ TEST_F(SceneText, TextHandedOnInPiecesIsTheSameAndStopsWhenRefused) {
   EXPECT_EQ(pieces, 1);
 }
 
+// A view taller than wide has the lens on its height, as the live view has:
+// the distance grows by height / width.
 TEST_F(SceneText, LensStepsAndValuesThatAreNotFinite) {
   const struct {
     float field, front;
+    int32_t width, height;
     const char* aspect;
-  } lenses[] = {{0.7f, 0.6f, "  aspect 4 3.0 1.740\r\n"},
-                {1.0f, 0.6f, "  aspect 4 3.0 1.200\r\n"},
-                {0.1f, 0.6f, "  aspect 4 3.0 12.000\r\n"},
-                {0.04f, 0.6f, "  aspect 4 3.0 60.0\r\n"}};
+  } lenses[] = {{0.7f, 0.6f, 640, 480, "  aspect 4 3.0 1.740\r\n"},
+                {1.0f, 0.6f, 640, 480, "  aspect 4 3.0 1.200\r\n"},
+                {0.1f, 0.6f, 640, 480, "  aspect 4 3.0 12.000\r\n"},
+                {0.04f, 0.6f, 640, 480, "  aspect 4 3.0 60.0\r\n"},
+                {0.7f, 0.6f, 500, 500, "  aspect 4 4.0 1.740\r\n"},
+                {0.7f, 0.6f, 300, 600, "  aspect 4 8.0 3.480\r\n"},
+                {0.04f, 0.6f, 300, 600, "  aspect 4 8.0 120.0\r\n"}};
   for (const auto& l : lenses) {
     in.lensField = l.field;
     in.lensFront = l.front;
+    in.width = l.width;
+    in.height = l.height;
     std::string text;
     AppendSceneBody(text, {}, in);
-    EXPECT_NE(text.find(l.aspect), std::string::npos) << l.field << "\n" << text;
+    EXPECT_NE(text.find(l.aspect), std::string::npos) << l.field << " " << l.width << "x" << l.height << "\n" << text;
   }
 
   // A sun or camera that is not finite is left out and counted.

@@ -151,7 +151,7 @@ TEST_F(Render, DemoHouseGrowsRowByRowAndStaysOnTheView) {
   EXPECT_NE(scene.find("Trianglelist:"), std::string::npos);
   EXPECT_NE(scene.find(" texcoord "), std::string::npos);
   EXPECT_NE(scene.find("\r\nLight:\r\n"), std::string::npos);
-  EXPECT_NE(scene.find("  aspect 4 6.0 1.740\r\n"), std::string::npos);
+  EXPECT_NE(scene.find("  aspect 4 6.0 2.610\r\n"), std::string::npos) << "a tall view has the lens on its height";
   EXPECT_TRUE(winfs::FileExists(control->WorkDir().File("DUMMY_WHITE.BMP")));
 
   // A press on the view after the render drops the picture (the live view
@@ -275,13 +275,13 @@ TEST_F(Render, BrokenTrianglesAreLeftOutAndTheRestRenders) {
       << scene;
 }
 
-// A known scene at the usual size: the photo and the live view show the
-// boxes at the same place and size.
-class PhotoOverView : public Render {
+// A known scene at the usual size and in a view taller than wide: the photo
+// and the live view show the boxes at the same place and size.
+class PhotoOverView : public Render, public testing::WithParamInterface<std::pair<int, int>> {
  protected:
   PhotoOverView() {
-    width = 640;
-    height = 480;
+    width = GetParam().first;
+    height = GetParam().second;
   }
   // The pixels that differ from the picture's top-left (background) colour.
   static std::vector<uint8_t> Silhouette(const std::function<uint32_t(int, int)>& at, int w, int h) {
@@ -325,7 +325,7 @@ class PhotoOverView : public Render {
   }
 };
 
-TEST_F(PhotoOverView, BoxesLieWhereTheLiveViewShowsThem) {
+TEST_P(PhotoOverView, BoxesLieWhereTheLiveViewShowsThem) {
   std::shared_ptr<rm::Direct3DRMFrame> model;
   R().D3DRM->CreateFrame(nullptr, model);
   const struct {
@@ -358,6 +358,10 @@ TEST_F(PhotoOverView, BoxesLieWhereTheLiveViewShowsThem) {
   EXPECT_EQ(Unmatched(seen, shot, width, rows, 2), 0) << "live view pixels outside the photo's boxes";
   EXPECT_EQ(Unmatched(shot, seen, width, rows, 2), 0) << "photo pixels outside the live view's boxes";
 }
+INSTANTIATE_TEST_SUITE_P(Shapes, PhotoOverView, testing::Values(std::pair{640, 480}, std::pair{360, 480}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
 }  // namespace kevor::test

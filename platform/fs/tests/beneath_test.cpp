@@ -295,6 +295,28 @@ TEST(ReplacingWrites, AKilledSaveLeavesTheOldFileAndTheNextSaveRemovesItsTempora
   EXPECT_EQ(temps().size(), 1u);
 }
 
+// One object replaces one file at a time; once committed it may be used
+// again, in the folder it is given then.
+TEST(ReplacingWrites, AReusedObjectWritesWhereItIsToldNow) {
+  ScopedUserBase base;
+  const stdfs::path a = base.path() / "a", b = base.path() / "b";
+  stdfs::create_directories(a);
+  stdfs::create_directories(b);
+  ReplacingFile f;
+  ASSERT_TRUE(f.Open(a / "one.ini"));
+  EXPECT_FALSE(f.Open(b / "two.ini")) << "the first file waits for its commit";
+  ASSERT_TRUE(f.Write("one"));
+  ASSERT_TRUE(f.Commit());
+  ASSERT_TRUE(f.Open(b / "two.ini"));
+  ASSERT_TRUE(f.Write("two"));
+  ASSERT_TRUE(f.Commit());
+  EXPECT_EQ(Slurp(a / "one.ini"), "one");
+  EXPECT_EQ(Slurp(b / "two.ini"), "two");
+  EXPECT_FALSE(stdfs::exists(a / "two.ini"));
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(a), {}), 1);
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(b), {}), 1);
+}
+
 TEST(PrivateFolders, TooOpenIsTightenedForeignOrLinkedIsRefused) {
   ScopedUserBase scratch;
   const stdfs::path open = scratch.path() / "open";

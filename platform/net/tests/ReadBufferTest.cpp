@@ -70,15 +70,14 @@ TEST_F(ReadBufferTest, ContentSurvivesSpillingAndEverySaveRoute) {
     bool seal;
     int64_t saveBytes;
     bool spills;
-    bool moves;  // the spill file itself becomes the destination
   };
   const Case cases[] = {
-      {"in memory", 900, true, 900, false, false},
-      {"spilled, moved whole", 5000, true, 5000, true, true},
-      {"spilled, still growing", 5000, false, 5000, true, false},
-      {"spilled, first part only", 5000, true, 1234, true, false},
-      {"spilled in several writes, growing", 1200000, false, 1100000, true, false},
-      {"spilled in several writes, moved", 1200000, true, 1200000, true, true},
+      {"in memory", 900, true, 900, false},
+      {"spilled, whole", 5000, true, 5000, true},
+      {"spilled, still growing", 5000, false, 5000, true},
+      {"spilled, first part only", 5000, true, 1234, true},
+      {"spilled in several writes, growing", 1200000, false, 1100000, true},
+      {"spilled in several writes, whole", 1200000, true, 1200000, true},
   };
   // A file written the ordinary way sets the mode a saved download must have.
   const fs::path plain = dest_ / "plain";
@@ -98,8 +97,10 @@ TEST_F(ReadBufferTest, ContentSurvivesSpillingAndEverySaveRoute) {
       ASSERT_TRUE(b.saveTo(target, c.saveBytes));
       EXPECT_EQ(FileText(target), bytes.substr(0, static_cast<size_t>(c.saveBytes)));
       EXPECT_EQ(ModeOf(target), ModeOf(plain));
-      EXPECT_EQ(FilesIn(ReadBuffer::SpillFolder()), c.spills && !c.moves ? 1u : 0u);
-      // The bytes stay readable after a save, also when their file moved away.
+      EXPECT_EQ(FilesIn(ReadBuffer::SpillFolder()), c.spills ? 1u : 0u);
+      for (const auto& e : fs::directory_iterator(dest_))
+        EXPECT_NE(e.path().filename().string().front(), '.') << "a temporary file is left beside the target";
+      // The bytes stay readable after a save.
       EXPECT_EQ(Text(b, b.size()), bytes);
       EXPECT_FALSE(fs::exists(target.string() + ".part"));
     }
@@ -168,9 +169,16 @@ TEST_F(ReadBufferTest, ARangeOfTheBytes) {
 }
 
 // With the destination known, the spill file is made hidden beside it and
-// saving is a rename in that folder: the saved file is the spill file.
+// saving is a rename in that folder: the saved file is the spill file. It
+// replaces the destination as every save does: the old file's mode is kept
+// and a temporary file a killed save left is swept.
 TEST_F(ReadBufferTest, SpillsBesideAKnownDestinationAndSavesByARename) {
-  fs::create_directories(base_.path() / "c" / "dl");
+  const fs::path dl = base_.path() / "c" / "dl";
+  fs::create_directories(dl);
+  std::ofstream(dl / "big.bin") << "old";
+  ::chmod((dl / "big.bin").c_str(), 0640);
+  const fs::path stale = dl / (winfs::TempPrefixFor("big.bin") + "Stale1");
+  std::ofstream(stale) << "left by a killed save";
   const winfs::Beneath dest = winfs::ResolvePrivate("C:\\DL\\big.bin");
   const std::string bytes = Pattern(5000);
   ino_t spillInode = 0;
@@ -181,8 +189,11 @@ TEST_F(ReadBufferTest, SpillsBesideAKnownDestinationAndSavesByARename) {
     b.seal();
     ASSERT_TRUE(b.spilled());
     EXPECT_EQ(FilesIn(ReadBuffer::SpillFolder()), 0u);
-    ASSERT_EQ(FilesIn(base_.path() / "c" / "dl"), 1u);
-    const fs::path spill = fs::directory_iterator(base_.path() / "c" / "dl")->path();
+    EXPECT_FALSE(fs::exists(stale));
+    ASSERT_EQ(FilesIn(dl), 2u);
+    fs::path spill;
+    for (const auto& e : fs::directory_iterator(dl))
+      if (e.path().filename() != "big.bin") spill = e.path();
     EXPECT_EQ(spill.filename().string().front(), '.');
     EXPECT_EQ(ModeOf(spill), 0600u);
     struct stat st {};
@@ -194,6 +205,7 @@ TEST_F(ReadBufferTest, SpillsBesideAKnownDestinationAndSavesByARename) {
   struct stat st {};
   ASSERT_EQ(::stat(saved.c_str(), &st), 0);
   EXPECT_EQ(st.st_ino, spillInode);
+  EXPECT_EQ(ModeOf(saved), 0640u);
   EXPECT_EQ(FileText(saved), bytes);
   EXPECT_EQ(FilesIn(base_.path() / "c" / "dl"), 1u);
 

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the test programs whose code runs threads with clang and
+# ThreadSanitizer and runs their tests (those labelled "threads"). Mesa's
+# rasteriser draws on the calling thread (LP_NUM_THREADS=0): its own worker
+# threads are not instrumented and would only report themselves. Arguments
+# go to ctest (-R ...). Run after scripts/test.sh, which installs what is
+# needed; the compiler cache is shared with it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${KV_TSAN_BUILD_DIR:-build/tsan}
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" \
+  -DKV_TSAN=ON -DKV_TESTS=ON -DKV_SANITIZE=OFF -DKV_FUZZ=OFF -DKV_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target kv_threaded_tests
+export LP_NUM_THREADS=0
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+ctest --test-dir "$build" -L threads --output-on-failure -j "$(nproc)" --timeout 300 "$@"
