@@ -8,13 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KV_TSAN_BUILD_DIR:-build/tsan}
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" \
-  -DKV_TSAN=ON -DKV_TESTS=ON -DKV_SANITIZE=OFF -DKV_FUZZ=OFF -DKV_BENCH=OFF
-cmake --build "$build" -j "$(nproc)" --target kv_threaded_tests
+./scripts/build-clang.sh "$build" kv_threaded_tests -DKV_TSAN=ON -DKV_TESTS=ON -DKV_SANITIZE=OFF -DKV_FUZZ=OFF -DKV_BENCH=OFF
 export LP_NUM_THREADS=0
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir "$build" -L threads --output-on-failure -j "$(nproc)" --timeout 300 "$@"

@@ -1,19 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer and the fuzz targets, and runs all tests.
+# Arguments go to ctest (-R ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 build=${KV_BUILD_DIR:-build/ci}
-# The compiler cache keys on names relative to this tree, so another clone of
-# the same sources reuses what an earlier build compiled.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" \
-  -DKV_SANITIZE=ON -DKV_FUZZ=ON -DKV_TESTS=ON -DKV_BENCH=ON
-cmake --build "$build" -j "$(nproc)"
+./scripts/build-clang.sh "$build" all -DKV_SANITIZE=ON -DKV_FUZZ=ON -DKV_TESTS=ON -DKV_BENCH=ON -DKV_TSAN=OFF
 # The program's own build (scripts/run.sh) has no test targets: it must configure too.
 cmake -S . -B "$build-run-config" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TESTS=OFF >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
