@@ -1,5 +1,6 @@
 #include "download_control/PublicHTTP.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/Extender.h"
 #include "platform/fs/Folders.h"
+#include "platform/fs/ReplacingFile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImagingControl.h"
 #include "platform/net/CurlReader.h"
@@ -437,8 +438,11 @@ TEST_F(PictureHostTest, TheModeFollowsTheNameEnding) {
   }
 }
 
+// The picture is written as every replacing save is: the temporary file a
+// killed download left beside it is swept.
 TEST_F(PictureHostTest, AStreamedPictureReachesTheImagingControlPieceByPiece) {
   const std::string bmp = TinyBmp();
+  std::ofstream(downloads / (winfs::TempPrefixFor("p.bmp") + "Killed")) << "left by a killed download";
   reader->Script("http://h/p.bmp", {ScriptStep::progress(100, 70, bmp.substr(0, 20)),
                                     ScriptStep::progress(200, 70, bmp.substr(20)), ScriptStep::complete(300, 70)});
   EventLog log(*http);
