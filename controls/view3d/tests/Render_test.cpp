@@ -352,8 +352,9 @@ TEST_P(PhotoOverView, BoxesLieWhereTheLiveViewShowsThem) {
   const auto shot = Silhouette([&](int x, int y) { return photo[size_t(y) * width + x]; }, width, height);
   const int rows = height - 20;
   const int edgesSeen = Edges(seen, width, rows), edgesShot = Edges(shot, width, rows);
-  EXPECT_GT(edgesSeen, 400) << "the boxes show in the live view";
-  EXPECT_GT(edgesShot, 400) << "the boxes show in the photo";
+  const int outline = width * 5 / 8;  // the boxes' outline at this width, less a margin
+  EXPECT_GT(edgesSeen, outline) << "the boxes show in the live view";
+  EXPECT_GT(edgesShot, outline) << "the boxes show in the photo";
   EXPECT_LT(std::abs(edgesSeen - edgesShot), edgesSeen / 10);
   EXPECT_EQ(Unmatched(seen, shot, width, rows, 2), 0) << "live view pixels outside the photo's boxes";
   EXPECT_EQ(Unmatched(shot, seen, width, rows, 2), 0) << "photo pixels outside the live view's boxes";
