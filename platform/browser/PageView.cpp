@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/browser/BoxPaint.h"
 #include "platform/browser/Gradient.h"
 #include "platform/browser/LargeStack.h"
 #include "platform/gdi/Gdi.h"
@@ -541,7 +542,16 @@ void PageView::draw_text(uint_ptr hdc, const char* text, uint_ptr font, litehtml
   gdi::SetTextColor(dc, ColorOf(color));
   gdi::SetBkMode(dc, TRANSPARENT);
   gdi::SetTextAlign(dc, TA_LEFT | TA_TOP);
-  gdi::TextOut(dc, pos.x, pos.y, text);
+  if (!SeeThrough(color)) {
+    gdi::TextOut(dc, pos.x, pos.y, text);
+    return;
+  }
+  // Drawn opaque, then blended by the colour's alpha over what was there.
+  SIZE size{};
+  gdi::GetTextExtentPoint32(dc, text, &size);
+  const RECT area{pos.x, pos.y, pos.x + size.cx + pos.height, pos.y + std::max<int>(size.cy, pos.height)};
+  const double alpha = color.alpha / 255.0;
+  Masked(dc, area, [&] { gdi::TextOut(dc, pos.x, pos.y, text); }, [alpha](int, int) { return alpha; });
 }
 
 int PageView::pt_to_px(int pt) const { return (pt * 96 + 36) / 72; }
@@ -626,8 +636,15 @@ void PageView::draw_background(uint_ptr hdc, const litehtml::background_paint& b
   const HDC dc = static_cast<HDC>(hdc);
   Clipped clip(*this, dc);
   const auto& box = bg.clip_box;
-  if (bg.color.alpha > 0) Fill(dc, box.x, box.y, box.width, box.height, ColorOf(bg.color));
+  // Corners round the border box; the background stays within its clip box.
+  const RoundBox shape = RoundBox::Of(bg.border_box.width > 0 ? bg.border_box : box, bg.border_radius);
+  FillBox(dc, shape, RECT{box.x, box.y, box.right(), box.bottom()}, bg.color);
   if (bg.image.empty()) return;
+  InsideCorners(dc, shape, [&] { DrawImage(dc, bg); });
+}
+
+void PageView::DrawImage(HDC dc, const litehtml::background_paint& bg) {
+  const auto& box = bg.clip_box;
   if (const std::string gradient = GradientOf(bg.image); !gradient.empty()) {
     const auto g = ParseLinearGradient(gradient, [this](const std::string& text) -> std::optional<litehtml::web_color> {
       std::string lower = text;
@@ -653,14 +670,7 @@ void PageView::draw_background(uint_ptr hdc, const litehtml::background_paint& b
 void PageView::draw_borders(uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos, bool) {
   const HDC dc = static_cast<HDC>(hdc);
   Clipped clip(*this, dc);
-  const auto shown = [](const litehtml::border& side) {
-    return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden &&
-           side.color.alpha > 0;
-  };
-  if (shown(b.top)) Fill(dc, pos.x, pos.y, pos.width, b.top.width, ColorOf(b.top.color));
-  if (shown(b.bottom)) Fill(dc, pos.x, pos.bottom() - b.bottom.width, pos.width, b.bottom.width, ColorOf(b.bottom.color));
-  if (shown(b.left)) Fill(dc, pos.x, pos.y, b.left.width, pos.height, ColorOf(b.left.color));
-  if (shown(b.right)) Fill(dc, pos.right() - b.right.width, pos.y, b.right.width, pos.height, ColorOf(b.right.color));
+  DrawBorders(dc, b, pos);
 }
 
 void PageView::set_caption(const char* caption) { title_ = caption ? caption : ""; }
