@@ -29,7 +29,9 @@ small { font-size: smaller; }
 big { font-size: larger; }
 sub { vertical-align: sub; font-size: smaller; }
 sup { vertical-align: super; font-size: smaller; }
-pre, listing, xmp, tt, code, kbd, samp { font-family: monospace; }
+/* Monospaced text at 13 px where the rest is 16. */
+pre, listing, xmp, tt, code, kbd, samp { font-family: monospace; font-size: 0.8125em; }
+pre code, pre tt, pre kbd, pre samp { font-size: 1em; }
 pre, listing, xmp { white-space: pre; }
 nobr { white-space: nowrap; }
 br { display: block; }

@@ -9,7 +9,9 @@
 #include "platform/browser/LargeStack.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/Strings.h"
 
+#include <curl/curl.h>
 #include <litehtml/url.h>
 
 namespace browser {
@@ -32,7 +34,7 @@ std::string SchemeOf(const std::string& address) {
   for (size_t i = 0; i < colon; ++i) {
     const unsigned char c = static_cast<unsigned char>(address[i]);
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
-    scheme += static_cast<char>(std::tolower(c));
+    scheme += text::AsciiLower(static_cast<char>(c));
   }
   return std::isalpha(static_cast<unsigned char>(scheme[0])) ? scheme : std::string();
 }
@@ -66,16 +68,15 @@ std::string WithoutFragment(const std::string& address) { return address.substr(
 std::optional<std::string> FragmentOf(const std::string& address) {
   const size_t hash = address.find('#');
   if (hash == std::string::npos) return std::nullopt;
-  std::string fragment;
-  for (size_t i = hash + 1; i < address.size(); ++i) {
-    if (address[i] == '%' && i + 2 < address.size() && std::isxdigit(static_cast<unsigned char>(address[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(address[i + 2]))) {
-      fragment += static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      fragment += address[i];
-    }
-  }
+  std::string fragment = address.substr(hash + 1);
+  // Decoded by curl's URL parser; what it cannot decode stays as written.
+  CURLU* url = curl_url();
+  char* decoded = nullptr;
+  if (url && curl_url_set(url, CURLUPART_FRAGMENT, fragment.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_FRAGMENT, &decoded, CURLU_URLDECODE) == CURLUE_OK && decoded)
+    fragment = decoded;
+  curl_free(decoded);
+  curl_url_cleanup(url);
   return fragment;
 }
 
@@ -127,9 +128,7 @@ std::string ClassIdOf(const char* attr) {
   std::string v = attr ? attr : "";
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.erase(v.begin());
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.pop_back();
-  std::string prefix = v.substr(0, 6);
-  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (v.size() > 6 && prefix == "clsid:") {
+  if (v.size() > 6 && text::EqualsAsciiNoCase(v.substr(0, 6), "clsid:")) {
     std::string id = v.substr(6);
     if (id.front() != '{') id = "{" + id + "}";
     return id;
@@ -234,9 +233,7 @@ std::vector<PageView::ObjectBox> PageView::Objects() const {
 
 std::optional<int> PageView::AnchorTop(const std::string& fragment) const {
   if (!doc_) return std::nullopt;
-  std::string lower = fragment;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (fragment.empty() || lower == "top") return 0;
+  if (fragment.empty() || text::EqualsAsciiNoCase(fragment, "top")) return 0;
   litehtml::element::ptr found;
   for (const char* attr : {"id", "name"}) {
     VisitElements(doc_->root(), [&](const litehtml::element::ptr& el) {
@@ -294,8 +291,7 @@ std::string FaceOf(const char* list, BYTE* pitchAndFamily) {
     name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '"' || c == '\''; }), name.end());
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.erase(name.begin());
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = text::AsciiLower(name);
     if (lower == "monospace") {
       *pitchAndFamily = FIXED_PITCH | FF_MODERN;
       return "Courier New";
@@ -647,8 +643,7 @@ void PageView::DrawImage(HDC dc, const litehtml::background_paint& bg) {
   const auto& box = bg.clip_box;
   if (const std::string gradient = GradientOf(bg.image); !gradient.empty()) {
     const auto g = ParseLinearGradient(gradient, [this](const std::string& text) -> std::optional<litehtml::web_color> {
-      std::string lower = text;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string lower = text::AsciiLower(text);
       if (lower.starts_with("#") || lower.starts_with("rgb(") || lower.starts_with("rgba(") ||
           !litehtml::web_color::resolve_name(lower.c_str(), this).empty())
         return litehtml::web_color::from_string(lower.c_str(), this);
@@ -692,9 +687,9 @@ void PageView::transform_text(litehtml::tstring& text, litehtml::text_transform 
       continue;
     }
     if (tt == litehtml::text_transform_uppercase || (tt == litehtml::text_transform_capitalize && wordStart))
-      c = static_cast<char>(std::toupper(u));
+      c = text::AsciiUpper(c);
     else if (tt == litehtml::text_transform_lowercase)
-      c = static_cast<char>(std::tolower(u));
+      c = text::AsciiLower(c);
     wordStart = std::isspace(u) != 0;
   }
 }
