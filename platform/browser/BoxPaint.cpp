@@ -285,13 +285,19 @@ bool Shown(const litehtml::border& b) {
          b.color.alpha > 0;
 }
 
-// The darker shade of inset and outset borders.
-litehtml::web_color Dark(const litehtml::web_color& c) {
+// The shades of inset, outset, groove and ridge borders: darker on one
+// side, lighter on the other. Black is first lightened so both show.
+litehtml::web_color Shade(litehtml::web_color c, bool dark) {
+  const auto scaled = [&](double m) {
+    const auto ch = [m](litehtml::byte v) { return static_cast<litehtml::byte>(std::clamp(v * m, 0.0, 255.0)); };
+    return litehtml::web_color(ch(c.red), ch(c.green), ch(c.blue), c.alpha);
+  };
+  if (c.red == 0 && c.green == 0 && c.blue == 0) {
+    c = litehtml::web_color(0x54, 0x54, 0x54, c.alpha);
+    return dark ? c : scaled(2);
+  }
   const double v = std::max({c.red, c.green, c.blue}) / 255.0;
-  if (v == 0) return litehtml::web_color(0x54, 0x54, 0x54, c.alpha);
-  const double m = std::max(0.0, (v - 0.33) / v);
-  return litehtml::web_color(static_cast<litehtml::byte>(c.red * m), static_cast<litehtml::byte>(c.green * m),
-                             static_cast<litehtml::byte>(c.blue * m), c.alpha);
+  return scaled(dark ? std::max(0.0, (v - 0.33) / v) : std::min(1.0, v + 0.33) / v);
 }
 
 class BorderPainter {
@@ -386,7 +392,7 @@ class BorderPainter {
                                          : outer_.right - x;  // from the outer edge inwards
     const auto& b = *sides_[side];
     litehtml::web_color color = b.color;
-    const bool darkSide = side == kTop || side == kLeft;
+    const bool topLeft = side == kTop || side == kLeft;
     switch (b.style) {
       case litehtml::border_style_dotted: {
         // Dots as long as the border is wide, as many as fit with a gap as long.
@@ -398,9 +404,10 @@ class BorderPainter {
         break;
       }
       case litehtml::border_style_dashed: {
-        // Dashes three widths long, gaps as long, both ends whole.
-        const double dash = 3 * w;
-        const double n = std::max(1.0, std::round((length + dash) / (2 * dash)));
+        // Thin dashes three widths long with gaps of two, thick ones two with
+        // gaps of one; the gaps stretched so that both ends are whole dashes.
+        const double dash = w < 3 ? 3 * w : 2 * w, gap = w < 3 ? 2 * w : w;
+        const double n = std::max(1.0, std::round((length + gap) / (dash + gap)));
         const double period = n > 1 ? (length - dash) / (n - 1) : length + 1;
         if (std::fmod(along, period) >= dash) return;
         break;
@@ -409,14 +416,12 @@ class BorderPainter {
         if (depth >= std::round(w / 3) && depth < w - std::round(w / 3)) return;
         break;
       case litehtml::border_style_inset:
-        if (darkSide) color = Dark(color);
-        break;
       case litehtml::border_style_outset:
-        if (!darkSide) color = Dark(color);
+        color = Shade(color, topLeft == (b.style == litehtml::border_style_inset));
         break;
       case litehtml::border_style_groove:
       case litehtml::border_style_ridge:
-        if ((depth < w / 2) == (darkSide == (b.style == litehtml::border_style_groove))) color = Dark(color);
+        color = Shade(color, (depth < w / 2) == (topLeft == (b.style == litehtml::border_style_groove)));
         break;
       default: break;
     }

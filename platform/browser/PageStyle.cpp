@@ -231,16 +231,17 @@ std::string PresentationalStyle(std::string_view tag, const AttributeOf& own, co
     // border="" counts as 1, border="0" draws none.
     if (const char* border = own("border")) {
       const int width = PixelsOf(border).value_or(*border ? 0 : 1);
-      if (width > 0) add("border", std::to_string(width) + "px outset gray");
+      if (width > 0) add("border", std::to_string(width) + "px outset");
     }
     add("border-spacing", pixels(PixelsOf(own("cellspacing"))));
     if (align == "center") add("margin-left", "auto"), add("margin-right", "auto");
     if (align == "left" || align == "right") add("float", align);
   } else if (tag == "td" || tag == "th") {
     if (const char* border = table("border"); border && PixelsOf(border).value_or(*border ? 0 : 1) > 0)
-      add("border", "1px inset gray");
+      add("border", "1px inset");
     add("padding", pixels(PixelsOf(table("cellpadding"))));
     if (own("nowrap")) add("white-space", "nowrap");
+    add("height", pixels(PixelsOf(own("height"))));
   } else if (tag == "body") {
     const auto margin = [&](const char* a, const char* b) { return pixels(PixelsOf(own(a) ? own(a) : own(b))); };
     add("margin-left", margin("leftmargin", "marginwidth"));

@@ -41,10 +41,10 @@ TEST(PageStyle, PresentationalAttributesBecomeStyleBeforeTheElementsOwn) {
   const struct {
     std::string page, contains;
   } cases[] = {
-      {"<table border=2 cellspacing=3><tr><td>x</table>", "<table border=\"2\" cellspacing=\"3\" style=\"border: 2px outset gray; border-spacing: 3px; \">"},
-      {"<table border><tr><td>x</table>", "style=\"border: 1px outset gray; \""},
-      {"<table border=1 cellpadding=5><tr><td>x</table>", "<td style=\"border: 1px inset gray; padding: 5px; \">"},
-      {"<table border=0 cellpadding=5><tr><td>x</table>", "<td style=\"padding: 5px; \">"},
+      {"<table border=2 cellspacing=3><tr><td>x</table>", "<table border=\"2\" cellspacing=\"3\" style=\"border: 2px outset; border-spacing: 3px; \">"},
+      {"<table border><tr><td>x</table>", "style=\"border: 1px outset; \""},
+      {"<table border=1 cellpadding=5><tr><td>x</table>", "<td style=\"border: 1px inset; padding: 5px; \">"},
+      {"<table border=0 cellpadding=5><tr><td height=60>x</table>", "<td height=\"60\" style=\"padding: 5px; height: 60px; \">"},
       // Only the table around the cell counts.
       {"<table border=1><tr><td><table><tr><td>x</table></table>", "<td>x</td>"},
       {"<table align=center><tr><td align=right valign=top bgcolor=ffcc00>x</table>",

@@ -336,7 +336,7 @@ TEST_F(WebBrowserTest, BoxesAreDrawnWithAlphaCornersBorderStylesAndTableBorders)
                "<div style='position:absolute;left:200px;top:200px;font:bold 60px Arial;color:rgba(0,0,0,0.5)'>"
                "MM</div></body>");
   Settle([&] { web->Navigate(url("/boxen.html")); });
-  const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0), gray = RGB(128, 128, 128);
+  const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0);
   const struct {
     int x, y;
     COLORREF want;
@@ -348,8 +348,8 @@ TEST_F(WebBrowserTest, BoxesAreDrawnWithAlphaCornersBorderStylesAndTableBorders)
       {98, 98, white, "outside its bottom right corner"},
       {99, 70, red, "its straight side"},
       {6, 101, RGB(0, 0, 0), "a dash"},
-      {18, 101, white, "the gap after it"},
-      {0, 114, gray, "the table's border"},
+      {10, 101, white, "the gap after it"},
+      {0, 114, RGB(168, 168, 168), "the table's border, its lit side"},
       {25, 125, RGB(0, 255, 0), "the cell inside its own border"},
       {205, 105, RGB(255, 128, 0), "a see-through dot over the box's background"},
       {215, 105, RGB(255, 255, 0), "the gap between dots"},
