@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 #include "PageServer.h"
 #include "platform/net/tests/LoopbackServer.h"
@@ -366,6 +367,33 @@ TEST_F(WebBrowserTest, BoxesAreDrawnWithAlphaCornersBorderStylesAndTableBorders)
   for (int y = 200; y < 270; ++y)
     for (int x = 200; x < 330; ++x) darkest = std::min<int>(darkest, GetGValue(shown(web->hWnd(), x, y)));
   EXPECT_NEAR(darkest, 128, 16);
+}
+
+TEST_F(WebBrowserTest, SmallBigSubAndSupAreSizedAndShifted) {
+  server.Serve("/hoch.html",
+               "<body style='margin:0;font:60px Arial'><p style='margin:20px'>X<sup style='color:#f00'>X</sup>"
+               "<sub style='color:#00f'>X</sub><small style='color:#0f0'>X</small><big style='color:#0ff'>X</big></p>");
+  Settle([&] { web->Navigate(url("/hoch.html")); });
+  // The rows each colour's letter covers.
+  struct Rows {
+    int top = 999, bottom = -1;
+    int height() const { return bottom - top; }
+  };
+  std::map<COLORREF, Rows> rows;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 390; ++x) {
+      const COLORREF c = shown(web->hWnd(), x, y);
+      for (const COLORREF k : {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 255, 0), RGB(0, 255, 255)})
+        if (c == k) rows[k].top = std::min(rows[k].top, y), rows[k].bottom = std::max(rows[k].bottom, y);
+    }
+  const Rows x = rows[RGB(0, 0, 0)], sup = rows[RGB(255, 0, 0)], sub = rows[RGB(0, 0, 255)];
+  const Rows small = rows[RGB(0, 255, 0)], big = rows[RGB(0, 255, 255)];
+  ASSERT_GT(x.height(), 30);
+  EXPECT_NEAR(small.height() * 1.2, x.height(), 3);
+  EXPECT_NEAR(big.height(), x.height() * 1.2, 3);
+  EXPECT_NEAR(sup.height(), small.height(), 1);
+  EXPECT_NEAR(x.bottom - sup.bottom, 60 / 3, 4);  // raised by a third of the text's size
+  EXPECT_NEAR(sub.bottom - x.bottom, 60 / 5, 4);  // lowered by a fifth
 }
 
 TEST_F(WebBrowserTest, PlainTextStopsTabsEveryEightColumns) {
