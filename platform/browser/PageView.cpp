@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "platform/browser/BoxPaint.h"
 #include "platform/browser/Gradient.h"
@@ -271,6 +274,7 @@ std::optional<std::string> PageView::ElementValue(std::string_view name) const {
 
 struct PageView::Font {
   HFONT handle = 0;
+  int ascent = 0;  // from the top of its box to the baseline
   ~Font() {
     if (handle) gdi::DeleteObject(handle);
   }
@@ -311,6 +315,37 @@ std::string FaceOf(const char* list, BYTE* pitchAndFamily) {
 }
 
 COLORREF ColorOf(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
+
+// A face's ascent, descent and line gap as shares of its em.
+struct LineShares {
+  double ascent = 0.8, descent = 0.2, gap = 0;
+};
+
+LineShares SharesOf(const std::string& face, BYTE family, int weight, bool italic) {
+  static std::mutex lock;
+  static std::map<std::tuple<std::string, BYTE, bool, bool>, LineShares> known;
+  std::lock_guard hold(lock);
+  const auto key = std::make_tuple(face, family, weight >= FW_SEMIBOLD, italic);
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  constexpr int kEm = 1000;  // where rounding does not matter
+  LineShares shares;
+  const HFONT font = gdi::CreateFont(-kEm, 0, 0, 0, weight, italic, 0, 0, ANSI_CHARSET, 0, 0, 0, family, face);
+  const HDC dc = gdi::CreateCompatibleDC(0);
+  if (font && dc) {
+    TEXTMETRIC tm;
+    const HGDIOBJ old = gdi::SelectObject(dc, font);
+    if (gdi::GetTextMetrics(dc, &tm) && tm.tmAscent > 0) {
+      shares.ascent = tm.tmAscent / double(kEm);
+      shares.descent = tm.tmDescent / double(kEm);
+      shares.gap = tm.tmExternalLeading / double(kEm);
+    }
+    gdi::SelectObject(dc, old);
+  }
+  if (dc) gdi::DeleteDC(dc);
+  if (font) gdi::DeleteObject(font);
+  if (known.size() > 256) known.clear();
+  return known.emplace(key, shares).first->second;
+}
 
 void Fill(HDC dc, int x, int y, int w, int h, COLORREF color) {
   if (w <= 0 || h <= 0) return;
@@ -500,15 +535,16 @@ uint_ptr PageView::create_font(const char* faceName, int size, int weight, liteh
                                  (decoration & litehtml::font_decoration_underline) != 0,
                                  (decoration & litehtml::font_decoration_linethrough) != 0, ANSI_CHARSET, 0, 0, 0,
                                  family, face);
+  // Ascent, descent and line gap each rounded at this size, as the reference
+  // lays lines out; the shares of the em come from the face at a large size.
+  const LineShares shares = SharesOf(face, family, weight, italic == litehtml::fontStyleItalic);
+  const double em = std::max(size, 1);
+  font->ascent = static_cast<int>(std::lround(shares.ascent * em));
   if (fm) {
-    TEXTMETRIC tm;
-    const HGDIOBJ old = gdi::SelectObject(measure_, font->handle);
-    gdi::GetTextMetrics(measure_, &tm);
-    gdi::SelectObject(measure_, old);
-    fm->ascent = tm.tmAscent;
-    fm->descent = tm.tmDescent;
-    fm->height = tm.tmHeight;
-    fm->x_height = std::max<int>(1, tm.tmAscent / 2);
+    fm->ascent = font->ascent;
+    fm->descent = static_cast<int>(std::lround(shares.descent * em));
+    fm->height = fm->ascent + fm->descent + static_cast<int>(std::lround(shares.gap * em));
+    fm->x_height = std::max<int>(1, fm->ascent / 2);
     fm->draw_spaces = decoration != 0;
   }
   const uint_ptr id = nextFont_++;
@@ -537,9 +573,10 @@ void PageView::draw_text(uint_ptr hdc, const char* text, uint_ptr font, litehtml
   gdi::SelectObject(dc, it->second->handle);
   gdi::SetTextColor(dc, ColorOf(color));
   gdi::SetBkMode(dc, TRANSPARENT);
-  gdi::SetTextAlign(dc, TA_LEFT | TA_TOP);
+  gdi::SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+  const int baseline = pos.y + it->second->ascent;
   if (!SeeThrough(color)) {
-    gdi::TextOut(dc, pos.x, pos.y, text);
+    gdi::TextOut(dc, pos.x, baseline, text);
     return;
   }
   // Drawn opaque, then blended by the colour's alpha over what was there.
@@ -547,7 +584,7 @@ void PageView::draw_text(uint_ptr hdc, const char* text, uint_ptr font, litehtml
   gdi::GetTextExtentPoint32(dc, text, &size);
   const RECT area{pos.x, pos.y, pos.x + size.cx + pos.height, pos.y + std::max<int>(size.cy, pos.height)};
   const double alpha = color.alpha / 255.0;
-  Masked(dc, area, [&] { gdi::TextOut(dc, pos.x, pos.y, text); }, [alpha](int, int) { return alpha; });
+  Masked(dc, area, [&] { gdi::TextOut(dc, pos.x, baseline, text); }, [alpha](int, int) { return alpha; });
 }
 
 int PageView::pt_to_px(int pt) const { return (pt * 96 + 36) / 72; }
