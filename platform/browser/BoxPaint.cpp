@@ -309,12 +309,24 @@ class BorderPainter {
     inner_ = outer_.Inset(b.left.width, b.top.width, b.right.width, b.bottom.width);
   }
 
-  // Borders a plain fill draws as well: square, solid and opaque.
+  // Borders a plain fill draws as well: square, opaque, solid (or inset and
+  // outset one pixel wide, where no corner is split).
   bool Plain() const {
     if (outer_.Rounded()) return false;
-    for (int i = 0; i < 4; ++i)
-      if (width_[i] && (sides_[i]->style != litehtml::border_style_solid || SeeThrough(sides_[i]->color))) return false;
+    for (int i = 0; i < 4; ++i) {
+      if (!width_[i]) continue;
+      const auto style = sides_[i]->style;
+      const bool shaded = (style == litehtml::border_style_inset || style == litehtml::border_style_outset) && width_[i] == 1;
+      if ((style != litehtml::border_style_solid && !shaded) || SeeThrough(sides_[i]->color)) return false;
+    }
     return true;
+  }
+
+  // The colour of a side drawn in one colour.
+  litehtml::web_color ColorOf(int side) const {
+    const auto& b = *sides_[side];
+    if (b.style != litehtml::border_style_inset && b.style != litehtml::border_style_outset) return b.color;
+    return Shade(b.color, (side == kTop || side == kLeft) == (b.style == litehtml::border_style_inset));
   }
 
   void Draw(HDC dc) const {
@@ -322,7 +334,7 @@ class BorderPainter {
                    static_cast<int>(outer_.bottom)};
     if (Plain()) {
       const auto fill = [&](int side, RECT r) {
-        if (width_[side]) FillOpaque(dc, r, sides_[side]->color);
+        if (width_[side]) FillOpaque(dc, r, ColorOf(side));
       };
       fill(kTop, {box.left, box.top, box.right, box.top + width_[kTop]});
       fill(kBottom, {box.left, box.bottom - width_[kBottom], box.right, box.bottom});
@@ -417,7 +429,7 @@ class BorderPainter {
         break;
       case litehtml::border_style_inset:
       case litehtml::border_style_outset:
-        color = Shade(color, topLeft == (b.style == litehtml::border_style_inset));
+        color = ColorOf(side);
         break;
       case litehtml::border_style_groove:
       case litehtml::border_style_ridge:
