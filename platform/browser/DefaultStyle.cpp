@@ -25,11 +25,16 @@ b, strong, th { font-weight: bold; }
 i, em, cite, var, dfn, address { font-style: italic; }
 u, ins { text-decoration: underline; }
 s, strike, del { text-decoration: line-through; }
-small { font-size: smaller; }
-big { font-size: larger; }
-sub { vertical-align: sub; font-size: smaller; }
-sup { vertical-align: super; font-size: smaller; }
-pre, listing, xmp, tt, code, kbd, samp { font-family: monospace; }
+/* The engine reads neither smaller/larger nor vertical-align sub/super on
+   text: the sizes as factors, the shifts as offsets of a fifth and a third
+   of the surrounding text's size. */
+small { font-size: 0.833em; }
+big { font-size: 1.2em; }
+sub { font-size: 0.833em; position: relative; top: 0.24em; }
+sup { font-size: 0.833em; position: relative; top: -0.4em; }
+/* Monospaced text at 13 px where the rest is 16. */
+pre, listing, xmp, tt, code, kbd, samp { font-family: monospace; font-size: 0.8125em; }
+pre code, pre tt, pre kbd, pre samp { font-size: 1em; }
 pre, listing, xmp { white-space: pre; }
 nobr { white-space: nowrap; }
 br { display: block; }

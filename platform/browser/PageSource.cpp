@@ -1,6 +1,7 @@
 #include "platform/browser/PageSource.h"
 
 #include "platform/browser/LargeStack.h"
+#include "platform/text/Strings.h"
 
 #include <gumbo.h>
 
@@ -16,13 +17,6 @@ namespace browser {
 namespace {
 
 // ------------------------------------------------------------ names
-
-std::string Lower(std::string_view s) {
-  std::string l(s);
-  for (char& c : l)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return l;
-}
 
 bool In(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -139,7 +133,7 @@ std::string DropDeepTags(std::string_view s, size_t limit, size_t maxNodes, bool
     size_t e = at;
     while (e < s.size() && !IsSpace(s[e]) && s[e] != '/' && s[e] != '>') ++e;
     *end = e;
-    return Lower(s.substr(at, e - at));
+    return text::AsciiLower(s.substr(at, e - at));
   };
   while (i < s.size()) {
     const size_t lt = s.find('<', i);
@@ -199,7 +193,7 @@ std::string DropDeepTags(std::string_view s, size_t limit, size_t maxNodes, bool
         const std::string endTag = "</" + name;
         while (true) {
           close = s.find("</", close);
-          if (close == std::string_view::npos || Lower(s.substr(close, endTag.size())) == endTag) break;
+          if (close == std::string_view::npos || text::AsciiLower(s.substr(close, endTag.size())) == endTag) break;
           close += 2;
         }
         const size_t after = close == std::string_view::npos ? s.size() : close;
@@ -293,11 +287,27 @@ std::string TagName(const GumboElement& e) {
   if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
   GumboStringPiece piece = e.original_tag;
   gumbo_tag_from_original_text(&piece);
-  std::string name = Lower(std::string_view(piece.data ? piece.data : "", piece.data ? piece.length : 0));
+  std::string name = text::AsciiLower(std::string_view(piece.data ? piece.data : "", piece.data ? piece.length : 0));
   // A name the parser took is a name; anything else is not written.
   return std::all_of(name.begin(), name.end(), [](char c) { return !IsSpace(c) && c != '<' && c != '>' && c != '/'; })
              ? name
              : std::string();
+}
+
+const char* AttributeValue(const GumboNode* node, const char* name) {
+  const GumboAttribute* a = node ? gumbo_get_attribute(&node->v.element.attributes, name) : nullptr;
+  return a ? a->value : nullptr;
+}
+
+// Style declarations for an element's presentational attributes.
+std::string HintsOf(const GumboNode* node, const std::string& name) {
+  const GumboNode* table = nullptr;
+  if (name == "td" || name == "th")
+    for (const GumboNode* up = node->parent; up && up->type == GUMBO_NODE_ELEMENT && !table; up = up->parent)
+      if (up->v.element.tag == GUMBO_TAG_TABLE) table = up;
+  return PresentationalStyle(
+      name, [&](const char* attr) { return AttributeValue(node, attr); },
+      [&](const char* attr) { return AttributeValue(table, attr); });
 }
 
 class Writer {
@@ -379,15 +389,26 @@ class Writer {
             out_ += '<';
             out_ += name;
             const GumboVector& attrs = child->v.element.attributes;
+            // The presentational attributes go first into its style, so that its own style wins.
+            std::string style = HintsOf(child, name);
             for (unsigned a = 0; a < attrs.length; ++a) {
               const auto* attr = static_cast<const GumboAttribute*>(attrs.data[a]);
               const std::string_view attrName = attr->name ? attr->name : "";
               if (attrName.empty() || attrName.find_first_of("\"'<>/= \t\n\r\f") != std::string_view::npos) continue;
+              const std::string_view value = attr->value ? attr->value : "";
+              if (attrName == "style") {
+                style += value;
+                continue;
+              }
               out_ += ' ';
               out_ += attrName;
               out_ += "=\"";
-              const std::string_view value = attr->value ? attr->value : "";
-              AppendEscaped(out_, attrName == "style" ? std::string_view(MarkGradients(value)) : value, true);
+              AppendEscaped(out_, value, true);
+              out_ += '"';
+            }
+            if (!style.empty()) {
+              out_ += " style=\"";
+              AppendEscaped(out_, MarkGradients(style), true);
               out_ += '"';
             }
             out_ += '>';
@@ -457,49 +478,5 @@ std::optional<PreparedPage> PrepareHere(std::string_view html, const PageLimits&
 }
 
 }  // namespace
-
-// ------------------------------------------------------------ gradients
-
-std::string MarkGradients(std::string_view css) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const std::string lower = Lower(css);
-  std::string out;
-  size_t i = 0;
-  while (true) {
-    const size_t at = lower.find("gradient(", i);
-    if (at == std::string::npos) break;
-    const size_t open = at + 8;
-    size_t start = open - 8;
-    while (start > i && (IsAlpha(css[start - 1]) || css[start - 1] == '-')) --start;
-    int level = 0;
-    size_t close = open;
-    for (; close < css.size(); ++close) {
-      if (css[close] == '(') ++level;
-      if (css[close] == ')' && --level == 0) break;
-    }
-    if (close >= css.size()) break;
-    out.append(css.substr(i, start - i));
-    out += "url(";
-    out += kGradientScheme;
-    for (char c : css.substr(start, close + 1 - start)) {
-      out += kHex[static_cast<unsigned char>(c) >> 4];
-      out += kHex[static_cast<unsigned char>(c) & 15];
-    }
-    out += ')';
-    i = close + 1;
-  }
-  out.append(css.substr(i));
-  return out;
-}
-
-std::string GradientOf(std::string_view address) {
-  if (!address.starts_with(kGradientScheme)) return {};
-  const std::string_view hex = address.substr(kGradientScheme.size());
-  if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return {};
-  std::string text;
-  const auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-  for (size_t i = 0; i < hex.size(); i += 2) text += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
-  return text;
-}
 
 }  // namespace browser

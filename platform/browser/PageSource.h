@@ -8,14 +8,16 @@
 // - the parse itself has a memory budget; a page that needs more is refused;
 // - in the parsed tree, elements deeper than the limit are not nested
 //   further (their text stays) and nodes past the node budget are left out.
-// Gradient functions of style attributes and style elements are marked on
-// the way (MarkGradients) so that the view can draw them.
+// Style attributes and style elements are rewritten on the way
+// (MarkGradients), and presentational attributes join the style attribute.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/browser/PageStyle.h"
 
 namespace browser {
 
@@ -32,13 +34,5 @@ struct PreparedPage {
 
 // Nothing when the page cannot be parsed within the limits.
 std::optional<PreparedPage> PreparePage(std::string_view html, const PageLimits& limits = {});
-
-// CSS text with every "...gradient(...)" function replaced by
-// url(<kGradientScheme>HEX), HEX being the function's text in hexadecimal:
-// the layout engine takes it for a background picture and the view draws it.
-inline constexpr std::string_view kGradientScheme = "x-gradient:";
-std::string MarkGradients(std::string_view css);
-// The function text of a marked gradient address; empty for other addresses.
-std::string GradientOf(std::string_view address);
 
 }  // namespace browser

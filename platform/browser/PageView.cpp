@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
+#include "platform/browser/BoxPaint.h"
 #include "platform/browser/Gradient.h"
 #include "platform/browser/LargeStack.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/Strings.h"
 
+#include <curl/curl.h>
 #include <litehtml/url.h>
 
 namespace browser {
@@ -31,7 +37,7 @@ std::string SchemeOf(const std::string& address) {
   for (size_t i = 0; i < colon; ++i) {
     const unsigned char c = static_cast<unsigned char>(address[i]);
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
-    scheme += static_cast<char>(std::tolower(c));
+    scheme += text::AsciiLower(static_cast<char>(c));
   }
   return std::isalpha(static_cast<unsigned char>(scheme[0])) ? scheme : std::string();
 }
@@ -65,16 +71,15 @@ std::string WithoutFragment(const std::string& address) { return address.substr(
 std::optional<std::string> FragmentOf(const std::string& address) {
   const size_t hash = address.find('#');
   if (hash == std::string::npos) return std::nullopt;
-  std::string fragment;
-  for (size_t i = hash + 1; i < address.size(); ++i) {
-    if (address[i] == '%' && i + 2 < address.size() && std::isxdigit(static_cast<unsigned char>(address[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(address[i + 2]))) {
-      fragment += static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      fragment += address[i];
-    }
-  }
+  std::string fragment = address.substr(hash + 1);
+  // Decoded by curl's URL parser; what it cannot decode stays as written.
+  CURLU* url = curl_url();
+  char* decoded = nullptr;
+  if (url && curl_url_set(url, CURLUPART_FRAGMENT, fragment.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_FRAGMENT, &decoded, CURLU_URLDECODE) == CURLUE_OK && decoded)
+    fragment = decoded;
+  curl_free(decoded);
+  curl_url_cleanup(url);
   return fragment;
 }
 
@@ -126,9 +131,7 @@ std::string ClassIdOf(const char* attr) {
   std::string v = attr ? attr : "";
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.erase(v.begin());
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.pop_back();
-  std::string prefix = v.substr(0, 6);
-  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (v.size() > 6 && prefix == "clsid:") {
+  if (v.size() > 6 && text::EqualsAsciiNoCase(v.substr(0, 6), "clsid:")) {
     std::string id = v.substr(6);
     if (id.front() != '{') id = "{" + id + "}";
     return id;
@@ -233,9 +236,7 @@ std::vector<PageView::ObjectBox> PageView::Objects() const {
 
 std::optional<int> PageView::AnchorTop(const std::string& fragment) const {
   if (!doc_) return std::nullopt;
-  std::string lower = fragment;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (fragment.empty() || lower == "top") return 0;
+  if (fragment.empty() || text::EqualsAsciiNoCase(fragment, "top")) return 0;
   litehtml::element::ptr found;
   for (const char* attr : {"id", "name"}) {
     VisitElements(doc_->root(), [&](const litehtml::element::ptr& el) {
@@ -273,6 +274,7 @@ std::optional<std::string> PageView::ElementValue(std::string_view name) const {
 
 struct PageView::Font {
   HFONT handle = 0;
+  int ascent = 0;  // from the top of its box to the baseline
   ~Font() {
     if (handle) gdi::DeleteObject(handle);
   }
@@ -293,8 +295,7 @@ std::string FaceOf(const char* list, BYTE* pitchAndFamily) {
     name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '"' || c == '\''; }), name.end());
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.erase(name.begin());
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = text::AsciiLower(name);
     if (lower == "monospace") {
       *pitchAndFamily = FIXED_PITCH | FF_MODERN;
       return "Courier New";
@@ -314,6 +315,37 @@ std::string FaceOf(const char* list, BYTE* pitchAndFamily) {
 }
 
 COLORREF ColorOf(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
+
+// A face's ascent, descent and line gap as shares of its em.
+struct LineShares {
+  double ascent = 0.8, descent = 0.2, gap = 0;
+};
+
+LineShares SharesOf(const std::string& face, BYTE family, int weight, bool italic) {
+  static std::mutex lock;
+  static std::map<std::tuple<std::string, BYTE, bool, bool>, LineShares> known;
+  std::lock_guard hold(lock);
+  const auto key = std::make_tuple(face, family, weight >= FW_SEMIBOLD, italic);
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  constexpr int kEm = 1000;  // where rounding does not matter
+  LineShares shares;
+  const HFONT font = gdi::CreateFont(-kEm, 0, 0, 0, weight, italic, 0, 0, ANSI_CHARSET, 0, 0, 0, family, face);
+  const HDC dc = gdi::CreateCompatibleDC(0);
+  if (font && dc) {
+    TEXTMETRIC tm;
+    const HGDIOBJ old = gdi::SelectObject(dc, font);
+    if (gdi::GetTextMetrics(dc, &tm) && tm.tmAscent > 0) {
+      shares.ascent = tm.tmAscent / double(kEm);
+      shares.descent = tm.tmDescent / double(kEm);
+      shares.gap = tm.tmExternalLeading / double(kEm);
+    }
+    gdi::SelectObject(dc, old);
+  }
+  if (dc) gdi::DeleteDC(dc);
+  if (font) gdi::DeleteObject(font);
+  if (known.size() > 256) known.clear();
+  return known.emplace(key, shares).first->second;
+}
 
 void Fill(HDC dc, int x, int y, int w, int h, COLORREF color) {
   if (w <= 0 || h <= 0) return;
@@ -503,15 +535,16 @@ uint_ptr PageView::create_font(const char* faceName, int size, int weight, liteh
                                  (decoration & litehtml::font_decoration_underline) != 0,
                                  (decoration & litehtml::font_decoration_linethrough) != 0, ANSI_CHARSET, 0, 0, 0,
                                  family, face);
+  // Ascent, descent and line gap each rounded at this size, as the reference
+  // lays lines out; the shares of the em come from the face at a large size.
+  const LineShares shares = SharesOf(face, family, weight, italic == litehtml::fontStyleItalic);
+  const double em = std::max(size, 1);
+  font->ascent = static_cast<int>(std::lround(shares.ascent * em));
   if (fm) {
-    TEXTMETRIC tm;
-    const HGDIOBJ old = gdi::SelectObject(measure_, font->handle);
-    gdi::GetTextMetrics(measure_, &tm);
-    gdi::SelectObject(measure_, old);
-    fm->ascent = tm.tmAscent;
-    fm->descent = tm.tmDescent;
-    fm->height = tm.tmHeight;
-    fm->x_height = std::max<int>(1, tm.tmAscent / 2);
+    fm->ascent = font->ascent;
+    fm->descent = static_cast<int>(std::lround(shares.descent * em));
+    fm->height = fm->ascent + fm->descent + static_cast<int>(std::lround(shares.gap * em));
+    fm->x_height = std::max<int>(1, fm->ascent / 2);
     fm->draw_spaces = decoration != 0;
   }
   const uint_ptr id = nextFont_++;
@@ -540,8 +573,18 @@ void PageView::draw_text(uint_ptr hdc, const char* text, uint_ptr font, litehtml
   gdi::SelectObject(dc, it->second->handle);
   gdi::SetTextColor(dc, ColorOf(color));
   gdi::SetBkMode(dc, TRANSPARENT);
-  gdi::SetTextAlign(dc, TA_LEFT | TA_TOP);
-  gdi::TextOut(dc, pos.x, pos.y, text);
+  gdi::SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+  const int baseline = pos.y + it->second->ascent;
+  if (!SeeThrough(color)) {
+    gdi::TextOut(dc, pos.x, baseline, text);
+    return;
+  }
+  // Drawn opaque, then blended by the colour's alpha over what was there.
+  SIZE size{};
+  gdi::GetTextExtentPoint32(dc, text, &size);
+  const RECT area{pos.x, pos.y, pos.x + size.cx + pos.height, pos.y + std::max<int>(size.cy, pos.height)};
+  const double alpha = color.alpha / 255.0;
+  Masked(dc, area, [&] { gdi::TextOut(dc, pos.x, baseline, text); }, [alpha](int, int) { return alpha; });
 }
 
 int PageView::pt_to_px(int pt) const { return (pt * 96 + 36) / 72; }
@@ -626,12 +669,18 @@ void PageView::draw_background(uint_ptr hdc, const litehtml::background_paint& b
   const HDC dc = static_cast<HDC>(hdc);
   Clipped clip(*this, dc);
   const auto& box = bg.clip_box;
-  if (bg.color.alpha > 0) Fill(dc, box.x, box.y, box.width, box.height, ColorOf(bg.color));
+  // Corners round the border box; the background stays within its clip box.
+  const RoundBox shape = RoundBox::Of(bg.border_box.width > 0 ? bg.border_box : box, bg.border_radius);
+  FillBox(dc, shape, RECT{box.x, box.y, box.right(), box.bottom()}, bg.color);
   if (bg.image.empty()) return;
+  InsideCorners(dc, shape, [&] { DrawImage(dc, bg); });
+}
+
+void PageView::DrawImage(HDC dc, const litehtml::background_paint& bg) {
+  const auto& box = bg.clip_box;
   if (const std::string gradient = GradientOf(bg.image); !gradient.empty()) {
     const auto g = ParseLinearGradient(gradient, [this](const std::string& text) -> std::optional<litehtml::web_color> {
-      std::string lower = text;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string lower = text::AsciiLower(text);
       if (lower.starts_with("#") || lower.starts_with("rgb(") || lower.starts_with("rgba(") ||
           !litehtml::web_color::resolve_name(lower.c_str(), this).empty())
         return litehtml::web_color::from_string(lower.c_str(), this);
@@ -653,14 +702,7 @@ void PageView::draw_background(uint_ptr hdc, const litehtml::background_paint& b
 void PageView::draw_borders(uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos, bool) {
   const HDC dc = static_cast<HDC>(hdc);
   Clipped clip(*this, dc);
-  const auto shown = [](const litehtml::border& side) {
-    return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden &&
-           side.color.alpha > 0;
-  };
-  if (shown(b.top)) Fill(dc, pos.x, pos.y, pos.width, b.top.width, ColorOf(b.top.color));
-  if (shown(b.bottom)) Fill(dc, pos.x, pos.bottom() - b.bottom.width, pos.width, b.bottom.width, ColorOf(b.bottom.color));
-  if (shown(b.left)) Fill(dc, pos.x, pos.y, b.left.width, pos.height, ColorOf(b.left.color));
-  if (shown(b.right)) Fill(dc, pos.right() - b.right.width, pos.y, b.right.width, pos.height, ColorOf(b.right.color));
+  DrawBorders(dc, b, pos);
 }
 
 void PageView::set_caption(const char* caption) { title_ = caption ? caption : ""; }
@@ -682,9 +724,9 @@ void PageView::transform_text(litehtml::tstring& text, litehtml::text_transform 
       continue;
     }
     if (tt == litehtml::text_transform_uppercase || (tt == litehtml::text_transform_capitalize && wordStart))
-      c = static_cast<char>(std::toupper(u));
+      c = text::AsciiUpper(c);
     else if (tt == litehtml::text_transform_lowercase)
-      c = static_cast<char>(std::tolower(u));
+      c = text::AsciiLower(c);
     wordStart = std::isspace(u) != 0;
   }
 }

@@ -150,6 +150,8 @@ class PageView final : public litehtml::document_container {
   std::string Resolve(const char* src, const char* baseurl) const;
   std::shared_ptr<pictures::Picture> PictureOf(const std::string& url) const;
   void DrawPicture(HDC dc, const pictures::Picture& p, const litehtml::background_paint& bg);
+  // A background's picture or gradient.
+  void DrawImage(HDC dc, const litehtml::background_paint& bg);
 
   Needs needs_;
   litehtml::context context_;

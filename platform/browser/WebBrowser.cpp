@@ -6,6 +6,7 @@
 #include "platform/browser/ObjectClass.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/PictureFiles.h"
+#include "platform/text/Strings.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Messages.h"
@@ -51,8 +52,7 @@ enum class Kind { Page, Text, Other };
 
 // By the response's type; without one, bytes that read as text are a page.
 Kind KindOf(const std::string& contentType, const std::string& bytes, std::string* type) {
-  std::string t = contentType.substr(0, contentType.find(';'));
-  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string t = text::AsciiLower(contentType.substr(0, contentType.find(';')));
   t.erase(0, t.find_first_not_of(" \t"));
   t.erase(t.find_last_not_of(" \t") + 1);
   *type = t;
@@ -67,9 +67,19 @@ Kind KindOf(const std::string& contentType, const std::string& bytes, std::strin
   return Kind::Page;
 }
 
+// Plain text as a page: tabs stop every 8 columns (characters of the line).
 std::string TextPage(const std::string& text) {
   std::string page = "<html><body><pre style=\"white-space:pre-wrap\">";
+  size_t column = 0;
   for (char c : text) {
+    if (c == '\t') {
+      const size_t blanks = 8 - column % 8;
+      page.append(blanks, ' ');
+      column += blanks;
+      continue;
+    }
+    if (c == '\n' || c == '\r') column = 0;
+    else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;  // not a continuation byte
     if (c == '&') page += "&amp;";
     else if (c == '<') page += "&lt;";
     else page += c;
@@ -164,7 +174,7 @@ void WebBrowser::Go(const std::string& url, const std::string& headers, Step ste
     case Step::Forward: ++position_; break;
   }
   // A new entry goes to its anchor; one visited before to where it was left.
-  const Target target = step == Step::New ? Target{fragment, 0} : Target{std::nullopt, scrolls_[position_ - 1]};
+  const Target target = step == Step::New ? Target{fragment, 0, true} : Target{std::nullopt, scrolls_[position_ - 1]};
   if (samePage) {
     before_.reset();
     SetNotice({});
@@ -208,7 +218,7 @@ void WebBrowser::Fetch(const std::string& url, const std::string& headers, bool 
 void WebBrowser::PageArrived(const net::ReadState& s, const std::string& url, bool quiet) {
   pageRead_ = 0;
   arrived_ = Arrival{s.ok(), static_cast<int32_t>(s.statusCode), url, s.ok() ? BytesOf(s) : std::string(),
-                     s.contentType, quiet};
+                     s.contentType, s.address, quiet};
   if (!hwnd_ || !win::PostMessage(hwnd_, kShowArrived, 0, 0)) ShowArrived();
 }
 
@@ -234,6 +244,8 @@ void WebBrowser::ShowArrived() {
   if (!a.quiet) {
     scrollY_ = 0;
     target_ = arriving_;
+    // Redirected to "page#part": the page opens at that part.
+    if (const auto fragment = FragmentOf(a.address); target_ && target_->fresh && fragment) target_->anchor = fragment;
   }
   if (!ShowPage(kind == Kind::Text ? TextPage(text) : text, a.url)) {
     scrollY_ = scrollY;

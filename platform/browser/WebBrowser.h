@@ -167,6 +167,7 @@ class WebBrowser final : public forms::Control, public forms::Container {
     bool ok = false;
     int32_t status = 0;
     std::string url, text, contentType;
+    std::string address;  // after redirects
     bool quiet = false;
   };
   std::optional<Arrival> arrived_;
@@ -187,6 +188,7 @@ class WebBrowser final : public forms::Control, public forms::Container {
   struct Target {
     std::optional<std::string> anchor;
     int y = 0;
+    bool fresh = false;  // a new entry: a redirect's fragment names its anchor
   };
   std::optional<Target> target_, arriving_;
   std::string notice_;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/text/Strings.h"
+
 namespace net {
 
 namespace {
@@ -29,11 +31,6 @@ std::optional<std::string> Part(CURLU* h, CURLUPart part, unsigned flags = 0) {
   return out;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::optional<Address> Read(CURLU* h) {
   Address a;
   const auto url = Part(h, CURLUPART_URL);
@@ -42,8 +39,8 @@ std::optional<Address> Read(CURLU* h) {
   const auto port = Part(h, CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!url || !scheme || !host || !port || host->empty()) return std::nullopt;
   a.url = *url;
-  a.scheme = Lower(*scheme);
-  a.host = Lower(*host);
+  a.scheme = text::AsciiLower(*scheme);
+  a.host = text::AsciiLower(*host);
   char* end = nullptr;
   const long p = std::strtol(port->c_str(), &end, 10);
   if (*end != '\0' || p <= 0 || p > 65535) return std::nullopt;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fs/Beneath.h"
+#include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Timers.h"
 
@@ -36,6 +37,7 @@ struct CurlReader::Transfer {
   ReadOutcome outcome = ReadOutcome::Running;
   long statusCode = 0;
   std::string contentType;
+  std::string address;  // after redirects
   std::string message;
   int64_t reportedMax = -1, reportedRead = -1;
   win::TimePoint reportedAt{0};
@@ -85,9 +87,7 @@ void GlobalInit() {
 bool IsHttp(CURL* easy) {
   const char* scheme = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return false;
-  std::string s(scheme);
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s == "http" || s == "https";
+  return text::EqualsAsciiNoCase(scheme, "http") || text::EqualsAsciiNoCase(scheme, "https");
 }
 
 // The target of a redirect, resolved as the transfer will follow it, must
@@ -95,12 +95,10 @@ bool IsHttp(CURL* easy) {
 // is followed, so a Location on any other response is no redirect.
 bool RedirectAllowed(Transfer& t, std::string_view line) {
   constexpr std::string_view kLocation = "location:";
-  if (line.size() < kLocation.size()) return true;
+  if (line.size() < kLocation.size() || !text::EqualsAsciiNoCase(line.substr(0, kLocation.size()), kLocation)) return true;
   long code = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
   if (code < 300 || code >= 400) return true;
-  for (size_t i = 0; i < kLocation.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != kLocation[i]) return true;
   std::string_view value = line.substr(kLocation.size());
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
@@ -146,6 +144,8 @@ void Judge(Transfer& t, CURLcode result) {
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
   const char* type = nullptr;
   if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) t.contentType = type;
+  const char* address = nullptr;
+  if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address) t.address = address;
   if (!t.sizeAsked && result == CURLE_OK) t.askSize();
   if (result == CURLE_OK && t.allow) {
     const char* effective = nullptr;
@@ -204,9 +204,7 @@ bool HasScheme(const std::string& s) {
 namespace {
 
 bool IsFileUrl(const std::string& url) {
-  std::string scheme = url.substr(0, url.find(':'));
-  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme == "file";
+  return text::EqualsAsciiNoCase(url.substr(0, url.find(':')), "file");
 }
 
 // The URL curl reads for a target. A local name is opened here, confined to
@@ -454,6 +452,7 @@ bool CurlReader::NotifyOne(ReadId id) {
   s.outcome = t->outcome;
   s.statusCode = t->statusCode;
   s.contentType = t->contentType;
+  s.address = t->address;
   s.message = t->message;
   if (t->outcome == ReadOutcome::Done) {
     s.bytesRead = t->data->size();

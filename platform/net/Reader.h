@@ -71,6 +71,9 @@ struct ReadState {
   ReadOutcome outcome = ReadOutcome::Running;
   long statusCode = 0;  // HTTP status, when there was one
   std::string contentType;  // the server's Content-Type, when it sent one
+  // Where the body came from after redirects (with the fragment of the last
+  // redirect that named one); empty when the reader does not tell.
+  std::string address;
   std::string message;  // why a read failed; empty on success
   bool ok() const { return outcome == ReadOutcome::Done; }
 };

@@ -35,6 +35,14 @@ std::string LCase(std::string_view s);
 char32_t UCaseChar(char32_t c);
 char32_t LCaseChar(char32_t c);
 
+// Case of the ASCII letters A-Z only, every other byte as it stands: for
+// names in markup, style sheets, headers and addresses, whatever the locale.
+char AsciiLower(char c);
+char AsciiUpper(char c);
+std::string AsciiLower(std::string_view s);
+// Equal but for the case of ASCII letters.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
 // Blanks (U+0020 only) removed at the start, the end or both.
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);

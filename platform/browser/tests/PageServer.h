@@ -54,6 +54,11 @@ class PageServer {
     svr_.Get(".*", [this](const httplib::Request& rq, httplib::Response& rs) {
       std::lock_guard<std::mutex> l(m_);
       log_.push_back(Request{rq.target, rq.get_header_value("Referer"), rq.get_header_value("X-Test")});
+      if (const auto r = redirects_.find(rq.path); r != redirects_.end()) {
+        rs.status = 302;
+        rs.set_header("Location", r->second);
+        return;
+      }
       auto it = pages_.find(rq.target);
       if (it == pages_.end()) it = pages_.find(rq.path);
       if (it == pages_.end()) {
@@ -82,6 +87,11 @@ class PageServer {
     std::lock_guard<std::mutex> l(m_);
     pages_[target] = {std::move(body), std::move(type)};
   }
+  // Answers a path with a redirect to `location`.
+  void Redirect(const std::string& path, std::string location) {
+    std::lock_guard<std::mutex> l(m_);
+    redirects_[path] = std::move(location);
+  }
   std::vector<Request> log() const {
     std::lock_guard<std::mutex> l(m_);
     return log_;
@@ -97,6 +107,7 @@ class PageServer {
   int port_ = 0;
   mutable std::mutex m_;
   std::map<std::string, std::pair<std::string, std::string>> pages_;
+  std::map<std::string, std::string> redirects_;
   std::vector<Request> log_;
 };
 

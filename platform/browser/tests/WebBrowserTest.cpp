@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 #include "PageServer.h"
 #include "platform/net/tests/LoopbackServer.h"
@@ -321,6 +322,129 @@ TEST_F(WebBrowserTest, LinearGradientsAreDrawnAndOtherFormsLeftOut) {
     const COLORREF c = shown(web->hWnd(), s.x, s.y);
     EXPECT_TRUE(Near(c, s.want)) << s.x << "," << s.y << ": " << std::hex << c;
   }
+}
+
+TEST_F(WebBrowserTest, BoxesAreDrawnWithAlphaCornersBorderStylesAndTableBorders) {
+  server.Serve("/boxen.html",
+               "<body style='margin:0;background:#ffffff'>"
+               "<div style='height:40px;background:rgba(0,0,255,0.5)'></div>"
+               "<div style='height:60px;width:100px;border-radius:30px;background:#ff0000'></div>"
+               "<div style='height:10px;width:300px;border-top:4px dashed #000000'></div>"
+               "<table border=1 cellpadding=0 cellspacing=0><tr><td style='width:50px;height:20px;background:#00ff00'>"
+               "</td></tr></table>"
+               "<div style='position:absolute;left:200px;top:100px;width:100px;height:60px;background:#ffff00;"
+               "border:10px dotted rgba(255,0,0,0.5);border-radius:0 0 40px 10px / 0 0 20px 10px'></div>"
+               "<div style='position:absolute;left:200px;top:200px;font:bold 60px Arial;color:rgba(0,0,0,0.5)'>"
+               "MM</div></body>");
+  Settle([&] { web->Navigate(url("/boxen.html")); });
+  const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0);
+  const struct {
+    int x, y;
+    COLORREF want;
+    const char* what;
+  } samples[] = {
+      {200, 20, RGB(127, 127, 255), "a see-through background over white"},
+      {50, 70, red, "inside the rounded box"},
+      {1, 41, white, "outside its top left corner"},
+      {98, 98, white, "outside its bottom right corner"},
+      {99, 70, red, "its straight side"},
+      {6, 101, RGB(0, 0, 0), "a dash"},
+      {10, 101, white, "the gap after it"},
+      {0, 114, RGB(168, 168, 168), "the table's border, its lit side"},
+      {25, 125, RGB(0, 255, 0), "the cell inside its own border"},
+      {205, 105, RGB(255, 128, 0), "a see-through dot over the box's background"},
+      {215, 105, RGB(255, 255, 0), "the gap between dots"},
+      {318, 178, white, "outside the elliptic corner"},
+      {201, 178, white, "outside the small corner"},
+  };
+  for (const auto& s : samples)
+    EXPECT_TRUE(Near(shown(web->hWnd(), s.x, s.y), s.want, 16))
+        << s.what << " at " << s.x << "," << s.y << ": " << std::hex << shown(web->hWnd(), s.x, s.y);
+  // The cell's inset border is darker than the table's outset one.
+  EXPECT_LT(GetRValue(shown(web->hWnd(), 1, 115)), 100);
+  // See-through text: its strokes are grey, never black.
+  int darkest = 255;
+  for (int y = 200; y < 270; ++y)
+    for (int x = 200; x < 330; ++x) darkest = std::min<int>(darkest, GetGValue(shown(web->hWnd(), x, y)));
+  EXPECT_NEAR(darkest, 128, 16);
+}
+
+TEST_F(WebBrowserTest, SmallBigSubAndSupAreSizedAndShifted) {
+  server.Serve("/hoch.html",
+               "<body style='margin:0;font:60px Arial'><p style='margin:20px'>X<sup style='color:#f00'>X</sup>"
+               "<sub style='color:#00f'>X</sub><small style='color:#0f0'>X</small><big style='color:#0ff'>X</big></p>");
+  Settle([&] { web->Navigate(url("/hoch.html")); });
+  // The rows each colour's letter covers.
+  struct Rows {
+    int top = 999, bottom = -1;
+    int height() const { return bottom - top; }
+  };
+  std::map<COLORREF, Rows> rows;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 390; ++x) {
+      const COLORREF c = shown(web->hWnd(), x, y);
+      for (const COLORREF k : {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 255, 0), RGB(0, 255, 255)})
+        if (c == k) rows[k].top = std::min(rows[k].top, y), rows[k].bottom = std::max(rows[k].bottom, y);
+    }
+  const Rows x = rows[RGB(0, 0, 0)], sup = rows[RGB(255, 0, 0)], sub = rows[RGB(0, 0, 255)];
+  const Rows small = rows[RGB(0, 255, 0)], big = rows[RGB(0, 255, 255)];
+  ASSERT_GT(x.height(), 30);
+  EXPECT_NEAR(small.height() * 1.2, x.height(), 3);
+  EXPECT_NEAR(big.height(), x.height() * 1.2, 3);
+  EXPECT_NEAR(sup.height(), small.height(), 1);
+  EXPECT_NEAR(x.bottom - sup.bottom, 60 / 3, 4);  // raised by a third of the text's size
+  EXPECT_NEAR(sub.bottom - x.bottom, 60 / 5, 4);  // lowered by a fifth
+}
+
+TEST_F(WebBrowserTest, PlainTextStopsTabsEveryEightColumns) {
+  server.Serve("/spalten.txt", "\t#\n\nabc\t#\n\nabcdefgh\t#\n", "text/plain");
+  Settle([&] { web->Navigate(url("/spalten.txt")); });
+  // The rightmost dark pixel of each line of text (lines apart by blank ones), top down.
+  std::vector<int> ends;
+  int lastDarkRow = -99;
+  for (int y = 0; y < 150; ++y) {
+    int right = -1;
+    for (int x = 0; x < 380; ++x)
+      if (GetRValue(shown(web->hWnd(), x, y)) < 128) right = x;
+    if (right < 0) continue;
+    if (y > lastDarkRow + 6) ends.push_back(right);
+    ends.back() = std::max(ends.back(), right);
+    lastDarkRow = y;
+  }
+  ASSERT_EQ(ends.size(), 3u) << testing::PrintToString(ends);
+  EXPECT_EQ(ends[0], ends[1]);  // "#" at column 8 in both
+  EXPECT_GT(ends[2] - ends[0], 8 * 6);  // and at column 16
+  EXPECT_LT(ends[2] - ends[0], 8 * 9);  // 13 px monospaced letters
+}
+
+TEST_F(WebBrowserTest, FragmentsAfterRedirectsAndFragmentsWithoutTargets) {
+  std::string page = "<body style='margin:0'>";
+  for (int i = 0; i < 40; ++i)
+    page += i == 20 ? "<div id=unten style='height:50px;background:#ff0000'></div>" : "<div style='height:50px'>x</div>";
+  server.Serve("/lang.html", page + "</body>");
+  std::string deep = "<body style='margin:0'>";
+  for (int i = 0; i < 300; ++i) deep += i == 290 ? "<div id=tief>" : "<div>";
+  server.Serve("/tief.html", deep + "text</body>");
+  server.Redirect("/weiter", "/lang.html#unten");
+  server.Redirect("/ohne", "/lang.html");
+  const struct {
+    std::string target;
+    int scrollTop;
+  } cases[] = {
+      {"/weiter", 1000},         // the redirect's fragment
+      {"/ohne#unten", 1000},     // the request's, kept over a redirect without one
+      {"/lang.html#%75nten", 1000},  // decoded
+      {"/lang.html#%zz", 0},      // undecodable: no such element
+      {"/tief.html#tief", 0},     // its element lies in the part that was cut
+  };
+  server.Serve("/zwei.html", "<p>zwei</p>");
+  for (const auto& c : cases) {
+    Settle([&] { web->Navigate(url("/zwei.html")); });
+    Settle([&] { web->Navigate(url(c.target)); });
+    EXPECT_EQ(web->ScrollTop(), c.scrollTop) << c.target;
+    EXPECT_EQ(web->LocationURL(), url(c.target));
+  }
+  EXPECT_NE(web->Notice(), "");  // the deep page is shown cut
 }
 
 TEST_F(WebBrowserTest, FragmentsScrollToTheirAnchorAndHistoryKeepsEachPlace) {

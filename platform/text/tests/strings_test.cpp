@@ -43,6 +43,12 @@ TEST(Strings, CaseOfGermanAndWesternLetters) {
   EXPECT_EQ(UCase("×÷"), "×÷");
   EXPECT_EQ(LCase("×÷"), "×÷");
   EXPECT_EQ(UCase("日本"), "日本");
+  // The ASCII helpers leave every byte above 0x7F alone, UTF-8 or not.
+  EXPECT_EQ(AsciiLower("Content-TYPE: Ä \xC4 İ"), "content-type: Ä \xC4 İ");
+  EXPECT_TRUE(EqualsAsciiNoCase("Location", "LOCATION"));
+  EXPECT_TRUE(EqualsAsciiNoCase("STRAßE", "straße"));
+  EXPECT_FALSE(EqualsAsciiNoCase("Ä", "ä"));
+  EXPECT_FALSE(EqualsAsciiNoCase("ab", "abc"));
 }
 
 TEST(Strings, InvalidUtf8IsReadAsCodePageCharacters) {
