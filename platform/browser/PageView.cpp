@@ -673,7 +673,8 @@ void PageView::DrawPicture(HDC dc, const std::string& url, const pictures::Pictu
     // kTileSide pixels a side first.
     const int kx = tileX && w < kTileSide ? (kTileSide + w - 1) / w : 1;
     const int ky = tileY && h < kTileSide ? (kTileSide + h - 1) / h : 1;
-    if ((kx > 1 || ky > 1) && (tiled = TileOf(url, p, w, h, kx, ky))) {
+    const bool small = int64_t{w} * kx * h * ky <= kTileSide * kTileSide * 4;
+    if ((kx > 1 || ky > 1) && small && (tiled = TileOf(url, p, w, h, kx, ky))) {
       picture = tiled.get();
       w *= kx;
       h *= ky;

@@ -325,7 +325,8 @@ void WebBrowser::StyleSheetProgress(const net::ReadState& s) {
   reader_->Cancel(s.id);
   resources_.erase(it);
   if (page_.SetStyleSheet(url, std::nullopt, true)) Relayout();
-  SetNotice(PageNotice());
+  // A notice shown already (a later response not shown) stays.
+  if (notice_.empty()) SetNotice(PageNotice());
 }
 
 void WebBrowser::ResourceArrived(const net::ReadState& s) {
@@ -343,7 +344,7 @@ void WebBrowser::ResourceArrived(const net::ReadState& s) {
     again = page_.SetPicture(r.url, pictures::LoadPictureFromBytes(bytes, nullptr, page_.PictureLimits()));
   }
   if (again) Relayout();
-  if (!page_.Empty()) SetNotice(PageNotice());
+  if (notice_.empty() && !page_.Empty()) SetNotice(PageNotice());
 }
 
 // The old page's controls go before the new page is parsed.

@@ -12,6 +12,7 @@
 
 #include "BrowserFixture.h"
 #include "PageServer.h"
+#include "platform/browser/GradientPainter.h"
 #include "platform/browser/PageView.h"
 
 namespace {
@@ -115,6 +116,33 @@ TEST_F(WebBrowserTest, HostileStyleSheetsAndBackgroundsEndWithinTheirLimits) {
     web->ScrollTo(web->ScrollTop() + 250);
     EXPECT_EQ(shown(web->hWnd(), 200, 150), RGB(255, 255, 255));
     for (const auto& [path, css] : c.sheets) server.Serve(path, "", "text/css");
+  }
+}
+
+// Stops are laid out along the line in order; past the cap they are
+// resampled, and what the line shows stays where it was.
+TEST(GradientStops, LaidOutInOrderAndMergedPastTheCap) {
+  const auto stop = [](uint8_t r, uint8_t b, std::optional<double> at) {
+    return browser::LinearGradient::Stop{litehtml::web_color(r, 0, b), at, true};
+  };
+  browser::LinearGradient few;
+  few.stops = {stop(255, 0, {}), stop(0, 0, 0.3), stop(0, 0, 0.1), stop(0, 0, {}), stop(0, 255, {})};
+  std::vector<double> at;
+  for (const auto& s : browser::LayOutStops(few, 200).stops) at.push_back(s.at);
+  // A stop behind the one ahead of it moves up to it; missing ones spread evenly.
+  EXPECT_EQ(at, (std::vector<double>{0, 60, 60, 130, 200}));
+
+  browser::LinearGradient many;  // red to the middle, then blue, in 6,000 stops
+  for (int i = 0; i < 6000; ++i) many.stops.push_back(stop(i < 3000 ? 255 : 0, i < 3000 ? 0 : 255, i / 5999.0));
+  const auto run = browser::LayOutStops(many, 1000);
+  ASSERT_LE(run.stops.size(), browser::kMaxGradientStops);
+  ASSERT_GE(run.stops.size(), 2u);
+  EXPECT_EQ(run.stops.front().at, 0);
+  EXPECT_EQ(run.stops.back().at, 1000);
+  for (size_t i = 1; i < run.stops.size(); ++i) {
+    EXPECT_LE(run.stops[i - 1].at, run.stops[i].at);
+    if (run.stops[i].at < 495) EXPECT_EQ(run.stops[i].r, 255) << run.stops[i].at;
+    if (run.stops[i].at > 505) EXPECT_EQ(run.stops[i].b, 255) << run.stops[i].at;
   }
 }
 
