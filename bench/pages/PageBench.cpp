@@ -6,10 +6,12 @@
 // the times from navigation to the page laid out, its first paint and a
 // page down. Not asserted: a case that runs over 60 s of CPU or 4 GB is
 // stopped and marked so. A case name (or part of one) as argument runs only
-// the matching cases.
+// the matching cases; "--here NAME" runs the first matching case in this
+// process (for a profiler).
 #include <dlfcn.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +124,7 @@ const std::vector<Case> kCases = {
 };
 
 [[noreturn]] void Serve(int portPipe) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);  // goes with the benchmark
   httplib::Server svr;
   const auto resources = Resources();
   svr.Get(".*", [&](const httplib::Request& rq, httplib::Response& rs) {
@@ -213,7 +216,8 @@ long RssKb(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string only = argc > 1 ? argv[1] : "";
+  const bool here = argc > 2 && std::string(argv[1]) == "--here";
+  const std::string only = argc > 1 ? argv[here ? 2 : 1] : "";
   int ports[2];
   if (pipe(ports) != 0) return 1;
   const pid_t server = fork();
@@ -221,6 +225,11 @@ int main(int argc, char** argv) {
   int port = 0;
   if (read(ports[0], &port, sizeof port) != sizeof port) return 1;
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  if (here) {
+    for (const Case& c : kCases)
+      if (c.name.find(only) != std::string::npos) RunCase(base + c.path, 1);
+    return 1;
+  }
   const std::filesystem::path users = std::filesystem::temp_directory_path() / ("bench_pages." + std::to_string(getpid()));
   std::printf("%-36s %8s %8s %9s %8s %8s %8s %8s  %s\n", "case", "cpu s", "wall s", "peak MB", "load ms", "paint ms",
               "down ms", "controls", "notice");
