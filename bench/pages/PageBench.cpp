@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/browser/WebBrowser.h"
+#include "platform/browser/tests/PageServer.h"
 #include "platform/forms/Framework.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Messages.h"
@@ -37,34 +38,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using browsertest::Repeat;
 
 struct Case {
   std::string name, path;
 };
-
-std::string Repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
-}
-
-std::string Bmp1x1() {
-  std::string s(58, '\0');
-  const auto put = [&](size_t at, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  s[0] = 'B';
-  s[1] = 'M';
-  put(2, 58, 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, 1, 4);
-  put(22, 1, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  put(54, 0x3060C0, 3);
-  return s;
-}
 
 std::string Gradient(int stops) {
   std::string g = "linear-gradient(to bottom right";
@@ -93,7 +71,7 @@ std::map<std::string, std::pair<std::string, std::string>> Resources() {
   css("/a.css", "@import url(b.css); p{color:red}" + mb);
   css("/b.css", "@import url(a.css); p{color:blue}" + mb);
   html("/each.html", Page("<link rel=stylesheet href=a.css>", kText));
-  r["/p.bmp"] = {Bmp1x1(), "image/bmp"};
+  r["/p.bmp"] = {browsertest::Bmp(1, 1, [](int, int) { return 0x3060C0u; }), "image/bmp"};
   for (const char* at : {"-10000px 0", "-2000000000px 0", "0 0"})
     html(std::string("/tile") + at + ".html",
          Page("", "<div style='height:5000px;background:url(p.bmp) repeat;background-position:" + std::string(at) +
