@@ -7,9 +7,11 @@
 // page down. Not asserted: a case that runs over 60 s of CPU or 4 GB is
 // stopped and marked so. A case name (or part of one) as argument runs only
 // the matching cases; "--here NAME" runs the first matching case in this
-// process (for a profiler).
+// process (for a profiler). Last, the heap bytes one installer control takes
+// on a form (the mean over 50); "memory" runs only that.
 #include <dlfcn.h>
 #include <httplib.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -72,10 +74,10 @@ std::map<std::string, std::pair<std::string, std::string>> Resources() {
   css("/b.css", "@import url(a.css); p{color:blue}" + mb);
   html("/each.html", Page("<link rel=stylesheet href=a.css>", kText));
   r["/p.bmp"] = {browsertest::Bmp(1, 1, [](int, int) { return 0x3060C0u; }), "image/bmp"};
-  for (const char* at : {"-10000px 0", "-2000000000px 0", "0 0"})
+  for (const char* at : {"-10000", "-2000000000", "0"})
     html(std::string("/tile") + at + ".html",
          Page("", "<div style='height:5000px;background:url(p.bmp) repeat;background-position:" + std::string(at) +
-                      "'>" + kText + "</div>"));
+                      "px 0'>" + kText + "</div>"));
   for (int stops : {2000, 10000, 100000})
     html("/stops" + std::to_string(stops) + ".html",
          Page("", "<div style='height:5000px;background:" + Gradient(stops) + "'>" + kText + "</div>"));
@@ -90,9 +92,9 @@ std::map<std::string, std::pair<std::string, std::string>> Resources() {
 const std::vector<Case> kCases = {
     {"sheet importing itself", "/self.html"},
     {"1 MB sheets importing each other", "/each.html"},
-    {"1x1 tile at -10,000 px", "/tile-10000px 0.html"},
-    {"1x1 tile at -2,000,000,000 px", "/tile-2000000000px 0.html"},
-    {"1x1 tile over the page", "/tile0 0.html"},
+    {"1x1 tile at -10,000 px", "/tile-10000.html"},
+    {"1x1 tile at -2,000,000,000 px", "/tile-2000000000.html"},
+    {"1x1 tile over the page", "/tile0.html"},
     {"gradient, 2,000 stops", "/stops2000.html"},
     {"gradient, 10,000 stops", "/stops10000.html"},
     {"gradient, 100,000 stops", "/stops100000.html"},
@@ -170,10 +172,51 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
   const auto paged = Clock::now();
   size_t controls = 0;
   for (const auto& site : web->PageObjects()) controls += site != nullptr;
+  // What the page shows in the middle of the view, as a sign that it was drawn.
+  const auto surface = win::GetWindowSurface(web->hWnd());
+  const unsigned c = surface ? surface->GetPixel(640, 600) : 0;  // 0x00BBGGRR
+  const unsigned pixel = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   char line[512];
-  const int n = std::snprintf(line, sizeof line, "%.0f %.0f %.0f %zu %d %s\n", Ms(loaded - t0), Ms(painted - loaded),
-                              Ms(paged - painted), controls, web->ContentHeight(),
+  const int n = std::snprintf(line, sizeof line, "%.0f %.0f %.0f %zu %06x %s\n", Ms(loaded - t0), Ms(painted - loaded),
+                              Ms(paged - painted), controls, pixel,
                               web->Notice().empty() ? "-" : web->Notice().c_str());
+  if (write(out, line, static_cast<size_t>(n)) != n) _exit(2);
+  _exit(0);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_BENCH_ASAN 1
+#endif
+#endif
+#ifdef KV_BENCH_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+size_t HeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+size_t HeapBytes() { return mallinfo2().uordblks; }
+#endif
+
+// Places 50 installer controls on a shown form, as a page places them.
+[[noreturn]] void ControlMemory(int out) {
+  if (!::dlopen(KV_ZMRT_LIBRARY, RTLD_NOW | RTLD_GLOBAL)) _exit(3);
+  forms::ResetFramework();
+  auto host = forms::LoadForm<Host>();
+  host->Move(0, 0, 1276 * 15, 900 * 15);
+  host->Show();
+  std::vector<forms::ExtenderRef> sites;
+  const auto place = [&] {
+    sites.push_back(forms::PlaceUserControl(*host, "KV_ZMRT.TControl", "Object" + std::to_string(sites.size()), 0, 0,
+                                            200, 100));
+    win::UpdateWindow(host->hWnd());
+    while (win::DoEvents()) {
+    }
+  };
+  place();  // the first loads what all share
+  const size_t before = HeapBytes();
+  for (int i = 0; i < 50; ++i) place();
+  const double each = (static_cast<double>(HeapBytes()) - static_cast<double>(before)) / 50;
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "%.0f\n", each);
   if (write(out, line, static_cast<size_t>(n)) != n) _exit(2);
   _exit(0);
 }
@@ -209,8 +252,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::filesystem::path users = std::filesystem::temp_directory_path() / ("bench_pages." + std::to_string(getpid()));
-  std::printf("%-36s %8s %8s %9s %8s %8s %8s %8s  %s\n", "case", "cpu s", "wall s", "peak MB", "load ms", "paint ms",
-              "down ms", "controls", "notice");
+  std::printf("%-36s %8s %8s %9s %8s %8s %8s %8s  %6s  %s\n", "case", "cpu s", "wall s", "peak MB", "load ms",
+              "paint ms", "down ms", "controls", "pixel", "notice");
   for (const Case& c : kCases) {
     if (!only.empty() && c.name.find(only) == std::string::npos) continue;
     std::filesystem::create_directories(users / "u");
@@ -245,14 +288,30 @@ int main(int argc, char** argv) {
                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     double load = 0, paint = 0, down = 0;
     size_t controls = 0;
-    int height = 0;
+    unsigned pixel = 0;
     char notice[400] = "-";
-    if (got > 0) std::sscanf(line, "%lf %lf %lf %zu %d %399[^\n]", &load, &paint, &down, &controls, &height, notice);
+    if (got > 0) std::sscanf(line, "%lf %lf %lf %zu %x %399[^\n]", &load, &paint, &down, &controls, &pixel, notice);
     if (stopped.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
       stopped = WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "failed";
-    std::printf("%-36s %8.2f %8.2f %9.1f %8.0f %8.0f %8.0f %8zu  %s\n", c.name.c_str(), cpu, wall,
-                usage.ru_maxrss / 1024.0, load, paint, down, controls, stopped.empty() ? notice : stopped.c_str());
+    std::printf("%-36s %8.2f %8.2f %9.1f %8.0f %8.0f %8.0f %8zu  %06x  %s\n", c.name.c_str(), cpu, wall,
+                usage.ru_maxrss / 1024.0, load, paint, down, controls, pixel, stopped.empty() ? notice : stopped.c_str());
     std::fflush(stdout);
+    std::filesystem::remove_all(users);
+  }
+  int result[2];
+  if ((only.empty() || only == "memory") && pipe(result) == 0) {
+    std::filesystem::create_directories(users / "u");
+    const pid_t child = fork();
+    if (child == 0) {
+      close(result[0]);
+      setenv("KV_USER_BASE", (users / "u").c_str(), 1);
+      ControlMemory(result[1]);
+    }
+    close(result[1]);
+    char line[64] = {};
+    const ssize_t got = read(result[0], line, sizeof line - 1);
+    waitpid(child, nullptr, 0);
+    std::printf("heap bytes of one installer control on a form: %s", got > 0 ? line : "failed\n");
     std::filesystem::remove_all(users);
   }
   kill(server, SIGTERM);
