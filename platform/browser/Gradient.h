@@ -1,5 +1,5 @@
 // CSS linear gradients as a page's backgrounds: parsed from the function's
-// text and drawn into a box. Other gradient forms are not drawn.
+// text (GradientPainter draws them). Other gradient forms are not drawn.
 #pragma once
 
 #include <litehtml/litehtml.h>
@@ -31,9 +31,5 @@ using ColorReader = std::function<std::optional<litehtml::web_color>(const std::
 
 // Nothing for other functions and for gradients that cannot be drawn.
 std::optional<LinearGradient> ParseLinearGradient(std::string_view text, const ColorReader& color);
-
-// Fills `area` (logical units, within the drawable part of the DC) with the
-// gradient laid over `box`.
-void DrawLinearGradient(win32::HDC dc, const LinearGradient& g, const win32::RECT& box, const win32::RECT& area);
 
 }  // namespace browser

@@ -403,10 +403,17 @@ void PageView::Show(PreparedPage page, const std::string& address) {
   html_ = std::move(page.html);
   cut_ = page.cut;
   address_ = base_ = address;
+  Forget();
+  Parse();
+}
+
+void PageView::Forget() {
   pictures_.clear();
   pictureBytes_ = 0;
   styleSheets_.clear();
-  Parse();
+  styleSheetBytes_ = 0;
+  gradients_.Clear();
+  tiles_.clear();
 }
 
 void PageView::Parse() {
@@ -415,6 +422,7 @@ void PageView::Parse() {
   clicked_.reset();
   clips_.clear();
   base_ = address_;
+  imported_.clear();
   Deep([&] {
     doc_.reset();
     doc_ = litehtml::document::createFromUTF8(html_.c_str(), this, &context_);
@@ -426,9 +434,7 @@ void PageView::Clear() {
   html_.clear();
   cut_ = false;
   address_ = base_ = title_ = cursor_ = {};
-  pictures_.clear();
-  pictureBytes_ = 0;
-  styleSheets_.clear();
+  Forget();
 }
 
 int PageView::Layout(int width, int height) {
@@ -511,9 +517,14 @@ pictures::DecodeLimits PageView::PictureLimits() const {
   return limits;
 }
 
-bool PageView::SetStyleSheet(const std::string& url, std::optional<std::string> text) {
+bool PageView::SetStyleSheet(const std::string& url, std::optional<std::string> text, bool tooLarge) {
   const auto it = styleSheets_.find(url);
   if (it == styleSheets_.end() || it->second) return false;
+  if (tooLarge || (text && static_cast<int64_t>(text->size()) > StyleSheetBytesLeft())) {
+    text.reset();
+    cut_ = true;
+  }
+  styleSheetBytes_ += text ? static_cast<int64_t>(text->size()) : 0;
   it->second = text ? std::move(*text) : std::string();
   if (PendingStyleSheets()) return false;
   Parse();  // now with every sheet at hand
@@ -647,22 +658,78 @@ void PageView::get_image_size(const char* src, const char* baseurl, litehtml::si
   }
 }
 
-void PageView::DrawPicture(HDC dc, const pictures::Picture& p, const litehtml::background_paint& bg) {
-  const int w = bg.image_size.width > 0 ? bg.image_size.width : p.PixelWidth();
-  const int h = bg.image_size.height > 0 ? bg.image_size.height : p.PixelHeight();
+namespace {
+
+// Up to this many tiles are drawn one by one; for more, small pictures are
+// first tiled into one of about kTileSide pixels a side.
+constexpr int64_t kMaxTiles = 256;
+constexpr int kTileSide = 128;
+
+// The first edge at or before `from` of tiles of `size` aligned on `at`.
+int FirstTile(int64_t at, int64_t from, int64_t size) {
+  const int64_t behind = ((from - at) % size + size) % size;
+  return static_cast<int>(from - behind);
+}
+
+}  // namespace
+
+std::shared_ptr<pictures::Picture> PageView::TileOf(const std::string& url, const pictures::Picture& p, int w, int h,
+                                                    int kx, int ky) {
+  const auto key = std::make_tuple(url, w, h, kx, ky);
+  if (const auto it = tiles_.find(key); it != tiles_.end()) return it->second;
+  std::shared_ptr<pictures::Picture> tiled;
+  if (const auto image = p.ToImage(); image && !image->empty()) {
+    // Each tile w x h, its pixels taken from the nearest of the picture's.
+    pictures::Image big(w * kx, h * ky);
+    for (int y = 0; y < big.height(); ++y) {
+      const int sy = static_cast<int>(int64_t{y % h} * image->height() / h);
+      uint32_t* row = big.row(y);
+      for (int x = 0; x < big.width(); ++x) row[x] = image->at(static_cast<int>(int64_t{x % w} * image->width() / w), sy);
+    }
+    tiled = pictures::Picture::FromImage(big);
+  }
+  tiles_[key] = tiled;
+  return tiled;
+}
+
+void PageView::DrawPicture(HDC dc, const std::string& url, const pictures::Picture& p,
+                           const litehtml::background_paint& bg) {
+  int w = bg.image_size.width > 0 ? bg.image_size.width : p.PixelWidth();
+  int h = bg.image_size.height > 0 ? bg.image_size.height : p.PixelHeight();
   if (w <= 0 || h <= 0) return;
-  const auto& box = bg.clip_box;
-  int x0 = bg.position_x, y0 = bg.position_y;  // already in view coordinates
+  gdi::IntersectClipRect(dc, bg.clip_box.x, bg.clip_box.y, bg.clip_box.right(), bg.clip_box.bottom());
+  RECT area{};  // the part of the box that can be drawn
+  if (gdi::GetClipBox(dc, &area) == NULLREGION || area.right <= area.left || area.bottom <= area.top) return;
   const bool tileX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
   const bool tileY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
-  if (tileX)
-    while (x0 > box.x) x0 -= w;
-  if (tileY)
-    while (y0 > box.y) y0 -= h;
-  const int x1 = tileX ? box.right() : x0 + 1, y1 = tileY ? box.bottom() : y0 + 1;
-  gdi::IntersectClipRect(dc, box.x, box.y, box.right(), box.bottom());
-  for (int y = y0; y < y1; y += h)
-    for (int x = x0; x < x1; x += w) p.Draw(dc, x, y, w, h);
+  // Positions are in view coordinates; a tiled axis starts at the last tile
+  // edge at or before the drawn part, however far away the position lies.
+  const auto first = [](bool tiled, int at, int from, int size) { return tiled ? FirstTile(at, from, size) : at; };
+  const auto count = [](bool tiled, int64_t from, int to, int size) -> int64_t {
+    return tiled ? std::max<int64_t>(0, (to - from + size - 1) / size) : 1;
+  };
+  const pictures::Picture* picture = &p;
+  std::shared_ptr<pictures::Picture> tiled;
+  int64_t x0 = first(tileX, bg.position_x, area.left, w), y0 = first(tileY, bg.position_y, area.top, h);
+  if (count(tileX, x0, area.right, w) * count(tileY, y0, area.bottom, h) > kMaxTiles) {
+    // Small tiles over a large part: tiled into a picture of some
+    // kTileSide pixels a side first.
+    const int kx = tileX && w < kTileSide ? (kTileSide + w - 1) / w : 1;
+    const int ky = tileY && h < kTileSide ? (kTileSide + h - 1) / h : 1;
+    const bool small = int64_t{w} * kx * h * ky <= kTileSide * kTileSide * 4;
+    if ((kx > 1 || ky > 1) && small && (tiled = TileOf(url, p, w, h, kx, ky))) {
+      picture = tiled.get();
+      w *= kx;
+      h *= ky;
+      x0 = first(tileX, static_cast<int>(x0), area.left, w);
+      y0 = first(tileY, static_cast<int>(y0), area.top, h);
+    }
+  }
+  const int64_t x1 = tileX ? area.right : x0 + 1, y1 = tileY ? area.bottom : y0 + 1;
+  // A picture that could not be tiled into a larger one is left out where it would take too many.
+  if (count(tileX, x0, area.right, w) * count(tileY, y0, area.bottom, h) > kMaxTiles * 64) return;
+  for (int64_t y = y0; y < y1; y += h)
+    for (int64_t x = x0; x < x1; x += w) picture->Draw(dc, static_cast<int>(x), static_cast<int>(y), w, h);
 }
 
 void PageView::draw_background(uint_ptr hdc, const litehtml::background_paint& bg) {
@@ -679,13 +746,13 @@ void PageView::draw_background(uint_ptr hdc, const litehtml::background_paint& b
 void PageView::DrawImage(HDC dc, const litehtml::background_paint& bg) {
   const auto& box = bg.clip_box;
   if (const std::string gradient = GradientOf(bg.image); !gradient.empty()) {
-    const auto g = ParseLinearGradient(gradient, [this](const std::string& text) -> std::optional<litehtml::web_color> {
+    const ColorReader color = [this](const std::string& text) -> std::optional<litehtml::web_color> {
       const std::string lower = text::AsciiLower(text);
       if (lower.starts_with("#") || lower.starts_with("rgb(") || lower.starts_with("rgba(") ||
           !litehtml::web_color::resolve_name(lower.c_str(), this).empty())
         return litehtml::web_color::from_string(lower.c_str(), this);
       return std::nullopt;
-    });
+    };
     // The box the gradient spans; what lies outside the drawable part is not computed.
     const auto& span = bg.origin_box.width > 0 && bg.origin_box.height > 0 ? bg.origin_box : box;
     RECT area{box.x, box.y, box.right(), box.bottom()};
@@ -693,10 +760,11 @@ void PageView::DrawImage(HDC dc, const litehtml::background_paint& bg) {
     gdi::GetClipBox(dc, &drawable);
     area = RECT{std::max(area.left, drawable.left), std::max(area.top, drawable.top),
                 std::min(area.right, drawable.right), std::min(area.bottom, drawable.bottom)};
-    if (g) DrawLinearGradient(dc, *g, RECT{span.x, span.y, span.right(), span.bottom()}, area);
+    gradients_.Draw(dc, gradient, color, RECT{span.x, span.y, span.right(), span.bottom()}, area);
     return;
   }
-  if (auto p = PictureOf(Resolve(bg.image.c_str(), bg.baseurl.c_str()))) DrawPicture(dc, *p, bg);
+  const std::string url = Resolve(bg.image.c_str(), bg.baseurl.c_str());
+  if (auto p = PictureOf(url)) DrawPicture(dc, url, *p, bg);
 }
 
 void PageView::draw_borders(uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos, bool) {
@@ -735,16 +803,25 @@ void PageView::import_css(litehtml::tstring& text, const litehtml::tstring& url,
   const std::string address = Resolve(url.c_str(), baseurl.c_str());
   const std::string scheme = SchemeOf(address);
   if (scheme != "http" && scheme != "https") return;
+  // An imported sheet comes with the address of the sheet that imports it
+  // as its base; the page's own sheets with another.
+  const auto importer = imported_.find(baseurl);
+  const int depth = importer == imported_.end() ? 1 : importer->second + 1;
+  if (depth > kMaxImportDepth || imported_.count(address)) return;
   const auto it = styleSheets_.find(address);
   if (it == styleSheets_.end()) {
+    if (styleSheets_.size() >= kMaxStyleSheets) {
+      cut_ = true;
+      return;
+    }
     styleSheets_[address] = std::nullopt;
     asked_.emplace_back(address, true);
     return;
   }
-  if (it->second) {
-    text = MarkGradients(*it->second);
-    baseurl = address;
-  }
+  if (!it->second) return;
+  imported_[address] = depth;
+  text = MarkGradients(*it->second);
+  baseurl = address;
 }
 
 void PageView::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) {

@@ -16,9 +16,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "platform/browser/GradientPainter.h"
 #include "platform/browser/PageSource.h"
 #include "platform/pictures/Image.h"
 #include "platform/pictures/Picture.h"
@@ -43,6 +45,13 @@ std::optional<std::string> FragmentOf(const std::string& address);
 
 // Bytes of decoded pixels (four per pixel) that the pictures of one page may hold.
 inline constexpr int64_t kPagePictureBudget = int64_t{96} << 20;
+// The style sheets of one page: each is imported once (a sheet that imports
+// itself, or sheets that import each other, end at the first repeat), at
+// most kMaxImportDepth deep and kMaxStyleSheets in all, and together they
+// hold at most kPageStyleSheetBudget bytes; those past it are left out.
+inline constexpr int kMaxImportDepth = 4;
+inline constexpr size_t kMaxStyleSheets = 64;
+inline constexpr int64_t kPageStyleSheetBudget = int64_t{4} << 20;
 
 class PageView final : public litehtml::document_container {
  public:
@@ -88,9 +97,12 @@ class PageView final : public litehtml::document_container {
   pictures::DecodeLimits PictureLimits() const;
   int64_t PictureBudget() const { return pictureBudget_; }
   void SetPictureBudget(int64_t bytes) { pictureBudget_ = bytes; }
-  bool SetStyleSheet(const std::string& url, std::optional<std::string> text);
+  // A sheet past the page's budget (or `tooLarge`) is left out, and the page counts as cut.
+  bool SetStyleSheet(const std::string& url, std::optional<std::string> text, bool tooLarge = false);
   // Style sheets asked for and not yet handed in.
   size_t PendingStyleSheets() const;
+  // What is left of the budget of the page's style sheets.
+  int64_t StyleSheetBytesLeft() const { return kPageStyleSheetBudget - styleSheetBytes_; }
 
   // An <object> element of the page in document order: the class it names
   // (a "{...}" class id or a programmatic identifier; empty when it names
@@ -149,9 +161,13 @@ class PageView final : public litehtml::document_container {
   void Deep(const std::function<void()>& work);
   std::string Resolve(const char* src, const char* baseurl) const;
   std::shared_ptr<pictures::Picture> PictureOf(const std::string& url) const;
-  void DrawPicture(HDC dc, const pictures::Picture& p, const litehtml::background_paint& bg);
+  void DrawPicture(HDC dc, const std::string& url, const pictures::Picture& p, const litehtml::background_paint& bg);
   // A background's picture or gradient.
   void DrawImage(HDC dc, const litehtml::background_paint& bg);
+  // A picture tiled kx times across and ky times down, each tile w x h.
+  std::shared_ptr<pictures::Picture> TileOf(const std::string& url, const pictures::Picture& p, int w, int h, int kx,
+                                            int ky);
+  void Forget();
 
   Needs needs_;
   litehtml::context context_;
@@ -163,6 +179,12 @@ class PageView final : public litehtml::document_container {
   // Asked for; null until (or unless) the picture arrived.
   std::map<std::string, std::shared_ptr<pictures::Picture>> pictures_;
   std::map<std::string, std::optional<std::string>> styleSheets_;
+  int64_t styleSheetBytes_ = 0;
+  // The sheets handed to the engine in its current parse, by their import depth.
+  std::map<std::string, int> imported_;
+  GradientPainter gradients_;
+  // Small background pictures tiled into larger ones, by address and tiling.
+  std::map<std::tuple<std::string, int, int, int, int>, std::shared_ptr<pictures::Picture>> tiles_;
   int64_t pictureBytes_ = 0, pictureBudget_ = kPagePictureBudget;
   // Pictures and style sheets asked for by the engine, not yet by the owner.
   std::vector<std::pair<std::string, bool /*styleSheet*/>> asked_;

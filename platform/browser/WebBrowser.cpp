@@ -18,8 +18,11 @@ namespace {
 
 constexpr int64_t kMaxPage = int64_t{8} << 20;
 constexpr int64_t kMaxResource = int64_t{16} << 20;
-// However steadily a server drips its bytes, a page or a resource ends here.
+// However steadily a server drips its bytes, a page ends here, and so do
+// the pictures and style sheets of a page, counted from its arrival.
 constexpr auto kReadDeadline = std::chrono::minutes(2);
+// The controls one page may place; further objects show their fallback content.
+constexpr size_t kMaxPageControls = 8;
 constexpr int kBarWidth = 12;   // scroll bar at the right edge
 constexpr int kWheelStep = 48;  // pixels per notch
 constexpr int kLineStep = 24;
@@ -92,6 +95,8 @@ std::string NotShown(const std::string& type) {
 }
 constexpr const char* kTooLarge = "Diese Seite ist zu umfangreich und kann nicht angezeigt werden.";
 constexpr const char* kCut = "Diese Seite ist zu umfangreich oder zu tief verschachtelt; sie wird gek\xC3\xBCrzt angezeigt.";
+constexpr const char* kLate =
+    "Diese Seite kam nicht rechtzeitig vollst\xC3\xA4ndig an; sie wird gek\xC3\xBCrzt angezeigt.";
 constexpr int kNoticeHeight = 24;
 
 }  // namespace
@@ -210,6 +215,15 @@ void WebBrowser::Fetch(const std::string& url, const std::string& headers, bool 
   request.maxBytes = kMaxPage;
   request.deadline = kReadDeadline;
   net::ReadEvents events;
+  // What came is kept as it comes: a page that ends at its deadline is shown as far as it came.
+  partial_.clear();
+  events.progress = [this](const net::ReadState& s) {
+    if (!s.data) return;
+    s.data->forEachBlock(static_cast<int64_t>(partial_.size()), s.bytesRead, [&](std::span<const uint8_t> b) {
+      partial_.append(reinterpret_cast<const char*>(b.data()), b.size());
+      return true;
+    });
+  };
   events.complete = [this, url, quiet](const net::ReadState& s) { PageArrived(s, url, quiet); };
   pageRead_ = reader_->Start(request, std::move(events));
   if (!pageRead_ && !quiet) NavigateError(url, 0);
@@ -217,8 +231,11 @@ void WebBrowser::Fetch(const std::string& url, const std::string& headers, bool 
 
 void WebBrowser::PageArrived(const net::ReadState& s, const std::string& url, bool quiet) {
   pageRead_ = 0;
-  arrived_ = Arrival{s.ok(), static_cast<int32_t>(s.statusCode), url, s.ok() ? BytesOf(s) : std::string(),
-                     s.contentType, s.address, quiet};
+  const bool late = s.outcome == net::ReadOutcome::Overdue && !partial_.empty();
+  arrived_ = Arrival{s.ok() || late, static_cast<int32_t>(s.statusCode), url,
+                     s.ok() ? BytesOf(s) : late ? std::move(partial_) : std::string(), s.contentType, s.address, quiet,
+                     late};
+  partial_.clear();
   if (!hwnd_ || !win::PostMessage(hwnd_, kShowArrived, 0, 0)) ShowArrived();
 }
 
@@ -255,7 +272,8 @@ void WebBrowser::ShowArrived() {
     return;
   }
   before_.reset();
-  SetNotice(page_.Cut() ? kCut : "");
+  late_ = a.late;
+  SetNotice(PageNotice());
   if (!a.quiet) NavigateComplete2(a.url);
 }
 
@@ -279,6 +297,8 @@ void WebBrowser::SetNotice(const std::string& notice) {
   Invalidate();
 }
 
+std::string WebBrowser::PageNotice() const { return late_ ? kLate : page_.Cut() ? kCut : ""; }
+
 int WebBrowser::NoticeHeight() const { return notice_.empty() ? 0 : std::min(kNoticeHeight, PixelRect().height() / 2); }
 
 int WebBrowser::TargetY() const {
@@ -291,9 +311,11 @@ void WebBrowser::FetchResource(const std::string& url, bool styleSheet) {
   if (!reader_) reader_ = net::CurrentReader();
   net::ReadRequest request;
   request.target = url;
-  request.maxBytes = kMaxResource;
-  request.deadline = kReadDeadline;
+  // The page's style sheets share one budget: each read may take what is left.
+  request.maxBytes = styleSheet ? std::clamp<int64_t>(page_.StyleSheetBytesLeft(), 0, kMaxResource) : kMaxResource;
+  request.deadline = std::max<win::Duration>(resourcesUntil_ - win::Now(), std::chrono::milliseconds(1));
   net::ReadEvents events;
+  if (styleSheet) events.progress = [this](const net::ReadState& s) { StyleSheetProgress(s); };
   events.complete = [this](const net::ReadState& s) { ResourceArrived(s); };
   const net::ReadId id = reader_->Start(request, std::move(events));
   if (id) {
@@ -304,6 +326,22 @@ void WebBrowser::FetchResource(const std::string& url, bool styleSheet) {
   }
 }
 
+void WebBrowser::StyleSheetProgress(const net::ReadState& s) {
+  const auto it = resources_.find(s.id);
+  if (it == resources_.end()) return;
+  it->second.bytes = s.bytesRead;
+  int64_t coming = 0;
+  for (const auto& [id, r] : resources_) coming += r.styleSheet ? r.bytes : 0;
+  if (coming <= page_.StyleSheetBytesLeft()) return;
+  // Sheets arriving together outgrow what is left: this one is left out.
+  const std::string url = it->second.url;
+  reader_->Cancel(s.id);
+  resources_.erase(it);
+  if (page_.SetStyleSheet(url, std::nullopt, true)) Relayout();
+  // A notice shown already (a later response not shown) stays.
+  if (notice_.empty()) SetNotice(PageNotice());
+}
+
 void WebBrowser::ResourceArrived(const net::ReadState& s) {
   const auto it = resources_.find(s.id);
   if (it == resources_.end()) return;
@@ -311,13 +349,15 @@ void WebBrowser::ResourceArrived(const net::ReadState& s) {
   resources_.erase(it);
   bool again = false;
   if (r.styleSheet) {
-    again = page_.SetStyleSheet(r.url, s.ok() ? std::optional(PageText(BytesOf(s))) : std::nullopt);
+    again = page_.SetStyleSheet(r.url, s.ok() ? std::optional(PageText(BytesOf(s))) : std::nullopt,
+                                s.outcome == net::ReadOutcome::TooLarge);
   } else if (s.ok()) {
     const auto bytes = s.data ? s.data->copy(s.bytesRead) : std::vector<uint8_t>{};
     // Decoded within what is left of the page's budget for pictures.
     again = page_.SetPicture(r.url, pictures::LoadPictureFromBytes(bytes, nullptr, page_.PictureLimits()));
   }
   if (again) Relayout();
+  if (notice_.empty() && !page_.Empty()) SetNotice(PageNotice());
 }
 
 // The old page's controls go before the new page is parsed.
@@ -325,6 +365,7 @@ bool WebBrowser::ShowPage(const std::string& html, const std::string& url) {
   auto page = PreparePage(html);
   if (!page) return false;
   RemoveObjects();
+  resourcesUntil_ = win::Now() + kReadDeadline;
   page_.Show(std::move(*page), url);
   if (hwnd_) RegisterPageDocument(hwnd_, &document_);
   Relayout();
@@ -335,6 +376,7 @@ void WebBrowser::ClearPage() {
   RemoveObjects();
   if (hwnd_) RegisterPageDocument(hwnd_, nullptr);
   page_.Clear();
+  late_ = false;
 }
 
 void WebBrowser::Relayout() {
@@ -360,9 +402,11 @@ void WebBrowser::PlaceObjects() {
     const RECT at{b.left, b.top - ViewScroll(), b.right, b.bottom - ViewScroll()};
     if (i == objects_.size()) {
       Embedded e{boxes[i].classId, nullptr, at};
-      // A class pages may not place, or an unknown one, leaves its box to
-      // the page's fallback content.
-      if (!e.classId.empty() && PagePlaceable(e.classId) && EnsureClassLoaded(e.classId))
+      // A class pages may not place, an unknown one, or one past the
+      // page's count leaves its box to the page's fallback content.
+      const size_t placed = static_cast<size_t>(
+          std::count_if(objects_.begin(), objects_.end(), [](const Embedded& o) { return o.site != nullptr; }));
+      if (placed < kMaxPageControls && !e.classId.empty() && PagePlaceable(e.classId) && EnsureClassLoaded(e.classId))
         e.site = forms::PlaceUserControl(*this, e.classId, "Object" + std::to_string(i + 1), at.left, at.top,
                                          std::max(1, at.right - at.left), std::max(1, at.bottom - at.top));
       objects_.push_back(std::move(e));

@@ -110,6 +110,9 @@ class WebBrowser final : public forms::Control, public forms::Container {
   void ShowArrived();
   void FetchResource(const std::string& url, bool styleSheet);
   void ResourceArrived(const net::ReadState& s);
+  void StyleSheetProgress(const net::ReadState& s);
+  // The notice the shown page calls for: it came late, or it was cut.
+  std::string PageNotice() const;
   void Relayout();
   void FollowLink(const std::string& url);
   bool ShowPage(const std::string& html, const std::string& url);
@@ -158,6 +161,7 @@ class WebBrowser final : public forms::Control, public forms::Container {
   struct Resource {
     std::string url;
     bool styleSheet = false;
+    int64_t bytes = 0;  // arrived so far
   };
   std::map<net::ReadId, Resource> resources_;
   // A page that arrived, shown from the loop rather than from inside the
@@ -169,8 +173,13 @@ class WebBrowser final : public forms::Control, public forms::Container {
     std::string url, text, contentType;
     std::string address;  // after redirects
     bool quiet = false;
+    bool late = false;  // the read ended at its deadline; text is what came
   };
   std::optional<Arrival> arrived_;
+  std::string partial_;  // of the page being read
+  bool late_ = false;    // the page shown ended at its deadline
+  // When the pictures and style sheets of the shown page end.
+  win::TimePoint resourcesUntil_{};
   std::string location_, headers_;
   std::vector<std::string> history_;
   std::vector<int> scrolls_;  // the scroll position each entry was left at

@@ -5,6 +5,7 @@
 
 #include "platform/text/Strings.h"
 #include "platform/win/Paint.h"
+#include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 
 namespace forms {
@@ -90,9 +91,11 @@ SIZE DrawSurface::clientSize() const {
   return SIZE{rc.width(), rc.height()};
 }
 
+// The window's DC is taken when something is drawn into it: a window's DC
+// holds its whole surface, which a window never drawn (a hidden panel)
+// does not need.
 void DrawSurface::ClientResized() {
   releaseWindowDC();
-  if (hwnd_) windowDC_ = win::GetDC(hwnd_);
   if (autoRedraw_) {
     const SIZE s = clientSize();
     resizeImage(s.cx, s.cy);
@@ -191,6 +194,7 @@ void DrawSurface::prepare(HDC dc) {
 }
 
 HDC DrawSurface::drawDC() {
+  if (!autoRedraw_ && !windowDC_ && hwnd_) windowDC_ = win::GetDC(hwnd_);
   HDC dc = autoRedraw_ ? imageDC_ : windowDC_;
   prepare(dc);
   return dc;
@@ -207,9 +211,12 @@ void DrawSurface::Cls() {
   if (autoRedraw_ && imageDC_) {
     fillBackground(imageDC_, image_->Width(), image_->Height());
     drawn();
-  } else if (windowDC_) {
+  } else if (hwnd_ && !windowDC_ && !win::IsWindowVisible(hwnd_)) {
+    win::InvalidateRect(hwnd_, nullptr, TRUE);  // painted whole when it shows
+  } else if (hwnd_) {
+    if (!windowDC_) windowDC_ = win::GetDC(hwnd_);
     const SIZE s = clientSize();
-    fillBackground(windowDC_, s.cx, s.cy);
+    if (windowDC_) fillBackground(windowDC_, s.cx, s.cy);
   }
 }
 

@@ -1,10 +1,12 @@
 // A small web server on 127.0.0.1 for the browser and its hosts: pages a
-// test chooses, by path and query, and a log of every request with the
-// headers the browser sent.
+// test chooses, by path and query, pages that stop after their first bytes,
+// and a log of every request with the headers the browser sent.
 #pragma once
 
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +61,16 @@ class PageServer {
         rs.set_header("Location", r->second);
         return;
       }
+      if (const auto stall = stalls_.find(rq.target); stall != stalls_.end()) {
+        const std::string head = stall->second;
+        rs.set_chunked_content_provider("text/html", [this, head](size_t offset, httplib::DataSink& sink) {
+          if (offset == 0) return sink.write(head.data(), head.size());
+          std::unique_lock<std::mutex> l(m_);
+          released_.wait_for(l, std::chrono::seconds(10), [this] { return stopped_; });
+          return false;
+        });
+        return;
+      }
       auto it = pages_.find(rq.target);
       if (it == pages_.end()) it = pages_.find(rq.path);
       if (it == pages_.end()) {
@@ -68,11 +80,15 @@ class PageServer {
       }
       rs.set_content(it->second.first, it->second.second);
     });
+    // One request a connection: pages with many resources must not hold
+    // every server thread with idle connections.
+    svr_.set_keep_alive_max_count(1);
     port_ = svr_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { svr_.listen_after_bind(); });
     while (!svr_.is_running()) std::this_thread::yield();
   }
   ~PageServer() {
+    Release();
     svr_.stop();
     thread_.join();
   }
@@ -92,6 +108,18 @@ class PageServer {
     std::lock_guard<std::mutex> l(m_);
     redirects_[path] = std::move(location);
   }
+  // Sends `head` for a target as HTML and then nothing, until Release (10 s at most).
+  void ServeStalled(const std::string& target, std::string head) {
+    std::lock_guard<std::mutex> l(m_);
+    stalls_[target] = std::move(head);
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stopped_ = true;
+    }
+    released_.notify_all();
+  }
   std::vector<Request> log() const {
     std::lock_guard<std::mutex> l(m_);
     return log_;
@@ -108,6 +136,9 @@ class PageServer {
   mutable std::mutex m_;
   std::map<std::string, std::pair<std::string, std::string>> pages_;
   std::map<std::string, std::string> redirects_;
+  std::map<std::string, std::string> stalls_;
+  std::condition_variable released_;
+  bool stopped_ = false;
   std::vector<Request> log_;
 };
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "BrowserFixture.h"
 #include "PageServer.h"
 #include "platform/net/tests/LoopbackServer.h"
 #include "platform/browser/PageSource.h"
@@ -28,49 +29,7 @@ namespace {
 using namespace formstest;
 using browser::WebBrowser;
 using browsertest::PageServer;
-
-class WebBrowserTest : public FormsTest {
- protected:
-  void SetUp() override {
-    FormsTest::SetUp();
-    net::SetReader(nullptr);
-    // Pages have a deadline: virtual time must not jump to it while the
-    // loopback server (slow under the sanitizers) is still answering.
-    win::SetFdGrace(std::chrono::seconds(2));
-    host->Move(0, 0, 400 * 15, 300 * 15);
-    web = host->Add<WebBrowser>("Browser");
-    web->Move(0, 0, 400, 300);
-    web->NavigateComplete2.connect([this](const std::string& url) { events.push_back("complete " + url); });
-    web->NavigateError.connect(
-        [this](const std::string& url, int32_t status) { events.push_back("error " + std::to_string(status) + " " + url); });
-  }
-  void TearDown() override {
-    web.reset();
-    FormsTest::TearDown();
-    net::SetReader(nullptr);
-    win::SetFdGrace(std::chrono::milliseconds(20));  // the default
-  }
-
-  static bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      if (!win::DoEvents()) win::WaitForWork();
-    }
-    return true;
-  }
-  // Navigates (or runs `step`) and waits until the browser is idle again.
-  void Settle(const std::function<void()>& step) {
-    const size_t before = events.size();
-    step();
-    ASSERT_TRUE(PumpUntil([&] { return events.size() > before && !web->Busy(); }));
-  }
-  std::string url(const std::string& target) const { return server.url(target); }
-
-  PageServer server;
-  std::shared_ptr<WebBrowser> web;
-  std::vector<std::string> events;
-};
+using browsertest::WebBrowserTest;
 
 constexpr const char* kStyle = "<style>body{margin:0;font-family:Arial} .blk{display:block;height:60px}</style>";
 
@@ -179,17 +138,28 @@ TEST_F(WebBrowserTest, FailedNavigationsRaiseNavigateError) {
   }
 }
 
-// A server that keeps the page coming a byte at a time cannot hold the
-// browser: the read ends at its deadline (virtual time) as a failed navigation.
+// A server that stops sending cannot hold the browser: the read ends at its
+// deadline (virtual time). Nothing came: a failed navigation; part of a
+// page came: that part is shown, and the notice says the page came late.
 TEST_F(WebBrowserTest, AStalledPageEndsAtItsDeadline) {
   nettest::LoopbackServer stalling;
-  const std::string target = stalling.url("/stall-body");
-  const auto start = win::Now();
+  const std::string target = stalling.url("/stall");
+  auto start = win::Now();
   Settle([&] { web->Navigate(target); });
   EXPECT_EQ(events.back(), "error 0 " + target);
   EXPECT_GE(win::Now() - start, std::chrono::minutes(2));
   EXPECT_LT(win::Now() - start, std::chrono::minutes(3));
   stalling.Release();
+
+  server.ServeStalled("/tropfen.html", "<body style='margin:0'><div style='height:60px;background:#00ff00'></div>");
+  start = win::Now();
+  Settle([&] { web->Navigate(url("/tropfen.html")); });
+  EXPECT_EQ(events.back(), "complete " + url("/tropfen.html"));
+  EXPECT_GE(win::Now() - start, std::chrono::minutes(2));
+  EXPECT_LT(win::Now() - start, std::chrono::minutes(3));
+  EXPECT_NE(web->Notice().find("nicht rechtzeitig"), std::string::npos) << web->Notice();
+  EXPECT_EQ(shown(web->hWnd(), 200, 40), RGB(0, 255, 0));  // below the notice strip
+  server.Release();
 }
 
 TEST_F(WebBrowserTest, PicturesAndStyleSheetsArriveAfterThePage) {
@@ -651,6 +621,24 @@ TEST_F(PageObjectTest, ClassesPagesMayNotPlaceShowTheFallbackContent) {
   EXPECT_FALSE(browser::PagePlaceable("KEVOR_3DZMX.KEVOR_3D"));
   Settle([&] { web->Navigate(url("/p")); });
   EXPECT_EQ(web->PageObjects(), std::vector<forms::ExtenderRef>{nullptr});
+}
+
+// However many objects a page has, it places a few controls; the others
+// show their fallback content.
+TEST_F(PageObjectTest, APagePlacesAFewControls) {
+  std::string page = "<body style='margin:0'>";
+  for (int i = 0; i < 40; ++i)
+    page += "<object classid='clsid:6b0a7e10-3c52-4d0b-9e61-5a1f00c0b0c5' width=40 height=20>"
+            "<div style='width:40px;height:20px;background:#00ff00'></div></object>";
+  server.Serve("/viele.html", page + "</body>");
+  Settle([&] { web->Navigate(url("/viele.html")); });
+  const auto objects = web->PageObjects();
+  ASSERT_EQ(objects.size(), 40u);
+  for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i] != nullptr, i < 8) << i;
+  EXPECT_EQ(onScreen(300, 10), RGB(0, 128, 255));  // the 8th: a control
+  EXPECT_EQ(onScreen(340, 10), RGB(0, 255, 0));    // the 9th: its fallback
+  web->ScrollTo(20);  // the page laid out again keeps its controls
+  EXPECT_EQ(web->PageObjects()[0], objects[0]);
 }
 
 TEST(PageViewDocument, ElementValuesAndObjectClasses) {
