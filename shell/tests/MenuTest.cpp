@@ -151,11 +151,20 @@ TEST_F(ZimTest, HelpOpensTheFileOfTheLanguageOrSaysItIsMissing) {
   winfs::Kill(folder + "eng_zimview.pdf");
 }
 
-TEST_F(ZimTest, LanguageItemOffersGermanAndSwitchesEveryText) {
+TEST_F(ZimTest, LanguageItemPreselectsTheLanguageInUseAndSwitchesEveryText) {
   Start({}, 1);
   ASSERT_EQ(Bar(1).GetCaption(), "FILE");
+  // Continue as offered keeps English.
   forms::ExpectForm<zimview::frmLanguage>(script, [](zimview::frmLanguage& d) {
-    EXPECT_TRUE(d.Option1[0]->Value());
+    EXPECT_TRUE(d.Option1[1]->Value());
+    EXPECT_FALSE(d.Option1[0]->Value());
+    d.Hide();
+  });
+  form->Menu_Click(8, 3);
+  EXPECT_EQ(Bar(1).GetCaption(), "FILE");
+  EXPECT_EQ(zimview::ReadLanguageSetting(), 1);
+  forms::ExpectForm<zimview::frmLanguage>(script, [](zimview::frmLanguage& d) {
+    d.Option1[0]->SetValue(true);
     d.Hide();
   });
   form->Menu_Click(8, 3);
