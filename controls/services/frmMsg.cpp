@@ -125,6 +125,8 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
 
   // 2. Title.
   frame.Label2->SetCaption(title.empty() ? "KEVOR Lomtra" : title);
+  // The window's own name too, for the desktop's task list (no title bar shows it).
+  SetCaption(frame.Label2->Caption());
 
   // 3. Icon: the caller's picture, else the style's own.
   const bool styled = style == kMsgStop || style == kMsgStopOk || style == kMsgQuestion || style == kMsgWarning ||

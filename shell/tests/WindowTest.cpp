@@ -4,6 +4,7 @@
 
 #include "ZimFixture.h"
 #include "platform/forms/ScriptedForms.h"
+#include "platform/fs/Folders.h"
 #include "platform/win/Window.h"
 #include "shell/frmMain_Texts.h"
 
@@ -138,8 +139,16 @@ TEST_F(ZimTest, ViewEventsSelectWithoutCallingBack) {
   EXPECT_EQ(form->Combo4->ListIndex(), 1);
   View().Raise(Fake3D::evOnNewMapMode, Variant(int32_t(2)));
   EXPECT_EQ(form->Combo1->ListIndex(), 2);
-  View().Raise(Fake3D::evOnFileLoad, Variant("C:\\Projekte\\Haus.ZUV"));
-  EXPECT_EQ(Bar(7).GetCaption(), "C:\\Projekte\\Haus.ZUV");
+  // One style of path for a person however the project was named: the Linux path.
+  const std::pair<std::string, std::string> names[] = {
+      {"C:\\Projekte\\Haus.ZUV", (winfs::DriveRoot('C') / "Projekte" / "Haus.ZUV").string()},
+      {"Z:\\srv\\h\\Haus.ZUV", "/srv/h/Haus.ZUV"},
+      {"/srv/h/Haus.ZUV", "/srv/h/Haus.ZUV"},
+      {"http://portal.example/p/Haus.emo", "http://portal.example/p/Haus.emo"}};
+  for (const auto& [name, shown] : names) {
+    View().Raise(Fake3D::evOnFileLoad, Variant(name));
+    EXPECT_EQ(Bar(7).GetCaption(), shown) << name;
+  }
   EXPECT_TRUE(Fake3D::Log().empty());
   View().Raise(Fake3D::evOnEnableMoveMode, Variant::boolean(false));
   EXPECT_FALSE(form->Combo4->Visible());

@@ -101,7 +101,7 @@ class Display:
         for line in out.splitlines():
             key, _, value = line.partition("=")
             if key.startswith("WM_TRANSIENT_FOR"):
-                ids = re.findall(r"0x[0-9a-f]+", value)
+                ids = re.findall(r"0x[0-9a-f]+", line)  # "...(WINDOW): window id # 0x..."
                 found["transient_for"] = int(ids[0], 16) if ids else 0
             elif key.startswith("_NET_WM_NAME"):
                 found["name"] = value.strip().strip('"')
