@@ -67,13 +67,7 @@ class Session:
         return x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy)
 
     def xdo(self, *args):
-        try:
-            run = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True,
-                                 timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"xdotool {' '.join(map(str, args))}: no answer")
-        if run.returncode != 0:
-            raise Failure(f"xdotool {' '.join(map(str, args))}: {run.stderr.strip()}")
+        self.display.xdo(*args)
 
     def move(self, x, y):
         # --sync waits for the pointer to move, which it does not when it is there already.

@@ -77,6 +77,16 @@ class Display:
         self.processes = []
         self.home.cleanup()
 
+    def xdo(self, *args):
+        """Runs xdotool on this display; fails when it fails or does not answer."""
+        try:
+            run = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True,
+                                 timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"xdotool {' '.join(map(str, args))}: no answer")
+        if run.returncode != 0:
+            raise Failure(f"xdotool {' '.join(map(str, args))}: {run.stderr.strip()}")
+
     def xprop(self, *args):
         run = subprocess.run(["xprop", *args], env=self.env, capture_output=True, text=True, timeout=TIMEOUT)
         return run.stdout if run.returncode == 0 else ""

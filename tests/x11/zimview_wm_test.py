@@ -26,14 +26,8 @@ def geometry(display, window):
     return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
 
 
-def xdo(display, *args):
-    run = subprocess.run(["xdotool", *map(str, args)], env=display.env, capture_output=True, text=True, timeout=TIMEOUT)
-    if run.returncode != 0:
-        raise Failure(f"xdotool {' '.join(map(str, args))}: {run.stderr.strip()}")
-
-
 def click(display, x, y):
-    xdo(display, "mousemove", "--sync", x, y, "click", 1)
+    display.xdo("mousemove", "--sync", x, y, "click", 1)
 
 
 def check(display, zimview, folder, log):
@@ -43,7 +37,7 @@ def check(display, zimview, folder, log):
     window = display.check_dialog("the language window", "KEVOR 3D-Zimmerix")
     x, y, w, h = geometry(display, window)
     click(display, x + 76, y + 101)  # "English"
-    xdo(display, "key", "Return")    # "Weiter/Continue", the default button
+    display.xdo("key", "Return")    # "Weiter/Continue", the default button
     poll("the choice is stored", lambda: os.path.exists(language_file) and open(language_file, "rb").read())
     if open(language_file, "rb").read() != b"\x01\x00\x00\x00":
         raise Failure(f"the click on English did not take: lang.ini holds {open(language_file, 'rb').read()!r}")
@@ -60,7 +54,7 @@ def check(display, zimview, folder, log):
         raise Failure(f"the main window: {props}")
 
     # Nothing changed: Alt+F4 ends the program without a question.
-    xdo(display, "key", "alt+F4")
+    display.xdo("key", "alt+F4")
     try:
         rc = zimview.wait(TIMEOUT)
     except subprocess.TimeoutExpired:
