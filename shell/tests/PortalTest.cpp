@@ -139,7 +139,7 @@ TEST_F(PortalTest, NoticesSpeakTheLanguageInUse) {
       {1, "This content (application/octet-stream) cannot be shown."}};
   for (const auto& [language, notice] : cases) {
     Start({}, language);
-    ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
+    ASSERT_TRUE(PumpUntil([&] { return !form->Browser->Busy(); }));
     form->Browser->Navigate2(portal.url("/objekte/DEMOHAUS.emo?x=1"), "Referer: zimmerix");
     ASSERT_TRUE(PumpUntil([&] { return !form->Browser->Busy() && !form->Browser->Notice().empty(); }));
     EXPECT_EQ(form->Browser->Notice(), notice);

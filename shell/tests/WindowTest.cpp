@@ -65,6 +65,12 @@ TEST_F(ZimTest, TextsInBothLanguagesAndAfterSwitchingBackAndForth) {
     EXPECT_EQ(form->Combo3->ListIndex(), 0);
     EXPECT_EQ(form->Label1->Caption(), "ZQB \xE2\x80\xA2 3D-Zimmerix \xE2\x80\xA2 Version 1.25");
     EXPECT_EQ(form->Label2[4]->Caption(), en ? "Habitations" : "Wohnungen");
+    // The category captions stand in one row, apart, inside their strip.
+    std::vector<RECT> row;
+    for (const auto& [i, label] : form->Label2) row.push_back(label->PixelRect());
+    std::sort(row.begin(), row.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    for (size_t i = 1; i < row.size(); ++i) EXPECT_GT(row[i].left, row[i - 1].right) << "caption " << i;
+    EXPECT_LE(row.back().right, form->Picture2->PixelRect().width());
     EXPECT_EQ(form->Navi[5]->ToolTipText(), en ? "Back to 3D-View" : "Zur\xC3\xBC" "ck zur 3D-Ansicht");
     EXPECT_EQ(form->Image1[1]->ToolTipText(), en ? "Quit" : "Programmfenster schlie\xC3\x9F" "en");
     EXPECT_EQ(form->Picture1->Visible(), en);
