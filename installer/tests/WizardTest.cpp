@@ -112,10 +112,10 @@ TEST_F(Wizard, PagesFollowNextAndBackAndRebuildFromTheState) {
         EXPECT_EQ(p.Rows[0]->Value(), 2);
         p.Command2->Click();
       }),
-      [](forms::Form& f) {  // back to the licence, which starts over
+      [](forms::Form& f) {  // back to the licence, still accepted
         auto& p = dynamic_cast<frm01&>(f);
-        EXPECT_FALSE(p.Command1->Enabled());
-        p.Accept->SetValue(true);
+        EXPECT_TRUE(p.Accept->Value());
+        EXPECT_TRUE(p.Command1->Enabled());
         p.Command1->Click();
       },
       Next,  // notes again
