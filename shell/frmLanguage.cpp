@@ -5,6 +5,7 @@
 #include "platform/win/MessageLoop.h"
 #include "shell/ControlHost.h"
 #include "shell/ShellPictures.h"
+#include "shell/modLanguage.h"
 
 namespace zimview {
 
@@ -98,7 +99,8 @@ void frmLanguage::Design() {
   place(*Option1[1], Twips(690, 1380, 1050, 285));
   Option1[1]->SetCaption("English");
   Option1[1]->SetBackColor(kBack);
-  Option1[0]->SetValue(true);
+  // The language in use is preselected, so that Enter keeps it.
+  Option1[English() ? 1 : 0]->SetValue(true);
 
   automation::PropertyBag next;
   next.WriteProperty("caption", automation::Variant("Weiter/Continue"));

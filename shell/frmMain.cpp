@@ -1,10 +1,14 @@
 #include "shell/frmMain.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "controls/widgets/KVPicMenue.h"
 #include "platform/automation/PropertyBag.h"
 #include "platform/forms/Font.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Screen.h"
+#include "platform/fs/Paths.h"
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 #include "shell/ControlHost.h"
@@ -24,6 +28,8 @@ using Bar = kevor::KVPicMenue::DispId;
 constexpr uint32_t kWindowBack = 0x00C08080;
 constexpr uint32_t kToolBack = 0x00B07070;
 constexpr uint32_t kComboBack = 0x00FFC0C0;
+// Where the category captions of the portal bar start, in twips.
+constexpr double kCategoryLeft[8] = {60, 600, 3855, 5145, 6945, 2190, 8070, 10155};
 
 // A design place in twips as a pixel rectangle.
 RECT Twips(double l, double t, double w, double h) {
@@ -212,7 +218,6 @@ void frmMain::DesignBrowserBars() {
     Picture2->SetBackColor(kToolBack);
     Picture2->SetPixelRect(Twips(435, 60, 12300, 270));
     Picture2->ZOrder(0);
-    const double left[] = {60, 600, 3855, 5145, 6945, 2190, 8070, 10155};
     const auto font = forms::Font::Create("Arial", 8.25, true);
     font->SetUnderline(true);
     for (int i = 0; i < 8; ++i) {
@@ -221,7 +226,7 @@ void frmMain::DesignBrowserBars() {
       l->SetForeColor(0x00FFF0F0);
       l->SetFont(font);
       l->SetAlignment(2);
-      l->SetPixelRect(Twips(left[i], 30, 1000, 210));
+      l->SetPixelRect(Twips(kCategoryLeft[i], 30, 1000, 210));
       l->SetAutoSize(true);
       l->SetMousePointer(forms::vbCustom);
       l->SetMouseIcon(ShellPictures::HandCursor());
@@ -292,6 +297,7 @@ void frmMain::SetTexts() {
   }
   // 3.
   for (auto& [i, label] : Label2) CarryOn([&, i = i, l = label] { l->SetCaption(Texts::CategoryLabel(i, en)); });
+  FlowCategoryLabels();
   for (auto& [i, navi] : Navi) CarryOn([&, i = i, n = navi] { n->SetToolTipText(Texts::NaviTip(i, en)); });
   const std::pair<std::shared_ptr<forms::ComboBox>, int> boxes[] = {{Combo1, 1}, {Combo2, 2}, {Combo3, 3}, {Combo4, 4}};
   for (const auto& [box, n] : boxes) CarryOn([&, box = box, n = n] { box->SetToolTipText(Texts::ComboTip(n, en)); });
@@ -307,6 +313,25 @@ void frmMain::SetTexts() {
   SetMenus();
   // 6.
   PutProp(KV3D, "SetLanguage", Variant(LanguageCode));
+  if (Browser) Browser->SetEnglish(en);
+}
+
+// The category captions stand in one row at their places; a caption longer
+// than its place (the English ones) moves those right of it along.
+void frmMain::FlowCategoryLabels() {
+  std::vector<std::pair<double, std::shared_ptr<forms::Label>>> row;
+  for (auto& [i, label] : Label2)
+    if (label && i >= 0 && i < 8) row.emplace_back(kCategoryLeft[i], label);
+  std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  constexpr int kGap = 8;  // pixels between two captions
+  int right = 0;
+  for (const auto& [left, label] : row) {
+    RECT r = label->PixelRect();
+    const int x = std::max(Twips(left, 0, 0, 0).left, right == 0 ? 0 : right + kGap);
+    r = RECT{x, r.top, x + r.width(), r.bottom};
+    label->SetPixelRect(r);
+    right = r.right;
+  }
 }
 
 void frmMain::SetMenus() {
@@ -433,7 +458,7 @@ void frmMain::KV3D_Event(int number, std::vector<Variant>& args) {
     box.SetTag(Variant("0"));
   };
   if (name == "OnFileLoad") {
-    PutPropId(KVM(7), Bar::Caption, Variant(args[0].toString()));
+    PutPropId(KVM(7), Bar::Caption, Variant(winfs::ShownPath(args[0].toString())));
   } else if (name == "OnNewMapMode") {
     select(*Combo1, args[0]);
   } else if (name == "OnEnableMoveMode") {

@@ -118,6 +118,7 @@ class frmMain final : public forms::Form {
   void FileCommand(int index);
   void HelpCommand(int index);
   void SetTexts();
+  void FlowCategoryLabels();
   void SetMenus();
   void SetCursors();
   void Form_Activate();

@@ -138,7 +138,7 @@ void frmMain::HelpCommand(int index) {
       break;
     case 4:
       CallMethod(KV3D, "ShowMessage",
-                 {Variant(AboutText()), Variant(int32_t(64)), Variant("Info \xC3\xBC" "ber"),
+                 {Variant(AboutText()), Variant(int32_t(64)), Variant(English() ? "About" : "Info \xC3\xBC" "ber"),
                   Variant(automation::ObjectRef(ShellPictures::BarIcon()))});
       break;
     default: break;
@@ -146,8 +146,9 @@ void frmMain::HelpCommand(int index) {
 }
 
 std::string frmMain::AboutText() const {
-  std::string text = "INFO \xC3\x9C" "BER\r\n\r\n";
-  text += "Programm:    \t3D-Zimmerix\r\n";
+  const bool en = English();
+  std::string text = en ? "ABOUT\r\n\r\n" : "INFO \xC3\x9C" "BER\r\n\r\n";
+  text += en ? "Program:     \t3D-Zimmerix\r\n" : "Programm:    \t3D-Zimmerix\r\n";
   text += "Version:     \t" + VersionText() + "\r\n";
   // The date the program file was installed (written), when it can be read.
   const auto program = shellapi::ProgramFile();
@@ -157,7 +158,7 @@ std::string frmMain::AboutText() const {
       std::tm local{};
       char date[16];
       if (localtime_r(&t, &local) && std::strftime(date, sizeof date, "%d.%m.%Y", &local))
-        text += std::string("Installiert am:\t") + date + "\r\n";
+        text += std::string(en ? "Installed on:\t" : "Installiert am:\t") + date + "\r\n";
     }
   text += "Homepage:    \t" + settings_.HomepageAddress;
   return text;

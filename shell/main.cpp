@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/desktop/ProjectAssociation.h"
 #include "platform/present/Backend.h"
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
                       : kind == "headless" ? present::BackendKind::Headless
                                            : present::BackendKind::Auto;
+  present::SetIdentity({"KEVOR 3D-Zimmerix", kevor::kProductWindowClass, 48, kevor::ProductIconPixels(48)});
   std::string error;
   auto backend = present::StartBackend(wanted, &error);
   const bool shown = std::string(backend->name()) == "sdl";

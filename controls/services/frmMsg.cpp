@@ -24,6 +24,23 @@ HoverButtonDesign MessageButton(const char* caption, bool disabledEdge) {
   return d;
 }
 
+std::string TabsAsBlanks(const std::string& text) {
+  std::string out;
+  size_t column = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\t') {
+      do out += ' ';
+      while (++column % 8 != 0);
+      continue;
+    }
+    out += c;
+    if (c == '\r' || c == '\n') column = 0;
+    else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;  // one per character, not per byte
+  }
+  return out;
+}
+
 }  // namespace
 
 frmMsg::frmMsg() { DialogFrame::SetupForm(*this, kBack, 5280, 2985); }
@@ -125,6 +142,8 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
 
   // 2. Title.
   frame.Label2->SetCaption(title.empty() ? "KEVOR Lomtra" : title);
+  // The window's own name too, for the desktop's task list (no title bar shows it).
+  SetCaption(frame.Label2->Caption());
 
   // 3. Icon: the caller's picture, else the style's own.
   const bool styled = style == kMsgStop || style == kMsgStopOk || style == kMsgQuestion || style == kMsgWarning ||
@@ -184,7 +203,8 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
   if (focus_ && focus_->SetFocus()) focus_.reset();
 
   // 10. The visible, selectable copy of the message.
-  Text1->SetText(Label1->Caption());
+  // A text box shows no tab: each becomes blanks up to the next eighth column.
+  Text1->SetText(TabsAsBlanks(Label1->Caption()));
   Text1->Move(Label1->Left(), Label1->Top(), Label1->Width(), Label1->Height());
 
   // 11.

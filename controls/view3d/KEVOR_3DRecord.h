@@ -117,6 +117,7 @@ struct KEVOR_3DRecord {
   bool ShowPanorama = false;
   std::string LastPath;
   std::string ProjectFile;
+  bool ProjectFromDisk = false;  // ProjectFile is the file the person opened or saved, not a download
   int32_t TextureCounter = 0;
   int32_t CameraDragMode = 0;  // 0 none, 1 move, 2 turn
   int32_t ObjectTextureCounter = 0;

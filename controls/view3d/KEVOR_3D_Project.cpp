@@ -154,10 +154,14 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
                                       English() ? "Open Project" : "Projekt \u00f6ffnen", false);
     if (!chosen || chosen->empty()) return false;
     name = *chosen;
+  }
+  const std::string reported = name;
+  // Every open from disk (dialog, command line, desktop, link) remembers its folder.
+  const bool fromDisk = !IsURL(name);
+  if (fromDisk && winfs::FileExists(name)) {
     LastPath = Mod_Global::PathFolder(name);
     SaveLastPath(LastPath);
   }
-  const std::string reported = name;
 
   // A download comes first: a URL that fails leaves the open project as it is.
   const std::string work = UsableWorkFolder();
@@ -221,6 +225,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
   }
 
   ProjectFile.clear();
+  ProjectFromDisk = false;
   Hourglass(true);
   SetEnabled(false);
   DropRenderCapture();
@@ -253,6 +258,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
         mesh->GetBox(ModelBox);
       }
       ProjectFile = name;
+      ProjectFromDisk = fromDisk;
       break;
     }
     case Kind::Project: {
@@ -275,6 +281,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
         return false;
       }
       ProjectFile = name;
+      ProjectFromDisk = fromDisk;
       break;
     }
     case Kind::Unknown:
@@ -355,7 +362,12 @@ bool KEVOR_3D::SaveAsFile(const std::string& FileName) {
   if (!RMViewport || ProjectFile.empty() || winfs::FileLen(ProjectFile).value_or(0) < 10) return false;
   std::string name = FileName;
   if (name.empty()) {
-    const auto chosen = ProjectDialog(LastPath, static_cast<uint32_t>(hWnd()), Mod_Global::PathFileName(ProjectFile),
+    // A project from disk is offered where it came from, so that Enter
+    // replaces that file (after the dialog's question); a downloaded one
+    // in the folder last used.
+    std::string fromDisk = Mod_Global::PathFolder(ProjectFile);
+    const auto chosen = ProjectDialog(ProjectFromDisk ? fromDisk : LastPath, static_cast<uint32_t>(hWnd()),
+                                      Mod_Global::PathFileName(ProjectFile),
                                       English() ? "Save project as..." : "Als Projekt speichern unter...", true);
     if (!chosen) return false;
     name = *chosen;
@@ -367,7 +379,8 @@ bool KEVOR_3D::SaveAsFile(const std::string& FileName) {
   Hourglass(true);
   Try([&] {
     StateBar->put("Caption",
-                  Variant((English() ? "Saving actual project:\r\n" : "Speichere aktuelles Projekt:\r\n") + name));
+                  Variant((English() ? "Saving actual project:\r\n" : "Speichere aktuelles Projekt:\r\n") +
+                          winfs::ShownPath(name)));
     StateBar->SetVisible(true);
     StateBar->call("ZOrder");
   });
@@ -385,6 +398,7 @@ bool KEVOR_3D::SaveAsFile(const std::string& FileName) {
     return false;
   }
   ProjectFile = name;
+  ProjectFromDisk = true;
   raiseEvent(View3DIds::evOnFileLoad, {Variant(name)});
   Dirty = false;
   win::DoEvents();

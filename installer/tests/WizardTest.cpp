@@ -112,10 +112,10 @@ TEST_F(Wizard, PagesFollowNextAndBackAndRebuildFromTheState) {
         EXPECT_EQ(p.Rows[0]->Value(), 2);
         p.Command2->Click();
       }),
-      [](forms::Form& f) {  // back to the licence, which starts over
+      [](forms::Form& f) {  // back to the licence, still accepted
         auto& p = dynamic_cast<frm01&>(f);
-        EXPECT_FALSE(p.Command1->Enabled());
-        p.Accept->SetValue(true);
+        EXPECT_TRUE(p.Accept->Value());
+        EXPECT_TRUE(p.Command1->Enabled());
         p.Command1->Click();
       },
       Next,  // notes again
@@ -178,6 +178,12 @@ TEST_F(Wizard, FlowTable) {
     p.Accept->SetValue(true);
     p.Command1->Click();
   });
+  // Back on the licence page: still accepted, Next goes on at once.
+  const Act stillAccepted = On<frm01>([](frm01& p) {
+    EXPECT_TRUE(p.Accept->Value());
+    EXPECT_TRUE(p.Command1->Enabled());
+    p.Command1->Click();
+  });
   struct Row {
     const char* name;
     bool notes;
@@ -195,6 +201,8 @@ TEST_F(Wizard, FlowTable) {
        {"licence", "notes", "components", "target", "components"}},
       {"close on target", true, {accept, Next, Next, Close}, {"licence", "notes", "components", "target"}},
       {"no notes page", false, {accept, Back, accept, Close}, {"licence", "components", "licence", "components"}},
+      {"the licence stays accepted", false, {accept, Back, stillAccepted, Close},
+       {"licence", "components", "licence", "components"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -105,11 +105,19 @@ void RunPageSequence() {
   enum Step { Licence, Notes, Components, Target, Install, Finish, End };
   Step step = Licence;
   SetupState& s = State();
+  bool accepted = false;  // the licence, kept when the person comes back to it
   while (step != End) {
     int32_t r = kPageNext;
     switch (step) {
       case Licence: {
-        r = RunWizardPage(*std::make_shared<frm01>(), false);
+        auto page = std::make_shared<frm01>();
+        page->Load();
+        if (accepted && page->Accept) {
+          page->Accept->SetValue(true);
+          page->Command1->SetEnabled(true);
+        }
+        r = RunWizardPage(*page, false);
+        accepted = r == kPageNext;
         step = r == kPageNext ? Notes : End;
         break;
       }

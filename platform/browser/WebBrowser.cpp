@@ -90,13 +90,17 @@ std::string TextPage(const std::string& text) {
   return page + "</pre></body></html>";
 }
 
-std::string NotShown(const std::string& type) {
-  return "Dieser Inhalt (" + (type.empty() ? std::string("unbekannter Art") : type) + ") kann nicht angezeigt werden.";
-}
-constexpr const char* kTooLarge = "Diese Seite ist zu umfangreich und kann nicht angezeigt werden.";
-constexpr const char* kCut = "Diese Seite ist zu umfangreich oder zu tief verschachtelt; sie wird gek\xC3\xBCrzt angezeigt.";
-constexpr const char* kLate =
-    "Diese Seite kam nicht rechtzeitig vollst\xC3\xA4ndig an; sie wird gek\xC3\xBCrzt angezeigt.";
+// A notice in German and in English.
+struct Said {
+  const char* german;
+  const char* english;
+};
+constexpr Said kTooLarge{"Diese Seite ist zu umfangreich und kann nicht angezeigt werden.",
+                         "This page is too large to be shown."};
+constexpr Said kCut{"Diese Seite ist zu umfangreich oder zu tief verschachtelt; sie wird gek\xC3\xBCrzt angezeigt.",
+                    "This page is too large or too deeply nested; it is shown shortened."};
+constexpr Said kLate{"Diese Seite kam nicht rechtzeitig vollst\xC3\xA4ndig an; sie wird gek\xC3\xBCrzt angezeigt.",
+                     "This page did not arrive in time; it is shown shortened."};
 constexpr int kNoticeHeight = 24;
 
 }  // namespace
@@ -267,8 +271,8 @@ void WebBrowser::ShowArrived() {
   if (!ShowPage(kind == Kind::Text ? TextPage(text) : text, a.url)) {
     scrollY_ = scrollY;
     target_.reset();
-    if (a.quiet) SetNotice(kTooLarge);
-    else Refuse(kTooLarge);
+    if (a.quiet) SetNotice(Say(kTooLarge.german, kTooLarge.english));
+    else Refuse(Say(kTooLarge.german, kTooLarge.english));
     return;
   }
   before_.reset();
@@ -297,7 +301,14 @@ void WebBrowser::SetNotice(const std::string& notice) {
   Invalidate();
 }
 
-std::string WebBrowser::PageNotice() const { return late_ ? kLate : page_.Cut() ? kCut : ""; }
+std::string WebBrowser::PageNotice() const {
+  return late_ ? Say(kLate.german, kLate.english) : page_.Cut() ? Say(kCut.german, kCut.english) : "";
+}
+
+std::string WebBrowser::NotShown(const std::string& type) const {
+  if (english_) return "This content (" + (type.empty() ? std::string("of an unknown kind") : type) + ") cannot be shown.";
+  return "Dieser Inhalt (" + (type.empty() ? std::string("unbekannter Art") : type) + ") kann nicht angezeigt werden.";
+}
 
 int WebBrowser::NoticeHeight() const { return notice_.empty() ? 0 : std::min(kNoticeHeight, PixelRect().height() / 2); }
 

@@ -56,6 +56,8 @@ class WebBrowser final : public forms::Control, public forms::Container {
   // The notice shown at the top of the page area (a response not shown, a
   // page cut); empty when there is none.
   const std::string& Notice() const { return notice_; }
+  // The notices speak English from the next one on (German by default).
+  void SetEnglish(bool english) { english_ = english; }
   bool Busy() const { return pageRead_ != 0 || arrived_ || !resources_.empty(); }
   int Stops() const { return stops_; }
   // History: the addresses visited, and the index of the one shown.
@@ -119,6 +121,8 @@ class WebBrowser final : public forms::Control, public forms::Container {
   // Takes back the navigation that brought a response not shown, and says why.
   void Refuse(const std::string& notice);
   void SetNotice(const std::string& notice);
+  std::string Say(const char* german, const char* english) const { return english_ ? english : german; }
+  std::string NotShown(const std::string& type) const;
   // Scrolls to where the page should stand: its anchor or its saved place.
   int TargetY() const;
   void ScrollView(int y);
@@ -201,6 +205,7 @@ class WebBrowser final : public forms::Control, public forms::Container {
   };
   std::optional<Target> target_, arriving_;
   std::string notice_;
+  bool english_ = false;
   int scrollY_ = 0;
   int stops_ = 0;
 };

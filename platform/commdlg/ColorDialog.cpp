@@ -107,7 +107,7 @@ void ColorDialog::Design() {
 ColorAnswer ColorDialog::Run() {
   Load();
   if (!IsLoaded()) return ColorAnswer{Outcome::Failed, 0, custom_};
-  Show(1);
+  Show(1, request_.owner);
   if (IsLoaded()) Unload();
   return answer_;
 }

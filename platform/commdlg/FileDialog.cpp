@@ -96,7 +96,7 @@ void FileDialog::Design() {
 FileAnswer FileDialog::Run() {
   Load();
   if (!IsLoaded()) return FileAnswer{Outcome::Failed, {}, 0};
-  Show(1);
+  Show(1, request_.owner);
   if (IsLoaded()) Unload();
   return answer_;
 }

@@ -9,6 +9,7 @@
 #include "platform/forms/Scale.h"
 #include "platform/forms/Screen.h"
 #include "platform/text/Ansi.h"
+#include "platform/win/WindowState.h"
 #include "platform/win/WindowSystem.h"
 
 namespace forms {
@@ -65,12 +66,17 @@ void Form::Load() {
   Loaded();
 }
 
-void Form::Show(int16_t modal) {
+void Form::Show(int16_t modal, HWND owner) {
   Load();
   if (!loaded_) return;
   if (modal && Visible()) throw automation::Error(400, "Form", "Form already displayed; can't show modally");
   const HWND before = win::GetActiveWindow();
   if (LastInputKeyboard()) cues_ = true;
+  // A window manager keeps an owned window above its owner.
+  if (owner && !win::IsWindow(owner)) owner = 0;
+  if (!owner && modal && before != hwnd_ && win::IsWindowVisible(before)) owner = before;
+  if (owner || modal) win::SetWindowLong(hwnd_, win::GWL_HWNDPARENT, static_cast<LONG>(owner));
+  if (modal) win::SetModalState(hwnd_, true);
   win::ShowWindow(hwnd_, win::SW_SHOW);
   win::SetActiveWindow(hwnd_);
   // A form shown with nothing of it focused starts in its first field.
@@ -91,6 +97,7 @@ void Form::Show(int16_t modal) {
   const HWND mine = hwnd_;
   win::RunModalLoop(mine, [this, mine] { return !loaded_ || hwnd_ != mine || !win::IsWindowVisible(mine); });
   modal_ = false;
+  if (win::IsWindow(mine)) win::SetModalState(mine, false);
   for (HWND w : disabled)
     if (win::IsWindow(w)) win::EnableWindow(w, TRUE);
   // The window that was active before the dialog is active again (it was

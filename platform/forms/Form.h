@@ -43,7 +43,9 @@ class Form : public Container, public MessageHandler, public MouseSource, public
   // ---- lifecycle ----
   void Load();  // nothing when loaded
   // modal 1 shows modally and returns when the form is hidden or unloaded.
-  void Show(int16_t modal = 0);
+  // The form is owned by `owner`'s top-level window; a modal one without an
+  // owner given is owned by the window active before it.
+  void Show(int16_t modal = 0, HWND owner = 0);
   void Hide();
   // False when QueryUnload or Unload cancelled it.
   bool Unload();

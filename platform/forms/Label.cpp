@@ -20,7 +20,8 @@ void Label::SetFont(FontRef f) {
 }
 
 UINT Label::format() const {
-  UINT f = gdi::DT_WORDBREAK;
+  // A tab moves on to the next column (eight average characters).
+  UINT f = gdi::DT_WORDBREAK | gdi::DT_EXPANDTABS;
   if (alignment_ == 1) f |= gdi::DT_RIGHT;
   else if (alignment_ == 2) f |= gdi::DT_CENTER;
   if (!useMnemonic_) f |= gdi::DT_NOPREFIX;

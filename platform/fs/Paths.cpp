@@ -144,4 +144,13 @@ std::string ToWindows(const stdfs::path& linuxPath) {
   return out;
 }
 
+std::string ShownPath(std::string_view name) {
+  if (name.find("://") != std::string_view::npos) return std::string(name);
+  const stdfs::path local = Resolve(name);
+  if (local.empty()) return std::string(name);
+  std::error_code ec;
+  const stdfs::path full = stdfs::absolute(local, ec);
+  return (ec ? local : full).lexically_normal().string();
+}
+
 }  // namespace winfs

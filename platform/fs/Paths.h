@@ -28,6 +28,11 @@ std::filesystem::path Resolve(std::string_view winPath);
 // Relative paths only change their separators.
 std::string ToWindows(const std::filesystem::path& linuxPath);
 
+// A name as a person reads it: a local file's full Linux path (whether it was
+// written "C:\...", "Z:\..." or "/..."), an address ("scheme://...") as it
+// stands.
+std::string ShownPath(std::string_view name);
+
 // Case-insensitive comparison of two names, as the lookup uses it.
 bool SameName(std::string_view a, std::string_view b);
 

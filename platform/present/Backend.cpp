@@ -19,7 +19,16 @@ bool Set(const char* name) {
   return v && *v;
 }
 
+Identity& TheIdentity() {
+  static Identity identity;
+  return identity;
+}
+
 }  // namespace
+
+void SetIdentity(Identity identity) { TheIdentity() = std::move(identity); }
+
+const Identity& CurrentIdentity() { return TheIdentity(); }
 
 bool DisplayAvailable() { return !Set("KV_TEST") && (Set("DISPLAY") || Set("WAYLAND_DISPLAY")); }
 

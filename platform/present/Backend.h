@@ -4,8 +4,10 @@
 // visible top-level window.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Surface.h"
 #include "platform/win/Display.h"
@@ -22,6 +24,19 @@ class Backend : public win::Display {
   virtual std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) = 0;
   virtual const char* name() const = 0;
 };
+
+// What a desktop shows of every window of the program: the program's name
+// (the title of a window without a caption), the class that its desktop
+// entry names (StartupWMClass) and the icon (square, ARGB rows). Taken by
+// windows that appear after it is set.
+struct Identity {
+  std::string name;
+  std::string windowClass;
+  int iconSize = 0;
+  std::vector<uint32_t> iconArgb;
+};
+void SetIdentity(Identity identity);
+const Identity& CurrentIdentity();
 
 // HeadlessLive: headless, with modal windows and menus answered by queued input.
 enum class BackendKind { Auto, Headless, Sdl, HeadlessLive };

@@ -80,6 +80,9 @@ std::shared_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   // changed project whose save question was not answered); SDL's own quit
   // on the last window's close would end the program past that question.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The click that gives a window the focus under a window manager is a
+  // click like any other.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
@@ -130,7 +133,8 @@ void SdlBackend::sync(HWND top) {
   auto it = shown_.find(top);
   if (it == shown_.end()) {
     if (!visible) return;
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    // Hidden until the window manager's hints are on it.
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     const auto ex = static_cast<DWORD>(win::GetWindowLong(top, win::GWL_EXSTYLE));
     const bool passive = (ex & win::WS_EX_NOACTIVATE) != 0;
     if (ex & win::WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
@@ -138,11 +142,16 @@ void SdlBackend::sync(HWND top) {
     // Unmanaged by a window manager, so it is never given the focus there.
     if (passive) flags |= SDL_WINDOW_POPUP_MENU;
     Shown s;
-    s.title = win::GetWindowText(top);
+    s.title = titleOf(top);
     s.passive = passive;
     s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.width(), r.height(), flags);
     if (!s.window) return;
-    if (xfd_ < 0) xfd_ = X11ConnectionFd(s.window);
+    if (xfd_ < 0) {
+      xfd_ = X11ConnectionFd(s.window);
+      managed_ = xfd_ >= 0 && X11WindowManagerRunning(s.window);
+    }
+    if (!passive) describe(top, s);
+    SDL_ShowWindow(s.window);
     s.rect = r;
     s.visible = true;
     shown_[top] = s;
@@ -159,6 +168,7 @@ void SdlBackend::sync(HWND top) {
     return;
   }
   if (!s.visible) {
+    if (!s.passive) describe(top, s);
     SDL_ShowWindow(s.window);
     s.visible = true;
     s.generation = 0;
@@ -176,10 +186,39 @@ void SdlBackend::sync(HWND top) {
     s.generation = 0;
   }
   s.rect = r;
-  const std::string title = win::GetWindowText(top);
+  const std::string title = titleOf(top);
   if (title != s.title) {
     SDL_SetWindowTitle(s.window, title.c_str());
     s.title = title;
+  }
+}
+
+// A window without a caption is named after the program in the task bar.
+std::string SdlBackend::titleOf(HWND top) {
+  std::string title = win::GetWindowText(top);
+  if (title.empty()) title = CurrentIdentity().name;
+  return title;
+}
+
+// What a window manager needs to place and stack the window: an owned or
+// modal window is a dialog kept above its owner; every window carries the
+// program's class and icon.
+void SdlBackend::describe(HWND top, Shown& s) {
+  X11Role role;
+  if (auto o = shown_.find(win::GetWindow(top, win::GW_OWNER)); o != shown_.end()) role.owner = o->second.window;
+  role.modal = win::IsModalWindow(top);
+  role.dialog = role.owner || role.modal;
+  const Identity& id = CurrentIdentity();
+  role.wmClass = id.windowClass;
+  role.userTime = inputTime_;
+  X11SetRole(s.window, role);
+  if (id.iconSize > 0 && id.iconArgb.size() == static_cast<size_t>(id.iconSize) * id.iconSize) {
+    std::vector<uint32_t> pixels = id.iconArgb;
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), id.iconSize, id.iconSize, 32,
+                                                               id.iconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_SetWindowIcon(s.window, icon);
+      SDL_FreeSurface(icon);
+    }
   }
 }
 
@@ -205,6 +244,10 @@ void SdlBackend::windowChanged(HWND topLevel) { sync(topLevel); }
 // mapped, tooltips and pop-up menus included, and leaves it nowhere once
 // that window goes. The keyboard goes back to the window that is active.
 bool SdlBackend::keepKeyboardFocus() {
+  if (managed_) {
+    followActive();  // a window manager gives the keyboard to no tooltip or pop-up
+    return true;
+  }
   const HWND active = win::GetActiveWindow();
   auto it = shown_.find(active);
   if (it == shown_.end() || !it->second.visible || it->second.passive) return false;
@@ -213,9 +256,37 @@ bool SdlBackend::keepKeyboardFocus() {
   return true;
 }
 
+// Under a window manager the window active here is asked to be the active
+// one there (raised, with the keyboard) whenever it changed: a dialog as it
+// opens, its owner once it went.
+void SdlBackend::followActive() {
+  const HWND active = win::GetActiveWindow();
+  if (active == activeShown_) return;
+  auto it = shown_.find(active);
+  if (it == shown_.end() || !it->second.visible || it->second.passive) return;
+  X11Activate(it->second.window, inputTime_);
+  activeShown_ = active;
+}
+
+// The window manager made one of ours active (a click, Alt+Tab): it becomes
+// the active window here, unless it waits for a modal window, which is then
+// asked to the front instead.
+void SdlBackend::activatedByDesktop(HWND top) {
+  auto it = shown_.find(top);
+  if (it == shown_.end() || it->second.passive) return;
+  if (win::IsWindowEnabled(top)) {
+    if (win::GetActiveWindow() != top) win::SetActiveWindow(top);
+    activeShown_ = top;
+  } else {
+    activeShown_ = 0;
+    followActive();
+  }
+}
+
 // A press in one of our windows that may be active gives it the keyboard
 // (X without a window manager does not; with one this is what it does).
 void SdlBackend::focusOnPress(HWND top) {
+  if (managed_) return;
   auto it = shown_.find(top);
   if (it == shown_.end() || it->second.passive) return;
   if (SDL_GetKeyboardFocus() != it->second.window) SDL_SetWindowInputFocus(it->second.window);
@@ -249,6 +320,7 @@ void SdlBackend::present() {
   // manager then gives to no window: it goes to the window active now.
   // The owner of a closed modal window is active again a pass later.
   if (refocus_ && keepKeyboardFocus()) refocus_ = false;
+  if (managed_) followActive();
   const int64_t now = RealMicros();
   if (now - lastPresentUs_ < kMinPresentIntervalUs) {
     pending_ = true;  // the next wait ends in time to show it
@@ -290,6 +362,7 @@ void SdlBackend::pollInput() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_SYSWMEVENT: {
+        if (const unsigned long t = X11InputTime(e)) inputTime_ = t;
         int x = 0, y = 0;
         if (X11RootPoint(e, &x, &y)) {
           root_ = POINT{x, y};
@@ -335,6 +408,7 @@ void SdlBackend::pollInput() {
         if (!top) break;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) win::PostMessage(top, win::WM_CLOSE, 0, 0);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) shown_[top].generation = 0;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && managed_) activatedByDesktop(top);
         // The desktop minimised or restored the window: ours follows.
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           shown_[top].minimised = true;

@@ -51,6 +51,10 @@ class SdlBackend final : public Backend {
   POINT screenPoint(HWND top, int x, int y);
   void drop(HWND top);
   void raiseIfFront(HWND top, Shown& s);
+  void describe(HWND top, Shown& s);
+  static std::string titleOf(HWND top);
+  void followActive();
+  void activatedByDesktop(HWND top);
   bool keepKeyboardFocus();  // false: no active window of ours is shown
   void focusOnPress(HWND top);
   void waitX11(int64_t totalMs, std::span<pollfd> fds);
@@ -64,6 +68,9 @@ class SdlBackend final : public Backend {
   HWND raised_ = 0;       // the window last brought to the front
   int xfd_ = -1;           // the X connection, once a window is shown through one
   bool refocus_ = false;  // a window that may have had the keyboard was hidden or closed
+  bool managed_ = false;  // a window manager runs on the X display
+  unsigned long inputTime_ = 0;  // X server time of the person's last press
+  HWND activeShown_ = 0;  // the window the window manager was last asked to activate
 };
 
 }  // namespace present

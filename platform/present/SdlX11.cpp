@@ -2,8 +2,12 @@
 
 #include <SDL2/SDL_syswm.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 namespace present {
 
@@ -29,6 +33,18 @@ bool X11RootPoint(const SDL_Event& e, int* x, int* y) {
   return false;
 }
 
+unsigned long X11InputTime(const SDL_Event& e) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& xe = e.syswm.msg->msg.x11.event;
+  if (xe.type == KeyPress) return xe.xkey.time;
+  if (xe.type == ButtonPress) return xe.xbutton.time;
+#else
+  (void)e;
+#endif
+  return 0;
+}
+
 int X11ConnectionFd(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
@@ -40,6 +56,123 @@ int X11ConnectionFd(SDL_Window* window) {
 #endif
   return -1;
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+struct XWin {
+  ::Display* display = nullptr;
+  ::Window window = 0;
+};
+
+XWin XWindowOf(SDL_Window* w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return {};
+  return XWin{info.info.x11.display, info.info.x11.window};
+}
+
+Atom AtomOf(::Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+std::vector<Atom> AtomList(::Display* d, ::Window w, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Atom> out;
+  if (XGetWindowProperty(d, w, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      data && type == XA_ATOM && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    out.assign(atoms, atoms + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+void PutAtoms(::Display* d, ::Window w, Atom property, const std::vector<Atom>& atoms) {
+  if (atoms.empty()) {
+    XDeleteProperty(d, w, property);
+    return;
+  }
+  XChangeProperty(d, w, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(atoms.data()),
+                  static_cast<int>(atoms.size()));
+}
+
+}  // namespace
+
+void X11SetRole(SDL_Window* window, const X11Role& role) {
+  const XWin x = XWindowOf(window);
+  if (!x.display) return;
+  ::Display* d = x.display;
+  const XWin owner = XWindowOf(role.owner);
+  if (owner.window) XSetTransientForHint(d, x.window, owner.window);
+  else XDeleteProperty(d, x.window, XA_WM_TRANSIENT_FOR);
+
+  const Atom type = AtomOf(d, "_NET_WM_WINDOW_TYPE");
+  if (role.dialog) PutAtoms(d, x.window, type, {AtomOf(d, "_NET_WM_WINDOW_TYPE_DIALOG")});
+  else PutAtoms(d, x.window, type, {AtomOf(d, "_NET_WM_WINDOW_TYPE_NORMAL")});
+
+  // The other states SDL set (above, no task bar) stay.
+  const Atom state = AtomOf(d, "_NET_WM_STATE"), modal = AtomOf(d, "_NET_WM_STATE_MODAL");
+  std::vector<Atom> states = AtomList(d, x.window, state);
+  std::erase(states, modal);
+  if (role.modal) states.push_back(modal);
+  PutAtoms(d, x.window, state, states);
+
+  if (!role.wmClass.empty()) {
+    XClassHint hint;
+    std::string name = role.wmClass, cls = role.wmClass;
+    hint.res_name = name.data();
+    hint.res_class = cls.data();
+    XSetClassHint(d, x.window, &hint);
+  }
+  const Atom userTime = AtomOf(d, "_NET_WM_USER_TIME");
+  if (role.userTime) {
+    const long t = static_cast<long>(role.userTime);
+    XChangeProperty(d, x.window, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&t), 1);
+  }
+  XFlush(d);
+}
+
+bool X11WindowManagerRunning(SDL_Window* window) {
+  const XWin x = XWindowOf(window);
+  if (!x.display) return false;
+  ::Display* d = x.display;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom check = AtomOf(d, "_NET_SUPPORTING_WM_CHECK");
+  bool running = false;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && type == XA_WINDOW && count == 1)
+    running = *reinterpret_cast<const ::Window*>(data) != 0;
+  if (data) XFree(data);
+  return running;
+}
+
+void X11Activate(SDL_Window* window, unsigned long time) {
+  const XWin x = XWindowOf(window);
+  if (!x.display) return;
+  ::Display* d = x.display;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = x.window;
+  e.xclient.message_type = AtomOf(d, "_NET_ACTIVE_WINDOW");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // from an application
+  e.xclient.data.l[1] = static_cast<long>(time);
+  e.xclient.data.l[2] = 0;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+}
+#else
+void X11SetRole(SDL_Window*, const X11Role&) {}
+bool X11WindowManagerRunning(SDL_Window*) { return false; }
+void X11Activate(SDL_Window*, unsigned long) {}
+#endif
 
 namespace {
 std::atomic<int> gXErrors{0};

@@ -92,7 +92,8 @@ bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem
 bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
   const std::string program = a.program.string();
   if (!a.program.is_absolute() || HasLineBreak(program) || HasLineBreak(a.name) || HasLineBreak(a.mimeType) ||
-      HasLineBreak(a.mimeComment) || !PlainName(a.id) || (!a.icon.empty() && !PlainName(a.icon)))
+      HasLineBreak(a.mimeComment) || !PlainName(a.id) || (!a.icon.empty() && !PlainName(a.icon)) ||
+      (!a.windowClass.empty() && !PlainName(a.windowClass)))
     return false;
   const auto base = dataHome.empty() ? DataHome() : dataHome;
   if (!base.is_absolute()) return false;
@@ -104,6 +105,7 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
   entry += "Exec=" + DesktopExecLine(a.program) + "\n";
   entry += "MimeType=" + mimeTypes + "\n";
   if (!a.icon.empty()) entry += "Icon=" + a.icon + "\n";
+  if (!a.windowClass.empty()) entry += "StartupWMClass=" + a.windowClass + "\n";
   entry += "Terminal=false\nNoDisplay=true\n";
 
   std::string mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

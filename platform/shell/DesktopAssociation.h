@@ -19,6 +19,7 @@ struct DesktopAssociation {
   std::vector<std::string> schemes;  // e.g. "emo": x-scheme-handler/emo
   std::string icon;                // Icon= of the entry: a name in the icon theme
   std::string iconPicture;         // SVG of that icon, installed into the hicolor theme
+  std::string windowClass;         // StartupWMClass: the WM_CLASS of the program's windows
 };
 
 // $XDG_DATA_HOME when absolute, else ~/.local/share; empty when HOME is not
@@ -30,7 +31,7 @@ std::filesystem::path DataHome();
 // atomic write of platform/fs (winfs::WriteFileBytes). False when a file
 // could not be written, there is no absolute data home, or a text cannot be
 // put into them safely (line breaks, a relative program path, an icon name
-// that is not a plain name).
+// or window class that is not a plain name).
 bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
 
 // Removes the files WriteDesktopAssociation wrote, when its desktop entry

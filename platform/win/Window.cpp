@@ -414,6 +414,17 @@ BOOL IsIconic(HWND hwnd) {
   return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
+namespace {
+constexpr std::string_view kModalProp = "KvModalState";
+}  // namespace
+
+void SetModalState(HWND hwnd, bool modal) {
+  if (modal) SetProp(hwnd, kModalProp, 1);
+  else RemoveProp(hwnd, kModalProp);
+}
+
+bool IsModalWindow(HWND hwnd) { return GetProp(hwnd, kModalProp) != 0; }
+
 BOOL IsWindowVisible(HWND hwnd) { return VisibleChain(hwnd) ? TRUE : FALSE; }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
@@ -489,6 +500,19 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
       old = w->userData;
       w->userData = value;
       return old;
+    case GWL_HWNDPARENT: {
+      // Of a top-level window: its owner (0 for none). Never itself or a
+      // window it owns, directly or further down.
+      if (!IsTopLevel(*w)) return 0;
+      const HWND owner = value ? TopLevelOf(static_cast<HWND>(value)) : 0;
+      if (value && !owner) return 0;
+      for (HWND o = owner; o; o = Find(o) ? Find(o)->owner : 0)
+        if (o == hwnd) return 0;
+      old = static_cast<LONG>(w->owner);
+      w->owner = owner;
+      NotifyDisplay(hwnd);
+      return old;
+    }
     case GWL_STYLE:
     case GWL_EXSTYLE: {
       RECT before;

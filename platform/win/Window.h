@@ -97,7 +97,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- window longs ----
 // GWL_WNDPROC (procedure value), GWL_STYLE, GWL_EXSTYLE, GWL_ID, GWL_USERDATA,
-// GWL_HWNDPARENT (read). Set returns the previous value; 0 on failure.
+// GWL_HWNDPARENT (a top-level window's owner; set refuses a loop of
+// owners). Set returns the previous value; 0 on failure.
 // Changing WS_BORDER, WS_CAPTION, WS_DLGFRAME, WS_THICKFRAME or
 // WS_EX_CLIENTEDGE changes the client area at once (the window rectangle
 // stays) and sends WM_SIZE when the client size changed.

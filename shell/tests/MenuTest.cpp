@@ -151,11 +151,20 @@ TEST_F(ZimTest, HelpOpensTheFileOfTheLanguageOrSaysItIsMissing) {
   winfs::Kill(folder + "eng_zimview.pdf");
 }
 
-TEST_F(ZimTest, LanguageItemOffersGermanAndSwitchesEveryText) {
+TEST_F(ZimTest, LanguageItemPreselectsTheLanguageInUseAndSwitchesEveryText) {
   Start({}, 1);
   ASSERT_EQ(Bar(1).GetCaption(), "FILE");
+  // Continue as offered keeps English.
   forms::ExpectForm<zimview::frmLanguage>(script, [](zimview::frmLanguage& d) {
-    EXPECT_TRUE(d.Option1[0]->Value());
+    EXPECT_TRUE(d.Option1[1]->Value());
+    EXPECT_FALSE(d.Option1[0]->Value());
+    d.Hide();
+  });
+  form->Menu_Click(8, 3);
+  EXPECT_EQ(Bar(1).GetCaption(), "FILE");
+  EXPECT_EQ(zimview::ReadLanguageSetting(), 1);
+  forms::ExpectForm<zimview::frmLanguage>(script, [](zimview::frmLanguage& d) {
+    d.Option1[0]->SetValue(true);
     d.Hide();
   });
   form->Menu_Click(8, 3);
@@ -174,10 +183,11 @@ TEST_F(ZimTest, LanguageChangeResetsTheToolBoxesAndTheView) {
   forms::ExpectForm<zimview::frmLanguage>(script, [](zimview::frmLanguage& d) { d.Hide(); });
   form->Menu_Click(8, 3);
   // After the program folder, each reset reaches the view in the order of
-  // the boxes; then the texts, and the step "Minimal" last.
+  // the boxes; then the texts (English kept: it was preselected), and the
+  // step "Minimal" last.
   auto& log = Fake3D::Log();
   const std::vector<std::string> resets{"UseMap=0", "WalkStep=0", "UseMapTransparent=False", "ShowPanorama=False",
-                                        "SetLanguage=0"};
+                                        "SetLanguage=1"};
   ASSERT_GE(log.size(), resets.size() + 2);
   EXPECT_EQ(log[0].rfind("AppPath=", 0), 0u);
   EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + resets.size()), resets);
@@ -188,13 +198,24 @@ TEST_F(ZimTest, LanguageChangeResetsTheToolBoxesAndTheView) {
   EXPECT_EQ(form->Combo4->ListIndex(), -1);
 }
 
-TEST_F(ZimTest, AboutTextHasItsLinesInGermanInBothLanguages) {
-  Start({}, 1);
-  const std::string text = form->AboutText();
-  EXPECT_EQ(text.rfind("INFO \xC3\x9C" "BER\r\n\r\nProgramm:    \t3D-Zimmerix\r\nVersion:     \t1.25\r\nInstalliert am:\t", 0), 0u)
-      << text;
-  EXPECT_NE(text.find("\r\nHomepage:    \t" + form->settings().HomepageAddress), std::string::npos);
-  EXPECT_NE(text.back(), '\n');
+TEST_F(ZimTest, AboutTextSpeaksTheLanguageInUse) {
+  const struct {
+    int32_t language;
+    const char* start;
+  } cases[] = {
+      {0, "INFO \xC3\x9C" "BER\r\n\r\nProgramm:    \t3D-Zimmerix\r\nVersion:     \t1.25\r\nInstalliert am:\t"},
+      {1, "ABOUT\r\n\r\nProgram:     \t3D-Zimmerix\r\nVersion:     \t1.25\r\nInstalled on:\t"},
+  };
+  for (const auto& c : cases) {
+    Start({}, c.language);
+    const std::string text = form->AboutText();
+    EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+    EXPECT_NE(text.find("\r\nHomepage:    \t" + form->settings().HomepageAddress), std::string::npos);
+    EXPECT_NE(text.back(), '\n');
+    form->Unload();
+    form.reset();
+    zimview::EndInstance();
+  }
 }
 
 }  // namespace

@@ -132,5 +132,22 @@ TEST_F(PortalTest, AFailedPageShowsTheStartPicture) {
   EXPECT_FALSE(form->Timer1.Enabled());
 }
 
+// The browser's own notices speak the program's language.
+TEST_F(PortalTest, NoticesSpeakTheLanguageInUse) {
+  const std::pair<int32_t, std::string> cases[] = {
+      {0, "Dieser Inhalt (application/octet-stream) kann nicht angezeigt werden."},
+      {1, "This content (application/octet-stream) cannot be shown."}};
+  for (const auto& [language, notice] : cases) {
+    Start({}, language);
+    ASSERT_TRUE(PumpUntil([&] { return !form->Browser->Busy(); }));
+    form->Browser->Navigate2(portal.url("/objekte/DEMOHAUS.emo?x=1"), "Referer: zimmerix");
+    ASSERT_TRUE(PumpUntil([&] { return !form->Browser->Busy() && !form->Browser->Notice().empty(); }));
+    EXPECT_EQ(form->Browser->Notice(), notice);
+    form->Unload();
+    form.reset();
+    zimview::EndInstance();
+  }
+}
+
 }  // namespace
 }  // namespace zimtest

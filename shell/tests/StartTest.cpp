@@ -189,7 +189,7 @@ TEST_F(ZimTest, LanguageDialogTakesTheSelectedOptionWithEitherButton) {
   } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 1}, {false, true, 0}};
   for (const auto& c : cases) {
     forms::ExpectForm<zimview::frmLanguage>(script, [&](zimview::frmLanguage& d) {
-      EXPECT_TRUE(d.Option1[0]->Value());  // "Deutsch" every time
+      EXPECT_TRUE(d.Option1[0]->Value());  // "Deutsch": a code other than 1 is German
       if (c.pickEnglish) d.Option1[1]->SetValue(true);
       auto& button = c.viaClose ? d.Beenden : d.Command1;
       ASSERT_TRUE(button);

@@ -4,6 +4,7 @@
 
 #include "ZimFixture.h"
 #include "platform/forms/ScriptedForms.h"
+#include "platform/fs/Folders.h"
 #include "platform/win/Window.h"
 #include "shell/frmMain_Texts.h"
 
@@ -64,6 +65,12 @@ TEST_F(ZimTest, TextsInBothLanguagesAndAfterSwitchingBackAndForth) {
     EXPECT_EQ(form->Combo3->ListIndex(), 0);
     EXPECT_EQ(form->Label1->Caption(), "ZQB \xE2\x80\xA2 3D-Zimmerix \xE2\x80\xA2 Version 1.25");
     EXPECT_EQ(form->Label2[4]->Caption(), en ? "Habitations" : "Wohnungen");
+    // The category captions stand in one row, apart, inside their strip.
+    std::vector<RECT> row;
+    for (const auto& [i, label] : form->Label2) row.push_back(label->PixelRect());
+    std::sort(row.begin(), row.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    for (size_t i = 1; i < row.size(); ++i) EXPECT_GT(row[i].left, row[i - 1].right) << "caption " << i;
+    EXPECT_LE(row.back().right, form->Picture2->PixelRect().width());
     EXPECT_EQ(form->Navi[5]->ToolTipText(), en ? "Back to 3D-View" : "Zur\xC3\xBC" "ck zur 3D-Ansicht");
     EXPECT_EQ(form->Image1[1]->ToolTipText(), en ? "Quit" : "Programmfenster schlie\xC3\x9F" "en");
     EXPECT_EQ(form->Picture1->Visible(), en);
@@ -138,8 +145,16 @@ TEST_F(ZimTest, ViewEventsSelectWithoutCallingBack) {
   EXPECT_EQ(form->Combo4->ListIndex(), 1);
   View().Raise(Fake3D::evOnNewMapMode, Variant(int32_t(2)));
   EXPECT_EQ(form->Combo1->ListIndex(), 2);
-  View().Raise(Fake3D::evOnFileLoad, Variant("C:\\Projekte\\Haus.ZUV"));
-  EXPECT_EQ(Bar(7).GetCaption(), "C:\\Projekte\\Haus.ZUV");
+  // One style of path for a person however the project was named: the Linux path.
+  const std::pair<std::string, std::string> names[] = {
+      {"C:\\Projekte\\Haus.ZUV", (winfs::DriveRoot('C') / "Projekte" / "Haus.ZUV").string()},
+      {"Z:\\srv\\h\\Haus.ZUV", "/srv/h/Haus.ZUV"},
+      {"/srv/h/Haus.ZUV", "/srv/h/Haus.ZUV"},
+      {"http://portal.example/p/Haus.emo", "http://portal.example/p/Haus.emo"}};
+  for (const auto& [name, shown] : names) {
+    View().Raise(Fake3D::evOnFileLoad, Variant(name));
+    EXPECT_EQ(Bar(7).GetCaption(), shown) << name;
+  }
   EXPECT_TRUE(Fake3D::Log().empty());
   View().Raise(Fake3D::evOnEnableMoveMode, Variant::boolean(false));
   EXPECT_FALSE(form->Combo4->Visible());

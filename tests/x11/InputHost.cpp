@@ -3,8 +3,9 @@
 // dialog with default and cancel buttons, a menu bar, and a pop-up menu on a
 // right click. It writes what it shows now to a state file ("key=value"
 // lines, replaced as a whole) whenever that changes, and ends when its
-// standard input closes.
-//   x11_input_host STATE_FILE
+// standard input closes. With "full" the main form covers the screen, as the
+// main program's window does.
+//   x11_input_host STATE_FILE [full]
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "controls/widgets/KVPicMenue.h"
 #include "platform/automation/PropertyBag.h"
 #include "platform/forms/Framework.h"
+#include "platform/forms/Screen.h"
 #include "platform/forms/ToolTips.h"
 #include "platform/present/Backend.h"
 #include "platform/present/SdlX11.h"
@@ -64,6 +66,7 @@ class Dialog : public Form {
 
 class Main : public Form {
  public:
+  bool full = false;
   std::shared_ptr<TextBox> text1, text2;
   std::shared_ptr<ListBox> list;
   std::shared_ptr<CommandButton> open;
@@ -76,7 +79,8 @@ class Main : public Form {
   void Design() override {
     SetCaption("Input");
     SetScaleMode(vbPixels);
-    Move(40 * 15, 40 * 15, 440 * 15, 300 * 15);
+    if (full) Move(0, 0, forms::ScreenWidth(), forms::ScreenHeight());
+    else Move(40 * 15, 40 * 15, 440 * 15, 300 * 15);
     automation::PropertyBag bag;
     bag.WriteProperty("breit", automation::Variant(int32_t(150)));
     bag.WriteProperty("height", automation::Variant(24.0f));
@@ -163,6 +167,7 @@ std::string State(Main& m) {
   if (m.dialog) {
     for (const auto& a : m.dialog->answers) answers += (answers.empty() ? "" : ";") + a;
     s["dialogShown"] = m.dialog->Visible() ? "1" : "0";
+    if (m.dialog->Visible()) s["rect.Cancel"] = Rect(m.dialog->cancel->hWnd());
   }
   s["answers"] = answers;
   std::string out;
@@ -173,8 +178,8 @@ std::string State(Main& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: x11_input_host STATE_FILE\n");
+  if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "full")) {
+    std::fprintf(stderr, "usage: x11_input_host STATE_FILE [full]\n");
     return 2;
   }
   const std::string path = argv[1];
@@ -185,7 +190,9 @@ int main(int argc, char** argv) {
     present::StopBackend();
     return 1;
   }
-  auto main = LoadForm<Main>();
+  auto main = std::make_shared<Main>();
+  main->full = argc == 3;
+  main->Load();
   main->Show();
 
   std::string written;

@@ -5,6 +5,10 @@ pop-up menu, Tab order, Enter and Escape in a modal dialog, the wheel over a
 list, a click outside an open menu-bar list closes it, and moving over pop-up
 menus while they close raises no X error.
 
+With --wm the same runs once more under openbox, the main form covering the
+screen: the dialog must then come up as a modal dialog transient for the main
+form, on top and active, and a click reaches it.
+
 Every wait is a bounded poll of the state file; nothing sleeps for a fixed
 time. Exits 77 (skipped) when Xvfb is not installed."""
 import os
@@ -15,43 +19,20 @@ import sys
 import tempfile
 import time
 
+import wm
+from wm import TIMEOUT, Failure
+
 SKIP = 77
-TIMEOUT = 20.0
-
-
-class Failure(Exception):
-    pass
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + TIMEOUT
-    while not number.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([read_end], [], [], left)[0]:
-            xvfb.kill()
-            raise Failure("Xvfb did not report its display")
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise Failure("Xvfb ended before it reported its display")
-        number += chunk
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
 
 
 class Session:
     def __init__(self, program, display, folder):
-        self.env = dict(os.environ, DISPLAY=display)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.env.pop("KV_TEST", None)
+        self.display = display
+        self.env = display.env
         self.path = os.path.join(folder, "state")
         self.log = open(os.path.join(folder, "host.log"), "w+")
-        self.host = subprocess.Popen([program, self.path], env=self.env, stdin=subprocess.PIPE,
+        args = [program, self.path] + (["full"] if display.managed else [])
+        self.host = subprocess.Popen(args, env=self.env, stdin=subprocess.PIPE,
                                      stdout=self.log, stderr=subprocess.STDOUT)
         self.state = {}
         self.pointer = None
@@ -86,13 +67,7 @@ class Session:
         return x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy)
 
     def xdo(self, *args):
-        try:
-            run = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True,
-                                 timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"xdotool {' '.join(map(str, args))}: no answer")
-        if run.returncode != 0:
-            raise Failure(f"xdotool {' '.join(map(str, args))}: {run.stderr.strip()}")
+        self.display.xdo(*args)
 
     def move(self, x, y):
         # --sync waits for the pointer to move, which it does not when it is there already.
@@ -172,6 +147,8 @@ def check(s):
     # The dialog: its first field has the focus; Enter is OK, Escape Cancel.
     s.key("Return")
     s.wait("Enter on the button opens the dialog", lambda st: st.get("dialogShown") == "1" and st["focus"] == "First")
+    if s.display.managed:
+        s.display.check_dialog("the dialog", "Dialog", owner_name="Input")
     s.type("x")
     s.key("Tab")
     s.wait("Tab in the dialog", lambda st: st["focus"] == "Second")
@@ -183,6 +160,11 @@ def check(s):
     s.wait("the dialog again", lambda st: st["dialogShown"] == "1")
     s.key("Escape")
     s.wait("Escape presses Cancel", lambda st: st["answers"] == "ok x/y;cancel" and st["dialogShown"] == "0")
+    s.key("Return")
+    s.wait("the dialog once more", lambda st: st["dialogShown"] == "1" and "rect.Cancel" in st)
+    s.click(*s.at("rect.Cancel"))
+    s.wait("a click on Cancel", lambda st: st["answers"] == "ok x/y;cancel;cancel" and st["dialogShown"] == "0")
+    s.wait("the focus is back on the button again", lambda st: st["active"] == "Input" and st["focus"] == "Open")
 
     # The wheel scrolls the list under the pointer, not the focused control.
     s.move(*s.at("rect.List1"))
@@ -218,13 +200,17 @@ def check(s):
 
 def main():
     program = sys.argv[1]
+    managed = "--wm" in sys.argv[2:]
     if not shutil.which("Xvfb"):
         print("SKIPPED: Xvfb is not installed (apt-get install xvfb)")
         return SKIP
     if not shutil.which("xdotool"):
         print("FAILED: xdotool is not installed (apt-get install xdotool)")
         return 1
-    xvfb, display = start_xvfb()
+    if managed and not wm.have_openbox():
+        print("FAILED: openbox or xprop is not installed (scripts/setup.sh)")
+        return 1
+    display = wm.Display(wm=managed)
     with tempfile.TemporaryDirectory() as folder:
         s = Session(program, display, folder)
         try:
@@ -237,10 +223,9 @@ def main():
             print(s.output())
             return 1
         finally:
-            xvfb.terminate()
-            xvfb.wait(TIMEOUT)
+            display.close()
         print(s.output(), end="")
-    print("x11 input ok")
+    print("x11 input ok" + (" under openbox" if managed else ""))
     return 0
 
 

@@ -145,6 +145,7 @@ TEST_F(MsgTest, TitlesAndACallersPicture) {
   // A question with a picture keeps Yes and No, and the picture replaces the icon.
   answer<frmMsg>([&](frmMsg& m) {
     EXPECT_EQ(m.frame.Label2->Caption(), "Frage");
+    EXPECT_EQ(win::GetWindowText(m.hWnd()), "Frage") << "the desktop's name of the window";
     EXPECT_EQ(m.Image1->Picture(), picture);
     EXPECT_EQ(m.Image1->PixelRect().right - m.Image1->PixelRect().left, 20);
     EXPECT_TRUE(m.Command3->Visible());
@@ -208,6 +209,16 @@ TEST_F(MsgTest, EnterAndEscapeAnswerTheBoxes) {
     });
     EXPECT_EQ(Mod_Global::ShowInputBox("Name:", "", "", 0), c.want) << "the text box has the focus; key " << c.key;
   }
+}
+
+// The visible copy is a text box, which shows no tab: blanks up to the next
+// eighth column instead, at least one.
+TEST_F(MsgTest, TabsShowAsBlanks) {
+  answer<frmMsg>([&](frmMsg& m) {
+    EXPECT_EQ(m.Text1->Text(), "Version:        1.25\r\nInstalliert am: 15.12.2026\r\nGr\xC3\xB6\xC3\x9F" "e:  1");
+    click(*m.Command1);
+  });
+  Mod_Global::ShowMessageBox("Version:\t1.25\r\nInstalliert am:\t15.12.2026\r\nGr\xC3\xB6\xC3\x9F" "e:\t1", 64, "");
 }
 
 }  // namespace
