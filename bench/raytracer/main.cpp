@@ -121,6 +121,32 @@ void Refractive(SceneWriter& w, const std::string&) {
   w.box({-0.5, 3, 0}, {1.5, 5, 3}, Colour(0.9, 0.2, 0.2));
 }
 
+// Rows of glass balls and a glass slab in three lights over a checkered
+// floor: rays that pass through glass several times and shadows that glass
+// filters.
+void GlassRows(SceneWriter& w, const std::string&) {
+  w.camera({1, -13, 6}, {0, 0, 1});
+  w.light({8, -10, 14}, {1, 1, 1});
+  w.light({-10, -6, 12}, {0.5, 0.5, 0.5});
+  w.light({2, 9, 10}, {0.4, 0.4, 0.4});
+  Material floor = Colour(1, 1, 1);
+  floor.pattern = "CHECKER";
+  w.plane({0, 0, 1}, 0, floor);
+  w.plane({0, -1, 0}, -9, Colour(0.6, 0.5, 0.4));
+  Material glass = Colour(0.95, 0.95, 1);
+  glass.filter = 0.9;
+  glass.reflect = 0.08;
+  glass.ior = 1.45;
+  glass.ambient = 0;
+  glass.diffuse = 0.05;
+  glass.phong = 0.9;
+  glass.phongSize = 60;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) w.sphere({-4.5 + 3.0 * i, -1.0 + 2.5 * j, 0.9}, 0.9, glass);
+  w.box({-5, 5.5, 0}, {5, 6, 3}, glass);
+  for (int i = 0; i < 3; ++i) w.box({-4 + 3.5 * i, 7, 0}, {-3 + 3.5 * i, 8, 1.0 + i}, Colour(0.9, 0.3 + 0.3 * i, 0.2));
+}
+
 void Textured(SceneWriter& w, const std::string& dir) {
   std::string bmp = dir + "/texture.bmp";
   WriteBmp(bmp);
@@ -285,6 +311,7 @@ int main(int argc, char** argv) {
   const std::vector<BenchScene> scenes = {{"spheres_planes", SpheresAndPlanes},
                                           {"csg_chains", CsgChains},
                                           {"refraction", Refractive},
+                                          {"glass_rows", GlassRows},
                                           {"textures", Textured},
                                           {"triangles_100k", Triangles},
 #ifdef KV_BENCH_HOUSE
