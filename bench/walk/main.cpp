@@ -23,6 +23,7 @@
 #include "../view3d/ControlScene.h"
 #include "../startup/BenchHouses.h"
 #include "../startup/Xvfb.h"
+#include "RawWindow.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
 #include "platform/present/Backend.h"
@@ -54,29 +55,6 @@ double CpuMs() {
   return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
 }
 
-// The raw peer's window: the read-back frame copied into an X window the way
-// the SDL backend copies a composed frame.
-class RawWindow {
- public:
-  RawWindow() { window_ = SDL_CreateWindow("raw", 0, 0, kWidth, kHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN); }
-  ~RawWindow() {
-    if (window_) SDL_DestroyWindow(window_);
-  }
-  bool Valid() const { return window_ != nullptr; }
-  void Show(std::vector<uint32_t>& pixels) {
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    SDL_Surface* src =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_RGB888);
-    if (!src || !target) return;
-    SDL_BlitSurface(src, nullptr, target, nullptr);
-    SDL_FreeSurface(src);
-    SDL_UpdateWindowSurface(window_);
-  }
-
- private:
-  SDL_Window* window_ = nullptr;
-};
-
 struct WalkResult {
   double fps = 0, rawFps = 0, medianMs = 0, rawMedianMs = 0, worstMs = 0, ratio = 0;
   double cores = 0, rawCores = 0;  // CPU time over wall time of each side
@@ -86,7 +64,7 @@ struct WalkResult {
 // Walks `place` over kFrames frames, the control's frame (render and
 // present) and the raw peer's (draw, read back, show) one after the other.
 WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Extender>& view, kevor::KEVOR_3DRecord& r,
-                const std::function<void(int)>& place, RawWindow& rawWindow) {
+                const std::function<void(int)>& place, bench::RawWindow& rawWindow) {
   const bench::HouseScene same = bench::ControlScene(r);
   bench::RawGl raw(same, kWidth, kHeight, bench::ControlLens(r));
   WalkResult out;
@@ -186,7 +164,7 @@ int main() {
   const win::HWND hwnd =
       win::CreateWindowEx(0, "BenchWalk", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, kWidth, kHeight, 0);
   gallery::FormsHost host(hwnd);
-  RawWindow rawWindow;
+  bench::RawWindow rawWindow(0, 0, kWidth, kHeight);
   if (!rawWindow.Valid()) return 1;
 
   const auto placeControl = [&](bool landscape) {
