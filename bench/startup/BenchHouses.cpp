@@ -75,6 +75,13 @@ std::optional<BenchBase> NewBenchBase(const std::string& name) {
   return base;
 }
 
+fs::path MainProgramBeside() {
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "Zimview";
+  if (fs::exists(program)) return program;
+  std::fprintf(stderr, "no Zimview beside this program\n");
+  return {};
+}
+
 int RunProgram(const std::vector<std::string>& args) {
   const pid_t pid = ::fork();
   if (pid == 0) {

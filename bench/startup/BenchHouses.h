@@ -29,6 +29,10 @@ bool WriteBenchBase(const std::filesystem::path& folder, BenchBase& out);
                                   const std::filesystem::path& project, const std::string& display, int traceFd,
                                   bool stay = false);
 
+// The main program beside the running one, or empty (and a message on
+// stderr) when it is not there.
+std::filesystem::path MainProgramBeside();
+
 // Runs a program (looked up in PATH) to its end; its exit code, or -1.
 int RunProgram(const std::vector<std::string>& args);
 

@@ -134,11 +134,8 @@ void MakeCold(const fs::path& programFolder, const bench::BenchBase& base) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 5;
-  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "Zimview";
-  if (!fs::exists(program)) {
-    std::fprintf(stderr, "no Zimview beside this program\n");
-    return 1;
-  }
+  const fs::path program = bench::MainProgramBeside();
+  if (program.empty()) return 1;
   const auto made = bench::NewBenchBase("startup");
   if (!made) return 1;
   const bench::BenchBase& base = *made;

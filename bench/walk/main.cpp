@@ -24,6 +24,7 @@
 #include "../startup/BenchHouses.h"
 #include "../startup/Xvfb.h"
 #include "RawWindow.h"
+#include "SoftwareSdl.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
 #include "platform/present/Backend.h"
@@ -142,18 +143,9 @@ int main() {
   const bench::BenchBase& base = *made;
   const fs::path folder = base.folder;
   ::setenv("KV_USER_BASE", folder.c_str(), 1);
-  std::string error;
-  auto started = present::StartBackend(present::BackendKind::Sdl, &error);
+  auto started = bench::StartSoftwareSdl();
+  if (!started) return 1;
   auto* backend = dynamic_cast<present::SdlBackend*>(started.get());
-  if (!backend) {
-    std::fprintf(stderr, "no SDL backend: %s\n", error.c_str());
-    return 1;
-  }
-  // The software rasteriser on both sides.
-  std::vector<rm::DeviceCandidate> devices;
-  for (const auto& d : rm::DeviceCatalog::Devices())
-    if (!d.hardware) devices.push_back(d);
-  rm::DeviceCatalog::Inject(devices);
   std::printf("display %s, %d frames at %dx%d, LP_NUM_THREADS %s\n", std::getenv("DISPLAY"), kFrames, kWidth,
               kHeight, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(Mesa's default)");
 

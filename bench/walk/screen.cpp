@@ -33,12 +33,12 @@
 #include "../startup/Xvfb.h"
 #include "../view3d/ControlScene.h"
 #include "RawWindow.h"
+#include "SoftwareSdl.h"
 #include "ScreenWatch.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
 #include "platform/present/Backend.h"
 #include "platform/present/SdlBackend.h"
-#include "platform/rm/DeviceCatalog.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Timers.h"
@@ -177,11 +177,8 @@ void Print(const char* house, const char* side, int run, const Count& c) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 20) : 3;
-  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "Zimview";
-  if (!fs::exists(program)) {
-    std::fprintf(stderr, "no Zimview beside this program\n");
-    return 1;
-  }
+  const fs::path program = bench::MainProgramBeside();
+  if (program.empty()) return 1;
   bench::Xvfb xvfb;
   const std::string display = xvfb.Use();
   if (display.empty()) return 1;
@@ -192,18 +189,9 @@ int main(int argc, char** argv) {
   if (!made) return 1;
   const bench::BenchBase& base = *made;
   ::setenv("KV_USER_BASE", base.folder.c_str(), 1);
-  std::string error;
-  auto started = present::StartBackend(present::BackendKind::Sdl, &error);
+  auto started = bench::StartSoftwareSdl();
+  if (!started) return 1;
   auto* backend = dynamic_cast<present::SdlBackend*>(started.get());
-  if (!backend) {
-    std::fprintf(stderr, "no SDL backend: %s\n", error.c_str());
-    return 1;
-  }
-  // The software rasteriser on both sides.
-  std::vector<rm::DeviceCandidate> devices;
-  for (const auto& d : rm::DeviceCatalog::Devices())
-    if (!d.hardware) devices.push_back(d);
-  rm::DeviceCatalog::Inject(devices);
   std::printf("display %s, %d runs a side and house, %lld ms counted a run, machine: %u cores\n", display.c_str(), runs,
               static_cast<long long>(bench::kCountMs), std::thread::hardware_concurrency());
 
