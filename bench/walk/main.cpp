@@ -133,11 +133,8 @@ void Print(const char* name, const WalkResult& w) {
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bench::Xvfb xvfb;
-  const std::string display = xvfb.Use();
+  const std::string display = xvfb.UseHere();
   if (display.empty()) return 1;
-  ::setenv("DISPLAY", display.c_str(), 1);
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::unsetenv("KV_TEST");
   const auto made = bench::NewBenchBase("walk");
   if (!made) return 1;
   const bench::BenchBase& base = *made;

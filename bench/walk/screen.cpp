@@ -180,11 +180,8 @@ int main(int argc, char** argv) {
   const fs::path program = bench::MainProgramBeside();
   if (program.empty()) return 1;
   bench::Xvfb xvfb;
-  const std::string display = xvfb.Use();
+  const std::string display = xvfb.UseHere();
   if (display.empty()) return 1;
-  ::setenv("DISPLAY", display.c_str(), 1);
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::unsetenv("KV_TEST");
   const auto made = bench::NewBenchBase("walkscreen");
   if (!made) return 1;
   const bench::BenchBase& base = *made;
