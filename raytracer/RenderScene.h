@@ -5,12 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "raytracer/SceneModel.h"
 
 namespace kvrender {
 
 class ObjectBvh;
+
+// A ray's largest share in any channel below which it is not traced: its
+// colour (0 to 1) can then move the output by less than one level of 255.
+inline constexpr double kContributionBailout = 1.0 / 255;
+// Trace depths with their own last blocker per light; deeper rays share.
+inline constexpr size_t kBlockerDepths = 8;
 
 struct RenderScene {
   RenderScene();
@@ -26,6 +33,14 @@ struct RenderScene {
   uint32_t randomState = 0;
   // Rays traced for the current camera sample (see TraceRay).
   int64_t raysThisSample = 0;
+  // Rays traced since the scene was prepared, camera rays included.
+  int64_t raysTraced = 0;
+  // A reflected or transmitted ray whose share of the picture stays below
+  // this in every channel is not traced (0 traces every ray).
+  double contributionBailout = 0;
+  // The opaque object that last blocked a light, per light and trace depth
+  // (-1 for none): tried first by the next shadow ray there.
+  std::vector<int32_t> lastBlockers;
 
   // Bounding hierarchies over the objects and inside triangle lists. They
   // only skip work: the nearest hit, its tie rule and every pixel stay the

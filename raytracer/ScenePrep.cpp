@@ -73,6 +73,17 @@ void BuildAcceleration(RenderScene& scene) {
   scene.objectBvh = ObjectBvh::Build(scene);
 }
 
+bool RandomStreamShapesPicture(const RenderScene& scene) {
+  // Area lights draw three numbers a sample; a ray left out would shift
+  // every later number, which matters once they jitter a position.
+  for (size_t i = 0; i < scene.lights.size(); ++i) {
+    const SceneLight& light = *scene.lights[i];
+    if (light.softness > 0 && !light.global && (light.jitter != 0 || scene.settings.antiAliasJitter != 0))
+      return true;
+  }
+  return false;
+}
+
 void PrepareScene(RenderScene& scene) {
   for (size_t i = 0; i < scene.objects.size(); ++i) MergeObjectTransforms(*scene.objects[i]);
   for (size_t i = 0; i < scene.images.size(); ++i)
@@ -85,6 +96,9 @@ void PrepareScene(RenderScene& scene) {
   if (scene.settings.needsNoise && scene.settings.renderMethod != kMethodQuickScan) InitNoiseTable(scene);
   BuildAcceleration(scene);
   scene.randomState = 9761532;
+  scene.contributionBailout = RandomStreamShapesPicture(scene) ? 0 : kContributionBailout;
+  scene.raysTraced = 0;
+  scene.lastBlockers.assign(scene.lights.size() * kBlockerDepths, -1);
 }
 
 void FreeScene(RenderScene& scene) {

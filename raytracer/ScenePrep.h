@@ -7,7 +7,12 @@
 
 namespace kvrender {
 
+// Gives the scene its contribution bailout and last-blocker slots, besides
+// the steps above.
 void PrepareScene(RenderScene& scene);
+// Whether leaving a ray out would change later pseudo-random numbers that
+// move sample positions (jittered area lights), so every ray is traced.
+bool RandomStreamShapesPicture(const RenderScene& scene);
 void MergeObjectTransforms(SceneObject& obj);
 void MakeAutomaticBounds(RenderScene& scene);
 void MakeTriangleListBounds(SceneObject& obj);

@@ -26,9 +26,13 @@ void EmptyColour(const RenderScene& scene, Vector3D& colour) {
 }
 
 // The shadow test of one object; true when it blocks the light entirely.
+// Searches need not look past the light: a limit a little beyond what is
+// left of the segment, so that rounding never hides a hit before it.
+double SegmentLimit(double left) { return left * (1 + 1e-9) + 1e-12; }
+
 bool ShadowThrough(const SceneObject& obj, Vector3D& trans, const RenderRay& ray) {
   RayHit hit;
-  double t = IntersectObject(hit, ray, obj);
+  double t = IntersectObject(hit, ray, obj, SegmentLimit(1));
   if (!(hit.castsShadow == 1 && t > 1e-7 && t < 1)) return false;
   if (!hit.texture || ChannelSum(hit.texture->filter) <= 1e-7) {
     VectorSet(trans, 0, 0, 0);
@@ -46,7 +50,7 @@ bool ShadowThrough(const SceneObject& obj, Vector3D& trans, const RenderRay& ray
     trans.x *= f.x * s;
     trans.y *= f.y * s;
     trans.z *= f.z * s;
-    t = IntersectObject(hit, work, obj);
+    t = IntersectObject(hit, work, obj, SegmentLimit(1 - travelled));
     travelled += t;
     if (t <= 1e-7 || travelled >= 1) return false;
     if (!hit.texture || ChannelSum(hit.texture->filter) <= 1e-7) {
@@ -69,8 +73,14 @@ int TraceShadowLinear(const RenderScene& scene, Vector3D& trans, const RenderRay
   return -1;
 }
 
-int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray) {
+int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray, int32_t* lastBlocker) {
   if (!scene.accelerate || !scene.objectBvh) return TraceShadowLinear(scene, trans, ray);
+  // Neighbouring shadow rays to one light mostly meet the same blocker.
+  if (lastBlocker && *lastBlocker >= 0 && static_cast<size_t>(*lastBlocker) < scene.objects.size() &&
+      BlocksSegment(*scene.objects[static_cast<size_t>(*lastBlocker)], ray)) {
+    VectorSet(trans, 0, 0, 0);
+    return *lastBlocker;
+  }
   // An opaque object that blocks ends the test whatever came before it, so
   // those (CSG objects whose operands are all opaque among them) are tried
   // in any order with the cheaper blocks-or-not test. The others multiply
@@ -90,6 +100,7 @@ int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray)
     blocker = i;
     return true;
   });
+  if (lastBlocker) *lastBlocker = blocker;
   if (blocker >= 0) {
     VectorSet(trans, 0, 0, 0);
     return blocker;
@@ -135,7 +146,7 @@ void RefractDirection(Vector3D& out, const Vector3D& d, const Vector3D& n, doubl
 
 void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf, const Vector3D& p,
                      const SurfaceTexture& tex, const Vector3D& facing, const Vector3D& mirror,
-                     const SceneLight& light, double h, int16_t n, double jitter) {
+                     const SceneLight& light, double h, int16_t n, double jitter, int32_t* lastBlocker) {
   const Vector3D& c = light.location;
   Vector3D v, vz, a, b;
   VectorSubtract(v, p, c);
@@ -168,7 +179,7 @@ void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf
       RenderRay ls;
       RayFromPoints(ls, p, sample);
       Vector3D t;
-      int blocker = TraceShadow(scene, t, ls);
+      int blocker = TraceShadow(scene, t, ls, lastBlocker);
       VectorAdd(sum, sum, t);
       if (blocker != -1) continue;
       double lsLen = VectorLength(ls.direction);
@@ -186,12 +197,38 @@ void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf
   sf = ssum / count;
 }
 
-int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth) {
+namespace {
+
+// The slot of a light's last blocker at this trace depth, or none.
+int32_t* LastBlocker(RenderScene& scene, size_t light, int32_t depth) {
+  size_t level = static_cast<size_t>(std::max(0, scene.settings.recursionDepth - depth));
+  size_t slot = light * kBlockerDepths + std::min(level, kBlockerDepths - 1);
+  return slot < scene.lastBlockers.size() ? &scene.lastBlockers[slot] : nullptr;
+}
+
+// `share` is the most the ray's colour counts in each channel of the pixel.
+int TraceShared(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth, const Vector3D& share);
+
+// Adds the colour along a secondary ray times `factor`, unless its share of
+// the pixel is below the scene's bailout.
+void AddSecondary(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth, const Vector3D& share,
+                  const Vector3D& factor) {
+  Vector3D next{share.x * factor.x, share.y * factor.y, share.z * factor.z};
+  if (std::max({std::fabs(next.x), std::fabs(next.y), std::fabs(next.z)}) < scene.contributionBailout) return;
+  Vector3D c;
+  TraceShared(scene, c, ray, depth, next);
+  colour.x += c.x * factor.x;
+  colour.y += c.y * factor.y;
+  colour.z += c.z * factor.z;
+}
+
+int TraceShared(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth, const Vector3D& share) {
   if (depth >= scene.settings.recursionDepth) scene.raysThisSample = 0;  // a camera ray
   if (depth <= 0 || ++scene.raysThisSample > kMaxRaysPerSample) {
     VectorSet(colour, 0, 0, 0);
     return -1;
   }
+  ++scene.raysTraced;
   RayHit hit;
   int index = FindNearestHit(scene, hit, ray);
   if (index < 0 || !hit.texture) {
@@ -222,42 +259,33 @@ int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t
       if (light.softness > 0) {
         if (light.global) continue;  // a soft global light has no defined effect
         SampleAreaLight(scene, trans, df, sf, p, tex, facing, mirror, light, light.size / 2, light.softness,
-                        light.jitter);
+                        light.jitter, LastBlocker(scene, li, depth));
       } else {
         RenderRay l;
         RayFromPoints(l, p, light.location);
-        if (light.global) {
-          trans = light.color;
-        } else if (TraceShadow(scene, trans, l) != -1) {
-          continue;
-        }
+        // A light behind the surface or adding nothing needs no shadow ray.
         double cd = VectorDot(facing, l.direction);
         if (!(cd > 0)) continue;
         double lLen = VectorLength(l.direction);
         df = tex.diffuse * cd / (facingLen * lLen);
         double cr = VectorDot(mirror, l.direction) / (mirrorLen * lLen);
         if (cr > 0) sf = tex.phong * std::pow(cr, tex.phongSize);
+        if (df == 0 && sf == 0) continue;
+        if (light.global) {
+          trans = light.color;
+        } else if (TraceShadow(scene, trans, l, LastBlocker(scene, li, depth)) != -1) {
+          continue;
+        }
       }
       colour.x += (s.x * df + sf) * light.color.x * trans.x;
       colour.y += (s.y * df + sf) * light.color.y * trans.y;
       colour.z += (s.z * df + sf) * light.color.z * trans.z;
     }
-    if (ChannelSum(tex.reflect) > 1e-7) {
-      RenderRay r{p, mirror};
-      Vector3D c;
-      TraceRay(scene, c, r, depth - 1);
-      colour.x += c.x * tex.reflect.x;
-      colour.y += c.y * tex.reflect.y;
-      colour.z += c.z * tex.reflect.z;
-    }
+    if (ChannelSum(tex.reflect) > 1e-7) AddSecondary(scene, colour, {p, mirror}, depth - 1, share, tex.reflect);
     if (ChannelSum(tex.filter) > 1e-7) {
       RenderRay r{p, d};
       if (tex.ior > 1.0000001) RefractDirection(r.direction, d, hit.normal, tex.ior);
-      Vector3D c;
-      TraceRay(scene, c, r, depth - 1);
-      colour.x += c.x * tex.filter.x;
-      colour.y += c.y * tex.filter.y;
-      colour.z += c.z * tex.filter.z;
+      AddSecondary(scene, colour, r, depth - 1, share, tex.filter);
     }
   }
 
@@ -297,6 +325,12 @@ int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t
   if (colour.y > 1) colour.y = 1;
   if (colour.z > 1) colour.z = 1;
   return index;
+}
+
+}  // namespace
+
+int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth) {
+  return TraceShared(scene, colour, ray, depth, {1, 1, 1});
 }
 
 void QuickScanRay(const RenderScene& scene, Vector3D& colour, const RenderRay& ray) {

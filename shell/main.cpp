@@ -8,7 +8,9 @@
 // 60), writes the window as shown to FILE (BMP) and ends. Without a display
 // nobody can answer a question: a headless check closes it unanswered.
 // KV_STARTUP_TRACE=FD (bench/startup): once the window shows the project of
-// the command line, writes the milestone "frame" to FD and ends.
+// the command line, writes the milestone "frame" to FD and ends, or, with
+// KV_STARTUP_TRACE_STAY=1 (bench/walk's screen count), writes "view" with
+// the 3D view's screen rectangle and runs on.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Modal.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowPos.h"
 #include "shell/frmMain.h"
 #include "shell/modMain.h"
 
@@ -91,6 +94,14 @@ int main(int argc, char** argv) {
       win::DoEvents();
       if (auto* sdl = dynamic_cast<present::SdlBackend*>(&*backend)) sdl->flush();
       present::StartupTrace("frame");
+      if (Env("KV_STARTUP_TRACE_STAY") == "1") {
+        // Where the 3D view is on the screen: "left top width height".
+        win::RECT r{};
+        if (form->KV3D && win::GetWindowRect(form->KV3D->hWnd(), &r))
+          present::StartupTrace("view", std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                                            std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
+        rc = win::RunMessageLoop();
+      }
     } else {
       rc = screenshot.empty() ? win::RunMessageLoop() : Screenshot(*backend, *form, screenshot);
     }

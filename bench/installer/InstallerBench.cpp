@@ -2,9 +2,10 @@
 // files unpacked by tar from a tar.gz, each as a process of its own into a
 // fresh private folder, in alternating rounds; prints every round, the
 // medians and `ratio: X` (ours / tar, the worst case). Both sides are timed
-// without their process start: the install inside its process from the open
-// of its archive on, tar as its wall time less the wall time of
-// `tar --version` (its start and exit).
+// as whole processes, start and exit included. The install's fixed pauses
+// (the engine's wait before it starts, on a virtual clock here) and the
+// wizard's splash, which a person sits through, are printed apart and not
+// counted.
 //
 // Four cases: the whole install (files, registry rows written to disk,
 // self-registration of the control libraries, links, uninstall data); the
@@ -51,8 +52,8 @@ struct CollectingPage : pkstub::InstallPage {
 int InstallOnce(const std::string& archivePath) {
   win::UseVirtualClock();  // the engine's pauses are for the eye, not work
   setenv("APPDATA", "C:\\Anwendungsdaten", 1);
-  // From the archive's first read on, as tar's time includes reading its own.
   const auto start = Clock::now();
+  const win::TimePoint paused = win::Now();
   auto file = pkstub::ArchiveFile::Open(archivePath);
   if (!file) return 2;
   auto archive = pkstub::ReadSetupArchive(*file);
@@ -66,7 +67,8 @@ int InstallOnce(const std::string& archivePath) {
   CollectingPage page;
   pkstub::InstallFiles(page);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::printf("%.3f\n", ms);
+  // In-process time from the archive's open, then the pauses' virtual time.
+  std::printf("%.3f %.3f\n", ms, static_cast<double>((win::Now() - paused).count()) / 1000.0);
   return 0;
 }
 
@@ -211,12 +213,15 @@ double RunCase(const Case& c, const std::string& self, const stdfs::path& work, 
     const std::string a = FreshFolder(work, "ours"), b = FreshFolder(work, "tar");
     std::string said;
     const double wall = Run({self, "--install", c.archive, a}, {"KV_USER_BASE=" + a}, &said);
-    const double o = std::atof(said.c_str());
-    const double t = Run({"tar", "-xzf", tarball, "-C", b}) - Run({"tar", "--version"}, {}, &said);
+    double inside = 0, pauses = 0;
+    if (std::sscanf(said.c_str(), "%lf %lf", &inside, &pauses) != 2) return -1;
+    const double t = Run({"tar", "-xzf", tarball, "-C", b});
     if (wall < 0 || t < 0) return -1;
-    ours.push_back(o);
+    ours.push_back(wall);
     tars.push_back(t);
-    std::printf("%s round %d: install %.1f ms (process %.1f ms), tar -xzf %.1f ms\n", c.name.c_str(), r, o, wall, t);
+    std::printf("%s round %d: install process %.1f ms (%.1f ms from the archive's open), tar -xzf process %.1f ms; "
+                "not counted: the engine's pauses %.0f ms and the wizard's splash (2 x 1 s)\n",
+                c.name.c_str(), r, wall, inside, t, pauses);
     stdfs::remove_all(a);
     stdfs::remove_all(b);
   }

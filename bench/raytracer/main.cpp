@@ -48,6 +48,18 @@ Material Colour(double r, double g, double b) {
   return m;
 }
 
+// A clear material without ambient light: mostly what lies behind it.
+Material Glass(Material m, double filter, double reflect, double ior, double diffuse, double phong, double phongSize) {
+  m.filter = filter;
+  m.reflect = reflect;
+  m.ior = ior;
+  m.ambient = 0;
+  m.diffuse = diffuse;
+  m.phong = phong;
+  m.phongSize = phongSize;
+  return m;
+}
+
 void SpheresAndPlanes(SceneWriter& w, const std::string&) {
   w.camera({0, -12, 4}, {0, 0, 1});
   w.light({10, -10, 12}, {1, 1, 1});
@@ -108,17 +120,29 @@ void Refractive(SceneWriter& w, const std::string&) {
   floor.pattern = "CHECKER";
   w.plane({0, 0, 1}, 0, floor);
   w.plane({0, -1, 0}, -8, Colour(0.5, 0.6, 0.9));
-  Material glass = Colour(0.9, 0.95, 1);
-  glass.filter = 0.85;
-  glass.reflect = 0.1;
-  glass.ior = 1.5;
-  glass.ambient = 0;
-  glass.diffuse = 0.1;
-  glass.phong = 0.8;
-  glass.phongSize = 80;
+  const Material glass = Glass(Colour(0.9, 0.95, 1), 0.85, 0.1, 1.5, 0.1, 0.8, 80);
   w.sphere({-1.5, 0, 1.5}, 1.5, glass);
   w.sphere({2, 1, 1}, 1, glass);
   w.box({-0.5, 3, 0}, {1.5, 5, 3}, Colour(0.9, 0.2, 0.2));
+}
+
+// Rows of glass balls and a glass slab in three lights over a checkered
+// floor: rays that pass through glass several times and shadows that glass
+// filters.
+void GlassRows(SceneWriter& w, const std::string&) {
+  w.camera({1, -13, 6}, {0, 0, 1});
+  w.light({8, -10, 14}, {1, 1, 1});
+  w.light({-10, -6, 12}, {0.5, 0.5, 0.5});
+  w.light({2, 9, 10}, {0.4, 0.4, 0.4});
+  Material floor = Colour(1, 1, 1);
+  floor.pattern = "CHECKER";
+  w.plane({0, 0, 1}, 0, floor);
+  w.plane({0, -1, 0}, -9, Colour(0.6, 0.5, 0.4));
+  const Material glass = Glass(Colour(0.95, 0.95, 1), 0.9, 0.08, 1.45, 0.05, 0.9, 60);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) w.sphere({-4.5 + 3.0 * i, -1.0 + 2.5 * j, 0.9}, 0.9, glass);
+  w.box({-5, 5.5, 0}, {5, 6, 3}, glass);
+  for (int i = 0; i < 3; ++i) w.box({-4 + 3.5 * i, 7, 0}, {-3 + 3.5 * i, 8, 1.0 + i}, Colour(0.9, 0.3 + 0.3 * i, 0.2));
 }
 
 void Textured(SceneWriter& w, const std::string& dir) {
@@ -285,6 +309,7 @@ int main(int argc, char** argv) {
   const std::vector<BenchScene> scenes = {{"spheres_planes", SpheresAndPlanes},
                                           {"csg_chains", CsgChains},
                                           {"refraction", Refractive},
+                                          {"glass_rows", GlassRows},
                                           {"textures", Textured},
                                           {"triangles_100k", Triangles},
 #ifdef KV_BENCH_HOUSE

@@ -1,7 +1,10 @@
 #include "BenchHouses.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -70,6 +73,47 @@ std::optional<BenchBase> NewBenchBase(const std::string& name) {
     return std::nullopt;
   }
   return base;
+}
+
+fs::path MainProgramBeside() {
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "Zimview";
+  if (fs::exists(program)) return program;
+  std::fprintf(stderr, "no Zimview beside this program\n");
+  return {};
+}
+
+int RunProgram(const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ExecMainProgram(const fs::path& program, const BenchBase& base, const fs::path& project, const std::string& display,
+                     int traceFd, bool stay) {
+  const std::string b = base.folder.string();
+  ::setenv("KV_USER_BASE", b.c_str(), 1);
+  ::setenv("HOME", b.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (b + "/run").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (b + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (b + "/data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (b + "/cache").c_str(), 1);
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("KV_TEST");
+  ::setenv("KV_STARTUP_TRACE", std::to_string(traceFd).c_str(), 1);
+  if (stay) ::setenv("KV_STARTUP_TRACE_STAY", "1", 1);
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  ::dup2(devnull, 1);
+  ::execl(program.c_str(), program.c_str(), project.c_str(), static_cast<char*>(nullptr));
+  ::_exit(127);
 }
 
 }  // namespace bench

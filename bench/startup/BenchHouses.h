@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -19,6 +20,21 @@ struct BenchBase {
 
 // Writes the base into `folder` (made 0700); false when a file cannot be written.
 bool WriteBenchBase(const std::filesystem::path& folder, BenchBase& out);
+
+// In a child process: runs the main program `program` on `project` in the
+// base on `display`, its start-up milestones written to `traceFd`
+// (KV_STARTUP_TRACE), its output to /dev/null; `stay`: it runs on after the
+// first frame. Does not return.
+[[noreturn]] void ExecMainProgram(const std::filesystem::path& program, const BenchBase& base,
+                                  const std::filesystem::path& project, const std::string& display, int traceFd,
+                                  bool stay = false);
+
+// The main program beside the running one, or empty (and a message on
+// stderr) when it is not there.
+std::filesystem::path MainProgramBeside();
+
+// Runs a program (looked up in PATH) to its end; its exit code, or -1.
+int RunProgram(const std::vector<std::string>& args);
 
 // A fresh folder "/tmp/kv-bench-<name>-XXXXXX" with the base written into it;
 // none (and a message on stderr) when it cannot be made.

@@ -49,6 +49,16 @@ struct Xvfb {
     std::fprintf(stderr, "no Xvfb\n");
     return {};
   }
+  // Use(), and this process's own windows go there too (not to a Wayland
+  // display, not headless).
+  std::string UseHere() {
+    const std::string d = Use();
+    if (d.empty()) return d;
+    ::setenv("DISPLAY", d.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("KV_TEST");
+    return d;
+  }
   ~Xvfb() {
     if (pid > 0) {
       ::kill(pid, SIGTERM);

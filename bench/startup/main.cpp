@@ -5,8 +5,11 @@
 // KV_STARTUP_TRACE; the furnishing question (the one window besides the main
 // window) is answered with the Return key (xdotool), loading the furniture,
 // as soon as it is shown. Measured from just before the exec
-// to the first presented frame that shows the house, with the CPU time the
-// process used up to then. Runs interleaved, the median of each house printed.
+// to the first presented frame that shows the house, less the time the
+// question stood, with the CPU time the process used up to then. First cold
+// starts of the demo house (the program's files dropped from the page
+// cache, no shader cache), then warm ones of both houses interleaved; the
+// median of each printed, with the load average of every run.
 //   bench_startup [runs]
 #include <fcntl.h>
 #include <signal.h>
@@ -34,7 +37,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMainWindow = "3D-Zimmerix";
-constexpr double kTargetMs[2] = {500, 1000};
+constexpr double kTargetMs[2] = {200, 1000};
+constexpr double kColdTargetMs = 300;
+
+double LoadAverage() {
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
 
 long long NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -44,21 +57,6 @@ long long NowNs() {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-// Runs a program to its end; its exit code, or -1.
-int Run(const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct StartResult {
@@ -77,21 +75,7 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    const std::string b = base.folder.string();
-    ::setenv("KV_USER_BASE", b.c_str(), 1);
-    ::setenv("HOME", b.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (b + "/run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (b + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (b + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (b + "/cache").c_str(), 1);
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("KV_TEST");
-    ::setenv("KV_STARTUP_TRACE", std::to_string(fds[1]).c_str(), 1);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    ::execl(program.c_str(), program.c_str(), project.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+    bench::ExecMainProgram(program, base, project, display, fds[1]);
   }
   ::close(fds[1]);
   FILE* in = ::fdopen(fds[0], "r");
@@ -110,7 +94,7 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
       // The furnishing question (the only other window of a start); its
       // default button loads the furniture.
       questionShown = ns;
-      Run({"env", "DISPLAY=" + display, "xdotool", "key", "Return"});
+      bench::RunProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Return"});
       questionAnswered = NowNs();
     } else if (what == "frame") {
       r.frameMs = double(ns - t0) / 1e6;
@@ -128,16 +112,30 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
   return r;
 }
 
+// A cold start: the program's files (its folder: executable, libraries,
+// data) out of the page cache and no shader cache (other caches, such as
+// the fonts', stay as a person's would).
+void MakeCold(const fs::path& programFolder, const bench::BenchBase& base) {
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(programFolder, ec)) {
+    if (!e.is_regular_file(ec)) continue;
+    const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+  for (const auto& e : fs::directory_iterator(base.folder / "cache", ec))
+    if (e.path().filename().string().starts_with("mesa_shader_cache")) fs::remove_all(e.path(), ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 5;
-  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "Zimview";
-  if (!fs::exists(program)) {
-    std::fprintf(stderr, "no Zimview beside this program\n");
-    return 1;
-  }
+  const fs::path program = bench::MainProgramBeside();
+  if (program.empty()) return 1;
   const auto made = bench::NewBenchBase("startup");
   if (!made) return 1;
   const bench::BenchBase& base = *made;
@@ -149,28 +147,40 @@ int main(int argc, char** argv) {
               runs, base.bigTriangles);
   const char* names[2] = {"demo house", "300k house"};
   const fs::path projects[2] = {base.demo, base.big};
-  std::vector<double> frame[2], cpu[2];
+  std::vector<double> frame[2], cpu[2], cold;
   bool failed = false;
-  // One start of each first, not counted: the files and libraries come into the page cache.
+  // The first frame less the time the question stood (a person's answer).
+  const auto report = [&](const char* name, const char* kind, int run, const StartResult& r) {
+    std::printf("%s %srun %d: main %.0f ms, first frame %.0f ms without the question (up %.0f ms), CPU %.0f ms to "
+                "the frame, %.0f ms whole, load %.1f%s\n",
+                name, kind, run, r.mainMs, r.frameMs - r.questionMs, r.questionMs, r.cpuMs, r.wholeCpuMs,
+                LoadAverage(), r.ok ? "" : " FAILED");
+    failed |= !r.ok;
+    return r.frameMs - r.questionMs;
+  };
+  // Cold starts of the demo house, then one start of each not counted (the
+  // files and libraries come back into the page cache), then warm starts,
+  // the houses in turns.
+  for (int i = 0; i < runs; ++i) {
+    MakeCold(program.parent_path(), base);
+    cold.push_back(report(names[0], "cold ", i + 1, StartOnce(program, base, projects[0], display)));
+  }
   for (int warm = 0; warm < 2; ++warm) StartOnce(program, base, projects[warm], display);
   for (int i = 0; i < runs; ++i)
     for (int h = 0; h < 2; ++h) {
       const StartResult r = StartOnce(program, base, projects[h], display);
-      std::printf("%s run %d: main %.0f ms, first frame %.0f ms (question up %.0f ms), CPU %.0f ms to the frame, "
-                  "%.0f ms whole%s\n",
-                  names[h], i + 1, r.mainMs, r.frameMs, r.questionMs, r.cpuMs, r.wholeCpuMs, r.ok ? "" : " FAILED");
-      failed |= !r.ok;
-      frame[h].push_back(r.frameMs);
+      frame[h].push_back(report(names[h], "", i + 1, r));
       cpu[h].push_back(r.cpuMs);
     }
-  double worst = 0;
+  double worst = Median(cold) / kColdTargetMs;
+  std::printf("demo house cold first frame ms: %.0f\n", Median(cold));
   for (int h = 0; h < 2; ++h) {
     const double m = Median(frame[h]);
     worst = std::max(worst, m / kTargetMs[h]);
     std::printf("%s first frame ms: %.0f\n", names[h], m);
     std::printf("%s CPU to first frame ms: %.0f\n", names[h], Median(cpu[h]));
   }
-  std::printf("worst share of target (demo 500 ms, 300k 1000 ms): %.2f\n", worst);
+  std::printf("worst share of target (demo cold 300 ms, demo 200 ms, 300k 1000 ms): %.2f\n", worst);
   std::error_code ec;
   fs::remove_all(folder, ec);
   return failed ? 1 : 0;

@@ -23,6 +23,8 @@
 #include "../view3d/ControlScene.h"
 #include "../startup/BenchHouses.h"
 #include "../startup/Xvfb.h"
+#include "RawWindow.h"
+#include "SoftwareSdl.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
 #include "platform/present/Backend.h"
@@ -54,29 +56,6 @@ double CpuMs() {
   return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
 }
 
-// The raw peer's window: the read-back frame copied into an X window the way
-// the SDL backend copies a composed frame.
-class RawWindow {
- public:
-  RawWindow() { window_ = SDL_CreateWindow("raw", 0, 0, kWidth, kHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN); }
-  ~RawWindow() {
-    if (window_) SDL_DestroyWindow(window_);
-  }
-  bool Valid() const { return window_ != nullptr; }
-  void Show(std::vector<uint32_t>& pixels) {
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    SDL_Surface* src =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_RGB888);
-    if (!src || !target) return;
-    SDL_BlitSurface(src, nullptr, target, nullptr);
-    SDL_FreeSurface(src);
-    SDL_UpdateWindowSurface(window_);
-  }
-
- private:
-  SDL_Window* window_ = nullptr;
-};
-
 struct WalkResult {
   double fps = 0, rawFps = 0, medianMs = 0, rawMedianMs = 0, worstMs = 0, ratio = 0;
   double cores = 0, rawCores = 0;  // CPU time over wall time of each side
@@ -86,7 +65,7 @@ struct WalkResult {
 // Walks `place` over kFrames frames, the control's frame (render and
 // present) and the raw peer's (draw, read back, show) one after the other.
 WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Extender>& view, kevor::KEVOR_3DRecord& r,
-                const std::function<void(int)>& place, RawWindow& rawWindow) {
+                const std::function<void(int)>& place, bench::RawWindow& rawWindow) {
   const bench::HouseScene same = bench::ControlScene(r);
   bench::RawGl raw(same, kWidth, kHeight, bench::ControlLens(r));
   WalkResult out;
@@ -154,28 +133,16 @@ void Print(const char* name, const WalkResult& w) {
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bench::Xvfb xvfb;
-  const std::string display = xvfb.Use();
+  const std::string display = xvfb.UseHere();
   if (display.empty()) return 1;
-  ::setenv("DISPLAY", display.c_str(), 1);
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::unsetenv("KV_TEST");
   const auto made = bench::NewBenchBase("walk");
   if (!made) return 1;
   const bench::BenchBase& base = *made;
   const fs::path folder = base.folder;
   ::setenv("KV_USER_BASE", folder.c_str(), 1);
-  std::string error;
-  auto started = present::StartBackend(present::BackendKind::Sdl, &error);
+  auto started = bench::StartSoftwareSdl();
+  if (!started) return 1;
   auto* backend = dynamic_cast<present::SdlBackend*>(started.get());
-  if (!backend) {
-    std::fprintf(stderr, "no SDL backend: %s\n", error.c_str());
-    return 1;
-  }
-  // The software rasteriser on both sides.
-  std::vector<rm::DeviceCandidate> devices;
-  for (const auto& d : rm::DeviceCatalog::Devices())
-    if (!d.hardware) devices.push_back(d);
-  rm::DeviceCatalog::Inject(devices);
   std::printf("display %s, %d frames at %dx%d, LP_NUM_THREADS %s\n", std::getenv("DISPLAY"), kFrames, kWidth,
               kHeight, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(Mesa's default)");
 
@@ -186,7 +153,7 @@ int main() {
   const win::HWND hwnd =
       win::CreateWindowEx(0, "BenchWalk", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, kWidth, kHeight, 0);
   gallery::FormsHost host(hwnd);
-  RawWindow rawWindow;
+  bench::RawWindow rawWindow(0, 0, kWidth, kHeight);
   if (!rawWindow.Valid()) return 1;
 
   const auto placeControl = [&](bool landscape) {

@@ -10,6 +10,7 @@
 #include "platform/pictures/Image.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Display.h"
 #include "platform/win/Messages.h"
 
 namespace kevor {
@@ -314,6 +315,9 @@ void KEVOR_3D::WalkTick() {
     }
   });
   RenderView();
+  // The step's frame reaches the screen before the next tick is laid out,
+  // so ticks follow the presents and no drawn frame is drawn over unseen.
+  if (win::Display* display = win::GetDisplay()) display->presentNow();
   if (walking_ && Timer1) {
     // The next tick: 5 ms asked for, never sooner than the timer granularity
     // allows: the next slot of the grid that has not begun yet.

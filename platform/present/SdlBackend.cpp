@@ -25,8 +25,10 @@ namespace present {
 
 namespace {
 
-// Presenting more often than a display refreshes only costs time.
-constexpr int64_t kMinPresentIntervalUs = 16000;
+// Presents start at least this far apart, so that a burst of small changes
+// (hovering, typing) does not upload the window for each; a walk or a drag
+// draws its frames further apart than this, and each is shown as drawn.
+constexpr int64_t kMinPresentIntervalUs = 8000;
 // While descriptors are waited on too, SDL is looked at in slices this long.
 constexpr int kSliceMs = 10;
 
@@ -309,10 +311,17 @@ void SdlBackend::upload(HWND top, Shown& s) {
 }
 
 void SdlBackend::flush() {
+  const int64_t start = RealMicros();
   for (auto& [top, s] : shown_)
     if (s.visible && s.window) upload(top, s);
-  lastPresentUs_ = RealMicros();
+  lastPresentUs_ = start;
   pending_ = false;
+}
+
+bool SdlBackend::changed() const {
+  for (const auto& [top, s] : shown_)
+    if (s.visible && s.window && (s.generation == 0 || s.generation != win::FrameGeneration(top))) return true;
+  return false;
 }
 
 void SdlBackend::present() {
@@ -321,12 +330,19 @@ void SdlBackend::present() {
   // The owner of a closed modal window is active again a pass later.
   if (refocus_ && keepKeyboardFocus()) refocus_ = false;
   if (managed_) followActive();
-  const int64_t now = RealMicros();
-  if (now - lastPresentUs_ < kMinPresentIntervalUs) {
+  if (!changed()) {
+    pending_ = false;
+    return;
+  }
+  if (RealMicros() - lastPresentUs_ < kMinPresentIntervalUs) {
     pending_ = true;  // the next wait ends in time to show it
     return;
   }
   flush();
+}
+
+void SdlBackend::presentNow() {
+  if (changed()) flush();
 }
 
 std::shared_ptr<gdi::Surface> SdlBackend::shownPixels(HWND topLevel) {

@@ -1,6 +1,7 @@
 // The SDL backend: every visible top-level window becomes a borderless SDL
 // window at the same screen position, showing the window's composed frame
-// (uploaded when it changed, at most about 60 times a second); mouse,
+// (uploaded when it changed, presents at least 8 ms apart, or at once when a
+// frame asks for it); mouse,
 // keyboard and text input from SDL are fed into the window system.
 #pragma once
 
@@ -26,6 +27,7 @@ class SdlBackend final : public Backend {
   void waitInput(win::Duration timeout, std::span<pollfd> fds) override;
   void windowChanged(HWND topLevel) override;
   void present() override;
+  void presentNow() override;
   void cursorChanged(HCURSOR cursor) override;
   void warpPointer(POINT screen) override;
   std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) override;
@@ -46,6 +48,7 @@ class SdlBackend final : public Backend {
   };
   SdlBackend() = default;
   void upload(HWND top, Shown& s);
+  bool changed() const;  // a shown window's frame is not what was uploaded
   void sync(HWND top);
   HWND topOf(uint32_t sdlWindowId) const;
   POINT screenPoint(HWND top, int x, int y);

@@ -30,6 +30,9 @@ class Display {
   virtual void windowChanged(HWND topLevel) = 0;
   // The loop finished a pass: show what changed (backends limit the rate).
   virtual void present() = 0;
+  // A frame was just drawn (a walk step): show it now, before the next one
+  // is drawn over it, whatever the rate limit.
+  virtual void presentNow() { present(); }
   // The pointer shape changed.
   virtual void cursorChanged(HCURSOR cursor) = 0;
   // Moves the real pointer (SetCursorPos).

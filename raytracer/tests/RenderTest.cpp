@@ -413,6 +413,51 @@ TEST(AntiAliasing, ThresholdDecidesTheSplitsAndJitterZeroKeepsTheLattice) {
   }
 }
 
+TEST(Shading, ContributionBailoutKeepsThePictureWithinOneLevel) {
+  // Glass and mirrors facing each other send rays to the depth limit; those
+  // whose share falls below a level are left out. Jittered area lights draw
+  // numbers a left-out ray would shift, so there every ray is traced.
+  const std::string globals = "GLOBALS: PICWIDTH 32 PICHEIGHT 24 RECDEPTH 12 ANTIALIASREC 2 ANTIALIASJITTER 0 :END\n"
+                              "CAMERA: LOCATION 0 -6 2 VIEWPOINT 0 0 0.5 :END\n";
+  const std::string body =
+      "PLANE: OFFSET -1 TEXTURE: PATTERN CHECKER COLOR 1 1 1 REFLECT 0.3 0.3 0.3 :END :END\n"
+      "SPHERE: CENTRE -1 0 0 TEXTURE: COLOR 0.9 0.95 1 FILTER 0.85 0.85 0.85 REFLECT 0.1 0.1 0.1 IOR 1.5 :END :END\n"
+      "SPHERE: CENTRE 1.2 0.5 0 TEXTURE: COLOR 1 0.8 0.6 REFLECT 0.6 0.5 0.4 :END :END\n"
+      "BOX: CORNERS -4 3 -1 4 3.5 4 TEXTURE: COLOR 0.4 0.5 0.9 REFLECT 0.5 0.5 0.5 :END :END\n";
+  struct Case {
+    const char* lights;
+    bool bails;
+  } cases[] = {
+      {"LIGHT: LOCATION 5 -5 5 :END\nLIGHT: LOCATION -5 -3 6 COLOR 0.5 0.5 0.5 :END\n", true},
+      {"LIGHT: LOCATION 5 -5 5 SOFTNESS 1 JITTER 0 :END\n", true},
+      {"LIGHT: LOCATION 5 -5 5 SOFTNESS 1 JITTER 0.5 :END\n", false},
+  };
+  for (const Case& c : cases) {
+    auto render = [&](bool bailout, int64_t& rays) {
+      RenderScene scene;
+      EXPECT_EQ(test::ReadText(scene, globals + body + c.lights), 1);
+      PrepareScene(scene);
+      if (!bailout) scene.contributionBailout = 0;
+      RenderLoop loop;
+      std::vector<uint8_t> out;
+      loop.RenderImage(scene, nullptr, [&](int32_t, int32_t, uint8_t r, uint8_t g, uint8_t b) {
+        out.insert(out.end(), {r, g, b});
+        return false;
+      });
+      rays = scene.raysTraced;
+      return out;
+    };
+    int64_t allRays = 0, rays = 0;
+    const std::vector<uint8_t> every = render(false, allRays), fast = render(true, rays);
+    ASSERT_EQ(every.size(), fast.size());
+    int worst = 0;
+    for (size_t i = 0; i < every.size(); ++i) worst = std::max(worst, std::abs(every[i] - fast[i]));
+    EXPECT_LE(worst, 1) << c.lights;
+    if (c.bails) EXPECT_LT(rays, allRays * 9 / 10) << c.lights;
+    else EXPECT_EQ(every, fast) << c.lights;
+  }
+}
+
 TEST(RenderLoop, TwoRendersAreIdentical) {
   std::string text =
       "GLOBALS: PICWIDTH 16 PICHEIGHT 12 ANTIALIASREC 3 ANTIALIASTHRESHOLD 0 ANTIALIASJITTER 0.8 :END\n"

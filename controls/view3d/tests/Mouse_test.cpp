@@ -2,6 +2,7 @@
 // cells and cursors, walking on the virtual clock and its end, and picking
 // with material changes recorded as overrides.
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "View3DFixture.h"
@@ -10,6 +11,7 @@
 #include "platform/rm/Direct3DRMFace.h"
 #include "platform/rm/RmDispatch.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Display.h"
 #include "platform/win/Input.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
@@ -290,6 +292,36 @@ TEST_F(ViewMouse, WalkingForOneSecondAndItsEnd) {
   EXPECT_EQ(Pos(R().CameraPivotFrame, R().SceneFrame), lost);
   EXPECT_FALSE(control->Timer1->Enabled());
   Release(80, 10);
+}
+
+// Every walk step's frame is handed to the display to be shown at once,
+// before the next step draws over it.
+TEST_F(ViewMouse, EveryWalkStepIsShownBeforeTheNext) {
+  struct Recording final : win::Display {
+    std::function<void()> onPresentNow;
+    bool interactive() const override { return false; }
+    void pollInput() override {}
+    void waitInput(win::Duration, std::span<pollfd>) override {}
+    void windowChanged(win32::HWND) override {}
+    void present() override {}
+    void presentNow() override { onPresentNow(); }
+    void cursorChanged(win32::HCURSOR) override {}
+  };
+  auto display = std::make_shared<Recording>();
+  std::vector<float> shown;  // the viewer's place at every immediate present
+  display->onPresentNow = [&] { shown.push_back(Pos(R().CameraPivotFrame, R().SceneFrame).z); };
+  win::SetDisplay(display);
+  struct Restore {
+    ~Restore() { win::SetDisplay(nullptr); }
+  } restore;
+  Put(ids::MoveMode, Variant(int32_t(1)));
+  Put(ids::WalkStep, Variant(1.0f));
+  Move(80, 10);
+  Press(80, 10);
+  win::AdvanceTime(std::chrono::milliseconds(1000));
+  Release(80, 10);
+  ASSERT_EQ(shown.size(), 65u) << "the press tick and 64 timer ticks";
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << "step " << i;
 }
 
 // Frames that take longer than a tick (a slow device) delay the ticks; the
