@@ -16,6 +16,7 @@
 #include "controls/services/CLS_Registry.h"
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/Components.h"
+#include "installer/setup/FileTimes.h"
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupState.h"
@@ -145,20 +146,6 @@ class RegistryWriter {
 };
 
 bool SameSecond(double a, double b) { return std::fabs(a - b) * 86400.0 < 0.5; }
-
-// A file time (100 ns since 1601) as a time a file can carry: every value is
-// clamped to the range of the narrowest common file system (ext4: Dec 1901
-// to May 2446), so no value overflows and every file system stores the same.
-timespec FromFileTime(uint64_t ft) {
-  constexpr uint64_t kPerSecond = 10000000;
-  constexpr int64_t kUnixEpoch = 11644473600;  // seconds from 1601 to 1970
-  constexpr int64_t kOldest = INT32_MIN, kNewest = 15032385535;
-  const int64_t seconds = static_cast<int64_t>(ft / kPerSecond) - kUnixEpoch;  // |.| < 2^41
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(std::clamp(seconds, kOldest, kNewest));
-  if (ts.tv_sec == seconds) ts.tv_nsec = static_cast<long>(ft % kPerSecond) * 100;
-  return ts;
-}
 
 // Programs (".EXE") get the execute bits wherever they can be read.
 mode_t InstalledMode(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include "common/desktop/ProjectAssociation.h"
 #include "installer/setup/Components.h"
+#include "installer/setup/FileTimes.h"
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupDirectory.h"
@@ -186,10 +187,7 @@ class Uninstall {
   static bool AsInstalled(const SetupFileEntry& e, const std::string& target) {
     struct stat st {};
     if (::lstat(winfs::Resolve(target).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    constexpr int64_t kUnixEpoch = 116444736000000000LL;
-    const int64_t since = static_cast<int64_t>(e.writeTime) - kUnixEpoch;
-    const int64_t seconds = since >= 0 ? since / 10000000 : -((-since + 9999999) / 10000000);
-    return st.st_size == e.size && (e.writeTime == 0 || st.st_mtim.tv_sec == seconds);
+    return st.st_size == e.size && (e.writeTime == 0 || st.st_mtim.tv_sec == pkstub::FromFileTime(e.writeTime).tv_sec);
   }
 
   void removeFile(const Installed& file) {
