@@ -50,15 +50,28 @@ constexpr int32_t kRegDword = 4;
 
 std::string Hotline() { return HotlineNumber; }
 
+// A path as a message shows it: a long one by its start and its end, each
+// cut between characters.
+std::string Shown(const std::string& path) {
+  constexpr size_t kEnds = 120;
+  if (path.size() <= 3 * kEnds) return path;
+  auto boundary = [&](size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(path[at]) & 0xC0) == 0x80) --at;
+    return at;
+  };
+  const size_t head = boundary(kEnds), tail = boundary(path.size() - kEnds);
+  return path.substr(0, head) + " ... " + path.substr(tail);
+}
+
 std::string FolderError(const std::string& folder) {
-  return std::string("Fehler beim Anlegen folgendes Verzeichnisses:") + kCrLf + folder + kCrLf +
+  return std::string("Fehler beim Anlegen folgendes Verzeichnisses:") + kCrLf + Shown(folder) + kCrLf +
          "Entweder besitzen Sie nicht die Berechtigung, Verzeichnisse an diesem Ort anzulegen oder der "
          "Verzeichnisname ist ung\xC3\xBCltig! Dieser Fehler ist schwerwiegend und sollte durch einen Anruf bei "
          "unserer Hotline (" + Hotline() + ") gekl\xC3\xA4rt werden!";
 }
 
 std::string InUseError(const std::string& target) {
-  return std::string("Datei in Benutzung:") + kCrLf + target + kCrLf +
+  return std::string("Datei in Benutzung:") + kCrLf + Shown(target) + kCrLf +
          "Diese Datei ist gerade in Benutzung durch ein anderes Programm! Sollte nach der Installation kein "
          "Programmstart m\xC3\xB6glich sein, so schlie\xC3\x9F" "en Sie zun\xC3\xA4" "chst alle Programme und "
          "f\xC3\xBChren das Setup erneut aus. Dar\xC3\xBC" "ber hinaus k\xC3\xB6nnen Sie dieses Problem bei "
@@ -66,13 +79,13 @@ std::string InUseError(const std::string& target) {
 }
 
 std::string CopyError(const std::string& target) {
-  return std::string("Fehler beim Kopieren einer Datei:") + kCrLf + target + kCrLf +
+  return std::string("Fehler beim Kopieren einer Datei:") + kCrLf + Shown(target) + kCrLf +
          "Entweder besitzen Sie nicht die Berechtigung, Dateien an diesem Ort anzulegen oder der Dateiname ist "
          "ung\xC3\xBCltig!";
 }
 
 std::string NameError(const SetupFileEntry& e) {
-  return std::string("Ung\xC3\xBCltiger Dateiname im Setuparchiv:") + kCrLf + e.subFolder + "\\" + e.name +
+  return std::string("Ung\xC3\xBCltiger Dateiname im Setuparchiv:") + kCrLf + Shown(e.subFolder + "\\" + e.name) +
          kCrLf + "Diese Datei wird nicht installiert, weil sie au\xC3\x9F" "erhalb des Zielverzeichnisses "
          "l\xC3\xA4ge.";
 }
@@ -420,8 +433,9 @@ class Engine {
     if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
     if (e.groupLink == 1 && s_.CreateGroupLinks == 1)
       CreateLinkFile(target, linkName, kLinkGroup, comp.description, "", "");
-    if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1)
-      CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", "");
+    if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1 &&
+        !CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", ""))
+      s_.NoDesktopLink = true;
     if (e.quickLaunchLink == 1 && s_.CreateQuickLaunchLinks == 1)
       CreateLinkFile(target, linkName, kLinkQuickLaunch, comp.description, "", "");
     if (e.groupLink || e.desktopLink || e.quickLaunchLink)
