@@ -48,6 +48,14 @@ def visible(display, caption):
     return ids[-1] if ids else None
 
 
+def shown(display):
+    env = dict(os.environ, DISPLAY=display)
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True, text=True,
+                         env=env).stdout.split()
+    return [subprocess.run(["xdotool", "getwindowname", i], capture_output=True, text=True, env=env).stdout.strip()
+            for i in ids]
+
+
 def drive(display, process):
     env = dict(os.environ, DISPLAY=display)
     steps = list(STEPS)
@@ -57,7 +65,7 @@ def drive(display, process):
         if process.poll() is not None:
             raise Failure(f"the installer ended with {process.returncode} after {done}, waiting for {steps[0][0]}")
         if time.monotonic() > deadline:
-            raise Failure(f"waited for \"{steps[0][0]}\" after {done}")
+            raise Failure(f"waited for \"{steps[0][0]}\" after {done}; shown: {shown(display)}")
         # The next window, or the one after an optional one that did not come.
         candidates = steps[:2] if steps[0][2] else steps[:1]
         for i, (caption, keys, _) in enumerate(candidates):
@@ -71,8 +79,10 @@ def drive(display, process):
             done.append(caption)
             del steps[:i + 1]
             deadline = time.monotonic() + TIMEOUT
-            # The window goes (or the next one comes) before the next look.
-            while visible(display, caption) == window and process.poll() is None and time.monotonic() < deadline:
+            # The window goes, or the next one comes, before the next look.
+            following = [c for c, _, _ in (steps[:2] if steps and steps[0][2] else steps[:1])]
+            while (visible(display, caption) == window and not any(visible(display, c) for c in following)
+                   and process.poll() is None and time.monotonic() < deadline):
                 poll()
             break
         else:
