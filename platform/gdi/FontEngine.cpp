@@ -106,14 +106,15 @@ std::string MatchedFontFile(const char* family, bool bold, bool italic) {
   const auto key = std::make_tuple(std::string(family), bold, italic);
   if (auto it = found.find(key); it != found.end()) return it->second;
   std::string file;
-  if (FcInit()) {
+  // A configuration of its own, let go again: the lookup is rare.
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
     FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, FC_WEIGHT, FcTypeInteger,
                                         bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger,
                                         italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, nullptr);
-    if (pattern && FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+    if (pattern && FcConfigSubstitute(config, pattern, FcMatchPattern)) {
       FcDefaultSubstitute(pattern);
       FcResult result = FcResultNoMatch;
-      if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
         FcChar8* path = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
           file = reinterpret_cast<const char*>(path);
@@ -121,6 +122,7 @@ std::string MatchedFontFile(const char* family, bool bold, bool italic) {
       }
     }
     if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
   }
   static bool told = false;
   if (file.empty() && !told) {
