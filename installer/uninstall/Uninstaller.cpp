@@ -23,6 +23,7 @@
 #include "installer/setup/TextUtilities.h"
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/DesktopAssociation.h"
@@ -117,6 +118,20 @@ winfs::Beneath Confined(const std::string& base, const std::string& path) {
   return winfs::ResolveBeneath(top, below);
 }
 
+// The folders in the home folder that hold the user base (its drive C:,
+// the base, the desktop standard's data and config folders), while empty;
+// not for a base of the caller's choice or a test run.
+void RemoveEmptyHomeFolders() {
+  const char* home = std::getenv("HOME");
+  const char* test = std::getenv("KV_TEST");
+  if (!home || *home != '/' || std::getenv("KV_USER_BASE") || (test && std::string_view(test) == "1")) return;
+  const std::string inside = std::string(home) + "/";
+  const std::filesystem::path base = winfs::UserBase();
+  for (const std::filesystem::path& folder : {winfs::DriveRoot('C'), base, base.parent_path(),
+                                              base.parent_path().parent_path(), std::filesystem::path(inside + ".config")})
+    if (folder.string().rfind(inside, 0) == 0) ::rmdir(folder.c_str());  // only while empty
+}
+
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -205,6 +220,8 @@ class Uninstall {
     });
     for (const auto& [folder, base] : folders) removeFolder(folder, base);
   }
+
+  bool lastSetup() const { return lastSetup_; }
 
  private:
   // One target with every entry that names it (the components may carry
@@ -474,6 +491,7 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) 
     for (const std::string& k : r.kept) told += kCrLf + k;
   }
   ui.Tell(told);
+  if (uninstall.lastSetup()) RemoveEmptyHomeFolders();
   return r;
 }
 
