@@ -159,6 +159,49 @@ endfunction()
 
 include(GoogleTest)
 
+# The link items of a target (targets of other projects are the system's).
+function(_kv_link_items var target)
+  set(_items ${${var}})
+  foreach(_p LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(_libs ${target} ${_p})
+    if(_libs)
+      list(APPEND _items ${_libs})
+    endif()
+  endforeach()
+  set(${var} ${_items} PARENT_SCOPE)
+endfunction()
+
+# kv_shared_closure(<out> <target>...): the shared libraries of this build
+# that the targets load, walking their link interfaces.
+function(kv_shared_closure out)
+  set(_todo)
+  foreach(_t ${ARGN})
+    _kv_link_items(_todo ${_t})
+  endforeach()
+  set(_seen)
+  set(_result)
+  while(_todo)
+    list(POP_FRONT _todo _t)
+    if(_t MATCHES "^\\$<LINK_ONLY:(.+)>$")
+      set(_t ${CMAKE_MATCH_1})
+    endif()
+    if(NOT TARGET ${_t} OR _t IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_t})
+    get_target_property(_imported ${_t} IMPORTED)
+    if(_imported)
+      continue()
+    endif()
+    get_target_property(_type ${_t} TYPE)
+    if(_type STREQUAL "SHARED_LIBRARY")
+      list(APPEND _result ${_t})
+    endif()
+    _kv_link_items(_todo ${_t})
+  endwhile()
+  set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
 # kv_folder(<name> [LIBS ...] [TEST_LIBS ...] [OWNER <target>] [EXCLUDE files ...]):
 # the sources of the current folder (*.cpp, less EXCLUDE) as an object library <name>,
 # its tests (tests/*.cpp) as one test program <name>_tests linked against

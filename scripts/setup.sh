@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   libcurl4-openssl-dev curl
-  libfreetype-dev fonts-liberation
+  libfreetype-dev libfontconfig-dev fonts-liberation
   libjpeg62-turbo-dev libgif-dev
   libsdl2-dev libx11-dev
   libegl-dev libgl-dev libgles-dev libopengl-dev libglx-dev libgl1-mesa-dev

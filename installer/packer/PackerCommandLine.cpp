@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "installer/packer/ArchivePacker.h"
+#include "installer/setup/FileTimes.h"
 #include "installer/setup/TextUtilities.h"
 
 namespace pkpack {
@@ -33,12 +34,6 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + p.string());
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// 100-ns intervals since 1 Jan 1601 UTC.
-uint64_t FileTime(const timespec& t) {
-  constexpr int64_t kUnixEpoch = 116444736000000000LL;
-  return static_cast<uint64_t>(kUnixEpoch + static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100);
 }
 
 class Parser {
@@ -149,8 +144,8 @@ class Parser {
     struct stat st {};
     if (::stat(source_.c_str(), &st) != 0) throw std::runtime_error("cannot read " + source_.string());
     file_->fileDate = pkstub::LocalAutomationDate(st.st_mtim.tv_sec);
-    file_->writeTime = FileTime(st.st_mtim);
-    file_->accessTime = FileTime(st.st_atim);
+    file_->writeTime = pkstub::ToFileTime(st.st_mtim);
+    file_->accessTime = pkstub::ToFileTime(st.st_atim);
 
     const auto key = std::make_pair(std::filesystem::absolute(source_).lexically_normal().string(), stored_);
     auto it = members_.find(key);

@@ -1,9 +1,10 @@
 // PKSTUB: the self-extracting installer. The archive behind the program (or
 // the archive file named on the command line) is installed through the
-// wizard.
+// wizard. KVSETUP carries it and starts it with the archive named.
 #include <cstdio>
 #include <span>
 
+#include "installer/pkstub/StartupPipe.h"
 #include "installer/setup/Components.h"
 #include "installer/setup/Startup.h"
 #include "installer/wizard/Sequence.h"
@@ -15,6 +16,7 @@ extern const uint8_t kv_res_zlibcontrol_begin[], kv_res_zlibcontrol_end[];
 }
 
 int main(int argc, char** argv) {
+  pkstub::CloseStartupPipe();
   pkstub::SetHelperResources({
       std::span(kv_res_setupkit_begin, kv_res_setupkit_end),
       std::span(kv_res_zlibcontrol_begin, kv_res_zlibcontrol_end),

@@ -72,6 +72,23 @@ std::string TakeCheckDate() {
   return value;
 }
 
+// The check's key and the keys above it, while they hold nothing: a setup
+// that goes no further leaves no row.
+void RemoveEmptyCheckKeys() {
+  std::string key = kCheckKey;
+  while (!key.empty()) {
+    Key k;
+    uint32_t subKeys = 1, values = 1;
+    if (winreg::RegOpenKeyEx(winreg::HKEY_LOCAL_MACHINE, key, 0, winreg::KEY_READ, k.out()) != winreg::ERROR_SUCCESS ||
+        winreg::RegQueryInfoKey(k.get(), &subKeys, nullptr, &values, nullptr, nullptr) != winreg::ERROR_SUCCESS ||
+        subKeys != 0 || values != 0)
+      return;
+    winreg::RegDeleteKey(winreg::HKEY_LOCAL_MACHINE, key);
+    const size_t cut = key.rfind('\\');
+    key = cut == std::string::npos ? std::string() : key.substr(0, cut);
+  }
+}
+
 }  // namespace
 
 bool CanWriteSystemDir() {
@@ -88,6 +105,7 @@ bool CanWriteRegistry() {
   const std::string stamp = NowText();
   if (!WriteCheckDate(stamp)) return false;
   const std::string read = TakeCheckDate();
+  RemoveEmptyCheckKeys();
   return !read.empty() && read == stamp;
 }
 

@@ -29,7 +29,6 @@ HelperResources& Resources() {
   return resources;
 }
 
-std::string SystemFile(const char* name) { return AddBackslash(QuerySystemDir()) + name; }
 
 bool WriteResource(const std::string& path, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return false;
@@ -37,7 +36,7 @@ bool WriteResource(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 void EnsureSetupKit() {
-  const std::string kit = SystemFile(kSetupKitFile);
+  const std::string kit = SystemHelperFile(kSetupKitFile);
   if (winfs::FileLen(kit).value_or(0) == 0) WriteResource(kit, Resources().setupKit);
 }
 
@@ -45,7 +44,7 @@ using KitCall = int16_t (*)(const char*);
 
 // A function of the setup kit in the system folder, bound by name.
 KitCall BindKit(const char* function) {
-  const std::string kit = SystemFile(kSetupKitFile);
+  const std::string kit = SystemHelperFile(kSetupKitFile);
   if (winfs::FileLen(kit).value_or(0) == 0) return nullptr;
   void* lib = ::dlopen(winfs::Resolve(kit).c_str(), RTLD_NOW | RTLD_LOCAL);
   return lib ? reinterpret_cast<KitCall>(::dlsym(lib, function)) : nullptr;
@@ -86,12 +85,14 @@ std::string LinkFolder(int32_t kind) {
 
 }  // namespace
 
+std::string SystemHelperFile(const char* name) { return AddBackslash(QuerySystemDir()) + name; }
+
 void SetHelperResources(HelperResources resources) { Resources() = resources; }
 const HelperResources& GetHelperResources() { return Resources(); }
 
 void ExtractHelperFiles() {
   EnsureSetupKit();
-  const std::string zlib = SystemFile(kZlibControlFile);
+  const std::string zlib = SystemHelperFile(kZlibControlFile);
   if (winfs::FileLen(zlib).value_or(0) != 0) return;
   if (WriteResource(zlib, Resources().zlibControl)) CallKit("DLLSelfRegister", zlib);
 }
@@ -139,10 +140,9 @@ bool CreateLinkFile(std::string_view target, std::string_view name, int32_t kind
   if (kind != kLinkGroup && kind != kLinkDesktop) return true;
 
   const std::string folder = LinkFolder(kind);
-  if (kind == kLinkGroup) {
-    kevor::Mod_Global::CreateDirTree(folder);
-    if (!winfs::FolderExists(folder)) return false;
-  }
+  if (kind == kLinkGroup) kevor::Mod_Global::CreateDirTree(folder);
+  // The desktop folder is the user's: a user without one gets no link.
+  if (!winfs::FolderExists(folder)) return false;
   const std::string file = AddBackslash(folder) + linkName + winshell::kShortcutExtension;
 
   winshell::ShellLink link;

@@ -12,6 +12,17 @@ namespace pkstub {
 
 inline constexpr const char* kSetupKitFile = "sfx32.dll";
 inline constexpr const char* kZlibControlFile = "czip.ocx";
+// The catalogue's data root, which the programs read from the system folder.
+inline constexpr const char* kDataRootFile = "kv_tom32.ini";
+// What the installed programs write for themselves: their settings key (in
+// HKEY_CURRENT_USER), the language file beside them, and folders on their
+// drive (removed by the uninstaller when empty).
+inline constexpr const char* kProgramSettingsKey = "Software\\KEVOR\\3D Zimmerix";
+inline constexpr const char* kLanguageFile = "lang.ini";
+inline constexpr const char* kProgramFolders[] = {"C:\\work"};
+
+// `name` in the system folder.
+std::string SystemHelperFile(const char* name);
 
 // The bytes the installer carries: the setup kit's library, the zlib
 // control's library and the run-time library (empty when none is carried).
@@ -54,7 +65,8 @@ std::string CleanLinkName(std::string_view name);
 // web targets: kind 0 in the program group (a folder of the user's menu,
 // named by ProgmanGroup, which is cleaned in place), 1 on the desktop. The
 // desktop has no Quick Launch bar: kind 2 creates nothing. False for an
-// empty target or a group folder that cannot be made.
+// empty target, a group folder that cannot be made, or a user without a
+// desktop folder (XDG user dirs), which is not made.
 bool CreateLinkFile(std::string_view target, std::string_view name, int32_t kind, std::string_view description,
                     std::string_view workingDir, std::string_view arguments);
 

@@ -16,6 +16,7 @@
 #include "controls/services/CLS_Registry.h"
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/Components.h"
+#include "installer/setup/FileTimes.h"
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupState.h"
@@ -49,15 +50,28 @@ constexpr int32_t kRegDword = 4;
 
 std::string Hotline() { return HotlineNumber; }
 
+// A path as a message shows it: a long one by its start and its end, each
+// cut between characters.
+std::string Shown(const std::string& path) {
+  constexpr size_t kEnds = 120;
+  if (path.size() <= 3 * kEnds) return path;
+  auto boundary = [&](size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(path[at]) & 0xC0) == 0x80) --at;
+    return at;
+  };
+  const size_t head = boundary(kEnds), tail = boundary(path.size() - kEnds);
+  return path.substr(0, head) + " ... " + path.substr(tail);
+}
+
 std::string FolderError(const std::string& folder) {
-  return std::string("Fehler beim Anlegen folgendes Verzeichnisses:") + kCrLf + folder + kCrLf +
+  return std::string("Fehler beim Anlegen folgendes Verzeichnisses:") + kCrLf + Shown(folder) + kCrLf +
          "Entweder besitzen Sie nicht die Berechtigung, Verzeichnisse an diesem Ort anzulegen oder der "
          "Verzeichnisname ist ung\xC3\xBCltig! Dieser Fehler ist schwerwiegend und sollte durch einen Anruf bei "
          "unserer Hotline (" + Hotline() + ") gekl\xC3\xA4rt werden!";
 }
 
 std::string InUseError(const std::string& target) {
-  return std::string("Datei in Benutzung:") + kCrLf + target + kCrLf +
+  return std::string("Datei in Benutzung:") + kCrLf + Shown(target) + kCrLf +
          "Diese Datei ist gerade in Benutzung durch ein anderes Programm! Sollte nach der Installation kein "
          "Programmstart m\xC3\xB6glich sein, so schlie\xC3\x9F" "en Sie zun\xC3\xA4" "chst alle Programme und "
          "f\xC3\xBChren das Setup erneut aus. Dar\xC3\xBC" "ber hinaus k\xC3\xB6nnen Sie dieses Problem bei "
@@ -65,13 +79,13 @@ std::string InUseError(const std::string& target) {
 }
 
 std::string CopyError(const std::string& target) {
-  return std::string("Fehler beim Kopieren einer Datei:") + kCrLf + target + kCrLf +
+  return std::string("Fehler beim Kopieren einer Datei:") + kCrLf + Shown(target) + kCrLf +
          "Entweder besitzen Sie nicht die Berechtigung, Dateien an diesem Ort anzulegen oder der Dateiname ist "
          "ung\xC3\xBCltig!";
 }
 
 std::string NameError(const SetupFileEntry& e) {
-  return std::string("Ung\xC3\xBCltiger Dateiname im Setuparchiv:") + kCrLf + e.subFolder + "\\" + e.name +
+  return std::string("Ung\xC3\xBCltiger Dateiname im Setuparchiv:") + kCrLf + Shown(e.subFolder + "\\" + e.name) +
          kCrLf + "Diese Datei wird nicht installiert, weil sie au\xC3\x9F" "erhalb des Zielverzeichnisses "
          "l\xC3\xA4ge.";
 }
@@ -145,20 +159,6 @@ class RegistryWriter {
 };
 
 bool SameSecond(double a, double b) { return std::fabs(a - b) * 86400.0 < 0.5; }
-
-// A file time (100 ns since 1601) as a time a file can carry: every value is
-// clamped to the range of the narrowest common file system (ext4: Dec 1901
-// to May 2446), so no value overflows and every file system stores the same.
-timespec FromFileTime(uint64_t ft) {
-  constexpr uint64_t kPerSecond = 10000000;
-  constexpr int64_t kUnixEpoch = 11644473600;  // seconds from 1601 to 1970
-  constexpr int64_t kOldest = INT32_MIN, kNewest = 15032385535;
-  const int64_t seconds = static_cast<int64_t>(ft / kPerSecond) - kUnixEpoch;  // |.| < 2^41
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(std::clamp(seconds, kOldest, kNewest));
-  if (ts.tv_sec == seconds) ts.tv_nsec = static_cast<long>(ft % kPerSecond) * 100;
-  return ts;
-}
 
 // Programs (".EXE") get the execute bits wherever they can be read.
 mode_t InstalledMode(const std::string& name) {
@@ -433,8 +433,9 @@ class Engine {
     if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
     if (e.groupLink == 1 && s_.CreateGroupLinks == 1)
       CreateLinkFile(target, linkName, kLinkGroup, comp.description, "", "");
-    if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1)
-      CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", "");
+    if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1 &&
+        !CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", ""))
+      s_.NoDesktopLink = true;
     if (e.quickLaunchLink == 1 && s_.CreateQuickLaunchLinks == 1)
       CreateLinkFile(target, linkName, kLinkQuickLaunch, comp.description, "", "");
     if (e.groupLink || e.desktopLink || e.quickLaunchLink)

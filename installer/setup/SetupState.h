@@ -24,6 +24,9 @@ struct SetupState {
   std::string ArchivePath;
   std::string InstallerDataDir;  // APPDATA\KEVOR Installer: the uninstaller's folder
   std::string ManifestDir;       // InstallerDataDir\Projects
+  std::vector<uint8_t> PackedDirectory;  // the archive's directory, for the manifest
+  std::string ManifestPath;      // written when the install begins; empty before
+  bool InstallBegan = false;
   uint8_t CreateGroupLinks = 1;
   uint8_t CreateDesktopLinks = 1;
   uint8_t CreateQuickLaunchLinks = 1;
@@ -40,6 +43,7 @@ struct SetupState {
   // Engine.
   int32_t ErrorMode = kErrorAsk;
   std::vector<std::string> ErrorList;
+  bool NoDesktopLink = false;  // a desktop link was asked for, but the user has no desktop folder
   int32_t ErrorCount() const { return static_cast<int32_t>(ErrorList.size()); }
 };
 

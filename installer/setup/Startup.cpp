@@ -13,8 +13,10 @@
 #include "installer/setup/TempFileName.h"
 #include "installer/setup/TextUtilities.h"
 #include "installer/setup/UninstallManifest.h"
+#include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/Strings.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageLoop.h"
@@ -24,7 +26,6 @@ namespace pkstub {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-constexpr const char* kDefaultAppData = "C:\\Anwendungsdaten";
 
 std::string DamagedText(ArchiveError level) {
   return std::string("Dieses Setuparchiv ist besch\xC3\xA4" "digt und kann deshalb nicht ausgef\xC3\xBChrt werden. "
@@ -52,7 +53,6 @@ std::string EnsureAppData() {
   const char* set = std::getenv("APPDATA");
   if (set && *set) return set;
   setenv("APPDATA", kDefaultAppData, 1);
-  winfs::MkDir(kDefaultAppData);
   return kDefaultAppData;
 }
 
@@ -74,10 +74,7 @@ bool ReadArchiveHeader(StartupUi& ui) {
   SetupProfile& p = s.profile;
   if (p.title.empty()) p.title = "ZQB Programm-Setup";
 
-  if (p.uninstallInfo == 1 && IsPlainSetupId(p.setupID)) {
-    if (auto manifest = UninstallManifestPath(s.ManifestDir, p.setupID))
-      WriteUninstallManifest(*manifest, archive.packedDirectory, TimeSeededRandom());
-  }
+  s.PackedDirectory = std::move(archive.packedDirectory);
 
   if (p.pictureSize < 1) {
     ui.CloseSplash();
@@ -101,7 +98,43 @@ bool ReadArchiveHeader(StartupUi& ui) {
   return true;
 }
 
-int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages) {
+namespace {
+
+// What the start made for its checks, while it holds nothing: the system
+// folder and the one above it, and the registry store.
+void RemoveStartTraces() {
+  const std::string system = QuerySystemDir();
+  const size_t cut = system.find('\\');
+  if (cut != std::string::npos && cut + 1 < system.size()) {
+    const std::string drive = system.substr(0, cut + 1), below = system.substr(cut + 1);
+    const size_t up = below.rfind('\\');
+    winfs::RemoveEmptyFolderBeneath(winfs::ResolveBeneath(drive, below));
+    if (up != std::string::npos) winfs::RemoveEmptyFolderBeneath(winfs::ResolveBeneath(drive, below.substr(0, up)));
+  }
+  winreg::RemoveStoreBackup();
+}
+
+}  // namespace
+
+void BeginInstall() {
+  SetupState& s = State();
+  s.InstallBegan = true;
+  winfs::MkDir(EnsureAppData());
+  winfs::MkDir(s.InstallerDataDir);
+  winfs::MkDir(s.ManifestDir);
+  EnsureRuntimeLibrary();
+  ExtractHelperFiles();
+  const SetupProfile& p = s.profile;
+  if (p.uninstallInfo == 1 && IsPlainSetupId(p.setupID)) {
+    if (auto manifest = UninstallManifestPath(s.ManifestDir, p.setupID);
+        manifest && WriteUninstallManifest(*manifest, s.PackedDirectory, TimeSeededRandom()))
+      s.ManifestPath = *manifest;
+  }
+}
+
+namespace {
+
+int Start(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages) {
   SetupState& s = State();
   if (text::Trim(commandLine).empty()) {
     s.ArchivePath = InstallerProgram();
@@ -117,8 +150,6 @@ int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::funct
   s.CreateGroupLinks = s.CreateDesktopLinks = s.CreateQuickLaunchLinks = 1;
   s.InstallerDataDir = AddBackslash(EnsureAppData()) + "KEVOR Installer";
   s.ManifestDir = AddBackslash(s.InstallerDataDir) + "Projects";
-  winfs::MkDir(s.InstallerDataDir);
-  winfs::MkDir(s.ManifestDir);
 
   std::string reasons;
   if (!CanWriteSystemDir()) reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis.";
@@ -132,12 +163,18 @@ int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::funct
     return 1;
   }
 
-  EnsureRuntimeLibrary();
-  ExtractHelperFiles();
   if (!ReadArchiveHeader(ui)) return 1;
   if (s.profile.maker.empty()) s.profile.maker = "ZQB";
   pages();
   return 0;
+}
+
+}  // namespace
+
+int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages) {
+  const int rc = Start(commandLine, ui, pages);
+  if (!State().InstallBegan) RemoveStartTraces();
+  return rc;
 }
 
 }  // namespace pkstub

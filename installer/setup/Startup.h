@@ -30,13 +30,21 @@ std::string JoinCommandLine(const std::vector<std::string>& args);
 // the pages, 1 when the start ended it).
 int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages);
 
-// Reads the archive at State().ArchivePath into the state and writes the
-// uninstall manifest. False (after the damaged-archive message) when the
-// archive is not sound.
+// Reads the archive at State().ArchivePath into the state. False (after the
+// damaged-archive message) when the archive is not sound.
 bool ReadArchiveHeader(StartupUi& ui);
 
+// What the install needs before its first file, written only once the user
+// has chosen to install (a setup cancelled before leaves nothing): the
+// installer's data folders, the run-time library, the setup kit and the
+// zlib control, and the uninstall manifest (State().ManifestPath).
+void BeginInstall();
+
+inline constexpr const char* kDefaultAppData = "C:\\Anwendungsdaten";
+
 // The folder APPDATA names; when it is unset, a folder of the user's own
-// that APPDATA is set to for the installer and what it starts.
+// (made by BeginInstall) that APPDATA is set to for the installer and what
+// it starts.
 std::string EnsureAppData();
 
 }  // namespace pkstub

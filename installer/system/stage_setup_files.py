@@ -1,14 +1,21 @@
 """Stages the setup profile's programs and libraries and checks that the
-installed system runs on its own.
+installed system runs on its own; checks that the installer runs on its own.
 
-    stage_setup_files.py IN OUT STAGE BUILD_DIR SETUP_SCRIPT STRIP
+    stage_setup_files.py IN OUT STAGE BUILD_DIR README STRIP
+    stage_setup_files.py --installer KVSETUP CARRIED BUILD_DIR README
 
 Every ELF file the profile IN names is copied into STAGE without debug
 information (which names the build folder) and OUT names the copy. Then,
 for every installed ELF file: its run path is "$ORIGIN" alone (or none), every library
-it needs is installed into the same folder or belongs to a package that
-SETUP_SCRIPT installs (or one those depend on), and no installed file holds
-the path of the build folder. Fails with the list of faults."""
+it needs is installed into the same folder or belongs to a runtime package
+that README lists for installing (or one those depend on), and no installed
+file holds the path of the build folder.
+
+With --installer: KVSETUP has no run path and needs only libraries of those
+packages; every ELF file in the folder CARRIED (the files KVSETUP carries
+and runs from one folder) has the run path "$ORIGIN" (or none) and needs
+only the carried files or those packages; KVSETUP does not hold the path of
+the build folder. Both fail with the list of faults."""
 import os
 import re
 import shutil
@@ -67,12 +74,15 @@ def system_libraries():
     return libs
 
 
-def setup_packages(script):
-    text = open(script, encoding="utf-8").read()
-    block = re.search(r"packages=\((.*?)\)", text, re.S)
+def runtime_packages(readme):
+    """The packages of README's "apt-get install" lines, with what they depend on."""
     names = set()
-    for line in block.group(1).splitlines():
-        names.update(line.split("#")[0].split())
+    for line in open(readme, encoding="utf-8"):
+        m = re.match(r"\s+(?:sudo )?apt-get install (.*)$", line)
+        if m:
+            names.update(w for w in m.group(1).split() if not w.startswith("-"))
+    if not names:
+        raise SystemExit(f"{readme} lists no runtime packages (an indented \"apt-get install\" line)")
     # The packages they bring: dependencies of installed packages, read locally.
     todo, seen = list(names), set()
     while todo:
@@ -100,8 +110,59 @@ def package_of(path):
     return set()
 
 
+class Checker:
+    """Collects the faults of ELF files against the runtime packages."""
+
+    def __init__(self, build_dir, readme):
+        self.system = system_libraries()
+        self.allowed = runtime_packages(readme)
+        self.packages = {}
+        self.marker = os.path.realpath(build_dir).encode()
+        self.faults = []
+
+    def check(self, where, path, beside, run_paths=([], ["$ORIGIN"])):
+        with open(path, "rb") as data:
+            if self.marker in data.read():
+                self.faults.append(f"{where}: holds the build folder's path")
+        if not is_elf(path):
+            return
+        needed, paths = dynamic(path)
+        if paths not in run_paths:
+            self.faults.append(f"{where}: run path {paths}, not {' or '.join(str(p) for p in run_paths)}")
+        for lib in needed:
+            if lib in beside:
+                continue
+            if lib not in self.system:
+                self.faults.append(f"{where}: needs {lib}, which is neither beside it nor on this system")
+                continue
+            if lib not in self.packages:
+                self.packages[lib] = package_of(self.system[lib])
+            if not self.packages[lib] & self.allowed:
+                self.faults.append(f"{where}: needs {lib} of {sorted(self.packages[lib]) or 'no package'}, "
+                                   "which is not a runtime package the README lists")
+
+    def report(self, what):
+        if self.faults:
+            sys.stderr.write(f"{what} would not run on its own:\n  " + "\n  ".join(sorted(set(self.faults))) + "\n")
+            return 1
+        return 0
+
+
+def check_installer(installer, carried, build_dir, readme):
+    checker = Checker(build_dir, readme)
+    names = set(os.listdir(carried))
+    checker.check(os.path.basename(installer), installer, set(), run_paths=([],))
+    for name in sorted(names):
+        path = os.path.join(carried, name)
+        if is_elf(path):
+            checker.check(f"{os.path.basename(installer)}: carried {name}", path, names)
+    return checker.report("The installer")
+
+
 def main():
-    src, out, stage, build_dir, setup_script, strip = sys.argv[1:7]
+    if sys.argv[1] == "--installer":
+        return check_installer(*sys.argv[2:6])
+    src, out, stage, build_dir, readme, strip = sys.argv[1:7]
     lines = open(src, encoding="utf-8").read().split("\n")
     files = parse_files(lines)
     os.makedirs(stage, exist_ok=True)
@@ -120,37 +181,14 @@ def main():
         f["source"] = staged[source]
         lines[f["line"]] = staged[source]
 
-    faults = []
     in_folder = {}
     for f in files:
         in_folder.setdefault(f["folder"], set()).add(f["name"])
-    system = system_libraries()
-    allowed = setup_packages(setup_script)
-    packages = {}
-    marker = os.path.realpath(build_dir).encode()
+    checker = Checker(build_dir, readme)
     for f in files:
         where = "\\".join(x for x in f["folder"] if x) + "\\" + f["name"]
-        with open(f["source"], "rb") as data:
-            if marker in data.read():
-                faults.append(f"{where}: holds the build folder's path")
-        if not is_elf(f["source"]):
-            continue
-        needed, paths = dynamic(f["source"])
-        if paths not in ([], ["$ORIGIN"]):
-            faults.append(f"{where}: run path {paths}, not $ORIGIN")
-        for lib in needed:
-            if lib in in_folder[f["folder"]]:
-                continue
-            if lib not in system:
-                faults.append(f"{where}: needs {lib}, which is neither installed beside it nor on this system")
-                continue
-            if lib not in packages:
-                packages[lib] = package_of(system[lib])
-            if not packages[lib] & allowed:
-                faults.append(f"{where}: needs {lib} of {sorted(packages[lib]) or 'no package'}, "
-                              "which scripts/setup.sh does not install")
-    if faults:
-        sys.stderr.write("The setup archive would not run on its own:\n  " + "\n  ".join(sorted(set(faults))) + "\n")
+        checker.check(where, f["source"], in_folder[f["folder"]])
+    if checker.report("The setup archive"):
         return 1
     tmp = out + ".tmp"
     with open(tmp, "w", encoding="utf-8") as o:

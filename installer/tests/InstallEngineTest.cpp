@@ -86,8 +86,9 @@ TEST_F(Install, SelectedComponentsWithTheirRegistryRowsLinksAndUninstallData) {
   ASSERT_TRUE(entry);
   EXPECT_NE(entry->find("Exec=" + winfs::Resolve(kExe).string() + "\n"), std::string::npos) << *entry;
   EXPECT_NE(entry->find("Comment=Das Programm\n"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(winshell::DesktopFolder() / "3D-Zimmerix.desktop") ||
-              !std::filesystem::exists(winshell::DesktopFolder()));
+  // No desktop folder: no desktop link, and the finish page will say so.
+  EXPECT_FALSE(std::filesystem::exists(winshell::DesktopFolder()));
+  EXPECT_TRUE(State().NoDesktopLink);
   auto uninstallLink = winfs::ReadFileBytes(winfs::ToWindows(group / "Deinstalliere 3D-Zimmerix Setup.desktop"));
   ASSERT_TRUE(uninstallLink);
   EXPECT_NE(uninstallLink->find("KVUNINST.EXE"), std::string::npos);

@@ -67,6 +67,13 @@ TEST_F(InstallLimits, FolderChainsLongerThanAPathAreRefusedBeforeAnyFolderIsMade
   EXPECT_EQ(Read("C:\\KEVOR\\" + fitsChain + "\\" + fits), installer_test::Bytes("just fits"));
   ASSERT_EQ(State().ErrorList.size(), 3u);
   for (const std::string& error : State().ErrorList) EXPECT_EQ(error.rfind(kBadName, 0), 0u) << error;
+  // A long path is named by its start and its end, not whole.
+  const std::string far = *std::find_if(State().ErrorList.begin(), State().ErrorList.end(),
+                                        [](const std::string& e) { return e.find("far.txt") != std::string::npos; });
+  EXPECT_LT(far.size(), 600u) << far;
+  EXPECT_NE(far.find("c\\c\\c"), std::string::npos) << far;
+  EXPECT_NE(far.find(" ... "), std::string::npos) << far;
+  EXPECT_NE(far.find("c\\far.txt"), std::string::npos) << far;
   EXPECT_FALSE(winfs::PathExists("C:\\KEVOR\\b"));
   EXPECT_FALSE(winfs::PathExists("C:\\KEVOR\\c"));
 }

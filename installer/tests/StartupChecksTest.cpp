@@ -107,11 +107,24 @@ TEST_F(StartupChecks, SystemFolderWriteTest) {
 
 TEST_F(StartupChecks, RegistryWriteTest) {
   const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer";
+  // The check leaves no row: its key goes with the keys above it that hold nothing else.
   EXPECT_TRUE(CanWriteRegistry());
   winreg::HKEY h = 0;
+  EXPECT_EQ(winreg::RegOpenKeyEx(winreg::HKEY_LOCAL_MACHINE, "SOFTWARE", 0, winreg::KEY_READ, &h),
+            winreg::ERROR_FILE_NOT_FOUND);
+  // A key that holds more stays, without the check's value.
+  ASSERT_EQ(winreg::RegCreateKeyEx(winreg::HKEY_LOCAL_MACHINE, key, 0, "", winreg::REG_OPTION_NON_VOLATILE,
+                                   winreg::KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            winreg::ERROR_SUCCESS);
+  const std::string other = "x";
+  ASSERT_EQ(winreg::RegSetValueEx(h, "Other", 0, winreg::REG_SZ, reinterpret_cast<const uint8_t*>(other.c_str()), 2),
+            winreg::ERROR_SUCCESS);
+  winreg::RegCloseKey(h);
+  EXPECT_TRUE(CanWriteRegistry());
   ASSERT_EQ(winreg::RegOpenKeyEx(winreg::HKEY_LOCAL_MACHINE, key, 0, winreg::KEY_READ, &h), winreg::ERROR_SUCCESS);
   uint32_t type = 0, size = 0;
   EXPECT_EQ(winreg::RegQueryValueEx(h, "CheckDate", nullptr, &type, nullptr, &size), winreg::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(winreg::RegQueryValueEx(h, "Other", nullptr, &type, nullptr, &size), winreg::ERROR_SUCCESS);
   winreg::RegCloseKey(h);
 
   // A store that cannot be written.

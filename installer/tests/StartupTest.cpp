@@ -95,9 +95,10 @@ TEST_F(Startup, ManifestOnlyForAPlainSetupIdAndTheBackgroundPicture) {
     HeadlessUi ui;
     ui.pictureLoads = false;
     const auto start = win::Now();
-    ASSERT_EQ(RunInstaller(path.string(), ui, [] {}), 0);
+    ASSERT_EQ(RunInstaller(path.string(), ui, [] { BeginInstall(); }), 0);
     const std::string manifest = State().ManifestDir + "\\" + id + ".KEY";
     EXPECT_EQ(winfs::FileExists(manifest), std::string(id) == "ZMX3D");
+    EXPECT_EQ(State().ManifestPath, std::string(id) == "ZMX3D" ? manifest : "");
     // The picture did not load: no picture from now on, after the two waits.
     EXPECT_EQ(ui.backgrounds, 1);
     EXPECT_EQ(State().profile.pictureSize, 0);
@@ -112,7 +113,12 @@ TEST_F(Startup, WithoutAPictureThereIsNoBackgroundAndNoWait) {
   const auto path = archiveDir_.write("a.bin", s.packer.build());
   HeadlessUi ui;
   const auto start = win::Now();
-  ASSERT_EQ(RunInstaller(path.string(), ui, [] {}), 0);
+  ASSERT_EQ(RunInstaller(path.string(), ui, [] {
+              // The pages write nothing: the data folders come with the install.
+              EXPECT_FALSE(winfs::FolderExists("C:\\Users\\Test\\AppData\\KEVOR Installer"));
+              BeginInstall();
+            }),
+            0);
   EXPECT_EQ(ui.backgrounds, 0);
   EXPECT_EQ(win::Now() - start, std::chrono::seconds(0));
   EXPECT_TRUE(winfs::FolderExists("C:\\Users\\Test\\AppData\\KEVOR Installer\\Projects"));

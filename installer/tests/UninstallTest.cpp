@@ -1,6 +1,12 @@
-// KVUNINST on the sample setup: the question, an unreadable manifest, and
-// an install that was cancelled after its first file.
+// KVUNINST on the sample setup: the question, an unreadable manifest, an
+// install that was cancelled after its first file, a registry that cannot be
+// changed, extreme file times, and links planted before or during the run.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "installer/setup/UninstallManifest.h"
 #include "installer/tests/InstallFixture.h"
@@ -12,6 +18,7 @@ namespace {
 
 using namespace pkstub;
 using installer_test::InstallRoot;
+using installer_test::Pattern;
 using installer_test::RecordingPage;
 using installer_test::Sample;
 using kevor::CLS_Registry;
@@ -35,7 +42,10 @@ class Uninstall : public InstallRoot {
   // writes the manifest as start-up does; its path.
   std::string Installed(bool cancelAfterFirstFile = false) {
     Sample s;
-    Load(s.packer.build());
+    return Installed(s.packer, cancelAfterFirstFile);
+  }
+  std::string Installed(const pkpack::ArchivePacker& packer, bool cancelAfterFirstFile = false) {
+    Load(packer.build());
     RecordingPage page;
     page.answer = kErrorCollect;
     if (cancelAfterFirstFile)
@@ -87,7 +97,134 @@ TEST_F(Uninstall, AfterACancelledInstallRemovesWhatWasMade) {
   for (const char* key : {kUninstallKey, "Software\\KEVOR\\Installer\\ZMX3D",
                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\zimview.exe"})
     EXPECT_FALSE(KeyExists(CLS_Registry::HKEY_LOCAL_MACHINE, key)) << key;
-  EXPECT_TRUE(std::filesystem::is_empty(winshell::ApplicationsFolder())) << "shortcuts and the group folder are gone";
+  EXPECT_FALSE(std::filesystem::exists(winshell::ApplicationsFolder())) << "shortcuts and the folders they made are gone";
+}
+
+TEST_F(Uninstall, ARegistryThatCannotBeChangedStopsItBeforeAnyFileGoes) {
+  const std::string manifest = Installed();
+  const auto before = FilesInRoot();
+  // Another process holds the store's lock for longer than the uninstaller waits.
+  const int lock = ::open((winreg::StoreFile().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  winreg::SetLockWait(std::chrono::milliseconds(0));
+  ScriptedUi ui;
+  const auto result = kvuninst::RunUninstaller(manifest, ui);
+  ::close(lock);
+  winreg::SetLockWait(std::chrono::seconds(5));
+  EXPECT_TRUE(result.rowsFailed);
+  EXPECT_TRUE(result.removed.empty());
+  EXPECT_EQ(FilesInRoot(), before);
+  EXPECT_EQ(ui.told.find("wurde entfernt"), std::string::npos) << ui.told;
+  EXPECT_NE(ui.told.find("Es wurde nichts entfernt."), std::string::npos) << ui.told;
+  EXPECT_TRUE(KeyExists(CLS_Registry::HKEY_LOCAL_MACHINE, kUninstallKey));
+}
+
+// A small setup: two files in the install folder and two in "Projekte".
+struct ProjectSetup {
+  pkpack::ArchivePacker packer;
+  explicit ProjectSetup(uint64_t writeTime = 0x01D6E0A1B2C3D4E5ull) {
+    auto& p = packer.profile();
+    p.title = "Projekte";
+    p.setupID = "PROJ";
+    p.uninstallInfo = 1;
+    const size_t c = packer.addComponent("Alles", "", true, true);
+    int n = 0;
+    for (const char* sub : {"", "Projekte"})
+      for (const char* name : {"a.txt", "b.txt"}) {
+        pkpack::SetupFileEntry e;
+        e.name = name;
+        e.dirMacro = "$AppPath";
+        e.subFolder = sub;
+        e.writeTime = e.accessTime = writeTime;
+        packer.addFile(c, e, Pattern(100 + n * 10, static_cast<uint8_t>(n)));
+        ++n;
+      }
+  }
+};
+
+TEST_F(Uninstall, FilesWithTimesBeyondWhatFilesCarryAreRemovedAsInstalled) {
+  // 1650 and 2600: clamped when installed, compared clamped when removed.
+  for (const uint64_t writeTime : {15778368000000000ull, 315537897600000000ull}) {
+    ProjectSetup setup(writeTime);
+    const std::string manifest = Installed(setup.packer);
+    ScriptedUi ui;
+    const auto result = kvuninst::RunUninstaller(manifest, ui);
+    EXPECT_TRUE(result.kept.empty()) << ui.told;
+    EXPECT_FALSE(winfs::FolderExists("C:\\KEVOR")) << writeTime;
+  }
+}
+
+class UninstallLinks : public Uninstall {
+ protected:
+  // A folder outside the install with copies of the install's files: same
+  // size and time, so that only the way to them tells them apart.
+  std::filesystem::path CopyOutside(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path from = winfs::Resolve(folder), to = winfs::Resolve("C:\\outside");
+    fs::copy(from, to, fs::copy_options::recursive);
+    for (const auto& e : fs::recursive_directory_iterator(from))
+      if (e.is_regular_file()) fs::last_write_time(to / fs::relative(e.path(), from), e.last_write_time());
+    fs::create_directory(to / "leer");
+    return to;
+  }
+  static std::vector<std::string> Listed(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+      out.push_back(std::filesystem::relative(e.path(), folder).string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(UninstallLinks, APlantedLinkIsNeitherEnteredNorFollowed) {
+  struct Case {
+    const char* linked;  // the folder replaced by a link to its copy outside
+    const char* keptReport;
+  };
+  for (const Case& c : {Case{"C:\\KEVOR\\Projekte", "C:\\KEVOR\\Projekte"}, Case{"C:\\KEVOR", "C:\\KEVOR\\a.txt"}}) {
+    SCOPED_TRACE(c.linked);
+    ProjectSetup setup;
+    const std::string manifest = Installed(setup.packer);
+    const auto outside = CopyOutside(c.linked);
+    const auto before = Listed(outside);
+    std::filesystem::remove_all(winfs::Resolve(c.linked));
+    std::filesystem::create_directory_symlink(outside, winfs::Resolve(c.linked));
+    ScriptedUi ui;
+    kvuninst::RunUninstaller(manifest, ui);
+    EXPECT_EQ(Listed(outside), before);
+    EXPECT_NE(ui.told.find(std::string(c.keptReport) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;
+    std::filesystem::remove_all(outside);
+    std::filesystem::remove_all(winfs::Resolve("C:\\KEVOR"));
+  }
+}
+
+TEST_F(UninstallLinks, AFolderSwappedForALinkDuringTheRunLeavesTheOutsideAlone) {
+  namespace fs = std::filesystem;
+  for (int round = 0; round < 20; ++round) {
+    ProjectSetup setup;
+    const std::string manifest = Installed(setup.packer);
+    const auto outside = CopyOutside("C:\\KEVOR\\Projekte");
+    const auto before = Listed(outside);
+    const fs::path real = winfs::Resolve("C:\\KEVOR\\Projekte"), aside = real.parent_path() / "aside";
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      std::error_code ec;
+      while (!stop) {
+        fs::rename(real, aside, ec);
+        fs::create_directory_symlink(outside, real, ec);
+        fs::remove(real, ec);
+        fs::rename(aside, real, ec);
+      }
+    });
+    ScriptedUi ui;
+    kvuninst::RunUninstaller(manifest, ui);
+    stop = true;
+    swapper.join();
+    ASSERT_EQ(Listed(outside), before) << "round " << round << ": " << ui.told;
+    fs::remove_all(outside);
+    fs::remove_all(winfs::Resolve("C:\\KEVOR"));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
+#include "installer/setup/Startup.h"
 #include "installer/wizard/Sequence.h"
 #include "installer/wizard/WizardForms.h"
 #include "platform/forms/Framework.h"
@@ -169,6 +170,79 @@ TEST_F(Wizard, CancelAsksAndEndsTheWizard) {
   EXPECT_FALSE(winfs::FileExists("C:\\KEVOR\\zimview.exe"));
 }
 
+
+// Everything below the user base (files and folders) and the registry's keys.
+std::vector<std::string> Everything(const std::filesystem::path& base) {
+  std::vector<std::string> out;
+  for (const winreg::HKEY root : {winreg::HKEY_CLASSES_ROOT, winreg::HKEY_CURRENT_USER, winreg::HKEY_LOCAL_MACHINE})
+    for (uint32_t i = 0;; ++i) {
+      std::string key;
+      uint32_t cch = 1024;
+      if (winreg::RegEnumKeyEx(root, i, &key, &cch) != winreg::ERROR_SUCCESS) break;
+      out.push_back(std::to_string(root) + "\\" + key);
+    }
+  for (const auto& e : std::filesystem::recursive_directory_iterator(base)) out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Said "install later" on the notice or cancelled on any page of the wizard,
+// the setup leaves no file, folder or registry row behind; cancelled during
+// the install, it takes back what it had written.
+TEST_F(Wizard, ACancelledSetupLeavesNothing) {
+  using Act = std::function<void(forms::Form&)>;
+  const Act accept = On<frm01>([](frm01& p) {
+    p.Accept->SetValue(true);
+    p.Command1->Click();
+  });
+  struct NoticeUi final : StartupUi {
+    bool install = true;
+    void Warn(const std::string& text, const std::string&) override { ADD_FAILURE() << text; }
+    bool Intro() override { return install; }
+  };
+  struct Row {
+    const char* page;
+    std::vector<Act> acts;
+    bool duringInstall = false;
+  };
+  std::shared_ptr<frm07> install;
+  const Act cancelInstall = On<frm07>([&](frm07& p) { install = std::static_pointer_cast<frm07>(p.shared_from_this()); });
+  const std::vector<Row> rows = {
+      {"notice", {}},
+      {"licence", {Close}},
+      {"notes", {accept, Close}},
+      {"components", {accept, Next, Close}},
+      {"target", {accept, Next, Next, Close}},
+      {"install", {accept, Next, Next, Next, cancelInstall}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.page);
+    Sample s;
+    Load(s.packer.build());
+    const auto before = Everything(base_.path());
+    winfs::MkDir("C:\\KEVOR");  // the target page does not ask then (the test's own folder)
+    win::ScriptedResponder script;
+    script.install();
+    if (row.duringInstall) {
+      forms::ExpectForm<frmError>(script, [&](frmError& e) {
+        install->Command3->Click();  // the question below: Yes
+        e.Command1->Click();
+      });
+      forms::ExpectForm<frmBox>(script, [](frmBox& b) { b.Answer(kIdYes); });
+    }
+    actions = row.acts;
+    next = 0;
+    NoticeUi ui;
+    ui.install = !row.acts.empty();
+    RunInstaller(State().ArchivePath, ui, [] { RunPageSequence(); });
+    EXPECT_EQ(next, actions.size());
+    winfs::RmDir("C:\\KEVOR");
+    EXPECT_EQ(Everything(base_.path()), before);
+    ResetState();
+    State().InstallDir = "C:\\KEVOR";
+    CloseSharedWindows();
+  }
+}
 
 // Where next, back and the close box lead from each page, and which pages a
 // profile without notes shows.

@@ -1,12 +1,18 @@
 #include "installer/uninstall/Uninstaller.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <map>
 
 #include "common/desktop/ProjectAssociation.h"
 #include "installer/setup/Components.h"
+#include "installer/setup/FileTimes.h"
+#include "installer/setup/RuntimeLibrary.h"
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupDirectory.h"
@@ -15,7 +21,9 @@
 #include "installer/setup/Startup.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
+#include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/DesktopAssociation.h"
@@ -79,12 +87,6 @@ std::vector<std::string> SubKeys(HKEY root, const std::string& key) {
   return names;
 }
 
-// A key with everything below it.
-void DeleteTree(HKEY root, const std::string& key) {
-  for (const std::string& sub : SubKeys(root, key)) DeleteTree(root, key + "\\" + sub);
-  RegDeleteKey(root, key);
-}
-
 bool SameText(std::string_view a, std::string_view b) { return text::UCase(a) == text::UCase(b); }
 
 // The folder above, spelled as given.
@@ -93,46 +95,133 @@ std::string Parent(const std::string& path) {
   return cut == std::string::npos || cut < 3 ? path : path.substr(0, cut);
 }
 
+// The folder that holds `path` ("C:\" for "C:\KEVOR"); empty for a drive.
+std::string Above(const std::string& path) {
+  const size_t cut = path.find_last_of('\\');
+  if (cut == std::string::npos || path.size() <= 3) return {};
+  return cut == 2 ? path.substr(0, 3) : path.substr(0, cut);
+}
+
 bool Contains(const std::optional<std::string>& haystack, const std::string& needle) {
   return haystack && text::UCase(*haystack).find(text::UCase(needle)) != std::string::npos;
 }
+
+// `path` checked beneath the folder above `base` (a folder the install
+// chose: the install folder, the system folder, ...), so that `base` and
+// everything below it are opened part by part without following a link.
+winfs::Beneath Confined(const std::string& base, const std::string& path) {
+  const std::string top = Above(base);
+  if (top.empty() || path.size() <= top.size() || !SameText(path.substr(0, top.size()), top))
+    return winfs::ResolveBeneath(base, "\\");  // refused
+  std::string_view below = std::string_view(path).substr(top.size());
+  while (!below.empty() && below.front() == '\\') below.remove_prefix(1);
+  return winfs::ResolveBeneath(top, below);
+}
+
+// The folders in the home folder that hold the user base (its drive C:,
+// the base, the desktop standard's data and config folders), while empty;
+// not for a base of the caller's choice or a test run.
+void RemoveEmptyHomeFolders() {
+  const char* home = std::getenv("HOME");
+  const char* test = std::getenv("KV_TEST");
+  if (!home || *home != '/' || std::getenv("KV_USER_BASE") || (test && std::string_view(test) == "1")) return;
+  const std::string inside = std::string(home) + "/";
+  const std::filesystem::path base = winfs::UserBase();
+  for (const std::filesystem::path& folder : {winfs::DriveRoot('C'), base, base.parent_path(),
+                                              base.parent_path().parent_path(), std::filesystem::path(inside + ".config")})
+    if (folder.string().rfind(inside, 0) == 0) ::rmdir(folder.c_str());  // only while empty
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A place reached only through a link (or a link itself) stays.
+bool ThroughLink(int error) { return error == ELOOP || error == ENOTDIR || error == EXDEV; }
+
+const char* const kChanged = " (seit der Installation ge\xC3\xA4ndert)";
+const char* const kCannotDelete = " (kann nicht gel\xC3\xB6scht werden)";
+const char* const kBehindLink = " (liegt hinter einer Verkn\xC3\xBCpfung und bleibt unber\xC3\xBChrt)";
+const char* const kNotEmpty = " (der Ordner ist nicht leer)";
 
 class Uninstall {
  public:
   Uninstall(const pkstub::SetupProfile& p, UninstallResult& r, std::string manifest)
       : p_(p), r_(r), manifest_(std::move(manifest)) {}
 
-  void run() {
-    pkstub::EnsureAppData();  // as the installer saw it
-    const std::string setupKey = "Software\\KEVOR\\Installer\\" + p_.setupID;
-    installDir_ = ReadText(HKEY_LOCAL_MACHINE, setupKey, "InstallDir").value_or("");
-    pkstub::State().ProgmanGroup = ReadText(HKEY_LOCAL_MACHINE, setupKey, "ProgmanGroup").value_or("");
+  // What the install made, read from the manifest and the setup's key.
+  void prepare() {
+    // As the installer saw it; its own default folder goes when empty.
+    appData_ = pkstub::EnsureAppData();
+    setupKey_ = "Software\\KEVOR\\Installer\\" + p_.setupID;
+    installDir_ = ReadText(HKEY_LOCAL_MACHINE, setupKey_, "InstallDir").value_or("");
+    pkstub::State().ProgmanGroup = ReadText(HKEY_LOCAL_MACHINE, setupKey_, "ProgmanGroup").value_or("");
     collect();
+    // The installer's helper files serve every setup: they go with the last one.
+    const std::string manifests = Parent(manifest_);
+    lastSetup_ = true;
+    for (const auto& other : winfs::ListFolder(manifests))
+      if (!other.folder && !SameText(other.name, winfs::Resolve(manifest_).filename().string())) lastSetup_ = false;
+  }
 
-    // 1. The uninstall entry and its shortcut, written last by the install.
+  // Every registry row, in the reverse order of the install. False when a
+  // row could not be removed (the caller's group then writes nothing).
+  bool removeRows() {
     DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-" + p_.setupID);
-    removeLink(pkstub::LinkFilePath("Deinstalliere " + p_.title, pkstub::kLinkGroup), "KVUNINST.EXE", true);
-    // 2. Classes of the registered libraries.
     for (auto it = files_.rbegin(); it != files_.rend(); ++it)
       if (it->any([](const SetupFileEntry& e) { return e.register_ == 1; })) unregister(it->target);
-    // 3. Each file with what was made for it, the last installed first.
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFile(*it);
-    // 4. The setup's own data.
-    DeleteTree(HKEY_LOCAL_MACHINE, setupKey);
-    if (winfs::Kill(manifest_)) r_.removed.push_back(manifest_);
-    addFolder(Parent(manifest_));
-    // 5. Folders, the deepest first, while they are empty.
-    std::vector<std::string> folders;
-    for (const auto& [key, f] : folders_) folders.push_back(f);
-    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
-      return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
-    });
-    for (const std::string& f : folders) {
-      if (!winfs::FolderExists(f)) continue;
-      if (winfs::RmDir(f)) r_.removed.push_back(f);
-      else r_.kept.push_back(f + " (der Ordner ist nicht leer)");
-    }
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFileRows(*it);
+    DeleteTree(HKEY_LOCAL_MACHINE, setupKey_);
+    if (ownProgram_) DeleteTree(HKEY_CURRENT_USER, pkstub::kProgramSettingsKey);
+    if (lastSetup_) unregister(pkstub::SystemHelperFile(pkstub::kZlibControlFile));
+    return !rowFailed_;
   }
+
+  // The files, shortcuts and folders; each file only when it is as installed.
+  void removeFiles() {
+    removeLink(pkstub::LinkFilePath("Deinstalliere " + p_.title, pkstub::kLinkGroup), "KVUNINST.EXE", true);
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFile(*it);
+    if (winfs::RemoveBeneath(winfs::ResolveBeneath(Parent(manifest_), winfs::Resolve(manifest_).filename().string())))
+      r_.removed.push_back(manifest_);
+    addFolder(Parent(manifest_), Parent(manifest_));
+    addFolder(Parent(Parent(manifest_)), Parent(Parent(manifest_)));
+    if (lastSetup_) {
+      const std::string system = pkstub::QuerySystemDir();
+      for (const char* helper : {pkstub::kZlibControlFile, pkstub::kSetupKitFile, pkstub::RuntimeLibraryName})
+        removeHelper(system, pkstub::SystemHelperFile(helper));
+      addFolder(system, system);
+      addFolder(Parent(system), Parent(system));
+      // The catalogue's data root names the install folder.
+      const std::string ini = pkstub::SystemHelperFile(pkstub::kDataRootFile);
+      if (!installDir_.empty() && Contains(winfs::ReadFileBytes(ini, 1u << 16), installDir_))
+        removeHelper(system, ini);
+    }
+    if (ownProgram_ && !installDir_.empty()) {
+      // What the programs wrote beside themselves and on their drive.
+      removeHelper(installDir_, AddBackslash(installDir_) + pkstub::kLanguageFile);
+      for (const char* folder : pkstub::kProgramFolders) addFolder(folder, folder);
+    }
+    if (SameText(appData_, pkstub::kDefaultAppData)) addFolder(appData_, appData_);
+    // Folders, the deepest first, while they are empty.
+    std::vector<std::pair<std::string, std::string>> folders;
+    for (const auto& [key, f] : folders_) folders.push_back(f);
+    std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
+      return std::count(a.first.begin(), a.first.end(), '\\') > std::count(b.first.begin(), b.first.end(), '\\');
+    });
+    for (const auto& [folder, base] : folders) removeFolder(folder, base);
+  }
+
+  bool lastSetup() const { return lastSetup_; }
 
  private:
   // One target with every entry that names it (the components may carry
@@ -141,6 +230,8 @@ class Uninstall {
   struct Installed {
     std::vector<const SetupFileEntry*> entries;
     std::string target;
+    std::string base;  // the folder of its macro
+    bool desktopAssociation = false;
     template <class F>
     bool any(F f) const {
       return std::any_of(entries.begin(), entries.end(), [&](const SetupFileEntry* e) { return f(*e); });
@@ -171,75 +262,169 @@ class Uninstall {
       const auto folder = pkstub::FolderBelow(root, e.subFolder);
       if (!folder) continue;
       seen.emplace(s.key, files_.size());
-      files_.push_back({{&e}, AddBackslash(*folder) + e.name});
+      files_.push_back({{&e}, AddBackslash(*folder) + e.name, root});
+      if (pkstub::IsOwnProgram(e.name)) ownProgram_ = true;
       // Every folder from the file's up to the install folder (which the
       // install made) or below the platform's folder.
       const bool ownRoot = SameText(root, installDir_);
-      for (std::string f = *folder; f.size() > root.size() && Parent(f) != f; f = Parent(f)) addFolder(f);
-      if (ownRoot) addFolder(root);
+      for (std::string f = *folder; f.size() > root.size() && Parent(f) != f; f = Parent(f)) addFolder(f, root);
+      if (ownRoot) addFolder(root, root);
     }
   }
 
-  // The install extracted it and nobody changed it since: its length and
-  // last write (to the second) are the manifest's. An entry without a time
-  // (which no file system keeps) is judged by its length.
-  static bool AsInstalled(const SetupFileEntry& e, const std::string& target) {
+  // A key with everything below it, then the keys above it that hold nothing else.
+  void DeleteTree(HKEY root, const std::string& key) {
+    DeleteBelow(root, key);
+    for (size_t cut = key.rfind('\\'); cut != std::string::npos; cut = key.rfind('\\', cut - 1)) {
+      if (!DeleteIfEmpty(root, key.substr(0, cut)) || cut == 0) break;
+    }
+  }
+  void DeleteBelow(HKEY root, const std::string& key) {
+    for (const std::string& sub : SubKeys(root, key)) DeleteBelow(root, key + "\\" + sub);
+    const LONG rc = RegDeleteKey(root, key);
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) rowFailed_ = true;
+  }
+  bool DeleteIfEmpty(HKEY root, const std::string& key) {
+    HKEY k = 0;
+    if (RegOpenKeyEx(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    uint32_t subKeys = 0, values = 0;
+    const bool empty = RegQueryInfoKey(k, &subKeys, nullptr, &values, nullptr, nullptr) == ERROR_SUCCESS &&
+                       subKeys == 0 && values == 0;
+    RegCloseKey(k);
+    if (empty) DeleteBelow(root, key);
+    return empty;
+  }
+
+  // The rows the install wrote for one file: association and App Paths.
+  void removeFileRows(Installed& file) {
+    for (const SetupFileEntry* entry : file.entries) {
+      const SetupFileEntry& e = *entry;
+      if (e.associate != 0 && pkstub::IsOwnAssociation(e.extension, e.className)) removeAssociation(e, file);
+      if (e.appPaths == 1 && pkstub::IsOwnProgram(e.name)) {
+        const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + e.name;
+        if (SameText(ReadText(HKEY_LOCAL_MACHINE, key, "").value_or(""), file.target))
+          DeleteTree(HKEY_LOCAL_MACHINE, key);
+      }
+    }
+  }
+
+  // The install extracted it and nobody changed it since: a regular file of
+  // the manifest's length and last write (to the second, as installed). An
+  // entry without a time (which no file system keeps) is judged by its length.
+  static bool AsInstalled(const SetupFileEntry& e, const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_size == e.size &&
+           (e.writeTime == 0 || st.st_mtim.tv_sec == pkstub::FromFileTime(e.writeTime).tv_sec);
+  }
+
+  enum class Outcome { Missing, Removed, Changed, BehindLink, Failed };
+
+  // Checks and removes `path` in its folder, opened beneath `base`'s parent
+  // without following links: the check and the removal name the same entry
+  // of the same folder, whatever is renamed or planted meanwhile.
+  template <class Check>
+  static Outcome RemoveChecked(const std::string& base, const std::string& path, Check check) {
+    std::string leaf;
+    const Descriptor dir(winfs::OpenParentBeneath(Confined(base, path), &leaf));
+    if (dir.get() < 0) return errno == ENOENT ? Outcome::Missing : ThroughLink(errno) ? Outcome::BehindLink : Outcome::Failed;
     struct stat st {};
-    if (::lstat(winfs::Resolve(target).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    constexpr int64_t kUnixEpoch = 116444736000000000LL;
-    const int64_t since = static_cast<int64_t>(e.writeTime) - kUnixEpoch;
-    const int64_t seconds = since >= 0 ? since / 10000000 : -((-since + 9999999) / 10000000);
-    return st.st_size == e.size && (e.writeTime == 0 || st.st_mtim.tv_sec == seconds);
+    if (::fstatat(dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? Outcome::Missing : Outcome::Failed;
+    if (S_ISLNK(st.st_mode)) return Outcome::BehindLink;
+    if (!check(dir.get(), leaf, st)) return Outcome::Changed;
+    return ::unlinkat(dir.get(), leaf.c_str(), 0) == 0 ? Outcome::Removed : Outcome::Failed;
+  }
+
+  void tell(Outcome o, const std::string& path) {
+    switch (o) {
+      case Outcome::Missing: break;
+      case Outcome::Removed: r_.removed.push_back(path); break;
+      case Outcome::Changed: r_.kept.push_back(path + kChanged); break;
+      case Outcome::BehindLink: r_.kept.push_back(path + kBehindLink); break;
+      case Outcome::Failed: r_.kept.push_back(path + kCannotDelete); break;
+    }
   }
 
   void removeFile(const Installed& file) {
-    const std::string& target = file.target;
     for (const SetupFileEntry* entry : file.entries) {
       const SetupFileEntry& e = *entry;
-      if (e.associate != 0 && pkstub::IsOwnAssociation(e.extension, e.className)) removeAssociation(e, target);
       std::string linkName = text::Trim(e.linkName);
       if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
-      if (e.groupLink == 1) removeLink(pkstub::LinkFilePath(linkName, pkstub::kLinkGroup), target, true);
-      if (e.desktopLink == 1) removeLink(pkstub::LinkFilePath(linkName, pkstub::kLinkDesktop), target, false);
-      if (e.appPaths == 1 && pkstub::IsOwnProgram(e.name)) {
-        const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + e.name;
-        if (SameText(ReadText(HKEY_LOCAL_MACHINE, key, "").value_or(""), target)) DeleteTree(HKEY_LOCAL_MACHINE, key);
+      if (e.groupLink == 1) removeLink(pkstub::LinkFilePath(linkName, pkstub::kLinkGroup), file.target, true);
+      if (e.desktopLink == 1) removeLink(pkstub::LinkFilePath(linkName, pkstub::kLinkDesktop), file.target, false);
+    }
+    if (file.desktopAssociation) {
+      const auto data = winshell::ApplicationsFolder().parent_path();
+      if (!shellapi::RemoveDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(file.target)), data))
+        r_.kept.push_back("Desktop-Verkn\xC3\xBCpfung in " + data.string() + kCannotDelete);
+      // The desktop's folders the association was written into, while empty.
+      const std::string base = winfs::ToWindows(data);
+      for (const char* sub : {"applications", "icons\\hicolor\\scalable\\apps", "icons\\hicolor\\scalable",
+                              "icons\\hicolor", "icons", "mime\\packages", "mime"}) {
+        const std::string folder = AddBackslash(base) + sub;
+        addFolder(folder, AddBackslash(base) + text::Left(sub, std::string_view(sub).find('\\')));
       }
     }
-    if (!winfs::FileExists(target)) return;
-    if (!file.any([&](const SetupFileEntry& e) { return AsInstalled(e, target); })) {
-      r_.kept.push_back(target + " (seit der Installation ge\xC3\xA4ndert)");
-      return;
-    }
-    if (winfs::Kill(target)) r_.removed.push_back(target);
-    else r_.kept.push_back(target + " (kann nicht gel\xC3\xB6scht werden)");
+    tell(RemoveChecked(file.base, file.target, [&](int, const std::string&, const struct stat& st) {
+           return file.any([&](const SetupFileEntry& e) { return AsInstalled(e, st); });
+         }),
+         file.target);
+  }
+
+  // A file the installer itself wrote (no manifest entry): it goes unless a link.
+  void removeHelper(const std::string& base, const std::string& path) {
+    const Outcome o = RemoveChecked(base, path, [](int, const std::string&, const struct stat& st) {
+      return S_ISREG(st.st_mode);
+    });
+    tell(o, path);
   }
 
   // A shortcut of ours names its target; one of the same name made by
   // someone else stays. The program group's folder goes when it is empty.
   void removeLink(const std::string& file, const std::string& target, bool inGroup) {
-    if (file.empty() || !winfs::FileExists(file)) return;
-    const auto bytes = winfs::ReadFileBytes(file, 1u << 20);
-    if (!Contains(bytes, winfs::Resolve(target).filename().string())) return;
-    if (winfs::Kill(file)) r_.removed.push_back(file);
-    else r_.kept.push_back(file + " (kann nicht gel\xC3\xB6scht werden)");
-    if (inGroup) addFolder(Parent(file));
+    if (file.empty()) return;
+    const std::string folder = Parent(file);
+    const std::string name = winfs::Resolve(target).filename().string();
+    const Outcome o = RemoveChecked(folder, file, [&](int dir, const std::string& leaf, const struct stat& st) {
+      if (!S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return false;
+      const Descriptor fd(::openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      std::string bytes(static_cast<size_t>(st.st_size), '\0');
+      return fd.get() >= 0 && ::read(fd.get(), bytes.data(), bytes.size()) == st.st_size && Contains(bytes, name);
+    });
+    if (o == Outcome::Changed) return;  // someone else's
+    tell(o, file);
+    if (inGroup && o != Outcome::Missing) addFolder(folder, folder);
   }
 
-  // The rows the install wrote for the program, while they still open it.
-  void removeAssociation(const SetupFileEntry& e, const std::string& target) {
+  void removeFolder(const std::string& folder, const std::string& base) {
+    const winfs::Beneath place = Confined(base, folder);
+    struct stat st {};
+    if (!winfs::StatBeneath(place, &st)) {
+      if (errno != ENOENT) r_.kept.push_back(folder + (ThroughLink(errno) ? kBehindLink : kCannotDelete));
+      return;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      r_.kept.push_back(folder + kBehindLink);
+      return;
+    }
+    if (winfs::RemoveEmptyFolderBeneath(place)) r_.removed.push_back(folder);
+    else if (errno == ENOTEMPTY || errno == EEXIST) r_.kept.push_back(folder + kNotEmpty);
+    else r_.kept.push_back(folder + (ThroughLink(errno) ? kBehindLink : kCannotDelete));
+  }
+
+  // The rows the install (or the program at its start) wrote for the
+  // program, while they still open it; the desktop's side goes with the files.
+  void removeAssociation(const SetupFileEntry& e, Installed& file) {
     const std::string cls = e.className.empty() ? e.extension : e.className;
     for (const std::string& key : {cls, std::string("emo")})
-      if (Contains(ReadText(HKEY_CLASSES_ROOT, key + "\\shell\\open\\command", ""), target))
+      if (Contains(ReadText(HKEY_CLASSES_ROOT, key + "\\shell\\open\\command", ""), file.target))
         DeleteTree(HKEY_CLASSES_ROOT, key);
-    if (SameText(ReadText(HKEY_CLASSES_ROOT, "." + e.extension, "").value_or(""), cls))
-      DeleteTree(HKEY_CLASSES_ROOT, "." + e.extension);
-    const auto data = winshell::ApplicationsFolder().parent_path();
-    if (!shellapi::RemoveDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(target)), data))
-      r_.kept.push_back("Desktop-Verkn\xC3\xBCpfung in " + data.string() + " (kann nicht gel\xC3\xB6scht werden)");
+    for (const std::string& ext : {e.extension, cls})
+      if (SameText(ReadText(HKEY_CLASSES_ROOT, "." + ext, "").value_or(""), cls)) DeleteTree(HKEY_CLASSES_ROOT, "." + ext);
+    file.desktopAssociation = true;
   }
 
-  // The classes whose library is this file: their class id and ProgID keys.
+  // The classes whose library is this file: their class id and ProgID keys,
+  // and the keys of classes without a class id that name it.
   void unregister(const std::string& target) {
     for (const std::string& clsid : SubKeys(HKEY_CLASSES_ROOT, "CLSID")) {
       const std::string key = "CLSID\\" + clsid;
@@ -249,15 +434,23 @@ class Uninstall {
         DeleteTree(HKEY_CLASSES_ROOT, *progId);
       DeleteTree(HKEY_CLASSES_ROOT, key);
     }
+    for (const std::string& progId : SubKeys(HKEY_CLASSES_ROOT, ""))
+      if (SameText(ReadText(HKEY_CLASSES_ROOT, progId + "\\InprocServer32", "").value_or(""), target))
+        DeleteTree(HKEY_CLASSES_ROOT, progId);
   }
 
   const pkstub::SetupProfile& p_;
   UninstallResult& r_;
   std::string manifest_;
+  std::string setupKey_;
   std::string installDir_;
+  std::string appData_;
+  bool ownProgram_ = false;
+  bool lastSetup_ = false;
+  bool rowFailed_ = false;
   std::vector<Installed> files_;
-  std::map<std::string, std::string> folders_;  // upper case -> as spelled
-  void addFolder(const std::string& f) { folders_.emplace(text::UCase(f), f); }
+  std::map<std::string, std::pair<std::string, std::string>> folders_;  // upper case -> as spelled, its base
+  void addFolder(const std::string& f, const std::string& base) { folders_.emplace(text::UCase(f), std::pair(f, base)); }
 };
 
 }  // namespace
@@ -276,16 +469,38 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) 
                   "ge\xC3\xA4nderten Dateien bleiben erhalten."))
     return r;
   r.started = true;
-  winreg::ChangeBatch rows;
-  Uninstall(profile, r, manifest).run();
-  rows.commit();
+  Uninstall uninstall(profile, r, manifest);
+  uninstall.prepare();
+  {
+    // The rows first, in one write: when it fails, no file has gone yet.
+    winreg::ChangeBatch rows;
+    const bool removed = uninstall.removeRows();
+    if (rows.commit() != winreg::ERROR_SUCCESS || !removed) {
+      r.rowsFailed = true;
+      ui.Tell("\"" + profile.title + "\" kann nicht entfernt werden: die Registrierung kann nicht ge\xC3\xA4ndert werden "
+              "(sie ist gesperrt oder nicht beschreibbar)." + kCrLf + "Es wurde nichts entfernt. Bitte schlie\xC3\x9F" "en "
+              "Sie die Programme des Systems und versuchen Sie es erneut.");
+      return r;
+    }
+  }
+  uninstall.removeFiles();
+  winreg::RemoveStoreBackup();
   std::string told = "\"" + profile.title + "\" wurde entfernt.";
   if (!r.kept.empty()) {
     told += std::string(kCrLf) + kCrLf + "Nicht entfernt wurde:";
     for (const std::string& k : r.kept) told += kCrLf + k;
   }
   ui.Tell(told);
+  if (uninstall.lastSetup()) RemoveEmptyHomeFolders();
   return r;
+}
+
+UninstallResult RollBack(const std::string& manifest) {
+  struct Silent final : UninstallUi {
+    bool Confirm(const std::string&) override { return true; }
+    void Tell(const std::string&) override {}
+  } silent;
+  return RunUninstaller(manifest, silent);
 }
 
 }  // namespace kvuninst

@@ -1,11 +1,16 @@
 // KVUNINST: the setup kit's uninstaller. It reads the uninstall manifest the
 // installer wrote (the archive's directory), asks once, and removes what the
 // install made, in the reverse order of the install: the uninstall entry,
-// registered classes, then per file (last first) its desktop association,
-// shortcuts, App Paths row and the file itself, then the setup's own key,
-// the manifest and the folders that are left empty. A file whose size or
-// time differs from the manifest's was changed (or replaced) by the user
-// and stays; so does everything the manifest does not name.
+// registered classes, per file (last first) its association and App Paths
+// rows, the setup's own key and the program's settings, all in one write of
+// the registry (when that fails, nothing else goes); then the shortcuts, per
+// file its desktop association and the file itself, the manifest, the
+// installer's helper files (with the last setup), what the programs wrote
+// beside themselves, and the folders that are left empty. Files and folders
+// are checked and removed through handles of their folders, opened without
+// following links: a place behind a link stays. A file whose size or time
+// differs from the manifest's was changed (or replaced) by the user and
+// stays; so does everything the manifest does not name.
 #pragma once
 
 #include <string>
@@ -23,11 +28,15 @@ class UninstallUi {
 
 struct UninstallResult {
   bool started = false;  // the manifest was read and the user agreed
+  bool rowsFailed = false;  // the registry could not be changed: nothing was removed
   std::vector<std::string> removed;  // files, shortcuts and folders, in order
   std::vector<std::string> kept;     // what stays, each with its reason
 };
 
 // The manifest path may arrive quoted (as in "UninstallString").
 UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui);
+
+// Removes what a cancelled install wrote, without asking or telling.
+UninstallResult RollBack(const std::string& manifest);
 
 }  // namespace kvuninst

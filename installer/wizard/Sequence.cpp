@@ -5,6 +5,7 @@
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
+#include "installer/uninstall/Uninstaller.h"
 #include "installer/wizard/WizardForms.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/pictures/PictureFiles.h"
@@ -139,6 +140,8 @@ void RunPageSequence() {
       case Install: {
         r = RunWizardPage(*std::make_shared<frm07>(), false);
         step = r == kPageNext ? Finish : r == kPageBack ? Target : End;
+        // A cancelled install takes back what it wrote.
+        if (step == End && !s.ManifestPath.empty()) kvuninst::RollBack(s.ManifestPath);
         break;
       }
       case Finish: {

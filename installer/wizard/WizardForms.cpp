@@ -5,6 +5,7 @@
 
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/SetupState.h"
+#include "installer/setup/Startup.h"
 #include "installer/setup/SortEntries.h"
 #include "installer/setup/TextUtilities.h"
 #include "installer/wizard/Licence.h"
@@ -566,6 +567,7 @@ void frm07::DesignPage() {
   Timer2.SetEnabled(false);
   Timer2.TimerEvent().connect([this] {
     Timer2.SetEnabled(false);
+    BeginInstall();
     InstallFiles(*this);
   });
   Loaded.connect([this] {
@@ -633,6 +635,11 @@ void frm08::DesignPage() {
        "Die Installation wurde abgeschlossen und kann nun beendet werden. Wir bedanken uns f\xC3\xBCr Ihr Interesse "
        "an unseren Produkten und w\xC3\xBCnscht Ihnen viel Erfog beim Einsatz unserer Software.",
        2295, 1425, 5130, 630);
+  MakeLabel(*this, "Label4_3",
+            "Es wurde keine Desktop-Verkn\xC3\xBCpfung angelegt, weil Sie keinen Desktop-Ordner haben. Das Programm "
+            "finden Sie im Anwendungsmen\xC3\xBC.",
+            2295, 2250, 5130, 630)
+      ->SetVisible(State().NoDesktopLink);
   ErrorTitle = MakeLabel(*this, "Label2_0", "Fehler anzeigen", 2280, 3045, 5130, 255, true, kDarkRed);
   ErrorTitle->SetFont(Arial(9, true));
   ErrorText = MakeLabel(*this, "Label4_2",

@@ -9,6 +9,7 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/Scale.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/text/Strings.h"
 #include "platform/win/WindowSystem.h"
@@ -18,12 +19,13 @@ namespace commdlg {
 namespace {
 
 // The drives that can be browsed: "Z:" (the whole disk) and every drive
-// whose folder exists.
+// whose folder exists (looked at, never made).
 std::vector<std::string> Drives() {
   std::vector<std::string> out;
   for (char d = 'C'; d <= 'Z'; ++d) {
-    const std::string root = std::string(1, d) + ":";
-    if (d == 'Z' || winfs::FolderExists(root + "\\")) out.push_back(root);
+    std::error_code ec;
+    const auto folder = d == 'Z' ? std::filesystem::path() : winfs::DriveRoot(d);
+    if (d == 'Z' || (!folder.empty() && std::filesystem::is_directory(folder, ec))) out.push_back(std::string(1, d) + ":");
   }
   return out;
 }

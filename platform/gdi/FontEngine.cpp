@@ -1,5 +1,6 @@
 #include "platform/gdi/FontEngine.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -84,7 +87,51 @@ std::string FontFileFor(const LOGFONT& f) {
   std::string name = family == Family::Serif ? "LiberationSerif" : family == Family::Mono ? "LiberationMono"
                                                                                           : "LiberationSans";
   name += bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "-Regular";
-  return std::string(kFontDir) + name + ".ttf";
+  std::string file = std::string(kFontDir) + name + ".ttf";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) return file;
+  const char* familyName = family == Family::Serif ? "Liberation Serif"
+                           : family == Family::Mono ? "Liberation Mono"
+                                                    : "Liberation Sans";
+  return MatchedFontFile(familyName, bold, italic);
+}
+
+// Where the Liberation fonts are not in their usual folder: the font the
+// system's font configuration chooses for the family (once per style).
+// Without any, text is drawn as boxes: that is said once.
+std::string MatchedFontFile(const char* family, bool bold, bool italic) {
+  static std::mutex m;
+  static std::map<std::tuple<std::string, bool, bool>, std::string> found;
+  std::lock_guard lock(m);
+  const auto key = std::make_tuple(std::string(family), bold, italic);
+  if (auto it = found.find(key); it != found.end()) return it->second;
+  std::string file;
+  // A configuration of its own, let go again: the lookup is rare.
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, FC_WEIGHT, FcTypeInteger,
+                                        bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger,
+                                        italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, nullptr);
+    if (pattern && FcConfigSubstitute(config, pattern, FcMatchPattern)) {
+      FcDefaultSubstitute(pattern);
+      FcResult result = FcResultNoMatch;
+      if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+          file = reinterpret_cast<const char*>(path);
+        FcPatternDestroy(match);
+      }
+    }
+    if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+  }
+  static bool told = false;
+  if (file.empty() && !told) {
+    told = true;
+    std::fprintf(stderr, "No font for \"%s\" was found (install the package fonts-liberation): text is drawn as boxes.\n",
+                 family);
+  }
+  found.emplace(key, file);
+  return file;
 }
 
 std::shared_ptr<FontInstance> FontInstance::Realize(const LOGFONT& f) {

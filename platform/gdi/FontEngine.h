@@ -60,5 +60,8 @@ class FontInstance {
 
 // The font file a face name maps to (empty for the test face).
 std::string FontFileFor(const LOGFONT& font);
+// The file of the font that the system's font configuration chooses for a
+// family and style; empty (said once on stderr) when it has none.
+std::string MatchedFontFile(const char* family, bool bold, bool italic);
 
 }  // namespace gdi

@@ -346,6 +346,22 @@ LONG CheckStoreLock() {
   return FileLock(file).held() ? ERROR_SUCCESS : ERROR_LOCK_VIOLATION;
 }
 
+void RemoveStoreBackup() {
+  const stdfs::path file = StoreFile();
+  if (file.empty()) return;
+  FileLock lock(file);
+  if (!lock.held()) return;
+  ::unlink((file.string() + ".bak").c_str());
+  const Loaded l = Load(file, StampOf(file));
+  if (!l.whole) return;
+  for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG})
+    if (const RegKey* k = l.tree.root(root); k && (k->childCount() > 0 || !k->values().empty())) return;
+  ::unlink(file.c_str());
+  ::unlink((file.string() + ".lock").c_str());
+  // The user's settings folder, when it held only the store.
+  if (S().setFile.empty() && !std::getenv("KV_REGISTRY_FILE")) ::rmdir(file.parent_path().c_str());
+}
+
 ChangeBatch::ChangeBatch() : exceptions_(std::uncaught_exceptions()) { ++S().batch.depth; }
 
 ChangeBatch::~ChangeBatch() {

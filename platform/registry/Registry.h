@@ -121,6 +121,12 @@ void SetLockWait(std::chrono::milliseconds wait);
 // elsewhere is told to the user instead of failing every change.
 LONG CheckStoreLock();
 
+// Removes the store's backup ("<store>.bak", the store before the last
+// change) under the store's lock; a store that holds no key any more goes
+// with its lock file (and the user's settings folder, when that is empty). An uninstaller calls it after its last change, so that
+// no copy of the removed rows stays behind.
+void RemoveStoreBackup();
+
 // Groups the changes this process makes while it lives: the first change
 // takes the store's lock and reads the store, every change of the group is
 // made in memory (and seen by this process's reads), and the group's end

@@ -83,7 +83,9 @@ void* LoadLibrary(const std::string& linuxPath) {
 
 bool WriteClass(const automation::ClassEntry& c, const std::string& library) {
   bool ok = SetText(c.progId, "", c.progId);
-  if (c.clsid.empty()) return ok;
+  // A class without a class id names its library under its ProgID, so
+  // that the uninstaller finds it.
+  if (c.clsid.empty()) return SetText(c.progId + "\\InprocServer32", "", library) && ok;
   ok = SetText(c.progId + "\\CLSID", "", c.clsid) && ok;
   ok = SetText("CLSID\\" + c.clsid, "", c.progId) && ok;
   ok = SetText("CLSID\\" + c.clsid + "\\InprocServer32", "", library) && ok;

@@ -248,11 +248,20 @@ TEST(SystemInstaller, APersonInstallsTheSystemAndTheInstalledZimviewShowsTheDemo
   EXPECT_TRUE(told("TISCH.DMO (seit der Installation ge\xC3\xA4ndert)")) << ui.told;
   EXPECT_TRUE(told("Projekte (der Ordner ist nicht leer)")) << ui.told;
   EXPECT_FALSE(told("zimview.exe")) << ui.told;
+  // Nothing else stays: the installer's helper files, what the program wrote
+  // beside itself, the store's backup with the removed rows.
+  for (const std::string& gone : {winfs::GetSystemDirectory() + "\\sfx32.dll",
+                                  winfs::GetSystemDirectory() + "\\czip.ocx", std::string("C:\\KEVOR\\lang.ini")})
+    EXPECT_FALSE(winfs::FileExists(gone)) << gone;
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "registry.bak"));
   for (const auto& [rootKey, key] : std::vector<std::pair<int32_t, std::string>>{
            {kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D"},
            {kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\zimview.exe"},
            {kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "Software\\KEVOR\\Installer\\ZMX3D"},
            {kevor::CLS_Registry::HKEY_CLASSES_ROOT, "ZUV"},
+           {kevor::CLS_Registry::HKEY_CLASSES_ROOT, ".ZUV"},
+           {kevor::CLS_Registry::HKEY_CLASSES_ROOT, "ZLIBOCX2LibCtl.zlibIF"},
+           {kevor::CLS_Registry::HKEY_CURRENT_USER, "Software\\KEVOR"},
            {kevor::CLS_Registry::HKEY_CLASSES_ROOT, "KV_ZMRT.TControl"},
            {kevor::CLS_Registry::HKEY_CLASSES_ROOT, "CLSID\\{D6F1A2B3-5E7C-4A19-9B0D-2C8E4F6A7B31}"}}) {
     kevor::CLS_Registry reg({"test.CLS_Registry", false});

@@ -159,6 +159,9 @@ TEST_F(OwnDialogsTest, StartsAtHomeReachesEveryDriveAndAnswersWithTheSpellingOnD
     const auto firstDrive = std::find_if(roots.begin(), roots.end(), isDrive);
     EXPECT_NE(std::find(roots.begin(), firstDrive, "Home"), firstDrive) << "the drive's own folders come first";
     EXPECT_TRUE(std::all_of(firstDrive, roots.end(), isDrive));
+    // Listing the drives makes none: only those whose folder exists are listed.
+    EXPECT_EQ(std::find(roots.begin(), roots.end(), "D:"), roots.end());
+    EXPECT_FALSE(std::filesystem::exists(winfs::DriveRoot('D')));
     // The list may hold more drives than it shows: choose by keyboard.
     d.FolderList()->SetFocus();
     d.FolderList()->Select(static_cast<int>(z - roots.begin()));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
+#include "platform/gdi/FontEngine.h"
 #include "platform/gdi/tests/Canvas.h"
 
 namespace gdi {
@@ -212,6 +215,19 @@ TEST(FreeType, FaceNamesMapOntoTheLiberationFamilies) {
   EXPECT_EQ(width("Small Fonts"), sans);
   EXPECT_EQ(width("No Such Face"), sans);
   EXPECT_NE(width("Times New Roman"), sans);
+}
+
+// The fonts are found through the font configuration too, as a font file
+// of the asked style (where the usual folder does not have them).
+TEST(FreeType, TheFontConfigurationFindsEachStyle) {
+  std::set<std::string> files;
+  for (const bool bold : {false, true})
+    for (const bool italic : {false, true}) {
+      const std::string file = MatchedFontFile("Liberation Sans", bold, italic);
+      EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+      files.insert(file);
+    }
+  EXPECT_EQ(files.size(), 4u) << "one file per style";
 }
 
 }  // namespace

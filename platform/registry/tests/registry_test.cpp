@@ -475,3 +475,30 @@ TEST(RegistryStore, ReadingManyValuesOfOneKeyGrowsByNLogN) {
   RegTree::parse("KVREG\t1\nK\tHKEY_CURRENT_USER\\A\nV\tx\t1\t0", &damaged);
   EXPECT_FALSE(damaged.whole);
 }
+
+TEST_F(Registry, RemovingTheBackupKeepsAStoreWithKeysAndRemovesAnEmptyOne) {
+  const stdfs::path store = StoreFile();
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "Lastpath", REG_SZ, std::string("C:\\\0", 4));
+  RegCloseKey(h);
+  h = Create(HKEY_CLASSES_ROOT, ".ZUV");
+  RegCloseKey(h);
+  ASSERT_TRUE(stdfs::exists(store.string() + ".bak"));
+  RemoveStoreBackup();
+  EXPECT_FALSE(stdfs::exists(store.string() + ".bak"));
+  ASSERT_TRUE(stdfs::exists(store));
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, "Software\\KEVOR", &h), ERROR_SUCCESS);
+  RegCloseKey(h);
+
+  ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\KEVOR"), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software"), ERROR_SUCCESS);
+  RemoveStoreBackup();
+  EXPECT_TRUE(stdfs::exists(store)) << "one key is left";
+  ASSERT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, ".ZUV"), ERROR_SUCCESS);
+  RemoveStoreBackup();
+  for (const char* end : {"", ".bak", ".lock"}) EXPECT_FALSE(stdfs::exists(store.string() + end)) << end;
+  // The store comes back with the next change.
+  h = Create(HKEY_CURRENT_USER, "Software");
+  RegCloseKey(h);
+  EXPECT_TRUE(stdfs::exists(store));
+}
