@@ -240,6 +240,8 @@ std::string DownloadControl::FailureText(Failure failure, bool english) {
       return english ? "ERROR: The file arrived incomplete" : "FEHLER: Die Datei kam unvollst\xC3\xA4ndig an";
     case Failure::BadDestination:
       return english ? "ERROR: Invalid destination file" : "FEHLER: Ung\xC3\xBCltige Zieldatei";
+    case Failure::NoConnection:
+      return english ? "ERROR: The address could not be reached" : "FEHLER: Die Adresse ist nicht erreichbar";
   }
   return {};
 }
@@ -265,7 +267,7 @@ int32_t DownloadControl::Conclude(int32_t r, const clsAsyncTransfer& transfer, b
     f = transfer.LastAnswered() ? Failure::NoAnswer : Failure::Unreachable;
     result = -2;
   } else if (r == 0) {
-    f = transfer.LastOutcome() == net::ReadOutcome::Unreachable    ? Failure::Unreachable
+    f = transfer.LastOutcome() == net::ReadOutcome::Unreachable    ? Failure::NoConnection
         : transfer.LastOutcome() == net::ReadOutcome::RedirectLoop ? Failure::RedirectLoop
                                                                     : Failure::NotFound;
     result = -1;

@@ -36,7 +36,7 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   enum class Failure : int32_t {
     None = 0,
     Cancelled = 1,
-    Unreachable = 2,   // no connection could be made, or none came in time
+    Unreachable = 2,   // nothing came in time, not even a connection
     NoAnswer = 3,      // connected, but nothing came in time
     NotFound = 4,      // an error status, an empty body or another failure
     RedirectLoop = 5,
@@ -45,6 +45,7 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
     Overdue = 8,       // past its deadline
     Incomplete = 9,    // shorter than announced
     BadDestination = 10,
+    NoConnection = 11,  // the host could not be found or connected to
   };
   // The message of a failure in the control's language.
   static std::string FailureText(Failure failure, bool english);

@@ -31,7 +31,7 @@ DownloadLimits::~DownloadLimits() {
 DownloadFailure LastDownloadFailure(automation::Dispatch& http) {
   int32_t f = 0;
   automation::CarryOn([&] { f = http.get("LastFailure").toI4(); });
-  return f >= 0 && f <= static_cast<int32_t>(DownloadFailure::BadDestination) ? static_cast<DownloadFailure>(f)
+  return f >= 0 && f <= static_cast<int32_t>(DownloadFailure::NoConnection) ? static_cast<DownloadFailure>(f)
                                                                                : DownloadFailure::None;
 }
 

@@ -110,7 +110,7 @@ std::string DownloadFailureText(int32_t r, DownloadFailure failure) {
     default: break;
   }
   std::string text;
-  switch (r) {
+  switch (failure == DownloadFailure::NoConnection ? -2 : r) {
     case -1:
       text = English() ? "At the specified address no file could be found! Either the URL isn't valid an longer or "
                          "the access has been denied"
