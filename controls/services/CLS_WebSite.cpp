@@ -1,5 +1,7 @@
 #include "controls/services/CLS_WebSite.h"
 
+#include <algorithm>
+
 #include "controls/services/Mod_Global.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/fs/Files.h"
@@ -130,8 +132,9 @@ std::string CLS_WebSite::DecodeUtf8(std::string_view bytes) {
 
 namespace {
 
-// A <meta> tag of the page names UTF-8 as its charset.
-bool DeclaresUtf8(std::string_view page) {
+// The page is UTF-8: its <meta> tag says so, or, without a charset named,
+// its bytes are valid UTF-8 with characters beyond ASCII in them.
+bool IsUtf8Page(std::string_view page) {
   const std::string upper = text::UCase(text::FromAnsi(page.substr(0, std::min<size_t>(page.size(), 64 * 1024))));
   for (size_t at = upper.find("<META"); at != std::string::npos; at = upper.find("<META", at + 5)) {
     const size_t end = upper.find('>', at);
@@ -143,14 +146,15 @@ bool DeclaresUtf8(std::string_view page) {
       value.remove_prefix(1);
     return value.starts_with("UTF-8") || value.starts_with("UTF8");
   }
-  return false;
+  const bool wide = std::any_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return wide && CLS_WebSite::DecodeUtf8(page) == page;
 }
 
 }  // namespace
 
 void CLS_WebSite::ParseContent(std::string_view page, int16_t OnlyBMP) {
   Clear();
-  Utf8 = DeclaresUtf8(page);
+  Utf8 = IsUtf8Page(page);
   for (const std::string& raw : text::SplitLines(Utf8 ? DecodeUtf8(page) : text::FromAnsi(page))) {
     if (raw.empty()) continue;
     ParseLine(text::Trim(raw), OnlyBMP);

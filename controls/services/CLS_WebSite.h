@@ -36,7 +36,8 @@ class CLS_WebSite : public automation::Dispatch {
   // marked "[IMG]", 0 lists ".THN" files, any other value lists no pictures.
   void ParseFile(const std::string& FileName, int16_t OnlyBMP = 0);
   // The same on the page's bytes instead of a file: UTF-8 when a <meta> tag
-  // of the page says so (Utf8), else the ANSI code page.
+  // of the page says so or, naming no charset, the bytes are valid UTF-8
+  // beyond ASCII (Utf8); else the ANSI code page.
   void ParseContent(std::string_view page, int16_t OnlyBMP = 0);
   // Bytes as UTF-8, each invalid sequence as U+FFFD.
   static std::string DecodeUtf8(std::string_view bytes);

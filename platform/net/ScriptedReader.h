@@ -31,7 +31,7 @@ struct ScriptStep {
     return ScriptStep{atMs, Fail, 0, {}, why};
   }
   // The server takes the connection (Answered) and reports nothing yet.
-  static ScriptStep answer(int atMs) { return ScriptStep{atMs, Answer}; }
+  static ScriptStep answer(int atMs) { return ScriptStep{atMs, Answer, 0, {}}; }
 };
 
 class ScriptedReader final : public Reader {
