@@ -35,6 +35,14 @@ DownloadFailure LastDownloadFailure(automation::Dispatch& http) {
                                                                                : DownloadFailure::None;
 }
 
+win::Duration FetchTimeLimit(int32_t files, double bytes) {
+  constexpr double kRate = 8.0 * DownloadControl::kMinimumRate;
+  constexpr double kPerFileSeconds = 2;
+  const double seconds =
+      static_cast<double>(DownloadControl::kRateWindow.count()) + kPerFileSeconds * files + bytes / kRate;
+  return std::chrono::duration_cast<win::Duration>(std::chrono::duration<double>(seconds));
+}
+
 DownloadStop::DownloadStop(uint32_t window, automation::Dispatch& http, win::Duration limit) : http_(http) {
   escapeWatch_ = win::WatchForEscape(window, [this] { Stop(Why::Person); });
   if (limit > win::Duration::zero()) {

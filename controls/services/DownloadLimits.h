@@ -36,6 +36,11 @@ using DownloadFailure = DownloadControl::Failure;
 // control without the member).
 DownloadFailure LastDownloadFailure(automation::Dispatch& http);
 
+// The time the fetch of `files` files of `bytes` together may take as a
+// whole: a few seconds each for the request, and their bytes at a modest
+// rate (eight times the minimum rate).
+win::Duration FetchTimeLimit(int32_t files, double bytes);
+
 // Long work of a caller that downloads one file after another: while it
 // lives, Escape (anywhere in the program) stops the work, and so does the
 // end of its time limit (on the loop's clock; zero: none). Either cancels

@@ -48,14 +48,6 @@ std::string KBytes(double bytes) { return text::Format(bytes / 1024, "0.00"); }
 // The largest object file a fetch takes.
 const int64_t kLargestObject = LargestCatalogueFile("x.DMO");
 
-// The time the fetch of `files` objects of `bytes` may take as a whole: a
-// few seconds each for the request and their bytes at a modest rate.
-win::Duration FetchTimeLimit(int32_t files, double bytes) {
-  constexpr double kRate = 8.0 * DownloadControl::kMinimumRate;
-  constexpr int64_t kPerFileSeconds = 2;
-  const double seconds = static_cast<double>(DownloadControl::kRateWindow.count()) + kPerFileSeconds * files + bytes / kRate;
-  return std::chrono::duration_cast<win::Duration>(std::chrono::duration<double>(seconds));
-}
 
 }  // namespace
 
