@@ -85,6 +85,23 @@ class CatalogueUpdate : public View3DTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  // A scripted network on the virtual clock as the content server "http://h/tom".
+  std::shared_ptr<net::ScriptedReader> UseScriptedServer() {
+    auto reader = std::make_shared<net::ScriptedReader>();
+    net::SetReader(reader);
+    SetContentServerBase("http://h/tom");
+    return reader;
+  }
+  // A body that arrives whole at once; one that drips a byte every 5 s.
+  static std::vector<net::ScriptStep> page(const std::string& body) {
+    return {net::ScriptStep::complete(5, static_cast<int64_t>(body.size()), body)};
+  }
+  static std::vector<net::ScriptStep> Drip() {
+    std::vector<net::ScriptStep> drip;
+    for (int i = 1; i <= 100; ++i) drip.push_back(net::ScriptStep::progress(i * 5000, 0, "x"));
+    return drip;
+  }
+
   fs::path db;
   testing::CatalogueServer server;
   CatalogueUpdateCaps saved;
@@ -189,13 +206,8 @@ TEST_F(CatalogueUpdate, HostileNamesCannotLeaveTheCatalogueAndLoopsEnd) {
 }
 
 TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline) {
-  // A scripted network on the virtual clock: targets without a script never answer.
-  auto reader = std::make_shared<net::ScriptedReader>();
-  net::SetReader(reader);
-  SetContentServerBase("http://h/tom");
-  auto page = [](const std::string& body) {
-    return std::vector<net::ScriptStep>{net::ScriptStep::complete(5, static_cast<int64_t>(body.size()), body)};
-  };
+  // Targets without a script never answer.
+  const auto reader = UseScriptedServer();
   reader->Script("http://h/tom/textures", page(FolderLine("stall/") + FolderLine("next/")));
   reader->Script("http://h/tom/textures/next", page(FileLine("n.thn", "n.THN") + FileLine("stall.thn", "stall.THN")));
   reader->Script("http://h/tom/textures/next/n.thn", page(Thumb(4)));
@@ -214,9 +226,7 @@ TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline)
   // A listing that was there but too large, or came too slowly, says so.
   reader->Script("http://h/nothing/textures", {net::ScriptStep::progress(5, 8 << 20, "x")});
   EXPECT_EQ(UpdateTextures(), "ERROR: The file is larger than accepted");
-  std::vector<net::ScriptStep> drip;
-  for (int i = 1; i <= 100; ++i) drip.push_back(net::ScriptStep::progress(i * 5000, 0, "x"));
-  reader->Script("http://h/nothing/textures", drip);
+  reader->Script("http://h/nothing/textures", Drip());
   EXPECT_EQ(UpdateTextures(), "ERROR: The download stalled");
   reader->Script("http://h/nothing/textures", {net::ScriptStep::answer(5)});
   EXPECT_EQ(UpdateTextures(), "The server answered but sent nothing in time, canceled due to timeout");
@@ -230,18 +240,11 @@ TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline)
 // stays, the folders it made for nothing go, and the report counts what
 // was added.
 TEST_F(CatalogueUpdate, EscapeStopsTheUpdateAndLeavesWhatCompleted) {
-  auto reader = std::make_shared<net::ScriptedReader>();
-  net::SetReader(reader);
-  SetContentServerBase("http://h/tom");
-  auto page = [](const std::string& body) {
-    return std::vector<net::ScriptStep>{net::ScriptStep::complete(5, static_cast<int64_t>(body.size()), body)};
-  };
+  const auto reader = UseScriptedServer();
   std::string root = FolderLine("a/");
-  std::vector<net::ScriptStep> drip;
-  for (int i = 1; i <= 100; ++i) drip.push_back(net::ScriptStep::progress(i * 5000, 0, "x"));
   for (int i = 0; i < 50; ++i) {
     root += FolderLine("d" + std::to_string(i) + "/");
-    reader->Script("http://h/tom/textures/d" + std::to_string(i), drip);
+    reader->Script("http://h/tom/textures/d" + std::to_string(i), Drip());
   }
   reader->Script("http://h/tom/textures", page(root));
   reader->Script("http://h/tom/textures/a", page(FileLine("t.thn", "t.THN")));
