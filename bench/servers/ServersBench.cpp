@@ -58,9 +58,10 @@ std::string Thumb() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A byte every 5 s for 200 s, longer than any stretch the rate allows.
 std::vector<ScriptStep> Drip(int64_t announced) {
   std::vector<ScriptStep> steps;
-  for (int i = 1; i <= 2000; ++i) steps.push_back(ScriptStep::progress(i * 5000, announced, "x"));
+  for (int i = 1; i <= 40; ++i) steps.push_back(ScriptStep::progress(i * 5000, announced, "x"));
   return steps;
 }
 
@@ -73,6 +74,8 @@ struct Host {
   Host() {
     form->Load();
     site = forms::PlaceUserControl(*form, http, "HTTP", 0, 0, 4665, 660);
+    form->Show();  // the active window, where the person's keys go
+    win::SetActiveWindow(form->hWnd());
     std::filesystem::create_directories(winfs::ToLinux("C:\\work"));
     std::filesystem::create_directories(winfs::ToLinux("C:\\DATABASE\\TEXTURES"));
   }
