@@ -168,23 +168,7 @@ int32_t PublicHTTP::LoadRemoteFile() {
   StartStretches(StartTime);
   const int32_t r = transfer->DownloadFile(url);
   Imaging("StopFeedLoad");
-  int32_t result = r;
-  if (writeFailed_) {
-    Message("FEHLER: Ung\xC3\xBCltige Zieldatei");
-    result = -5;
-  } else if (r == -2) {
-    Message("Abbruch durch Anwender");
-    result = -3;
-  } else if (r == clsAsyncTransfer::kCut) {
-    Message(CutText(transfer->LastOutcome(), false));
-    result = kCutResult;
-  } else if (r == -1) {
-    Message("Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen");
-    result = -2;
-  } else if (r == 0) {
-    Message("Datei nicht gefunden oder Zugriff verweigert!");
-    result = -1;
-  }
+  const int32_t result = Conclude(r, *transfer, writeFailed_, false);
   // Whatever did not arrive whole leaves nothing behind.
   DiscardPartFile();
   IntervalSeconds = 0;

@@ -6,6 +6,7 @@
 
 #include "controls/panels/PanelAssets.h"
 #include "controls/panels/TOMLayout.h"
+#include "controls/project/CatalogueUpdate.h"
 #include "controls/services/Mod_Global.h"
 #include "controls/widgets/UserButton.h"
 #include "platform/automation/ClassRegistry.h"
@@ -24,8 +25,6 @@ using automation::Variant;
 constexpr int16_t vbHourglass = 11;
 constexpr int16_t vbDefault = 0;
 
-// Thumbnails are small pictures; a file that claims more is not decoded.
-constexpr pictures::DecodeLimits kThumbnailLimits{4096, uint64_t{4096} * 4096};
 
 automation::ObjectRef Carried(const char* name) {
   const std::vector<uint8_t> bytes = PanelAssets::LoadRes(name);

@@ -37,7 +37,7 @@ bool TakeOver(const winfs::Beneath& part, const winfs::Beneath& target) {
 
 CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url,
                                         const winfs::Beneath& target, const std::string& staging, int64_t minBytes,
-                                        int64_t maxBytes) {
+                                        int64_t maxBytes, const CatalogueTakeOver& takeOver) {
   using automation::Variant;
   CatalogueFetchResult out;
   if (!target.ok()) return out;
@@ -55,8 +55,10 @@ CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::s
   struct stat st {};
   const int64_t length = received > 0 && winfs::StatBeneath(part, &st) && S_ISREG(st.st_mode) ? st.st_size : 0;
   out.received = length;
+  out.failure = LastDownloadFailure(http);
   const bool complete = received > 0 && http.get("LastBytesReceived").toI4() >= http.get("LastBytesToLoad").toI4();
-  if (complete && length >= minBytes && length <= maxBytes) out.taken = TakeOver(part, target);
+  if (complete && length >= minBytes && length <= maxBytes)
+    out.taken = takeOver ? takeOver(part) : TakeOver(part, target);
   winfs::RemoveBeneath(part);
   return out;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "controls/services/DownloadControl.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/fs/Beneath.h"
 
@@ -13,7 +15,13 @@ namespace kevor {
 struct CatalogueFetchResult {
   int64_t received = 0;  // bytes that arrived (also when refused)
   bool taken = false;    // `file` was replaced
+  // Why the download failed (the control's LastFailure).
+  DownloadControl::Failure failure = DownloadControl::Failure::None;
 };
+
+// Puts a complete download (the staged file `part`) in place of the target
+// instead of the plain rename; false when it is not taken.
+using CatalogueTakeOver = std::function<bool(const winfs::Beneath& part)>;
 
 // Downloads `url` with the download control `http` (RemoteFileName,
 // LocalFileName, LoadRemoteFile; a KVHttp or its extender) into a temporary
@@ -27,7 +35,7 @@ struct CatalogueFetchResult {
 // below the target's root is followed and nothing is written outside it.
 CatalogueFetchResult FetchCatalogueFile(automation::Dispatch& http, const std::string& url,
                                         const winfs::Beneath& target, const std::string& staging, int64_t minBytes,
-                                        int64_t maxBytes);
+                                        int64_t maxBytes, const CatalogueTakeOver& takeOver = {});
 
 // The largest catalogue data file accepted, by its file name: an object file
 // (".DMO") whose content fits the object inflation cap, or a picture file.

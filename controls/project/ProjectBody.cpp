@@ -90,17 +90,22 @@ class ProjectBodyReader {
     contents_.FurnishingGroups.clear();
     contents_.DeclinedGroups.clear();
     declinedSizes_.clear();
-    if (options_.acceptFurnishing && !options_.acceptFurnishing(h.Count)) {
+    std::vector<int32_t> sizes;
+    const bool read = readCounts(h, sizes);
+    // The question names only a count the file really holds (0: unknown).
+    if (options_.acceptFurnishing && !options_.acceptFurnishing(read ? static_cast<int32_t>(sizes.size()) : 0)) {
       contents_.FurnishingSizes.clear();  // so that no 'k' chunk is loaded
       contents_.FurnishingDeclined = true;
       // Kept apart; data that does not fit leaves nothing to keep and the
       // walk goes on, as it would without it.
-      if (readCounts(h, declinedSizes_) && h.Tag == kFurnishingCentredTag) contents_.DeclinedCentred = true;
+      if (read) {
+        declinedSizes_ = std::move(sizes);
+        if (h.Tag == kFurnishingCentredTag) contents_.DeclinedCentred = true;
+      }
       return true;
     }
     contents_.FurnishingDeclined = false;
-    std::vector<int32_t> sizes;
-    if (!readCounts(h, sizes)) return false;
+    if (!read) return false;
     contents_.FurnishingSizes = std::move(sizes);
     if (h.Tag == kFurnishingCentredTag) contents_.FurnishingCentred = true;
     return true;

@@ -1,5 +1,7 @@
 #include "controls/services/CLS_WebSite.h"
 
+#include <algorithm>
+
 #include "controls/services/Mod_Global.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/fs/Files.h"
@@ -89,6 +91,7 @@ const automation::TypeInfo& CLS_WebSite::Type() {
 }
 
 void CLS_WebSite::Clear() {
+  Utf8 = false;
   PictureCount = 0;
   DirectoryCount = 0;
   pictures_.assign(1, std::string());
@@ -100,9 +103,59 @@ void CLS_WebSite::ParseFile(const std::string& FileName, int16_t OnlyBMP) {
   if (auto page = winfs::ReadFileBytes(FileName)) ParseContent(*page, OnlyBMP);
 }
 
+std::string CLS_WebSite::DecodeUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    bool valid = n > 0 && i + n <= bytes.size();
+    char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+    for (size_t k = 1; valid && k < n; ++k) {
+      const auto t = static_cast<unsigned char>(bytes[i + k]);
+      valid = (t & 0xC0) == 0x80;
+      c = (c << 6) | (t & 0x3F);
+    }
+    // No overlong forms, surrogates or code points beyond U+10FFFF.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && c >= kLeast[n] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+    if (valid) {
+      out.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The page is UTF-8: its <meta> tag says so, or, without a charset named,
+// its bytes are valid UTF-8 with characters beyond ASCII in them.
+bool IsUtf8Page(std::string_view page) {
+  const std::string upper = text::UCase(text::FromAnsi(page.substr(0, std::min<size_t>(page.size(), 64 * 1024))));
+  for (size_t at = upper.find("<META"); at != std::string::npos; at = upper.find("<META", at + 5)) {
+    const size_t end = upper.find('>', at);
+    const std::string tag = upper.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t cs = tag.find("CHARSET=");
+    if (cs == std::string::npos) continue;
+    std::string_view value = std::string_view(tag).substr(cs + 8);
+    while (!value.empty() && (value.front() == '"' || value.front() == '\'' || value.front() == ' '))
+      value.remove_prefix(1);
+    return value.starts_with("UTF-8") || value.starts_with("UTF8");
+  }
+  const bool wide = std::any_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return wide && CLS_WebSite::DecodeUtf8(page) == page;
+}
+
+}  // namespace
+
 void CLS_WebSite::ParseContent(std::string_view page, int16_t OnlyBMP) {
   Clear();
-  for (const std::string& raw : text::SplitLines(text::FromAnsi(page))) {
+  Utf8 = IsUtf8Page(page);
+  for (const std::string& raw : text::SplitLines(Utf8 ? DecodeUtf8(page) : text::FromAnsi(page))) {
     if (raw.empty()) continue;
     ParseLine(text::Trim(raw), OnlyBMP);
   }

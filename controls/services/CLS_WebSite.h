@@ -35,8 +35,12 @@ class CLS_WebSite : public automation::Dispatch {
   // OnlyBMP as the 16-bit boolean it arrives as: -1 lists ".BMP" pictures
   // marked "[IMG]", 0 lists ".THN" files, any other value lists no pictures.
   void ParseFile(const std::string& FileName, int16_t OnlyBMP = 0);
-  // The same on the page's bytes (ANSI code page) instead of a file.
+  // The same on the page's bytes instead of a file: UTF-8 when a <meta> tag
+  // of the page says so or, naming no charset, the bytes are valid UTF-8
+  // beyond ASCII (Utf8); else the ANSI code page.
   void ParseContent(std::string_view page, int16_t OnlyBMP = 0);
+  // Bytes as UTF-8, each invalid sequence as U+FFFD.
+  static std::string DecodeUtf8(std::string_view bytes);
 
   // Entries from index 1; any index outside the list reads as "" and is
   // ignored when written.
@@ -49,6 +53,8 @@ class CLS_WebSite : public automation::Dispatch {
   std::string URL;
   int32_t PictureCount = 0;
   int32_t DirectoryCount = 0;
+  // The last page parsed declared itself UTF-8.
+  bool Utf8 = false;
 
  private:
   void ParseLine(const std::string& line, int16_t OnlyBMP);

@@ -212,18 +212,69 @@ int32_t DownloadControl::DeadlineSetting() {
 void DownloadControl::ApplyLimits(clsAsyncTransfer& transfer, int64_t ownCap) const {
   const int32_t minutes = Deadline_ > 0 ? Deadline_ : DeadlineSetting();
   transfer.SetLimits(std::min<int64_t>(MaxBytes_ > 0 ? MaxBytes_ : INT32_MAX, ownCap), std::chrono::minutes(minutes));
+  transfer.SetMinimumRate(kMinimumRate, kRateWindow);
 }
 
-std::string DownloadControl::CutText(net::ReadOutcome outcome, bool english) {
-  switch (outcome) {
-    case net::ReadOutcome::TooLarge:
+std::string DownloadControl::FailureText(Failure failure, bool english) {
+  switch (failure) {
+    case Failure::None: return {};
+    case Failure::Cancelled: return english ? "Canceled by User" : "Abbruch durch Anwender";
+    case Failure::Unreachable:
+      return english ? "Address not reachabel, canceled due to timeout"
+                     : "Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen";
+    case Failure::NoAnswer:
+      return english ? "The server answered but sent nothing in time, canceled due to timeout"
+                     : "Der Server antwortet, sendet aber nichts, wegen Zeit\xC3\xBC" "berschreitung abgebrochen";
+    case Failure::NotFound:
+      return english ? "File not found or access denied!" : "Datei nicht gefunden oder Zugriff verweigert!";
+    case Failure::RedirectLoop:
+      return english ? "ERROR: The address redirects in a loop" : "FEHLER: Die Adresse leitet im Kreis weiter";
+    case Failure::TooLarge:
       return english ? "ERROR: The file is larger than accepted" : "FEHLER: Die Datei ist gr\xC3\xB6\xC3\x9F" "er als zul\xC3\xA4ssig";
-    case net::ReadOutcome::Overdue:
+    case Failure::Stalled:
+      return english ? "ERROR: The download stalled" : "FEHLER: Das Download stockte";
+    case Failure::Overdue:
       return english ? "ERROR: The download took longer than allowed"
                      : "FEHLER: Das Download dauerte l\xC3\xA4nger als erlaubt";
-    default:
+    case Failure::Incomplete:
       return english ? "ERROR: The file arrived incomplete" : "FEHLER: Die Datei kam unvollst\xC3\xA4ndig an";
+    case Failure::BadDestination:
+      return english ? "ERROR: Invalid destination file" : "FEHLER: Ung\xC3\xBCltige Zieldatei";
+    case Failure::NoConnection:
+      return english ? "ERROR: The address could not be reached" : "FEHLER: Die Adresse ist nicht erreichbar";
   }
+  return {};
+}
+
+int32_t DownloadControl::Conclude(int32_t r, const clsAsyncTransfer& transfer, bool writeFailed, bool english) {
+  int32_t result = r;
+  Failure f = Failure::None;
+  if (writeFailed) {
+    f = Failure::BadDestination;
+    result = -5;
+  } else if (r == -2) {
+    f = Failure::Cancelled;
+    result = -3;
+  } else if (r == clsAsyncTransfer::kCut) {
+    switch (transfer.LastOutcome()) {
+      case net::ReadOutcome::TooLarge: f = Failure::TooLarge; break;
+      case net::ReadOutcome::Overdue: f = Failure::Overdue; break;
+      case net::ReadOutcome::Stalled: f = Failure::Stalled; break;
+      default: f = Failure::Incomplete; break;
+    }
+    result = kCutResult;
+  } else if (r == -1) {
+    f = transfer.LastAnswered() ? Failure::NoAnswer : Failure::Unreachable;
+    result = -2;
+  } else if (r == 0) {
+    f = transfer.LastOutcome() == net::ReadOutcome::Unreachable    ? Failure::NoConnection
+        : transfer.LastOutcome() == net::ReadOutcome::RedirectLoop ? Failure::RedirectLoop
+                                                                    : Failure::NotFound;
+    result = -1;
+  }
+  LastFailure_ = f;
+  if (f != Failure::None) raiseEvent(evOnMessage, {automation::Variant(FailureText(f, english))});
+  return result;
 }
 
 void DownloadControl::Cancel() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -25,6 +26,29 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   // The result of LoadRemoteFile for a cut download (too large, short or
   // past its deadline).
   static constexpr int32_t kCutResult = -6;
+  // Every download must keep this many bytes per second over each stretch
+  // of kRateWindow; a download of an announced size may take kRateWindow
+  // plus the time that size takes at this rate (within the deadline).
+  static constexpr int64_t kMinimumRate = 2048;
+  static constexpr std::chrono::seconds kRateWindow{60};
+
+  // Why the last download failed (LastFailure).
+  enum class Failure : int32_t {
+    None = 0,
+    Cancelled = 1,
+    Unreachable = 2,   // nothing came in time, not even a connection
+    NoAnswer = 3,      // connected, but nothing came in time
+    NotFound = 4,      // an error status, an empty body or another failure
+    RedirectLoop = 5,
+    TooLarge = 6,
+    Stalled = 7,       // slower than kMinimumRate
+    Overdue = 8,       // past its deadline
+    Incomplete = 9,    // shorter than announced
+    BadDestination = 10,
+    NoConnection = 11,  // the host could not be found or connected to
+  };
+  // The message of a failure in the control's language.
+  static std::string FailureText(Failure failure, bool english);
 
   enum Event : int {
     evClick = 1,
@@ -77,6 +101,7 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   // 1 to 1440, else 60.
   static int32_t DeadlineSetting();
   int32_t LastBytesToLoad() const { return LastBytesToLoad_; }
+  Failure LastFailure() const { return LastFailure_; }
   int32_t LastBytesReceived() const { return LastBytesReceived_; }
   int32_t CacheGetSize();
   int32_t CacheDeleteFiles();
@@ -131,9 +156,9 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   // Hands the caller's size cap (at most `ownCap`) and deadline to the
   // transfer object.
   void ApplyLimits(clsAsyncTransfer& transfer, int64_t ownCap = INT32_MAX) const;
-  // Why a download was cut (DownloadFile gave clsAsyncTransfer::kCut), as a
-  // message in the control's language.
-  static std::string CutText(net::ReadOutcome outcome, bool english);
+  // The result of LoadRemoteFile for DownloadFile's result `r`: sets
+  // LastFailure and raises the failure's message.
+  int32_t Conclude(int32_t r, const clsAsyncTransfer& transfer, bool writeFailed, bool english);
 
   // A text property: the new value, and its bag key marked changed.
   void SetText(std::string& field, std::string v, const char* bagKey);
@@ -165,6 +190,7 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   int16_t BorderStyle_ = 0;
   int32_t LastBytesToLoad_ = 0, LastBytesReceived_ = 0;
   int32_t MaxBytes_ = 0, Deadline_ = 0;
+  Failure LastFailure_ = Failure::None;
   bool BackgroundDrawn_ = false;
   int32_t AnimationPhase_ = 0;
   bool StripeToggle_ = false;

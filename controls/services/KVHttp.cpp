@@ -77,6 +77,7 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
   RecentSeconds_ = 0;
   RecentBytes_ = 0;
   writeFailed_ = false;
+  LastFailure_ = Failure::None;
   if (LocalFileName_.empty()) {
     Message("ERROR: No destination file specified", "FEHLER: Keine Zieldatei angegeben");
     return -3;
@@ -104,24 +105,7 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
   StartTime_ = ActivityClock();
   StartStretches(StartTime_);
   const int32_t r = transfer->DownloadFile(RemoteFileName_, SizeOnly);
-  int32_t result = r;
-  if (r == -2) {
-    Message("Canceled by User", "Abbruch durch Anwender");
-    result = -3;
-  } else if (r == clsAsyncTransfer::kCut) {
-    raiseEvent(evOnMessage, {Variant(CutText(transfer->LastOutcome(), English()))});
-    result = kCutResult;
-  } else if (r == -1) {
-    Message("Address not reachabel, canceled due to timeout",
-            "Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen");
-    result = -2;
-  } else if (r == 0) {
-    Message("File not found or access denied!", "Datei nicht gefunden oder Zugriff verweigert!");
-    result = -1;
-  } else if (writeFailed_) {
-    Message("ERROR: Invalid destination file", "FEHLER: Ung\xC3\xBCltige Zieldatei");
-    result = -5;
-  }
+  const int32_t result = Conclude(r, *transfer, writeFailed_, English());
   RecentSeconds_ = 0;
   RecentBytes_ = 0;
   return result;
@@ -201,7 +185,9 @@ const automation::TypeInfo& KVHttp::typeInfo() const {
         .prop(DispId::MaxBytes, "MaxBytes", [](KVHttp& o, Args&) { return Variant(o.MaxBytes()); },
               [](KVHttp& o, Args&, const Variant& v) { o.SetMaxBytes(v.toI4()); })
         .prop(DispId::Deadline, "Deadline", [](KVHttp& o, Args&) { return Variant(o.Deadline()); },
-              [](KVHttp& o, Args&, const Variant& v) { o.SetDeadline(v.toI4()); });
+              [](KVHttp& o, Args&, const Variant& v) { o.SetDeadline(v.toI4()); })
+        .prop(DispId::LastFailure, "LastFailure",
+              [](KVHttp& o, Args&) { return Variant(static_cast<int32_t>(o.LastFailure())); });
     AddSharedMembers(t, SharedIds::Of<DispId>());
     return t;
   }();

@@ -36,6 +36,7 @@ class KVHttp final : public DownloadControl {
     static constexpr automation::DispId Graytone = 0x6803000a;
     static constexpr automation::DispId MaxBytes = 0x6803000b;
     static constexpr automation::DispId Deadline = 0x6803000c;
+    static constexpr automation::DispId LastFailure = 0x6803000d;
   };
 
   KVHttp();

@@ -47,6 +47,11 @@ void clsAsyncTransfer::SetLimits(int64_t maxBytes, win::Duration deadline) {
   options_.deadline = deadline;
 }
 
+void clsAsyncTransfer::SetMinimumRate(int64_t bytesPerSecond, win::Duration window) {
+  minRate_ = bytesPerSecond > 0 && window > win::Duration::zero() ? bytesPerSecond : 0;
+  rateWindow_ = window;
+}
+
 void clsAsyncTransfer::SetAddressRule(net::AddressRule rule) { options_.allow = std::move(rule); }
 
 int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly) {
@@ -56,6 +61,10 @@ int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly
   BytesMax_ = 0;
   IsTimeout_ = false;
   LastOutcome_ = net::ReadOutcome::Running;
+  LastAnswered_ = false;
+  cutBy_ = net::ReadOutcome::Running;
+  started_ = windowStart_ = win::Now();
+  windowBytes_ = 0;
   LastActivity_ = ActivityClock();
   TransferState_ = Busy;
   forAsyncTransfer::Get()->StartRead(*this, strPath, options_);
@@ -73,7 +82,14 @@ int32_t clsAsyncTransfer::DownloadFile(const std::string& strPath, bool SizeOnly
     // The program is ending (a quit or SIGTERM): the download is cancelled.
     if (TransferState_ == Cancelled || win::QuitRequested()) return EndWith(-2);
     if (TransferState_ == SizeKnown) return EndWith(BytesMax_);
-    if (IsTimeout_) return EndWith(-1);
+    if (cutBy_ != net::ReadOutcome::Running) {
+      LastOutcome_ = cutBy_;
+      return EndWith(kCut);
+    }
+    if (IsTimeout_) {
+      LastAnswered_ = forAsyncTransfer::Get()->Answered(*this);
+      return EndWith(-1);
+    }
     ran |= Pump();
     if (win::QuitRequested()) continue;
     // Nothing ran: block on the sockets and the next timer (the watchdog
@@ -136,6 +152,26 @@ void clsAsyncTransfer::CheckTimeout() {
   if (LastActivity_ == 0 && TransferState_ == Busy) LastActivity_ = ActivityClock();
   if (LastActivity_ > 0 && TransferState_ == Busy)
     IsTimeout_ = ActivityClock() - LastActivity_ > static_cast<float>(TimeOut_);
+  if (TransferState_ == Busy) CheckRate();
+}
+
+// The minimum rate: each stretch of the window brings its share, and an
+// announced size may take the window plus its time at the rate.
+void clsAsyncTransfer::CheckRate() {
+  if (minRate_ <= 0 || cutBy_ != net::ReadOutcome::Running) return;
+  const win::TimePoint now = win::Now();
+  const auto ms = [](win::Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  if (BytesMax_ > 0 && ms(now - started_ - rateWindow_) * minRate_ > int64_t{BytesMax_} * 1000) {
+    cutBy_ = net::ReadOutcome::Overdue;
+    return;
+  }
+  if (now - windowStart_ < rateWindow_) return;
+  if ((BytesReceived_ - windowBytes_) * 1000 < minRate_ * ms(now - windowStart_)) {
+    cutBy_ = net::ReadOutcome::Stalled;
+    return;
+  }
+  windowStart_ = now;
+  windowBytes_ = BytesReceived_;
 }
 
 void clsAsyncTransfer::Raise(int event, const AsyncPropRef& prop) {

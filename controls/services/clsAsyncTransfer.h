@@ -66,6 +66,15 @@ class clsAsyncTransfer final : public automation::Dispatch {
   // The largest body the following downloads accept (checked while it
   // arrives) and the time each may take as a whole; zero: no deadline.
   void SetLimits(int64_t maxBytes, win::Duration deadline);
+  // The rate the following downloads must keep (0: none): a download that
+  // brings fewer than `bytesPerSecond` * `window` bytes in a stretch of
+  // `window` is cut as stalled, and one whose size is announced is cut as
+  // overdue once `window` plus the time that size takes at the rate have
+  // passed.
+  void SetMinimumRate(int64_t bytesPerSecond, win::Duration window);
+  // Whether the other side answered before the last download timed out
+  // (DownloadFile gave -1): a slow server rather than an unreachable one.
+  bool LastAnswered() const { return LastAnswered_; }
   // How the last download's read ended (Running while none ended).
   net::ReadOutcome LastOutcome() const { return LastOutcome_; }
   // Where the following downloads may go (see net::AddressRule); empty: anywhere.
@@ -82,6 +91,7 @@ class clsAsyncTransfer final : public automation::Dispatch {
 
  private:
   void Raise(int event, const AsyncPropRef& prop);
+  void CheckRate();
   void CancelRead();
   int32_t EndWith(int32_t result);
 
@@ -94,6 +104,13 @@ class clsAsyncTransfer final : public automation::Dispatch {
   bool SizeOnlyMode_ = false;
   net::ReadOutcome LastOutcome_ = net::ReadOutcome::Running;
   net::ReadRequest options_;  // credentials, destination and limits of the next read
+  bool LastAnswered_ = false;
+  int64_t minRate_ = 0;
+  win::Duration rateWindow_{0};
+  win::TimePoint started_{0}, windowStart_{0};
+  int64_t windowBytes_ = 0;
+  // Why the running download was cut from here (Running: it was not).
+  net::ReadOutcome cutBy_ = net::ReadOutcome::Running;
 };
 
 }  // namespace kevor

@@ -28,6 +28,8 @@ class ctlAsyncTransfer final : public forms::UserControl {
   // Disables Timer1 and cancels the read.
   void CancelTransfer();
   bool Timer1Enabled() const { return timer1_ != 0; }
+  // The running read's other side has answered.
+  bool Answered() const { return reads_.Answered(kReadName); }
 
   forms::Event<> Tick;
   forms::Event<const AsyncPropRef&> FileReadComplete;

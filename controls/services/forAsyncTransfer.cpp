@@ -58,6 +58,10 @@ void forAsyncTransfer::CancelRead(const clsAsyncTransfer& owner) {
   if (asfTransfer) asfTransfer->CancelTransfer();
 }
 
+bool forAsyncTransfer::Answered(const clsAsyncTransfer& owner) const {
+  return reader_.get() == &owner && asfTransfer && asfTransfer->Answered();
+}
+
 void forAsyncTransfer::EndRead(const clsAsyncTransfer& owner) {
   if (reader_.get() == &owner) reader_.reset();
 }

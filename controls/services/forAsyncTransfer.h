@@ -32,6 +32,8 @@ class forAsyncTransfer final : public forms::Form {
   void StartRead(clsAsyncTransfer& starter, const std::string& strPath, const net::ReadRequest& options);
   // Cancels the read when `owner` started it (anyone else's read goes on).
   void CancelRead(const clsAsyncTransfer& owner);
+  // The other side of `owner`'s running read has answered.
+  bool Answered(const clsAsyncTransfer& owner) const;
   // `owner`'s download has ended.
   void EndRead(const clsAsyncTransfer& owner);
 

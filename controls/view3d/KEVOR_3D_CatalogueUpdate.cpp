@@ -1,8 +1,12 @@
 // UpdateTextures and UpdateObjects: the catalogue update from the content
 // server (CatalogueUpdate.cpp) with the control's status bar, download
 // display and report.
+#include <algorithm>
+#include <chrono>
+
 #include "controls/project/CatalogueUpdate.h"
 #include "controls/project/CataloguePaths.h"
+#include "controls/services/DownloadLimits.h"
 #include "controls/services/Mod_Global.h"
 #include "controls/services/Mod_Global_Boxes.h"
 #include "controls/view3d/KEVOR_3D.h"
@@ -79,16 +83,19 @@ std::string Report(const TreeTexts& t, const CatalogueUpdateCounts& c) {
 // Downloads through the control's download child; status in its status bar.
 class ControlIO final : public CatalogueUpdateIO {
  public:
-  ControlIO(forms::ExtenderRef http, forms::ExtenderRef stateBar, std::string pageFile, std::string staging)
-      : http_(std::move(http)), bar_(std::move(stateBar)), pageFile_(std::move(pageFile)), staging_(std::move(staging)) {}
+  ControlIO(forms::ExtenderRef http, forms::ExtenderRef stateBar, std::string pageFile, std::string staging,
+            const DownloadStop& stop)
+      : http_(std::move(http)), bar_(std::move(stateBar)), pageFile_(std::move(pageFile)), staging_(std::move(staging)),
+        stop_(stop) {}
 
-  CatalogueFetchResult Fetch(const std::string& url, const winfs::Beneath& target, int64_t minBytes,
-                             int64_t maxBytes) override {
+  CatalogueFetchResult Fetch(const std::string& url, const winfs::Beneath& target, int64_t minBytes, int64_t maxBytes,
+                             const CatalogueTakeOver& takeOver) override {
     CatalogueFetchResult got;
-    Try([&] { got = FetchCatalogueFile(*http_, url, target, staging_, minBytes, maxBytes); });
+    Try([&] { got = FetchCatalogueFile(*http_, url, target, staging_, minBytes, maxBytes, takeOver); });
     Try([&] { http_->put("LocalFileName", Variant(pageFile_)); });
     return got;
   }
+  bool Stopped() const override { return stop_.stopped(); }
   void ReadingFolder(const std::string& folderName) override {
     Caption((English() ? "Reading directory:" : "Lese Verzeichnis:") + std::string("\r\n") + folderName);
     win::DoEvents();
@@ -104,7 +111,27 @@ class ControlIO final : public CatalogueUpdateIO {
   }
   forms::ExtenderRef http_, bar_;
   std::string pageFile_, staging_;
+  const DownloadStop& stop_;
 };
+
+// The tree's listing could not be had: not online, unless the control
+// named another cause.
+std::string NotOnlineText(const TreeTexts& t, DownloadFailure failure) {
+  switch (failure) {
+    case DownloadFailure::TooLarge:
+    case DownloadFailure::Stalled:
+    case DownloadFailure::Overdue:
+    case DownloadFailure::Incomplete:
+    case DownloadFailure::RedirectLoop:
+    case DownloadFailure::NoAnswer:
+    case DownloadFailure::Cancelled:
+      return DownloadControl::FailureText(failure, English());
+    default:
+      return English() ? t.notOnlineEn
+                       : "Entweder sind Sie nicht online, oder die gew\u00fcnschte Datenbank ist derzeit "
+                         "nicht verf\u00fcgbar.";
+  }
+}
 
 }  // namespace
 
@@ -136,10 +163,15 @@ void KEVOR_3D::UpdateCatalogue(const std::string& tree) {
   });
 
   const std::string localRoot = Mod_Global::AddBackslash(Mod_Global::GetDatabasePath()) + t.folder;
-  ControlIO io(HTTP, StateBar, pageFile, work_.Path());
+  const CatalogueUpdateCaps caps = GetCatalogueUpdateCaps();
   CatalogueUpdateCounts counts;
-  const CatalogueUpdateResult result = UpdateCatalogueTree(io, ContentServerBase() + t.tree, localRoot, pageFile,
-                                                           GetCatalogueUpdateCaps(), counts);
+  CatalogueUpdateResult result = CatalogueUpdateResult::NotOnline;
+  if (HTTP) {
+    // Escape stops the update, and so does its time limit; what is complete stays.
+    DownloadStop stop(hWnd(), *HTTP, std::chrono::seconds(std::max(caps.seconds, 1)));
+    ControlIO io(HTTP, StateBar, pageFile, work_.Path(), stop);
+    result = UpdateCatalogueTree(io, ContentServerBase() + t.tree, localRoot, pageFile, caps, counts);
+  }
   winfs::Kill(pageFile);
 
   Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
@@ -150,10 +182,8 @@ void KEVOR_3D::UpdateCatalogue(const std::string& tree) {
   win::DoEvents();
   switch (result) {
     case CatalogueUpdateResult::NotOnline:
-      Mod_Global::ShowMessageBox(en ? t.notOnlineEn
-                                    : "Entweder sind Sie nicht online, oder die gew\u00fcnschte Datenbank ist derzeit "
-                                      "nicht verf\u00fcgbar.",
-                                 48, en ? "Update not possible" : "Update derzeit nicht m\u00f6glich");
+      Mod_Global::ShowMessageBox(NotOnlineText(t, counts.failure), 48,
+                                 en ? "Update not possible" : "Update derzeit nicht m\u00f6glich");
       break;
     case CatalogueUpdateResult::NoDatabase:
       Mod_Global::ShowMessageBox(en ? t.noDataEn : t.noDataDe, 48, en ? t.noDataTitleEn : "Keine Daten gefunden");

@@ -96,25 +96,46 @@ std::string DownloadTarget(const std::string& work, const std::string& url) {
   return folder + "\\" + name;
 }
 
-std::string DownloadFailureText(int32_t r) {
-  switch (r) {
+// The message for a failed project download: by its result, and naming
+// the cause where the control knows one.
+std::string DownloadFailureText(int32_t r, DownloadFailure failure) {
+  switch (failure) {
+    case DownloadFailure::NoAnswer:
+      return English() ? "The server at the specified address answered, but did not send the file in time!"
+                       : "Der Server unter der angegebenen Adresse antwortet, hat die Datei aber nicht rechtzeitig "
+                         "gesendet!";
+    case DownloadFailure::RedirectLoop:
+      return English() ? "The specified address redirects in a loop, no file could be loaded!"
+                       : "Die angegebene Adresse leitet im Kreis weiter, es konnte keine Datei geladen werden!";
+    default: break;
+  }
+  std::string text;
+  switch (failure == DownloadFailure::NoConnection ? -2 : r) {
     case -1:
-      return English() ? "At the specified address no file could be found! Either the URL isn't valid an longer or "
+      text = English() ? "At the specified address no file could be found! Either the URL isn't valid an longer or "
                          "the access has been denied"
                        : "Unter der angegebenen Adresse konnte keine Datei gefunden werden! Entweder ist die URL "
                          "nicht mehr g\u00fcltig oder der Zugriff wurde verweigert";
+      break;
     case -2:
-      return English() ? "The specified adress couldn't be reached. Either the server isn't reachable or the address "
+      text = English() ? "The specified adress couldn't be reached. Either the server isn't reachable or the address "
                          "isn't valid!"
                        : "Die angegebene Adresse konnte nicht erreicht werden. Entweder ist dieser Server nicht "
                          "erreichbar oder die Adresse ist ung\u00fcltig!";
+      break;
     case -3:
-      return English() ? "You have canceled the download, the file couldn't be downloaded!"
+      text = English() ? "You have canceled the download, the file couldn't be downloaded!"
                        : "Sie haben das Download vorzeitig abgebrochen, diese Datei kann nicht geladen werden!";
+      break;
     default:
-      return English() ? "Either the download couldn't be finished or the file is corrupted!"
+      text = English() ? "Either the download couldn't be finished or the file is corrupted!"
                        : "Entweder konnte das Download nicht abgeschlossen werden, oder die Datei ist besch\u00e4digt!";
+      break;
   }
+  if (failure == DownloadFailure::TooLarge || failure == DownloadFailure::Stalled ||
+      failure == DownloadFailure::Overdue || failure == DownloadFailure::Incomplete)
+    text += "\r\n" + DownloadControl::FailureText(failure, English());
+  return text;
 }
 
 Mod_Global::Answer AskToSave(const std::string& english) {
@@ -191,7 +212,11 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
       HTTP->call("ZOrder");
     });
     int32_t r = -4, toLoad = 0, received = 0;
+    DownloadFailure failure = DownloadFailure::None;
     {
+      // Escape stops it; the size it announces and the minimum rate bound its time.
+      std::optional<DownloadStop> stop;
+      if (HTTP) stop.emplace(hWnd(), *HTTP);
       // No larger than a file the reader would take: a project whose content
       // fits the inflation cap, or a mesh file.
       std::optional<DownloadLimits> limits;
@@ -207,6 +232,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
         toLoad = HTTP->get("LastBytesToLoad").toI4();
         received = HTTP->get("LastBytesReceived").toI4();
       });
+      failure = LastDownloadFailure(*HTTP);
     }
     Try([&] {
       HTTP->SetVisible(false);
@@ -217,7 +243,7 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
       winfs::Kill(part);
       Hourglass(false);
       if (win::QuitRequested()) return false;  // the program is ending: nobody to tell
-      Mod_Global::ShowMessageBox(DownloadFailureText(received < toLoad && r > 0 ? 0 : r), 48,
+      Mod_Global::ShowMessageBox(DownloadFailureText(received < toLoad && r > 0 ? 0 : r, failure), 48,
                                  English() ? "Filedownload not successfull" : "Dateidownload nicht erfolgreich");
       return false;
     }

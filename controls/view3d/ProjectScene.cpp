@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <map>
 
@@ -396,6 +397,11 @@ std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g)
 
 winfs::Beneath GroupBeneath(const std::string& databasePath, const FurnishingGroup& g) {
   return CatalogueBeneath(databasePath, g.Path);
+}
+
+bool FetchableGroup(const winfs::Beneath& file) {
+  return file.ok() && file.parts.size() >= 2 && text::UCase(file.parts.front()) == "OBJECTS" &&
+         text::UCase(file.parts.back()).ends_with(".DMO") && file.shown().native().size() < PATH_MAX;
 }
 
 bool CatalogueFileMissing(const winfs::Beneath& file) {

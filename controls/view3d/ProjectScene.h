@@ -69,6 +69,10 @@ std::string RoomText(const RoomRecord& room, int32_t n);
 // reading and writing it without following a link.
 std::string GroupFile(const std::string& databasePath, const FurnishingGroup& g);
 winfs::Beneath GroupBeneath(const std::string& databasePath, const FurnishingGroup& g);
+// Whether a group's file may be fetched from the content server: beneath
+// the catalogue's "OBJECTS" folder, an object file (".DMO"), its full name
+// within the file system's limit.
+bool FetchableGroup(const winfs::Beneath& file);
 // Missing: shorter than 100 bytes, not a file, or not reached beneath the root.
 bool CatalogueFileMissing(const winfs::Beneath& file);
 

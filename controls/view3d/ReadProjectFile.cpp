@@ -1,9 +1,13 @@
 // Reading a project into the control: the chunk walk and the centring
 // (ProjectScene.cpp), then the viewpoint and room lists, the first floor,
 // the floor menu and the furnishing with its downloads.
+#include <algorithm>
+#include <optional>
+
 #include "controls/project/CatalogueFetch.h"
 #include "controls/project/CataloguePaths.h"
 #include "controls/project/WorldObject.h"
+#include "controls/services/DownloadLimits.h"
 #include "controls/services/Mod_Global.h"
 #include "controls/services/Mod_Global_Boxes.h"
 #include "controls/view3d/KEVOR_3D.h"
@@ -41,6 +45,10 @@ std::string ReadErrorText(int32_t code) {
 
 std::string KBytes(double bytes) { return text::Format(bytes / 1024, "0.00"); }
 
+// The largest object file a fetch takes.
+const int64_t kLargestObject = LargestCatalogueFile("x.DMO");
+
+
 }  // namespace
 
 bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText) {
@@ -54,16 +62,16 @@ bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::s
   }
   options.acceptFurnishing = [](int32_t count) {
     Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
-    const std::string n = std::to_string(count);
+    const std::string n = count > 0 ? std::to_string(count) + " " : std::string();
     const Variant answer =
         English()
             ? Mod_Global::ShowMessageBox("This sketch already contains " + n +
-                                             " 3D-furnishes, which you can download now.\r\n\r\n"
+                                             "3D-furnishes, which you can download now.\r\n\r\n"
                                              "Do you want to load the furnitures and download missing furnishes?",
                                          36, "Load furnish")
             : Mod_Global::ShowMessageBox(
                   "Dieser Entwurf enth\u00e4lt bereits insgesamt " + n +
-                      " 3D-Ausstattungsobjekte, die Sie jetzt \u00fcbernehmen k\u00f6nnen.\r\n\r\n"
+                      "3D-Ausstattungsobjekte, die Sie jetzt \u00fcbernehmen k\u00f6nnen.\r\n\r\n"
                       "M\u00f6chten Sie diesen Ausstattungs-Entwurf komplett laden und gegebenfalls fehlende "
                       "3D-Einrichtungsgegenst\u00e4nde online erg\u00e4nzen?",
                   36, "Komplette Ausstattung laden");
@@ -164,7 +172,8 @@ void KEVOR_3D::PlaceFurnishing() {
     beneath[static_cast<size_t>(g - 1)] = project::GroupBeneath(DatabasePath, FurnishingGroups[g]);
     if (project::CatalogueFileMissing(beneath[static_cast<size_t>(g - 1)])) {
       ++missing;
-      missingBytes += FurnishingGroups[g].FileSize;
+      // The file's size field counts only as far as a fetch would take it.
+      missingBytes += static_cast<double>(std::clamp<int64_t>(FurnishingGroups[g].FileSize, 0, kLargestObject));
     }
   }
   bool fetch = false;
@@ -187,6 +196,10 @@ void KEVOR_3D::PlaceFurnishing() {
   }
   int32_t fetched = 0, stillMissing = 0;
   Try([&] { HTTP->call("CacheDeleteFiles"); });
+  // Escape stops the fetching, and so does its time limit: what arrived
+  // whole is placed, the rest stays missing.
+  std::optional<DownloadStop> stop;
+  if (fetch && HTTP) stop.emplace(hWnd(), *HTTP, FetchTimeLimit(missing, missingBytes));
 
   for (int32_t g = 1; g <= groups; ++g) {
     FurnishingGroup& group = FurnishingGroups[g];
@@ -194,7 +207,11 @@ void KEVOR_3D::PlaceFurnishing() {
     const winfs::Beneath& target = beneath[static_cast<size_t>(g - 1)];
     if (project::CatalogueFileMissing(target)) {
       // A path that leaves the catalogue names no file to fetch.
-      if (!fetch || !target.ok()) continue;
+      if (!fetch || !project::FetchableGroup(target)) continue;
+      if (stop && stop->stopped()) {
+        if (stop->why() == DownloadStop::Why::Limit) ++stillMissing;
+        continue;
+      }
       ++fetched;
       const std::string url = CatalogueFileURL(group.Path);
       Try([&] {
@@ -218,6 +235,7 @@ void KEVOR_3D::PlaceFurnishing() {
       bool present = false;
       Try([&] { present = FetchCatalogueFile(*HTTP, url, target, work_.Path()); });
       if (!present || project::CatalogueFileMissing(target)) {
+        if (stop && stop->why() == DownloadStop::Why::Person) continue;  // stopped: not counted as failed
         ++stillMissing;
         continue;
       }
@@ -229,21 +247,23 @@ void KEVOR_3D::PlaceFurnishing() {
   }
   Try([&] { HTTP->SetVisible(false); });
 
-  if (fetch && stillMissing > 0) {
+  const bool stoppedByPerson = stop && stop->why() == DownloadStop::Why::Person;
+  stop.reset();
+  if (fetch && stillMissing > 0 && !stoppedByPerson) {
     Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
     const std::string r = std::to_string(stillMissing);
-    const std::string last =
-        "Nutzen Sie stattdessen die aktuelle Objektauswahl, um Ihr geladenes 3D-Projekt auszustatten!";
     if (English())
       Mod_Global::ShowMessageBox("Altogether " + r + " embedded 3D-Object(s) couldn't be loaded from the server!\r\n"
                                      "Either you are not online or this objects are no longer available on the "
-                                     "server.\r\n" + last,
+                                     "server.\r\nUse the current object selection to furnish your loaded 3D-project "
+                                     "instead!",
                                  48, "Missing objects");
     else
       Mod_Global::ShowMessageBox("Insgesamt " + r + " eingebettete(s) 3D-Objekt(e) konnten nicht vom Server "
                                      "erg\u00e4nzt werden!\r\nEntweder besteht keine g\u00fcltige "
                                      "Internetverbindung oder diese Objekte sind auf dem server derzeit nicht "
-                                     "verf\u00fcgbar.\r\n" + last,
+                                     "verf\u00fcgbar.\r\nNutzen Sie stattdessen die aktuelle Objektauswahl, um "
+                                     "Ihr geladenes 3D-Projekt auszustatten!",
                                  48, "Fehlende Objekte");
     Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
   }

@@ -515,7 +515,7 @@ TEST_F(PublicHTTPLoopbackTest, DownloadsAndFailures) {
       {"/status/404", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/status/500", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/truncated", -6, "FEHLER: Die Datei kam unvollst\u00e4ndig an"},
-      {"/loop", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
+      {"/loop", -1, "FEHLER: Die Adresse leitet im Kreis weiter"},
       {"/to-local", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/auth", -1, "Datei nicht gefunden oder Zugriff verweigert!"},
       {"/served/page.jpg", -3, "Abbruch durch Anwender"},
@@ -561,7 +561,8 @@ TEST_F(PublicHTTPLoopbackTest, AStallingServerTimesOut) {
   http->SetTimeOut(10);
   EventLog log(*http);
   EXPECT_EQ(Load(stalling.url("/stall-body"), "x.jpg"), -2);
-  EXPECT_EQ(Messages(log).back(), "Adresse nicht erreichbar, wegen Zeit\u00fcberschreitung abgebrochen");
+  // The server answered: the message does not call it unreachable.
+  EXPECT_EQ(Messages(log).back(), "Der Server antwortet, sendet aber nichts, wegen Zeit\u00fcberschreitung abgebrochen");
   EXPECT_TRUE(Downloads().empty()) << "the 100 bytes that arrived are gone";
   stalling.Release();
   win::SetFdGrace(std::chrono::milliseconds(20));

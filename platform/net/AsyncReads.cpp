@@ -38,6 +38,11 @@ bool AsyncReads::IsReading(const std::string& propertyName) const {
   return byName_.count(automation::foldName(propertyName)) > 0;
 }
 
+bool AsyncReads::Answered(const std::string& propertyName) const {
+  auto it = byName_.find(automation::foldName(propertyName));
+  return it != byName_.end() && it->second.reader->Answered(it->second.id);
+}
+
 void AsyncReads::Deliver(uint64_t token, const ReadState& s, bool complete) {
   auto t = byToken_.find(token);
   if (t == byToken_.end()) return;

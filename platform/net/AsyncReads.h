@@ -37,6 +37,8 @@ class AsyncReads {
   // Unknown names are ignored.
   void CancelAsyncRead(const std::string& propertyName);
   bool IsReading(const std::string& propertyName) const;
+  // The running read's other side has answered (see Reader::Answered).
+  bool Answered(const std::string& propertyName) const;
 
  private:
   struct Running {

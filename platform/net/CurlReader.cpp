@@ -44,6 +44,7 @@ struct CurlReader::Transfer {
   char error[CURL_ERROR_SIZE] = {};
   int localFd = -1;         // a local file, opened before the read
   unsigned deadlineTimer = 0;  // loop timer that ends an overdue read
+  bool headerSeen = false;  // the server sent a header line
   std::string refused;      // why the target was refused; the read fails
   AddressRule allow;
 
@@ -114,6 +115,7 @@ size_t OnHeader(char* line, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   if (t->allow && !RedirectAllowed(*t, std::string_view(line, n))) return 0;  // aborts the transfer
+  t->headerSeen = true;
   const bool blank = (n == 2 && line[0] == '\r' && line[1] == '\n') || (n == 1 && line[0] == '\n');
   if (blank && IsHttp(t->easy)) {
     long code = 0;
@@ -172,6 +174,10 @@ void Judge(Transfer& t, CURLcode result) {
     case CURLE_HTTP_RETURNED_ERROR: t.outcome = ReadOutcome::HttpError; break;
     case CURLE_PARTIAL_FILE: t.outcome = ReadOutcome::Truncated; break;
     case CURLE_FILESIZE_EXCEEDED: t.outcome = ReadOutcome::TooLarge; break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT: t.outcome = ReadOutcome::Unreachable; break;
+    case CURLE_TOO_MANY_REDIRECTS: t.outcome = ReadOutcome::RedirectLoop; break;
     default: t.outcome = t.tooLarge ? ReadOutcome::TooLarge : ReadOutcome::Failed; break;
   }
   t.message = !t.refused.empty() ? t.refused
@@ -325,6 +331,14 @@ void CurlReader::Overdue(ReadId id) {
   t.message = "the read did not end within its deadline";
   t.data->seal();
   Notify();
+}
+
+bool CurlReader::Answered(ReadId id) const {
+  auto it = reads_.find(id);
+  if (it == reads_.end()) return false;
+  curl_off_t connect = 0;
+  curl_easy_getinfo(it->second->easy, CURLINFO_CONNECT_TIME_T, &connect);
+  return connect > 0 || it->second->headerSeen;
 }
 
 // A cancelled read's bytes go at once, also while earlier notifications

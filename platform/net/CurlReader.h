@@ -21,6 +21,7 @@ class CurlReader final : public Reader {
   ReadId Start(const ReadRequest& request, ReadEvents events) override;
   void Cancel(ReadId id) override;
   size_t Running() const override { return reads_.size(); }
+  bool Answered(ReadId id) const override;
 
   struct Transfer;
 

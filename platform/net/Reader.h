@@ -48,17 +48,21 @@ struct ReadRequest {
 enum class ReadOutcome : uint8_t {
   Running,
   Done,
-  Failed,     // could not connect, bad URL, protocol or write error
-  HttpError,  // the server answered with a 4xx or 5xx status
-  Truncated,  // the body ended before its announced length
-  TooLarge,   // more than ReadRequest::maxBytes
-  Overdue,    // not done within ReadRequest::deadline
+  Failed,        // bad URL, refused address, protocol or write error
+  HttpError,     // the server answered with a 4xx or 5xx status
+  Truncated,     // the body ended before its announced length
+  TooLarge,      // more than ReadRequest::maxBytes
+  Overdue,       // not done within ReadRequest::deadline
+  Unreachable,   // the host could not be found or connected to
+  RedirectLoop,  // more redirects than ReadRequest::maxRedirects
+  Stalled,       // slower than its reader's owner accepts
 };
 
 // A read that ended because of its body or its time, not because nothing was
 // there: the body was refused, cut short or too slow.
 inline bool IsCut(ReadOutcome o) {
-  return o == ReadOutcome::Truncated || o == ReadOutcome::TooLarge || o == ReadOutcome::Overdue;
+  return o == ReadOutcome::Truncated || o == ReadOutcome::TooLarge || o == ReadOutcome::Overdue ||
+         o == ReadOutcome::Stalled;
 }
 
 // The state of a read as a notification reports it. A failed read reports
@@ -94,6 +98,10 @@ class Reader {
   virtual void Cancel(ReadId id) = 0;
   // Reads started and neither completed nor cancelled.
   virtual size_t Running() const = 0;
+  // Whether the other side of a running read has answered (a connection
+  // was made), so a read that waits is told apart from one that cannot
+  // reach its address.
+  virtual bool Answered(ReadId) const { return false; }
 };
 
 // The process's reader: a libcurl reader unless one was installed.

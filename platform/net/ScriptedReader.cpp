@@ -59,6 +59,8 @@ void ScriptedReader::Play(ReadId id, size_t step) {
   if (it == reads_.end()) return;
   Read& r = it->second;
   ScriptStep s = r.steps[step];
+  r.answered = true;
+  if (s.kind == ScriptStep::Answer) return;
   // Bytes beyond the accepted size, or that cannot be stored, end the read
   // as a real reader would.
   if (r.data->size() + static_cast<int64_t>(s.append.size()) > r.maxBytes ||

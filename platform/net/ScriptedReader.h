@@ -14,7 +14,7 @@
 namespace net {
 
 struct ScriptStep {
-  enum Kind { Progress, Complete, Fail };
+  enum Kind { Progress, Complete, Fail, Answer };
   int atMs = 0;          // after the start of the read
   Kind kind = Progress;
   int64_t bytesMax = 0;  // size to announce
@@ -30,6 +30,8 @@ struct ScriptStep {
   static ScriptStep fail(int atMs, ReadOutcome why = ReadOutcome::Failed) {
     return ScriptStep{atMs, Fail, 0, {}, why};
   }
+  // The server takes the connection (Answered) and reports nothing yet.
+  static ScriptStep answer(int atMs) { return ScriptStep{atMs, Answer, 0, {}}; }
 };
 
 class ScriptedReader final : public Reader {
@@ -41,6 +43,10 @@ class ScriptedReader final : public Reader {
   ReadId Start(const ReadRequest& request, ReadEvents events) override;
   void Cancel(ReadId id) override;
   size_t Running() const override { return reads_.size(); }
+  bool Answered(ReadId id) const override {
+    auto it = reads_.find(id);
+    return it != reads_.end() && it->second.answered;
+  }
 
   // Every request started, in order, and every id cancelled.
   const std::vector<ReadRequest>& started() const { return started_; }
@@ -53,6 +59,7 @@ class ScriptedReader final : public Reader {
     std::vector<unsigned> timers;
     std::shared_ptr<ReadBuffer> data = std::make_shared<ReadBuffer>();
     int64_t maxBytes = 0;
+    bool answered = false;  // a step was played
   };
   void Play(ReadId id, size_t step);
   void Stop(ReadId id);

@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/fs/Files.h"
@@ -58,22 +60,129 @@ std::chrono::milliseconds& LockWait() {
   return wait;
 }
 
-// Holds an exclusive lock on "<store>.lock" while it lives; held() is false
-// when the lock could not be taken within LockWait() (another process holds
-// it for longer, or the file cannot be opened).
+// Closes a descriptor when it goes.
+struct OwnedFd {
+  int fd = -1;
+  OwnedFd() = default;
+  explicit OwnedFd(int f) : fd(f) {}
+  OwnedFd(OwnedFd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+  OwnedFd& operator=(OwnedFd&& o) noexcept {
+    if (this != &o) {
+      if (fd >= 0) ::close(fd);
+      fd = std::exchange(o.fd, -1);
+    }
+    return *this;
+  }
+  ~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  bool ok() const { return fd >= 0; }
+};
+
+// Runs `f` with an exclusive lock on the open file `fd` (held briefly).
+template <class F>
+auto WithLock(int fd, F f) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  auto result = f();
+  ::flock(fd, LOCK_UN);
+  return result;
+}
+
+// Waiters for the store's lock are served in the order they came: each takes
+// a numbered ticket, a file in "<store>.queue" that it keeps locked while it
+// waits and holds the lock, and goes on only when no live ticket with a
+// smaller number is left. A ticket whose lock is free belongs to a writer
+// that ended without removing it and is removed. The folder's "next" file
+// holds the next number; it is locked while a ticket is drawn or the queue
+// looked at, so a ticket is never seen before its owner locked it.
+class Ticket {
+ public:
+  explicit Ticket(const stdfs::path& store) : folder_(store.string() + ".queue") {
+    if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) return;
+    dir_ = OwnedFd(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir_.ok()) return;
+    counter_ = OwnedFd(::openat(dir_.fd, "next", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!counter_.ok()) return;
+    WithLock(counter_.fd, [&] {
+      char text[32] = {};
+      const ssize_t n = ::pread(counter_.fd, text, sizeof text - 1, 0);
+      number_ = n > 0 ? std::strtoull(text, nullptr, 10) : 0;
+      const std::string next = std::to_string(number_ + 1);
+      if (::pwrite(counter_.fd, next.data(), next.size(), 0) != static_cast<ssize_t>(next.size()) ||
+          ::ftruncate(counter_.fd, static_cast<off_t>(next.size())) != 0)
+        return false;
+      name_ = Name(number_);
+      ::unlinkat(dir_.fd, name_.c_str(), 0);  // a stale one left from a counter that went back
+      own_ = OwnedFd(::openat(dir_.fd, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (own_.ok() && ::flock(own_.fd, LOCK_EX | LOCK_NB) != 0) own_ = OwnedFd();
+      return true;
+    });
+  }
+  ~Ticket() {
+    if (own_.ok()) ::unlinkat(dir_.fd, name_.c_str(), 0);
+  }
+  Ticket(const Ticket&) = delete;
+  Ticket& operator=(const Ticket&) = delete;
+
+  bool ok() const { return own_.ok(); }
+
+  // True when no live ticket stands before this one; stale ones are removed.
+  bool First() {
+    return WithLock(counter_.fd, [&] {
+      DIR* d = ::fdopendir(::dup(dir_.fd));
+      if (!d) return false;
+      ::rewinddir(d);
+      bool first = true;
+      while (const dirent* e = ::readdir(d)) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(e->d_name, &end, 10);
+        if (e->d_name[0] < '0' || e->d_name[0] > '9' || *end || n >= number_) continue;
+        OwnedFd other(::openat(dir_.fd, e->d_name, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (other.ok() && ::flock(other.fd, LOCK_EX | LOCK_NB) == 0) {
+          ::unlinkat(dir_.fd, e->d_name, 0);  // its writer is gone
+          continue;
+        }
+        if (other.ok() || errno != ENOENT) first = false;
+      }
+      ::closedir(d);
+      return first;
+    });
+  }
+
+ private:
+  static std::string Name(unsigned long long n) {
+    std::string s = std::to_string(n);
+    return std::string(20 - std::min<size_t>(20, s.size()), '0') + s;
+  }
+
+  std::string folder_, name_;
+  OwnedFd dir_, counter_, own_;
+  unsigned long long number_ = 0;
+};
+
+// Holds an exclusive lock on "<store>.lock" while it lives, taken in turn
+// (see Ticket); held() is false when the turn did not come or the lock could
+// not be taken within LockWait() (another process holds it for longer, or a
+// file cannot be opened).
 class FileLock {
  public:
   explicit FileLock(const stdfs::path& store) {
     fd_ = ::open((store.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
+    ticket_ = std::make_unique<Ticket>(store);
     const auto end = std::chrono::steady_clock::now() + LockWait();
     for (;;) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-      if (errno == EINTR) continue;
+      if (!ticket_->ok() || ticket_->First()) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) break;
+      }
       const auto left = end - std::chrono::steady_clock::now();
-      if (errno != EWOULDBLOCK || left <= std::chrono::steady_clock::duration::zero()) break;
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+      if (left <= std::chrono::steady_clock::duration::zero()) break;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(2)));
     }
+    ticket_.reset();
     ::close(fd_);
     fd_ = -1;
   }
@@ -86,6 +195,7 @@ class FileLock {
 
  private:
   int fd_ = -1;
+  std::unique_ptr<Ticket> ticket_;  // removed after the lock went (members go last)
 };
 
 struct OpenKey {

@@ -112,6 +112,7 @@ struct DismissWatch {
   int id;
   HWND hwnd;
   std::function<void()> dismiss;
+  bool byClick = true;  // also a press outside the window tree
 };
 
 std::vector<DismissWatch>& Watches() {
@@ -125,7 +126,9 @@ bool Dismiss(HWND target) {
   std::vector<DismissWatch> due;
   auto& all = Watches();
   for (auto it = all.begin(); it != all.end();) {
-    if (!Find(it->hwnd) || !target || !InSubtree(it->hwnd, target)) {
+    if (target && Find(it->hwnd) && !it->byClick) {
+      ++it;
+    } else if (!Find(it->hwnd) || !target || !InSubtree(it->hwnd, target)) {
       if (Find(it->hwnd)) due.push_back(std::move(*it));
       it = all.erase(it);
     } else {
@@ -364,6 +367,12 @@ int WatchForDismiss(HWND hwnd, std::function<void()> dismiss) {
   if (!Find(hwnd) || !dismiss) return 0;
   Watches().push_back(DismissWatch{++next, hwnd, std::move(dismiss)});
   return next;
+}
+
+int WatchForEscape(HWND hwnd, std::function<void()> stop) {
+  const int id = WatchForDismiss(hwnd, std::move(stop));
+  if (id) Watches().back().byClick = false;
+  return id;
 }
 
 void CancelDismissWatch(int id) {

@@ -80,5 +80,9 @@ void InjectChar(char32_t ch);
 // goes no further). Returns an id for CancelDismissWatch.
 int WatchForDismiss(HWND hwnd, std::function<void()> dismiss);
 void CancelDismissWatch(int id);
+// Long work that a person may stop: `stop` runs once at the next Escape
+// while `hwnd` exists (which goes no further); clicks do not run it.
+// Cancelled with CancelDismissWatch.
+int WatchForEscape(HWND hwnd, std::function<void()> stop);
 
 }  // namespace win

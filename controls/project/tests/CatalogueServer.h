@@ -3,7 +3,7 @@
 // body of "/tom/cut/..." short (announced 1000 bytes, sends 100), and sends
 // "/tom/chunked/<path>" as the file "/tom/<path>" without announcing its
 // length. Below "/tom/loop/" every path is a listing page with the folder
-// "L" in it.
+// "L" in it; "/tom/redirect-loop/<name>" redirects to itself.
 #pragma once
 
 #include <httplib.h>
@@ -38,6 +38,9 @@ class CatalogueServer {
         if (offset + take >= body.size()) sink.done();
         return true;
       });
+    });
+    svr_.Get("/tom/redirect-loop/(.*)", [](const httplib::Request& rq, httplib::Response& rs) {
+      rs.set_redirect(rq.path);
     });
     svr_.Get("/tom/loop/(.*)", [this](const httplib::Request& rq, httplib::Response& rs) {
       Note(rq.path);

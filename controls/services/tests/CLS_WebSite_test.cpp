@@ -90,6 +90,24 @@ TEST_F(WebSite, NamesAreTakenFromTheFirstLinkAndDecoded) {
   EXPECT_EQ(Pictures(), (Names{".THN", "", "cut.thn", ""}));
 }
 
+// Raw names are read in the charset the page names; a page that names none
+// is UTF-8 when its bytes are valid UTF-8 beyond ASCII, else ANSI. Bytes that
+// are not UTF-8 in a UTF-8 page stay visible as U+FFFD.
+TEST_F(WebSite, NamesAreDecodedAsThePageSays) {
+  struct Case {
+    std::string head, name, expected;
+  };
+  for (const Case& c : {Case{"", "Gr\xC3\xBCn", "Gr\u00fcn"}, Case{"", "Gr\xFCn", "Gr\u00fcn"},
+                        Case{"<meta charset=\"utf-8\">", "Gr\xC3\xBCn", "Gr\u00fcn"},
+                        Case{"<META http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">",
+                             "Gr\xC3\xBCn", "Gr\u00c3\u00bcn"},
+                        Case{"<meta charset='UTF-8'>", "Gr\xFCn", "Gr\uFFFDn"}}) {
+    SCOPED_TRACE(c.head + c.name);
+    Parse(c.head + "\n[DIR] <a href=\"" + c.name + "/\">" + c.name + "</a>\n");
+    EXPECT_EQ(Directories(), (Names{c.expected}));
+  }
+}
+
 TEST_F(WebSite, ParentEntriesAndListBounds) {
   site->put("ParentDirectory", Variant("kept"));
   site->put("URL", Variant("http://h/tom/"));

@@ -67,6 +67,9 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
   reader->Script("http://h/gone.emo", {ScriptStep::fail(100, net::ReadOutcome::HttpError)});
   reader->Script("http://h/cut.emo", {ScriptStep::fail(100, net::ReadOutcome::Truncated)});
   reader->Script("http://h/huge.emo", {ScriptStep::progress(100, 3000000000, "abc")});
+  reader->Script("http://h/slow.emo", {ScriptStep::answer(100)});
+  reader->Script("http://h/loop.emo", {ScriptStep::fail(100, net::ReadOutcome::RedirectLoop)});
+  reader->Script("http://h/nohost.emo", {ScriptStep::fail(100, net::ReadOutcome::Unreachable)});
   struct Case {
     std::string local, remote;
     int32_t result;
@@ -81,6 +84,16 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
       {ok, "http://h/silent.emo", -2,
        {"Requesting file: silent.emo", "Address not reachabel, canceled due to timeout"},
        {"Fordere Datei an: silent.emo", "Adresse nicht erreichbar, wegen Zeit\u00fcberschreitung abgebrochen"}},
+      // The server took the connection but sent no headers in time.
+      {ok, "http://h/slow.emo", -2,
+       {"Requesting file: slow.emo", "The server answered but sent nothing in time, canceled due to timeout"},
+       {"Fordere Datei an: slow.emo",
+        "Der Server antwortet, sendet aber nichts, wegen Zeit\u00fcberschreitung abgebrochen"}},
+      {ok, "http://h/loop.emo", -1, {"Requesting file: loop.emo", "ERROR: The address redirects in a loop"},
+       {"Fordere Datei an: loop.emo", "FEHLER: Die Adresse leitet im Kreis weiter"}},
+      {ok, "http://h/nohost.emo", -1,
+       {"Requesting file: nohost.emo", "ERROR: The address could not be reached"},
+       {"Fordere Datei an: nohost.emo", "FEHLER: Die Adresse ist nicht erreichbar"}},
       {ok, "http://h/empty.emo", -1,
        {"Requesting file: empty.emo", "File loaded", "File not found or access denied!"},
        {"Fordere Datei an: empty.emo", "Datei geladen", "Datei nicht gefunden oder Zugriff verweigert!"}},
@@ -111,7 +124,8 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
 
 // The caller's size cap and deadline go with the read; without a deadline
 // of its own a download gets the setting's minutes (60 when unset). A
-// download past its deadline is cut, whatever keeps arriving, and leaves no file.
+// download past its deadline, or slower than the minimum rate, is cut,
+// whatever keeps arriving, and leaves no file.
 TEST_F(KVHttpTest, MaxBytesAndDeadlineBoundTheDownload) {
   winreg::SetStoreFile(winfs::UserBase() / "registry.txt");
   reader->Script("http://h/drip.emo", Drip(100, 5000, 1000));
@@ -134,16 +148,39 @@ TEST_F(KVHttpTest, MaxBytesAndDeadlineBoundTheDownload) {
   EXPECT_EQ(http->LoadRemoteFile(), 3);
   EXPECT_EQ(reader->started().back().deadline, std::chrono::minutes(7));
 
-  EventLog log(*http);
-  http->SetRemoteFileName("http://h/drip.emo");
-  http->putId(KVHttp::DispId::MaxBytes, Variant(1000));
-  http->putId(KVHttp::DispId::Deadline, Variant(2));
-  const double start = Seconds();
-  EXPECT_EQ(http->LoadRemoteFile(), -6);
-  EXPECT_NEAR(Seconds() - start, 120.0, 0.1);
-  EXPECT_EQ(reader->started().back().maxBytes, 1000);
-  EXPECT_EQ(Messages(log).back(), "ERROR: The download took longer than allowed");
-  EXPECT_FALSE(std::filesystem::exists(Local(dir + "\\drip.emo")));
+  // Cut by the deadline (a steady body without a size), by its announced
+  // size at the minimum rate (60 s + 200,000 / 2,048 s), or as stalled (a
+  // stretch of 60 s below the rate); none leaves a file.
+  std::vector<ScriptStep> steady, sized;
+  for (int i = 1; i <= 300; ++i) {
+    steady.push_back(ScriptStep::progress(i * 1000, 0, std::string(4096, 's')));
+    sized.push_back(ScriptStep::progress(i * 1000, 200000, std::string(4096, 's')));
+  }
+  reader->Script("http://h/steady.emo", steady);
+  reader->Script("http://h/sized.emo", sized);
+  struct Case {
+    const char* remote;
+    int32_t maxBytes, minutes;
+    double seconds;
+    const char* message;
+  };
+  for (const Case& c : {Case{"http://h/steady.emo", 0, 2, 120.0, "ERROR: The download took longer than allowed"},
+                        Case{"http://h/sized.emo", 0, 10, 157.66, "ERROR: The download took longer than allowed"},
+                        Case{"http://h/drip.emo", 1000, 2, 60.0, "ERROR: The download stalled"}}) {
+    SCOPED_TRACE(c.remote);
+    EventLog log(*http);
+    http->SetRemoteFileName(c.remote);
+    http->putId(KVHttp::DispId::MaxBytes, Variant(c.maxBytes));
+    http->putId(KVHttp::DispId::Deadline, Variant(c.minutes));
+    const double start = Seconds();
+    EXPECT_EQ(http->LoadRemoteFile(), -6);
+    EXPECT_NEAR(Seconds() - start, c.seconds, 0.1);
+    EXPECT_EQ(reader->started().back().maxBytes, c.maxBytes ? c.maxBytes : INT32_MAX);
+    EXPECT_EQ(Messages(log).back(), c.message);
+    EXPECT_EQ(http->getId(KVHttp::DispId::LastFailure).toI4(),
+              static_cast<int32_t>(c.seconds == 60.0 ? KVHttp::Failure::Stalled : KVHttp::Failure::Overdue));
+    EXPECT_FALSE(std::filesystem::exists(Local(dir + "\\drip.emo")));
+  }
   winreg::SetStoreFile({});
 }
 

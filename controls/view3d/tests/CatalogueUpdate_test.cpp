@@ -16,6 +16,9 @@
 #include "platform/net/CurlReader.h"
 #include "platform/net/Reader.h"
 #include "platform/net/ScriptedReader.h"
+#include "platform/pictures/BmpCodec.h"
+#include "platform/win/Input.h"
+#include "platform/win/Timers.h"
 #include "platform/win/MessageLoop.h"
 
 namespace kevor::test {
@@ -31,6 +34,12 @@ std::string FileLine(const std::string& href, const std::string& shown) {
   return "<img src=\"/icons/image2.gif\" alt=\"[IMG]\"> <a href=\"" + href + "\">" + shown + "</a>\n";
 }
 const std::string kParent = "<img alt=\"[DIR]\"> <a href=\"/tom/\">Parent Directory</a>\n";
+
+// A thumbnail: a small picture file, its colour telling one from another.
+std::string Thumb(uint8_t shade) {
+  const auto bytes = pictures::EncodeBmp24(pictures::Image(4, 4, pictures::Argb(shade, 0, 0)));
+  return std::string(bytes.begin(), bytes.end());
+}
 
 class CatalogueUpdate : public View3DTest {
  protected:
@@ -76,20 +85,37 @@ class CatalogueUpdate : public View3DTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  // A scripted network on the virtual clock as the content server "http://h/tom".
+  std::shared_ptr<net::ScriptedReader> UseScriptedServer() {
+    auto reader = std::make_shared<net::ScriptedReader>();
+    net::SetReader(reader);
+    SetContentServerBase("http://h/tom");
+    return reader;
+  }
+  // A body that arrives whole at once; one that drips a byte every 5 s.
+  static std::vector<net::ScriptStep> page(const std::string& body) {
+    return {net::ScriptStep::complete(5, static_cast<int64_t>(body.size()), body)};
+  }
+  static std::vector<net::ScriptStep> Drip() {
+    std::vector<net::ScriptStep> drip;
+    for (int i = 1; i <= 100; ++i) drip.push_back(net::ScriptStep::progress(i * 5000, 0, "x"));
+    return drip;
+  }
+
   fs::path db;
   testing::CatalogueServer server;
   CatalogueUpdateCaps saved;
 };
 
 TEST_F(CatalogueUpdate, NewFoldersAndThumbnailsArriveBreadthFirstAndASecondRunFindsAllThere) {
-  const std::string thumb(200, 't');
+  const std::string thumb = Thumb(1);
   server.Serve("/tom/textures", kParent + FolderLine("A/") + FolderLine("B/") + FileLine("top.thn", "top.THN"));
   server.Serve("/tom/textures/A", kParent + FolderLine("A1/") + FolderLine("A2/") + FileLine("a.thn", "a.THN") +
                                       FileLine("short.thn", "short.THN") + FileLine("keep.thn", "keep.THN") +
                                       FileLine("readme.txt", "readme.txt"));
   server.Serve("/tom/textures/B", kParent + FolderLine("B1/"));
   server.Serve("/tom/textures/A/A1", FileLine("Gr%FCn%20hell.thn", "Gr\xFCn hell.THN"));
-  server.Serve("/tom/textures/A/A2", "");
+  server.Serve("/tom/textures/A/A2", kParent);  // an empty folder
   server.Serve("/tom/textures/B/B1", FileLine("gone.thn", "gone.THN"));
   server.Serve("/tom/textures/A/a.thn", thumb);
   server.Serve("/tom/textures/A/short.thn", thumb);
@@ -126,30 +152,41 @@ TEST_F(CatalogueUpdate, NewFoldersAndThumbnailsArriveBreadthFirstAndASecondRunFi
 
 TEST_F(CatalogueUpdate, HostileNamesCannotLeaveTheCatalogueAndLoopsEnd) {
   SetCatalogueUpdateCaps({.folders = 12, .files = 100, .bytes = 1 << 20, .fileBytes = 4096});
-  server.Serve("/tom/textures",
-               FolderLine("../../escape/") + FolderLine("..") + FolderLine("C:/x/") + FolderLine("a/b/") +
-                   FolderLine("%2e%2e/") + FolderLine("ok/") + FolderLine("ok/") + FolderLine("OK/"));
+  // Names that would climb, hide, name a device, hold characters no file
+  // name of this system has, or grow too long are not taken.
+  std::string root;
+  for (const char* junk : {"../../escape/", "..", "C:/x/", "a/b/", "%2e%2e/", ".hidden/", "a|b/", "CON/", "lpt1.txt/",
+                           "~/", "end./", "%zz/"})
+    root += FolderLine(junk);
+  root += FolderLine(std::string(101, 'n') + "/") + FolderLine("ok/") + FolderLine("ok/") + FolderLine("OK/");
+  server.Serve("/tom/textures", root);
+  // Thumbnails only when they are small pictures.
+  std::string giant = Thumb(2);
+  giant[18] = giant[22] = '\xDC';  // announces 65500 x 65500
+  giant[19] = giant[23] = '\xFF';
   server.Serve("/tom/textures/ok",
                FileLine("../../../up.thn", "up.THN") + FileLine("..\\up.thn", "up.THN") +
                    FileLine("c:up.thn", "c.THN") + FileLine("evil.exe", "disguised.THN") +
-                   FileLine("huge.thn", "huge.THN") + FileLine("fine.thn", "fine.THN"));
+                   FileLine("huge.thn", "huge.THN") + FileLine("broken.thn", "broken.THN") +
+                   FileLine("giant.thn", "giant.THN") + FileLine("fine.thn", "fine.THN"));
   server.Serve("/tom/textures/ok/huge.thn", std::string(64 * 1024, 'h'));
-  server.Serve("/tom/textures/ok/fine.thn", std::string(100, 'f'));
+  server.Serve("/tom/textures/ok/broken.thn", "BM" + std::string(200, 'b'));
+  server.Serve("/tom/textures/ok/giant.thn", giant);
+  server.Serve("/tom/textures/ok/fine.thn", Thumb(3));
   fs::create_directories(db / "TEXTURES" / "ok");
   std::ofstream(db / "TEXTURES" / "ok" / "huge.thn") << "x";  // a short one: the refused download leaves it
 
-  // Only "ok" (once) and "%2e%2e" (a plain name, no climb) are folders.
-  EXPECT_EQ(UpdateTextures(), Report(2, 1, 1, 1, 1));
-  EXPECT_EQ(Read(db / "TEXTURES" / "ok" / "fine.thn"), std::string(100, 'f'));
+  // Only "ok" (once) is a folder; three thumbnails fail.
+  EXPECT_EQ(UpdateTextures(), Report(1, 1, 0, 1, 3));
+  EXPECT_EQ(Read(db / "TEXTURES" / "ok" / "fine.thn"), Thumb(3));
   EXPECT_EQ(Read(db / "TEXTURES" / "ok" / "huge.thn"), "x");
-  EXPECT_FALSE(fs::exists(db / "TEXTURES" / "ok" / "evil.exe"));
   std::vector<std::string> inTree;
   for (const auto& e : fs::recursive_directory_iterator(db.parent_path()))
     inTree.push_back(fs::relative(e.path(), db.parent_path()).generic_string());
   std::sort(inTree.begin(), inTree.end());
   EXPECT_EQ(inTree, (std::vector<std::string>{"DATABASE", "DATABASE/OBJECTS", "DATABASE/TEXTURES",
-                                              "DATABASE/TEXTURES/%2e%2e", "DATABASE/TEXTURES/ok",
-                                              "DATABASE/TEXTURES/ok/fine.thn", "DATABASE/TEXTURES/ok/huge.thn"}));
+                                              "DATABASE/TEXTURES/ok", "DATABASE/TEXTURES/ok/fine.thn",
+                                              "DATABASE/TEXTURES/ok/huge.thn"}));
 
   // A server whose every folder lists a folder below it: the walk ends at
   // the depth cap or the folder cap, whichever comes first, and the chain of
@@ -169,30 +206,84 @@ TEST_F(CatalogueUpdate, HostileNamesCannotLeaveTheCatalogueAndLoopsEnd) {
 }
 
 TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline) {
-  // A scripted network on the virtual clock: targets without a script never answer.
-  auto reader = std::make_shared<net::ScriptedReader>();
-  net::SetReader(reader);
-  SetContentServerBase("http://h/tom");
-  auto page = [](const std::string& body) {
-    return std::vector<net::ScriptStep>{net::ScriptStep::complete(5, static_cast<int64_t>(body.size()), body)};
-  };
+  // Targets without a script never answer.
+  const auto reader = UseScriptedServer();
   reader->Script("http://h/tom/textures", page(FolderLine("stall/") + FolderLine("next/")));
   reader->Script("http://h/tom/textures/next", page(FileLine("n.thn", "n.THN") + FileLine("stall.thn", "stall.THN")));
-  reader->Script("http://h/tom/textures/next/n.thn", page(std::string(50, 'n')));
+  reader->Script("http://h/tom/textures/next/n.thn", page(Thumb(4)));
   const auto start = win::Now();
-  EXPECT_EQ(UpdateTextures(), Report(2, 0, 2, 1, 1));
+  // The folder whose listing never came is removed again.
+  EXPECT_EQ(UpdateTextures(), Report(1, 0, 1, 1, 1));
   EXPECT_GE(win::Now() - start, std::chrono::seconds(40));  // two time-outs of 20 s
-  EXPECT_EQ(Read(db / "TEXTURES" / "next" / "n.thn"), std::string(50, 'n'));
+  EXPECT_FALSE(fs::exists(db / "TEXTURES" / "stall"));
+  EXPECT_EQ(Read(db / "TEXTURES" / "next" / "n.thn"), Thumb(4));
   EXPECT_FALSE(fs::exists(db / "TEXTURES" / "next" / "stall.thn"));
   EXPECT_EQ(control->HTTP->get("TimeOut").toI4(), 20);
 
   SetContentServerBase("http://h/nothing");
   reader->Script("http://h/nothing/textures", {net::ScriptStep::fail(5, net::ReadOutcome::HttpError)});
   EXPECT_EQ(UpdateTextures(), "Either you are not online, or the wanted database isn't available at this time.");
+  // A listing that was there but too large, or came too slowly, says so.
+  reader->Script("http://h/nothing/textures", {net::ScriptStep::progress(5, 8 << 20, "x")});
+  EXPECT_EQ(UpdateTextures(), "ERROR: The file is larger than accepted");
+  reader->Script("http://h/nothing/textures", Drip());
+  EXPECT_EQ(UpdateTextures(), "ERROR: The download stalled");
+  reader->Script("http://h/nothing/textures", {net::ScriptStep::answer(5)});
+  EXPECT_EQ(UpdateTextures(), "The server answered but sent nothing in time, canceled due to timeout");
   SetContentServerBase("http://h/empty");
   reader->Script("http://h/empty/textures", page(kParent + FileLine("x.thn", "x.THN")));
   EXPECT_EQ(UpdateTextures(),
             "On the ZQB-Server actually no texture database is available! Please contact the ZQB-Hotline.");
+}
+
+// Escape stops the update: nothing more is requested, what is complete
+// stays, the folders it made for nothing go, and the report counts what
+// was added.
+TEST_F(CatalogueUpdate, EscapeStopsTheUpdateAndLeavesWhatCompleted) {
+  const auto reader = UseScriptedServer();
+  std::string root = FolderLine("a/");
+  for (int i = 0; i < 50; ++i) {
+    root += FolderLine("d" + std::to_string(i) + "/");
+    reader->Script("http://h/tom/textures/d" + std::to_string(i), Drip());
+  }
+  reader->Script("http://h/tom/textures", page(root));
+  reader->Script("http://h/tom/textures/a", page(FileLine("t.thn", "t.THN")));
+  reader->Script("http://h/tom/textures/a/t.thn", page(Thumb(5)));
+  // The person presses Escape 90 s into the walk: the first dripping
+  // listing has stalled (60 s), the second is running.
+  const unsigned escape = win::SetTimer(0, 0, 90000, [](win32::HWND, win32::UINT, win32::UINT id, win32::DWORD) {
+    win::KillTimer(0, id);
+    win::InjectKey(win::VK_ESCAPE, true);
+  });
+  const auto start = win::Now();
+  EXPECT_EQ(UpdateTextures(), Report(1, 0, 1, 1, 0));
+  win::KillTimer(0, escape);
+  EXPECT_LT(win::Now() - start, std::chrono::seconds(95));
+  EXPECT_EQ(reader->started().size(), 5u);  // root, a, t.thn, d0, d1
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(db / "TEXTURES"))
+    left.push_back(fs::relative(e.path(), db / "TEXTURES").generic_string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a", "a/t.thn"}));
+}
+
+// Once the byte budget is spent, no listing is requested any more; the
+// folders that were not listed go again and are not reported as added.
+TEST_F(CatalogueUpdate, AnUpdateStopsRequestingWhenItsBudgetIsSpent) {
+  std::string root;
+  for (char c = 'A'; c <= 'T'; ++c) {
+    root += FolderLine(std::string(1, c) + "/");
+    server.Serve(std::string("/tom/textures/") + c, FileLine("t.thn", "t.THN") + std::string(1500, ' '));
+    server.Serve(std::string("/tom/textures/") + c + "/t.thn", Thumb(6));
+  }
+  server.Serve("/tom/textures", root);
+  SetCatalogueUpdateCaps({.folders = 100, .files = 100, .bytes = 2000 + static_cast<int64_t>(root.size()),
+                          .fileBytes = 4096});
+  EXPECT_EQ(UpdateTextures(), Report(1, 0, 1, 1, 0));
+  EXPECT_EQ(server.Requested(), (std::vector<std::string>{"/tom/textures", "/tom/textures/A", "/tom/textures/A/t.thn",
+                                                          "/tom/textures/B"}));
+  std::vector<fs::path> left(fs::directory_iterator(db / "TEXTURES"), {});
+  EXPECT_EQ(left, std::vector<fs::path>{db / "TEXTURES" / "A"});
 }
 
 // Links planted in the local tree lead nowhere: a listing cannot make a

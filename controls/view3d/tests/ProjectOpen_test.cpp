@@ -8,7 +8,10 @@
 #include "controls/project/InflateCaps.h"
 #include "controls/services/CLS_Registry.h"
 #include "platform/commdlg/FileDialog.h"
+#include "platform/net/ScriptedReader.h"
 #include "platform/win/Clipboard.h"
+#include "platform/win/Input.h"
+#include "platform/win/Timers.h"
 
 namespace kevor::test {
 namespace {
@@ -77,11 +80,54 @@ TEST_F(ProjectOpen, MissingObjectsAreFetchedAfterTheQuestion) {
   EXPECT_EQ(*winfs::ReadFileBytes(table), tableBytes);
   EXPECT_EQ(*winfs::ReadFileBytes(chair), "placeholder");
   EXPECT_NE(report.find("Altogether 1 embedded"), std::string::npos) << report;
+  EXPECT_TRUE(report.ends_with("Use the current object selection to furnish your loaded 3D-project instead!"))
+      << report;
   ASSERT_TRUE(win::OpenClipboard(0));
   EXPECT_EQ(win::GetClipboardText().value_or(""), server.base() + "//objects/moebel/stuhl.dmo");
   win::CloseClipboard();
   // The group keeps its path for saving.
   EXPECT_EQ(R().FurnishingGroups[2].Path, demo::kChairObject);
+}
+
+// Escape stops the fetching of missing objects: what arrived whole is
+// placed, nothing more is requested, and no report follows.
+TEST_F(ProjectOpen, EscapeStopsTheFetchingAndKeepsWhatArrived) {
+  auto reader = std::make_shared<net::ScriptedReader>();
+  net::SetReader(reader);
+  SetContentServerBase("http://h/tom");
+  const std::string table = ObjectFile(demo::kTableObject);
+  const std::string tableBytes = *winfs::ReadFileBytes(table);
+  winfs::Kill(table);
+  winfs::Kill(ObjectFile(demo::kChairObject));
+  winfs::Kill(ObjectFile(demo::kBedObject));
+  reader->Script("http://h/tom//objects/moebel/tisch.dmo",
+                 {net::ScriptStep::complete(10, static_cast<int64_t>(tableBytes.size()), tableBytes)});
+  std::vector<net::ScriptStep> drip;
+  for (int i = 1; i <= 20; ++i) drip.push_back(net::ScriptStep::progress(i * 1000, 0, std::string(4096, 'c')));
+  reader->Script("http://h/tom//objects/moebel/stuhl.dmo", drip);
+  // The person presses Escape 5 s into the chair's download.
+  std::optional<win::TimePoint> chairStarted;
+  const unsigned escape =
+      win::SetTimer(0, 0, 100, [&](win32::HWND, win32::UINT, win32::UINT id, win32::DWORD) {
+        if (reader->started().size() < 2) return;
+        if (!chairStarted) chairStarted = win::Now();
+        if (win::Now() - *chairStarted < std::chrono::seconds(5)) return;
+        win::KillTimer(0, id);
+        win::InjectKey(win::VK_ESCAPE, true);
+      });
+  Yes();  // furnishing
+  Yes();  // download
+  ASSERT_TRUE(Load(Write(demo::DemoHouse())));
+  win::KillTimer(0, escape);
+  ASSERT_TRUE(chairStarted);
+  EXPECT_LT(win::Now() - *chairStarted, std::chrono::seconds(6));
+  EXPECT_EQ(R().PlacedObjectCount, 2);  // the table and the plant
+  EXPECT_EQ(*winfs::ReadFileBytes(table), tableBytes);
+  EXPECT_FALSE(winfs::FileExists(ObjectFile(demo::kChairObject)));
+  std::vector<std::string> asked;
+  for (const auto& rq : reader->started()) asked.push_back(rq.target);
+  EXPECT_EQ(asked, (std::vector<std::string>{"http://h/tom//objects/moebel/tisch.dmo",
+                                            "http://h/tom//objects/moebel/stuhl.dmo"}));
 }
 
 TEST_F(ProjectOpen, RefusedDownloadPlacesWhatIsPresent) {
@@ -138,8 +184,9 @@ TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
 }
 
 // A project download accepts no more than a file whose content fits the
-// inflation cap: a larger body is cut with the general message. A download
-// that arrives whole but does not read is not kept either.
+// inflation cap: a larger body is cut with the general message and its
+// cause. A download that arrives whole but does not read is not kept
+// either, and failures name what happened.
 TEST_F(ProjectOpen, DownloadsLargerThanAProjectOrUnreadableLeaveNothing) {
   const uint64_t saved = ProjectInflateCap();
   SetProjectInflateCap(4096);
@@ -150,8 +197,10 @@ TEST_F(ProjectOpen, DownloadsLargerThanAProjectOrUnreadableLeaveNothing) {
     std::string path, message;
   };
   const Case cases[] = {
-      {"/p/big.zuv", "Either the download couldn't be finished or the file is corrupted!"},
+      {"/p/big.zuv",
+       "Either the download couldn't be finished or the file is corrupted!\r\nERROR: The file is larger than accepted"},
       {"/p/junk.zuv", "This file is corrupted or invalid and couldn't be loaded!"},
+      {"/redirect-loop/p.zuv", "The specified address redirects in a loop, no file could be loaded!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -440,19 +440,26 @@ TEST_F(ProjectSceneTest, UnnamedViewpointsAndRoomsAreNumbered) {
   EXPECT_EQ(v.Name, " Eingang ");  // the record keeps its name
 }
 
+// Group files are read beneath the catalogue root; only files under its
+// OBJECTS folder, named as object files and within the path limit, are fetched.
 TEST_F(ProjectSceneTest, GroupPathsStayBeneathTheCatalogue) {
   struct Case {
-    const char* path;
-    bool ok;
+    std::string path;
+    bool ok, fetchable;
   };
-  for (const Case& c : {Case{"\\OBJECTS\\MOEBEL\\TISCH.DMO", true}, Case{"OBJECTS/A.DMO", true},
-                        Case{"\\OBJECTS\\..\\..\\x.dmo", false}, Case{"C:\\OBJECTS\\A.DMO", false},
-                        Case{"\\\\server\\share\\a.dmo", true}, Case{"", false}}) {
+  std::string deep = "\\OBJECTS";
+  for (int i = 0; i < 30; ++i) deep += "\\" + std::string(200, 'd');
+  for (const Case& c : {Case{"\\OBJECTS\\MOEBEL\\TISCH.DMO", true, true}, Case{"OBJECTS/A.dmo", true, true},
+                        Case{"\\OBJECTS\\..\\..\\x.dmo", false, false}, Case{"C:\\OBJECTS\\A.DMO", false, false},
+                        Case{"\\\\server\\share\\a.dmo", true, false}, Case{"/tmp/x.DMO", true, false},
+                        Case{"\\TEXTURES\\A.DMO", true, false}, Case{"\\OBJECTS\\A.BMP", true, false},
+                        Case{deep + "\\A.DMO", true, false}, Case{"", false, false}}) {
     FurnishingGroup g;
     g.Path = c.path;
     const std::string file = project::GroupFile("C:\\DB", g);
     EXPECT_EQ(!file.empty(), c.ok) << c.path;
     EXPECT_EQ(project::GroupBeneath("C:\\DB", g).ok(), c.ok) << c.path;
+    EXPECT_EQ(project::FetchableGroup(project::GroupBeneath("C:\\DB", g)), c.fetchable) << c.path;
     if (c.ok) EXPECT_TRUE(file.starts_with("C:\\DB\\")) << file;
   }
 }

@@ -104,11 +104,11 @@ TEST_F(CurlReaderTest, FailuresCompleteWithoutBytes) {
       {server_->url("/status/500"), ReadOutcome::HttpError, 500},
       {server_->url("/auth"), ReadOutcome::HttpError, 401},
       {server_->url("/truncated"), ReadOutcome::Truncated, 200},
-      {server_->url("/loop"), ReadOutcome::Failed, 302},
+      {server_->url("/loop"), ReadOutcome::RedirectLoop, 302},
       {server_->url("/to-local"), ReadOutcome::Failed, 302},
       {server_->url("/file?size=5000"), ReadOutcome::TooLarge, 200, 1000},
       {server_->url("/chunked?size=300000"), ReadOutcome::TooLarge, 200, 100000},
-      {"http://127.0.0.1:" + std::to_string(closedPort) + "/file", ReadOutcome::Failed, 0},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/file", ReadOutcome::Unreachable, 0},
       {"gopher://127.0.0.1/", ReadOutcome::Failed, 0},
       {"/no/such/folder/file.bin", ReadOutcome::Failed, 0},
       // Local names only on the private drives, and never through a link.
@@ -266,6 +266,25 @@ TEST_F(CurlReaderTest, AReadEndsAtItsDeadline) {
   EXPECT_LT(win::Now() - start, std::chrono::minutes(5) + std::chrono::seconds(1));
   EXPECT_EQ(reader_->Running(), 0u);
   EXPECT_FALSE(win::NextTimerDue().has_value());
+}
+
+// A server that took the connection but sends nothing has answered; an
+// address where nobody listens has not.
+TEST_F(CurlReaderTest, AnsweredTellsASilentServerFromAnUnreachableAddress) {
+  int closedPort = 0;
+  {
+    LoopbackServer gone;
+    closedPort = gone.port();
+  }
+  LoopbackServer silent;
+  ReadLog waiting, refused;
+  const net::ReadId id = Start(silent.url("/stall"), waiting);
+  ASSERT_TRUE(PumpUntil([&] { return silent.stalled() > 0 && reader_->Answered(id); }));
+  ASSERT_NE(Start("http://127.0.0.1:" + std::to_string(closedPort) + "/", refused), 0u);
+  ASSERT_TRUE(Finish(refused));
+  EXPECT_EQ(refused.complete->outcome, ReadOutcome::Unreachable);
+  reader_->Cancel(id);
+  EXPECT_FALSE(reader_->Answered(id));
 }
 
 TEST(TargetTest, UrlsAreToldFromLocalNames) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -375,6 +376,32 @@ TEST_F(Registry, ConcurrentWritersLoseNoUpdate) {
   uint32_t values = 0;
   ASSERT_EQ(RegQueryInfoKey(h, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
   EXPECT_EQ(values, static_cast<uint32_t>(kWriters * kSets));
+  RegCloseKey(h);
+}
+
+// Waiters are served in the order they came: a writer that came earlier
+// and still waits (a locked ticket with a smaller number) goes first, even
+// while the store's lock itself is free; a ticket whose writer is gone
+// (unlocked) is cleared away and holds nobody up.
+TEST_F(Registry, TheLockIsTakenInTurnAndTicketsOfEndedWritersAreCleared) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "A", REG_SZ, "1");  // makes the queue folder
+  const stdfs::path queue = StoreFile().string() + ".queue";
+  ASSERT_TRUE(stdfs::is_directory(queue));
+  const auto ticket = [&](const char* name) {
+    return ::open((queue / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  };
+  SetLockWait(std::chrono::milliseconds(50));
+  const int earlier = ticket("00000000000000000000");
+  ASSERT_EQ(::flock(earlier, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(SetText(h, "A", "2"), ERROR_LOCK_VIOLATION);
+  ::close(earlier);  // that writer ended without clearing its ticket
+  EXPECT_EQ(SetText(h, "A", "3"), ERROR_SUCCESS);
+  EXPECT_EQ(Get(h, "A"), "3");
+  std::vector<std::string> left;
+  for (const auto& e : stdfs::directory_iterator(queue)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"next"});
+  SetLockWait(kDefaultLockWait);
   RegCloseKey(h);
 }
 

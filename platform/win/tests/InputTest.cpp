@@ -274,8 +274,9 @@ TEST_F(InputTest, DisabledTopLevelWindowGetsNoMouseInput) {
 namespace wintest {
 namespace {
 
-// Drop-down lists close at a press outside them and at Escape; windows that
-// never activate leave the active window and the focus alone.
+// Drop-down lists close at a press outside them and at Escape, long work
+// stops at Escape only; windows that never activate leave the active window
+// and the focus alone.
 TEST_F(InputTest, DismissWatchesEndAtAPressOutsideOrEscape) {
   const HWND owner = top(0, 0, 300, 200);
   const HWND list = child(owner, 10, 10, 100, 100);
@@ -309,6 +310,20 @@ TEST_F(InputTest, DismissWatchesEndAtAPressOutsideOrEscape) {
   DoEvents();
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(got(elsewhere, WM_KEYDOWN).size(), 1u);
+
+  // Long work watches for Escape only: a press anywhere leaves it running.
+  int stopped = 0;
+  WatchForEscape(owner, [&] { ++stopped; });
+  press(elsewhere, 5, 5);
+  release(elsewhere, 5, 5);
+  DoEvents();
+  EXPECT_EQ(stopped, 0);
+  InjectKey(VK_ESCAPE, true);
+  InjectKey(VK_ESCAPE, false);
+  InjectKey(VK_ESCAPE, true);
+  DoEvents();
+  EXPECT_EQ(stopped, 1) << "once";
+  EXPECT_EQ(got(elsewhere, WM_KEYDOWN).size(), 2u) << "only the Escape that stopped it goes no further";
 
   // A window that never activates: pressing it changes neither activation nor focus.
   const HWND tip = CreateWindowEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, "Recorder", "", WS_POPUP, 400, 400, 50, 20, 0);
