@@ -456,18 +456,47 @@ LONG CheckStoreLock() {
   return FileLock(file).held() ? ERROR_SUCCESS : ERROR_LOCK_VIOLATION;
 }
 
+namespace {
+
+// Removes the ticket queue of a store that is gone, when no writer waits in
+// it (a writer that comes meanwhile keeps its folder, or takes the lock
+// without a ticket).
+void RemoveIdleQueue(const stdfs::path& store) {
+  const std::string folder = store.string() + ".queue";
+  OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir.ok()) return;
+  DIR* d = ::fdopendir(::dup(dir.fd));
+  if (!d) return;
+  bool idle = true;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != ".." && name != "next") idle = false;
+  }
+  ::closedir(d);
+  if (!idle) return;
+  ::unlinkat(dir.fd, "next", 0);
+  ::rmdir(folder.c_str());
+}
+
+}  // namespace
+
 void RemoveStoreBackup() {
   const stdfs::path file = StoreFile();
   if (file.empty()) return;
-  FileLock lock(file);
-  if (!lock.held()) return;
-  ::unlink((file.string() + ".bak").c_str());
-  const Loaded l = Load(file, StampOf(file));
-  if (!l.whole) return;
-  for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG})
-    if (const RegKey* k = l.tree.root(root); k && (k->childCount() > 0 || !k->values().empty())) return;
-  ::unlink(file.c_str());
-  ::unlink((file.string() + ".lock").c_str());
+  const bool removed = [&] {
+    FileLock lock(file);
+    if (!lock.held()) return false;
+    ::unlink((file.string() + ".bak").c_str());
+    const Loaded l = Load(file, StampOf(file));
+    if (!l.whole) return false;
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG})
+      if (const RegKey* k = l.tree.root(root); k && (k->childCount() > 0 || !k->values().empty())) return false;
+    ::unlink(file.c_str());
+    ::unlink((file.string() + ".lock").c_str());
+    return true;
+  }();
+  if (!removed) return;
+  RemoveIdleQueue(file);
   // The user's settings folder, when it held only the store.
   if (S().setFile.empty() && !std::getenv("KV_REGISTRY_FILE")) ::rmdir(file.parent_path().c_str());
 }

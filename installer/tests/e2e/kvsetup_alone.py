@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "x11"))
-from input_test import Failure, start_xvfb  # noqa: E402
+from wm import Display, Failure  # noqa: E402
 
 SKIP = 77
 TIMEOUT = 60.0
@@ -121,7 +121,8 @@ def main():
         os.makedirs(home)
         os.makedirs(tmp)
 
-        xvfb, display = start_xvfb()
+        xvfb = Display()
+        display = xvfb.name
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("KV_", "XDG_", "LD_", "ASAN_", "UBSAN_")) and k not in ("APPDATA", "WAYLAND_DISPLAY")}
         env.update(HOME=home, TMPDIR=tmp, DISPLAY=display, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1")
@@ -163,8 +164,7 @@ def main():
         return 1
     finally:
         if xvfb:
-            xvfb.kill()
-            xvfb.wait()
+            xvfb.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
