@@ -63,7 +63,7 @@ int InstallOnce(const std::string& archivePath) {
   s.InstallDir = "C:\\KEVOR";
   s.InstallerDataDir = "C:\\Anwendungsdaten\\KEVOR Installer";
   s.ManifestDir = s.InstallerDataDir + "\\Projects";
-  s.profile = archive.profile;
+  s.profile = std::move(archive.profile);
   CollectingPage page;
   pkstub::InstallFiles(page);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

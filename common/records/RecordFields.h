@@ -125,7 +125,7 @@ class FieldReader {
     r_.skip(sizeof(T));
   }
   void get(const UnusedStrings& u) {
-    for (int i = 0; i < u.count && r_.ok(); ++i) r_.string();
+    for (int i = 0; i < u.count && r_.ok(); ++i) r_.skipString();
   }
   void get(Presized<std::vector<uint8_t>>& p) {
     r_.arrayPrefix();

@@ -49,6 +49,11 @@ std::string RecordReader::string() {
   return fixedString(length);
 }
 
+void RecordReader::skipString() {
+  const uint16_t length = scalar<uint16_t>();
+  skip(length);
+}
+
 std::string RecordReader::fixedString(uint64_t length) {
   auto b = bytes(length);
   if (b.size() != length) return {};

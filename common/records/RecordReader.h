@@ -70,6 +70,8 @@ class RecordReader {
 
   // A string with its 16-bit length, as UTF-8.
   std::string string();
+  // Reads past a string with its 16-bit length.
+  void skipString();
   // Exactly `length` bytes as UTF-8, padding and NUL bytes included.
   std::string fixedString(uint64_t length);
 

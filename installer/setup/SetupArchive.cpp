@@ -21,7 +21,10 @@ constexpr uint64_t kMaxStreamOverhead = 64u << 10;
 }  // namespace
 
 std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> packed) {
+  // A directory inflates to a few times its packed size: room for that at
+  // once, rather than the same bytes copied again at every doubling.
   std::vector<uint8_t> out;
+  out.reserve(std::min<uint64_t>(packed.size() * 8, kMaxDirectorySize));
   size_t at = 0;
   const auto rc = zlibocx::InflateStream(
       [&](uint8_t* buf, size_t cap) -> int64_t {

@@ -1,5 +1,6 @@
 #include "platform/text/Ansi.h"
 
+#include <algorithm>
 #include <array>
 
 namespace text {
@@ -123,6 +124,9 @@ std::string ToAnsi(std::string_view utf8) {
 }
 
 std::string FromAnsi(std::string_view ansi) {
+  // Plain ASCII is the same in both.
+  if (std::all_of(ansi.begin(), ansi.end(), [](char ch) { return static_cast<uint8_t>(ch) < 0x80; }))
+    return std::string(ansi);
   std::string out;
   out.reserve(ansi.size() + ansi.size() / 4);
   for (char ch : ansi) AppendUtf8(out, AnsiToUnicode(static_cast<uint8_t>(ch)));

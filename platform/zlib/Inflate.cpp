@@ -36,19 +36,32 @@ ReadPiece RegionReader(int fd, uint64_t offset, uint64_t length) {
   };
 }
 
-// The two buffers of InflateStream, kept for the thread: a fresh pair for
-// every member meant zero-filling and mapping 512 KiB each time. A nested
-// call (from a write callback) gets a pair of its own.
+// A kept inflater for the thread: inflateReset costs next to nothing,
+// where inflateInit and inflateEnd allocate and free its state and window
+// for every member.
+struct KeptInflater {
+  z_stream zs{};
+  bool ready = false;
+  ~KeptInflater() {
+    if (ready) inflateEnd(&zs);
+  }
+};
+
+// The two buffers of InflateStream and its inflater, kept for the thread: a
+// fresh pair for every member meant zero-filling and mapping 512 KiB each
+// time. A nested call (from a write callback) gets a set of its own.
 class StreamBuffers {
  public:
   StreamBuffers() {
     static thread_local std::unique_ptr<uint8_t[]> keptIn, keptOut;
+    static thread_local KeptInflater keptInflater;
     static thread_local bool busy = false;
     if (busy) {
       ownIn_.reset(new uint8_t[kInflateBuffer]);
       ownOut_.reset(new uint8_t[kInflateBuffer]);
       in = ownIn_.get();
       out = ownOut_.get();
+      inflater_ = &ownInflater_;
       return;
     }
     if (!keptIn) {
@@ -59,6 +72,7 @@ class StreamBuffers {
     busy = true;
     in = keptIn.get();
     out = keptOut.get();
+    inflater_ = &keptInflater;
   }
   ~StreamBuffers() {
     if (busy_) *busy_ = false;
@@ -66,11 +80,26 @@ class StreamBuffers {
   StreamBuffers(const StreamBuffers&) = delete;
   StreamBuffers& operator=(const StreamBuffers&) = delete;
 
+  // The inflater, set to the start of a stream; null when zlib has no memory.
+  z_stream* Inflater() {
+    KeptInflater& k = *inflater_;
+    if (k.ready) {
+      if (inflateReset(&k.zs) == Z_OK) return &k.zs;
+      inflateEnd(&k.zs);
+      k.ready = false;
+    }
+    k.zs = z_stream{};
+    k.ready = inflateInit(&k.zs) == Z_OK;
+    return k.ready ? &k.zs : nullptr;
+  }
+
   uint8_t* in = nullptr;
   uint8_t* out = nullptr;
 
  private:
   std::unique_ptr<uint8_t[]> ownIn_, ownOut_;
+  KeptInflater ownInflater_;
+  KeptInflater* inflater_ = nullptr;
   bool* busy_ = nullptr;
 };
 
@@ -90,10 +119,10 @@ auto Pieces(const ReadPiece& read) {
 template <class Source, class Room, class Take>
 FileCodecResult Inflate(Source source, Room room, Take take, uint64_t maxOutput, const AfterRead& afterRead,
                         uint64_t* produced) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return FileCodecResult::DataError;
-  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
   StreamBuffers buffers;
+  z_stream* const inflater = buffers.Inflater();
+  if (!inflater) return FileCodecResult::DataError;
+  z_stream& zs = *inflater;
 
   uint64_t total = 0;
   int rc = Z_OK;
