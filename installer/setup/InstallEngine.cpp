@@ -17,6 +17,7 @@
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/Components.h"
 #include "installer/setup/FileTimes.h"
+#include "installer/setup/MemberReadAhead.h"
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupState.h"
@@ -206,6 +207,11 @@ std::string Today() {
   return buf;
 }
 
+// A picture of the slide show, shown rather than installed.
+bool IsSlide(const SetupFileEntry& e) {
+  return e.slideshow && (EndsWithUpper(e.name, ".JPG") || EndsWithUpper(e.name, "JPEG"));
+}
+
 struct FileRef {
   size_t component;  // from 0
   size_t file;
@@ -233,7 +239,9 @@ class Engine {
     temp_ = NewTempFileName();
     archive_ = ArchiveFile::Open(winfs::Resolve(s_.ArchivePath));
     SortEntries(sorted_, 0, static_cast<int64_t>(sorted_.size()) - 1);
+    startReadAhead();
     if (!copyFiles() || !registerFiles()) return;  // aborted at once
+    ahead_.reset();
     archive_.reset();
     winfs::Kill(temp_);
     if (installData_) writeUninstallData();
@@ -280,6 +288,7 @@ class Engine {
     if (s_.ErrorMode != kErrorAbort || !page_.ConfirmAbort()) return true;
     page_.CancelRequested = true;
     s_.PageResult = kPageCancel;
+    ahead_.reset();
     archive_.reset();
     winfs::Kill(temp_);
     page_.End();
@@ -327,15 +336,47 @@ class Engine {
     return place_;
   }
 
+  // The entry the w-th of the sorted list stands for (from 1); none for a
+  // repeat of the previous key, which is passed over.
+  const SetupFileEntry* sortedEntry(size_t w) const {
+    if (w > 1 && sorted_[w - 1].key == sorted_[w - 2].key) return nullptr;
+    const FileRef ref = refs_[static_cast<size_t>(sorted_[w - 1].index)];
+    return &p_.components[ref.component].files[ref.file];
+  }
+
+  // The members the copy will extract, read ahead in the order it takes them.
+  void startReadAhead() {
+    if (!archive_) return;
+    std::vector<const SetupFileEntry*> members;
+    aheadOf_.assign(sorted_.size() + 1, kNotAhead);
+    for (size_t w = 1; w <= sorted_.size(); ++w) {
+      const SetupFileEntry* e = sortedEntry(w);
+      if (!e || e->unsafeTarget || e->name.empty() || IsSlide(*e) || e->delete_ == 1 || e->size <= 0) continue;
+      aheadOf_[w] = members.size();
+      members.push_back(e);
+    }
+    ahead_.emplace(*archive_, std::move(members));
+  }
+
+  // The w-th entry's member as the new file `leaf` in `dir`: from the
+  // read-ahead where it has it, else streamed from the archive here.
+  bool extract(const SetupFileEntry& e, size_t w, int dir, const std::string& leaf, const timespec* times) {
+    const mode_t mode = InstalledMode(e.name);
+    if (ahead_ && w < aheadOf_.size() && aheadOf_[w] != kNotAhead) {
+      const MemberReadAhead::Member m = ahead_->Take(aheadOf_[w]);
+      if (m.state == MemberReadAhead::Member::State::Content) return WriteMemberAt(m.content, dir, leaf, mode, times);
+      if (m.state == MemberReadAhead::Member::State::Failed) return false;
+    }
+    return ExtractMemberAt(*archive_, e, dir, leaf, mode, times);
+  }
+
   bool copyFiles() {
     const size_t n = sorted_.size();
     for (size_t w = 1; w <= n; ++w) {
-      const SortEntry& se = sorted_[w - 1];
-      if (w == 1 || se.key != sorted_[w - 2].key) {
-        const FileRef ref = refs_[static_cast<size_t>(se.index)];
+      if (const SetupFileEntry* e = sortedEntry(w)) {
+        const FileRef ref = refs_[static_cast<size_t>(sorted_[w - 1].index)];
         pump();
-        if (!copyOne(p_.components[ref.component], p_.components[ref.component].files[ref.file], w, n))
-          return false;
+        if (!copyOne(p_.components[ref.component], *e, w, n)) return false;
       }
       if (page_.CancelRequested) break;
       pump();
@@ -356,7 +397,7 @@ class Engine {
   // One file entry; false when the install was aborted.
   bool copyOne(const SetupComponent& comp, const SetupFileEntry& e, size_t w, size_t n) {
     if (e.unsafeTarget || e.name.empty()) return report(NameError(e));
-    if (e.slideshow && (EndsWithUpper(e.name, ".JPG") || EndsWithUpper(e.name, "JPEG"))) {
+    if (IsSlide(e)) {
       if (p_.pictureSize >= 1 && e.size > 0 && archive_ && ExtractMember(*archive_, e, winfs::Resolve(temp_)))
         page_.ShowSlide(temp_);
       winfs::Kill(temp_);
@@ -399,7 +440,7 @@ class Engine {
       if (e.size == 0) return true;
       // Last-access and last-write time (this file system keeps no creation time).
       const timespec times[2] = {FromFileTime(e.accessTime), FromFileTime(e.writeTime)};
-      if (archive_ && ExtractMemberAt(*archive_, e, dir, leaf, InstalledMode(e.name), times)) {
+      if (archive_ && extract(e, w, dir, leaf, times)) {
         place.root->cursor->Added(leaf);
         length = e.size;
       }
@@ -521,6 +562,9 @@ class Engine {
   bool installData_ = false;
   std::string temp_;
   std::optional<ArchiveFile> archive_;
+  std::optional<MemberReadAhead> ahead_;  // reads archive_, so it is declared after it
+  static constexpr size_t kNotAhead = SIZE_MAX;
+  std::vector<size_t> aheadOf_;  // by place in the sorted list: the read-ahead's index
   std::map<std::string, MacroFolder> macros_;  // by macro; "" for the install folder
   Place place_;
   static constexpr win::Duration kPumpEvery = std::chrono::milliseconds(20);

@@ -98,26 +98,52 @@ std::optional<Region> MemberRegion(const ArchiveFile& file, const SetupFileEntry
   if (entry.compressed != 1 && length != static_cast<uint64_t>(entry.size)) return std::nullopt;
   return Region{offset, length};
 }
+
+// The member's content into `write`.
+bool ReadRegion(const ArchiveFile& file, const SetupFileEntry& entry, const Region& r,
+                const zlibocx::WritePiece& write) {
+  const auto rc = entry.compressed == 1
+                      ? zlibocx::InflateRegion(file.fd(), r.offset, r.length, write, static_cast<uint64_t>(entry.size))
+                      : zlibocx::CopyRegion(file.fd(), r.offset, r.length, write);
+  return rc == zlibocx::FileCodecResult::Ok;
+}
+
+// Makes `leaf` in `dirFd` exclusively, lets `fill` write its content, then
+// sets mode and times; the file is removed again when any of it fails.
+template <class Fill>
+bool MakeFileAt(int dirFd, const std::string& leaf, mode_t mode, const timespec* times, Fill fill) {
+  const int fd = ::openat(dirFd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  // The umask took bits off the mode; bits asked for on purpose go back on.
+  bool ok = fill(fd) && ((mode & winfs::ProcessUmask()) == 0 || ::fchmod(fd, mode) == 0);
+  if (ok && times) ::futimens(fd, times);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlinkat(dirFd, leaf.c_str(), 0);
+  return ok;
+}
 }  // namespace
+
+bool ReadMember(const ArchiveFile& file, const SetupFileEntry& entry, const zlibocx::WritePiece& write) {
+  const auto r = MemberRegion(file, entry);
+  return r && ReadRegion(file, entry, *r, write);
+}
 
 bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int dirFd, const std::string& leaf,
                      mode_t mode, const timespec* times) {
   const auto r = MemberRegion(file, entry);
   if (!r) return false;
-  const int fd = ::openat(dirFd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  const zlibocx::WritePiece write = [fd](const uint8_t* d, size_t n) {
-    return winfs::WriteAllTo(fd, std::string_view(reinterpret_cast<const char*>(d), n));
-  };
-  const auto rc = entry.compressed == 1
-                      ? zlibocx::InflateRegion(file.fd(), r->offset, r->length, write, static_cast<uint64_t>(entry.size))
-                      : zlibocx::CopyRegion(file.fd(), r->offset, r->length, write);
-  // The umask took bits off the mode; bits asked for on purpose go back on.
-  bool ok = rc == zlibocx::FileCodecResult::Ok && ((mode & winfs::ProcessUmask()) == 0 || ::fchmod(fd, mode) == 0);
-  if (ok && times) ::futimens(fd, times);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) ::unlinkat(dirFd, leaf.c_str(), 0);
-  return ok;
+  return MakeFileAt(dirFd, leaf, mode, times, [&](int fd) {
+    return ReadRegion(file, entry, *r, [fd](const uint8_t* d, size_t n) {
+      return winfs::WriteAllTo(fd, std::string_view(reinterpret_cast<const char*>(d), n));
+    });
+  });
+}
+
+bool WriteMemberAt(std::span<const uint8_t> content, int dirFd, const std::string& leaf, mode_t mode,
+                   const timespec* times) {
+  return MakeFileAt(dirFd, leaf, mode, times, [&](int fd) {
+    return winfs::WriteAllTo(fd, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+  });
 }
 
 bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const std::string& target) {

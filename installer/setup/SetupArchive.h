@@ -14,6 +14,7 @@
 #include "installer/setup/ArchiveFile.h"
 #include "installer/setup/ArchiveTrailer.h"
 #include "installer/setup/SetupRecords.h"
+#include "platform/zlib/Inflate.h"
 
 namespace pkstub {
 
@@ -55,6 +56,13 @@ SetupArchive ReadSetupArchive(const ArchiveFile& file);
 // entry of size 0 has no content and gives false.
 bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int dirFd, const std::string& leaf,
                      mode_t mode, const timespec* times = nullptr);
+// The same with the content already at hand (read ahead by ReadMember).
+bool WriteMemberAt(std::span<const uint8_t> content, int dirFd, const std::string& leaf, mode_t mode,
+                   const timespec* times = nullptr);
+// The content of an entry's member, piece by piece into `write`; false when
+// the member lies outside the archive, does not inflate to exactly the
+// entry's size or `write` refused a piece.
+bool ReadMember(const ArchiveFile& file, const SetupFileEntry& entry, const zlibocx::WritePiece& write);
 // The same to a Linux path (what is there is removed first), with the mode
 // a new file gets.
 bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const std::string& target);

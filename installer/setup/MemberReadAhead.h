@@ -1,0 +1,65 @@
+// The members an install is about to write, read from the archive and
+// inflated ahead of it on a thread of their own, so that the install's own
+// thread only makes the files: as a pipe from a decompressor would, but
+// without a second process and with memory bounded by a few slots.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "installer/setup/ArchiveFile.h"
+#include "installer/setup/SetupRecords.h"
+
+namespace pkstub {
+
+class MemberReadAhead {
+ public:
+  // Members up to this size are read ahead; larger ones are left to the
+  // caller, which streams them through its own buffer.
+  static constexpr int64_t kMostAhead = 1 << 20;
+  // Slots filled ahead of the caller.
+  static constexpr size_t kSlots = 32;
+
+  // Reads the members of `entries` in this order. `file` and the entries
+  // must outlive the read-ahead.
+  MemberReadAhead(const ArchiveFile& file, std::vector<const SetupFileEntry*> entries);
+  // Stops the reading thread and waits for it.
+  ~MemberReadAhead();
+  MemberReadAhead(const MemberReadAhead&) = delete;
+  MemberReadAhead& operator=(const MemberReadAhead&) = delete;
+
+  struct Member {
+    enum class State { Content, Failed, Stream } state;
+    std::span<const uint8_t> content;  // for Content: exactly the entry's size
+  };
+  // Entry `index` (indices only ascending; members passed over are
+  // dropped): its content, valid until the next call; Failed when it lies
+  // outside the archive or does not inflate to its size; Stream when it is
+  // too large to be read ahead.
+  Member Take(size_t index);
+
+ private:
+  struct Slot {
+    bool ok = false;
+    std::vector<uint8_t> bytes;  // kept from member to member
+  };
+  void work();
+  bool fill(Slot& slot, const SetupFileEntry& e) const;
+
+  const ArchiveFile& file_;
+  const std::vector<const SetupFileEntry*> entries_;
+  std::vector<Slot> slots_;  // entry i in slot i % kSlots
+  std::mutex mutex_;
+  std::condition_variable filled_, freed_;
+  size_t done_ = 0;      // entries below this are filled (by the thread)
+  size_t released_ = 0;  // entries below this are no longer needed (by the caller)
+  bool stop_ = false;
+  bool waitingFill_ = false, waitingFree_ = false;
+  std::thread thread_;
+};
+
+}  // namespace pkstub
