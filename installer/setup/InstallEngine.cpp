@@ -112,6 +112,25 @@ std::string RegisterError(const std::string& path, int16_t status) {
 
 int RoundPercent(double v) { return static_cast<int>(text::RoundHalfEven(v)); }
 
+// The bar for `percent` into the page's status, only when it differs from
+// the one shown; true when it did.
+bool SetProgressText(InstallPage& page, double percent) {
+  const int length = percent > 0 ? std::min(RoundPercent(0.53 * RoundPercent(percent)), kBarLength) : 0;
+  constexpr std::string_view kBullet = "\xE2\x80\xA2";
+  const size_t bytes = static_cast<size_t>(std::max(length, 0)) * kBullet.size();
+  // Compared in place: most calls change nothing.
+  bool same = page.StatusText.size() == bytes;
+  for (size_t at = 0; same && at < bytes; at += kBullet.size())
+    same = page.StatusText.compare(at, kBullet.size(), kBullet) == 0;
+  if (same) return false;
+  std::string bar;
+  bar.reserve(bytes);
+  for (int i = 0; i < length; ++i) bar += kBullet;
+  page.StatusText = bar;
+  page.SetStatus(bar);
+  return true;
+}
+
 bool EndsWithUpper(std::string_view s, std::string_view end) {
   const std::string u = text::UCase(s);
   return u.size() >= end.size() && u.compare(u.size() - end.size(), end.size(), end) == 0;
@@ -416,7 +435,7 @@ class Engine {
 
     if (e.delete_ == 1) {
       page_.SetItem("L\xC3\xB6sche nicht ben\xC3\xB6tigte Datei:" + std::string(kCrLf) + target);
-      ShowProgress(page_, percent);
+      SetProgressText(page_, percent);  // drawn by the paced event run
       pump();
       if (dir >= 0 && !absent) ::unlinkat(dir, leaf.c_str(), 0);
       return true;
@@ -424,7 +443,7 @@ class Engine {
 
     page_.SetItem("Entpacke und kopiere Datei " + std::to_string(w) + " von " + std::to_string(n) + ":" + kCrLf +
                   target);
-    ShowProgress(page_, percent);
+    SetProgressText(page_, percent);  // drawn by the paced event run
     pump();
 
     int64_t length = 0;
@@ -575,15 +594,7 @@ class Engine {
 }  // namespace
 
 void ShowProgress(InstallPage& page, double percent) {
-  std::string bar;
-  if (percent > 0) {
-    const int length = std::min(RoundPercent(0.53 * RoundPercent(percent)), kBarLength);
-    for (int i = 0; i < length; ++i) bar += "\xE2\x80\xA2";
-  }
-  if (bar == page.StatusText) return;
-  page.StatusText = bar;
-  page.SetStatus(bar);
-  if (!bar.empty()) win::DoEvents();
+  if (SetProgressText(page, percent) && !page.StatusText.empty()) win::DoEvents();
 }
 
 void InstallFiles(InstallPage& page) { Engine(page).run(); }
