@@ -41,9 +41,8 @@ void MemberReadAhead::work() {
       // Slot i % kSlots is free once the caller is past entry i - kSlots;
       // when it is not, wait until half the ring is.
       if (!stop_ && i >= released_ + kSlots) {
-        waitingFree_ = true;
+        waitingFree_ = true;  // cleared by the one that wakes it
         freed_.wait(lock, [&] { return stop_ || i + kBatch < released_ + kSlots; });
-        waitingFree_ = false;
       }
       if (stop_) return;
     }
@@ -51,7 +50,10 @@ void MemberReadAhead::work() {
     slot.ok = fill(slot, *entries_[i]);
     std::lock_guard lock(mutex_);
     done_ = i + 1;
-    if (waitingFill_) filled_.notify_one();
+    if (waitingFill_ && done_ > wanted_) {
+      waitingFill_ = false;
+      filled_.notify_one();
+    }
   }
 }
 
@@ -60,13 +62,16 @@ MemberReadAhead::Member MemberReadAhead::Take(size_t index) {
   std::unique_lock lock(mutex_);
   if (index > released_) {
     released_ = index;
-    if (waitingFree_ && done_ + kBatch < released_ + kSlots) freed_.notify_one();
+    if (waitingFree_ && done_ + kBatch < released_ + kSlots) {
+      waitingFree_ = false;
+      freed_.notify_one();
+    }
   }
   if (entries_[index]->size > kMostAhead) return {Member::State::Stream, {}};
   if (done_ <= index) {
-    waitingFill_ = true;
+    waitingFill_ = true;  // cleared by the one that wakes it
+    wanted_ = index;
     filled_.wait(lock, [&] { return done_ > index; });
-    waitingFill_ = false;
   }
   const Slot& slot = slots_[index % kSlots];
   if (!slot.ok) return {Member::State::Failed, {}};

@@ -58,7 +58,9 @@ class MemberReadAhead {
   size_t done_ = 0;      // entries below this are filled (by the thread)
   size_t released_ = 0;  // entries below this are no longer needed (by the caller)
   bool stop_ = false;
+  // Who sleeps: the caller for entry wanted_, the thread for a free slot.
   bool waitingFill_ = false, waitingFree_ = false;
+  size_t wanted_ = 0;
   std::thread thread_;
 };
 
