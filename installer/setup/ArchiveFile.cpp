@@ -37,18 +37,24 @@ ArchiveFile::~ArchiveFile() {
 }
 
 std::optional<std::vector<uint8_t>> ArchiveFile::readAt(int64_t position, int64_t count) const {
-  if (position < 1 || count < 0 || position - 1 > length_ || count > length_ - (position - 1))
-    return std::nullopt;
+  if (count < 0 || count > length_) return std::nullopt;
   std::vector<uint8_t> out(static_cast<size_t>(count));
+  if (!readInto(position, out)) return std::nullopt;
+  return out;
+}
+
+bool ArchiveFile::readInto(int64_t position, std::span<uint8_t> out) const {
+  const auto count = static_cast<int64_t>(out.size());
+  if (position < 1 || position - 1 > length_ || count > length_ - (position - 1)) return false;
   size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
                               static_cast<off_t>(position - 1 + static_cast<int64_t>(done)));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;  // the file shrank meanwhile
+    if (n <= 0) return false;  // the file shrank meanwhile
     done += static_cast<size_t>(n);
   }
-  return out;
+  return true;
 }
 
 }  // namespace pkstub

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pkstub {
@@ -25,6 +26,9 @@ class ArchiveFile {
   // `count` bytes at `position` (from 1); empty unless all of them lie
   // inside the file.
   std::optional<std::vector<uint8_t>> readAt(int64_t position, int64_t count) const;
+  // The same into `out` (its size is the count); false unless all of them
+  // lie inside the file.
+  bool readInto(int64_t position, std::span<uint8_t> out) const;
 
  private:
   ArchiveFile(int fd, int64_t length) : fd_(fd), length_(length) {}

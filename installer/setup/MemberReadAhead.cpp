@@ -25,13 +25,12 @@ MemberReadAhead::~MemberReadAhead() {
 }
 
 bool MemberReadAhead::fill(Slot& slot, const SetupFileEntry& e) const {
-  slot.bytes.clear();
-  if (e.size > kMostAhead) return false;  // the caller streams it
-  slot.bytes.reserve(static_cast<size_t>(e.size));
-  return ReadMember(file_, e, [&slot](const uint8_t* d, size_t n) {
-    slot.bytes.insert(slot.bytes.end(), d, d + n);
-    return true;
-  });
+  slot.bytes.Resize(0);
+  if (e.size <= 0 || e.size > kMostAhead) return false;  // the caller streams a large one
+  const auto size = static_cast<size_t>(e.size);
+  if (!slot.bytes.Reserve(size)) return false;
+  slot.bytes.Resize(size);
+  return ReadMemberInto(file_, e, {slot.bytes.data(), size});
 }
 
 void MemberReadAhead::work() {
@@ -75,7 +74,7 @@ MemberReadAhead::Member MemberReadAhead::Take(size_t index) {
   }
   const Slot& slot = slots_[index % kSlots];
   if (!slot.ok) return {Member::State::Failed, {}};
-  return {Member::State::Content, std::span<const uint8_t>(slot.bytes)};
+  return {Member::State::Content, slot.bytes.bytes()};
 }
 
 }  // namespace pkstub

@@ -13,6 +13,7 @@
 
 #include "installer/setup/ArchiveFile.h"
 #include "installer/setup/SetupRecords.h"
+#include "platform/zlib/FileCodec.h"
 
 namespace pkstub {
 
@@ -20,7 +21,7 @@ class MemberReadAhead {
  public:
   // Members up to this size are read ahead; larger ones are left to the
   // caller, which streams them through its own buffer.
-  static constexpr int64_t kMostAhead = 1 << 20;
+  static constexpr int64_t kMostAhead = 128 << 10;
   // Slots filled ahead of the caller.
   static constexpr size_t kSlots = 32;
 
@@ -45,7 +46,7 @@ class MemberReadAhead {
  private:
   struct Slot {
     bool ok = false;
-    std::vector<uint8_t> bytes;  // kept from member to member
+    zlibocx::ByteBuffer bytes;  // kept from member to member, never zero-filled
   };
   void work();
   bool fill(Slot& slot, const SetupFileEntry& e) const;

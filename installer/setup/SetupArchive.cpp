@@ -123,9 +123,11 @@ bool MakeFileAt(int dirFd, const std::string& leaf, mode_t mode, const timespec*
 }
 }  // namespace
 
-bool ReadMember(const ArchiveFile& file, const SetupFileEntry& entry, const zlibocx::WritePiece& write) {
+bool ReadMemberInto(const ArchiveFile& file, const SetupFileEntry& entry, std::span<uint8_t> out) {
   const auto r = MemberRegion(file, entry);
-  return r && ReadRegion(file, entry, *r, write);
+  if (!r || out.size() != static_cast<uint64_t>(entry.size)) return false;
+  if (entry.compressed != 1) return file.readInto(static_cast<int64_t>(r->offset) + 1, out);
+  return zlibocx::InflateRegionInto(file.fd(), r->offset, r->length, out) == zlibocx::FileCodecResult::Ok;
 }
 
 bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int dirFd, const std::string& leaf,

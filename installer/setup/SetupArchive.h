@@ -14,7 +14,6 @@
 #include "installer/setup/ArchiveFile.h"
 #include "installer/setup/ArchiveTrailer.h"
 #include "installer/setup/SetupRecords.h"
-#include "platform/zlib/Inflate.h"
 
 namespace pkstub {
 
@@ -59,10 +58,10 @@ bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int d
 // The same with the content already at hand (read ahead by ReadMember).
 bool WriteMemberAt(std::span<const uint8_t> content, int dirFd, const std::string& leaf, mode_t mode,
                    const timespec* times = nullptr);
-// The content of an entry's member, piece by piece into `write`; false when
-// the member lies outside the archive, does not inflate to exactly the
-// entry's size or `write` refused a piece.
-bool ReadMember(const ArchiveFile& file, const SetupFileEntry& entry, const zlibocx::WritePiece& write);
+// The content of an entry's member straight into `out`, whose size must be
+// the entry's; false when the member lies outside the archive or does not
+// inflate to exactly that size.
+bool ReadMemberInto(const ArchiveFile& file, const SetupFileEntry& entry, std::span<uint8_t> out);
 // The same to a Linux path (what is there is removed first), with the mode
 // a new file gets.
 bool ExtractMember(const ArchiveFile& file, const SetupFileEntry& entry, const std::string& target);

@@ -213,6 +213,23 @@ FileCodecResult InflateRegion(int fd, uint64_t offset, uint64_t length, const Wr
   return produced == expectedSize ? FileCodecResult::Ok : FileCodecResult::DataError;
 }
 
+FileCodecResult InflateRegionInto(int fd, uint64_t offset, uint64_t length, std::span<uint8_t> output) {
+  // Past the end the room is one spare byte, so that a stream going on
+  // beyond `output` shows as OverCap.
+  uint8_t spare = 0;
+  auto room = [&](uint64_t total, uint8_t*) {
+    if (total >= output.size()) return std::span<uint8_t>(&spare, 1);
+    const std::span<uint8_t> left = output.subspan(static_cast<size_t>(total));
+    return left.first(std::min<size_t>(left.size(), UINT32_MAX));
+  };
+  const ReadPiece read = RegionReader(fd, offset, length);
+  uint64_t produced = 0;
+  const FileCodecResult rc =
+      Inflate(Pieces(read), room, [](const uint8_t*, size_t) { return true; }, output.size(), {}, &produced);
+  if (rc != FileCodecResult::Ok) return rc;
+  return produced == output.size() ? FileCodecResult::Ok : FileCodecResult::DataError;
+}
+
 FileCodecResult CopyRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write) {
   const ReadPiece read = RegionReader(fd, offset, length);
   StreamBuffers buffers;

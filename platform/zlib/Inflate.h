@@ -43,6 +43,9 @@ FileCodecResult InflateBytesToMemory(std::span<const uint8_t> input, ByteBuffer&
 // exactly `expectedSize` bytes long (more is OverCap, less DataError).
 FileCodecResult InflateRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write,
                               uint64_t expectedSize);
+// The same region inflated straight into `output`, which the stream must
+// fill exactly (more is OverCap, less DataError): no copy between buffers.
+FileCodecResult InflateRegionInto(int fd, uint64_t offset, uint64_t length, std::span<uint8_t> output);
 // The same region handed to `write` as it is.
 FileCodecResult CopyRegion(int fd, uint64_t offset, uint64_t length, const WritePiece& write);
 

@@ -64,6 +64,27 @@ TEST_F(RegionInflate, ExactSizeOrNothingIsLeft) {
   }
 }
 
+TEST_F(RegionInflate, IntoABufferThatItMustFillExactly) {
+  struct Case {
+    const char* what;
+    size_t size;
+    uint64_t length;
+    FileCodecResult result;
+  };
+  const Case cases[] = {
+      {"exactly the content", content_.size(), 0, FileCodecResult::Ok},
+      {"a smaller buffer: never written past", 1000, 0, FileCodecResult::OverCap},
+      {"a larger buffer", content_.size() + 1, 0, FileCodecResult::DataError},
+      {"stream cut short", content_.size(), stream_.size() / 2, FileCodecResult::DataError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> buffer(c.size);  // exactly sized: ASan sees a write past it
+    EXPECT_EQ(zlibocx::InflateRegionInto(fd_, 4, c.length ? c.length : stream_.size(), buffer), c.result);
+    if (c.result == FileCodecResult::Ok) EXPECT_EQ(std::string(buffer.begin(), buffer.end()), content_);
+  }
+}
+
 TEST_F(RegionInflate, AHugeDeclaredSizeDoesNotMeanHugeMemory) {
   // 2 GiB declared for 3 MB of content: the run fails on the content, having
   // held no more than its buffers (ASan would report a 2 GiB allocation).
