@@ -20,26 +20,23 @@ constexpr uint64_t kMaxStreamOverhead = 64u << 10;
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> packed) {
-  // A directory inflates to a few times its packed size: room for that at
-  // once, rather than the same bytes copied again at every doubling.
-  std::vector<uint8_t> out;
-  out.reserve(std::min<uint64_t>(packed.size() * 8, kMaxDirectorySize));
-  size_t at = 0;
-  const auto rc = zlibocx::InflateStream(
-      [&](uint8_t* buf, size_t cap) -> int64_t {
-        const size_t n = std::min(cap, packed.size() - at);
-        std::copy_n(packed.data() + at, n, buf);
-        at += n;
-        return static_cast<int64_t>(n);
-      },
-      [&](const uint8_t* d, size_t n) {
-        out.insert(out.end(), d, d + n);
-        return true;
-      },
-      kMaxDirectorySize);
-  if (rc != zlibocx::FileCodecResult::Ok) return std::nullopt;
+namespace {
+// The directory inflated straight into one buffer, sized at once for a few
+// times the packed bytes (it grows without a copy when that is short; a
+// large one lies on huge pages, so it costs few page faults).
+std::optional<zlibocx::ByteBuffer> InflateDirectoryBuffer(std::span<const uint8_t> packed) {
+  zlibocx::ByteBuffer out;
+  const size_t hint = static_cast<size_t>(std::min<uint64_t>(packed.size() * 8, kMaxDirectorySize + 1));
+  if (zlibocx::InflateBytesToMemory(packed, out, kMaxDirectorySize, {}, hint) != zlibocx::FileCodecResult::Ok)
+    return std::nullopt;
   return out;
+}
+}  // namespace
+
+std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> packed) {
+  auto buffer = InflateDirectoryBuffer(packed);
+  if (!buffer) return std::nullopt;
+  return std::vector<uint8_t>(buffer->data(), buffer->data() + buffer->size());
 }
 
 std::string ArchiveErrorText(ArchiveError error) {
@@ -71,14 +68,14 @@ SetupArchive ReadSetupArchive(const ArchiveFile& file) {
   // Stored blocks make a stream a little longer than its content, never more.
   const bool plausible = static_cast<uint64_t>(a.trailer.directorySize) <= kMaxDirectorySize + kMaxStreamOverhead;
   auto packed = plausible ? file.readAt(a.trailer.directoryPos, a.trailer.directorySize) : std::nullopt;
-  auto directory = packed ? InflateDirectory(*packed) : std::nullopt;
+  auto directory = packed ? InflateDirectoryBuffer(*packed) : std::nullopt;
   if (!directory || static_cast<int64_t>(directory->size()) < kMinDirectoryBytes) {
     a.error = ArchiveError::Directory;
     return a;
   }
   a.packedDirectory = std::move(*packed);
 
-  if (!LoadSetupProfile(*directory, a.profile)) a.error = ArchiveError::ProfileLoad;
+  if (!LoadSetupProfile(directory->bytes(), a.profile)) a.error = ArchiveError::ProfileLoad;
   else if (a.profile.componentCount < 1) a.error = ArchiveError::NoProfile;
   return a;
 }
