@@ -148,6 +148,7 @@ void SdlBackend::sync(HWND top) {
     s.passive = passive;
     s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.width(), r.height(), flags);
     if (!s.window) return;
+    X11SetTitle(s.window, s.title);
     if (xfd_ < 0) {
       xfd_ = X11ConnectionFd(s.window);
       managed_ = xfd_ >= 0 && X11WindowManagerRunning(s.window);
@@ -191,6 +192,7 @@ void SdlBackend::sync(HWND top) {
   const std::string title = titleOf(top);
   if (title != s.title) {
     SDL_SetWindowTitle(s.window, title.c_str());
+    X11SetTitle(s.window, title);
     s.title = title;
   }
 }

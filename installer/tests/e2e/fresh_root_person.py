@@ -1,0 +1,212 @@
+"""The person of fresh_root.sh: on a 1280x1024 Xvfb display with openbox,
+worked with real keyboard and mouse input (xdotool), runs the programs of
+the person's root as the user "person":
+
+1. KVSETUP from ~/Downloads, installed by keyboard (the default folder);
+2. the installed program through its desktop entry on the demo house (as a
+   double click on the file does): the language window and the furnishing
+   question are checked on top and answered, the house is waited for in
+   the 3D view and shown in a screenshot; Alt+F4 ends it;
+3. the uninstaller through its link in the program group, by keyboard.
+
+After each step the HOME's entries are listed into OUT (home-*.txt) and
+printed; screenshots go to OUT as well.
+    fresh_root_person.py PERSON_ROOT OUT"""
+import glob
+import os
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "x11"))
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "scripts"))
+import kvsetup_alone  # noqa: E402
+import wm  # noqa: E402
+from check_installed_zimview import exec_line  # noqa: E402
+from screenshot_bmp import read_bmp  # noqa: E402
+from wm import Failure, poll  # noqa: E402
+
+TIMEOUT = 120.0
+VIEW_BACK = (0x00, 0x00, 0x80)
+WINDOW_BACK = (0x80, 0x80, 0xC0)
+
+
+class Person:
+    def __init__(self, root, out, display):
+        self.root, self.out, self.display = root, out, display
+        self.home = "/home/person"
+        self.outside_home = root + self.home
+
+    def start(self, argv, log_name):
+        """argv (paths as the person's root sees them) run as the person."""
+        env = ["HOME=" + self.home, "USER=person", "LOGNAME=person", "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+               "DISPLAY=" + self.display.name, "XDG_RUNTIME_DIR=/tmp/run-person"]
+        script = 'mkdir -p -m 700 /tmp/run-person && cd "$HOME" && exec "$@"'
+        log = open(os.path.join(self.out, log_name), "w+")
+        command = ["chroot", "--userspec=person:person", self.root, "/usr/bin/env", "-i", *env, "/bin/sh", "-c",
+                   script, "sh", *argv]
+        return subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT), log
+
+    def listing(self, name):
+        entries = []
+        for top, folders, files in os.walk(self.outside_home):
+            for f in sorted(folders) + sorted(files):
+                path = os.path.join(top, f)
+                rel = os.path.relpath(path, self.outside_home)
+                entries.append(rel + ("/" if os.path.isdir(path) and not os.path.islink(path) else ""))
+        entries.sort()
+        with open(os.path.join(self.out, f"home-{name}.txt"), "w") as f:
+            f.write("\n".join(entries) + "\n")
+        print(f"--- HOME after {name}: {len(entries)} entries")
+        for e in entries:
+            print("   ", e)
+        return entries
+
+    def screenshot(self, name):
+        bmp = os.path.join(self.out, name + ".bmp")
+        subprocess.run(["import", "-window", "root", "-alpha", "off", "-type", "TrueColor", "BMP3:" + bmp],
+                       env=self.display.env, check=True, timeout=60)
+        subprocess.run(["convert", bmp, os.path.join(self.out, name + ".png")], check=True, timeout=60)
+        return bmp
+
+
+def wait(process, log, what):
+    try:
+        rc = process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise Failure(f"{what} did not end")
+    log.seek(0)
+    if rc != 0:
+        raise Failure(f"{what} ended with {rc}: {log.read()}")
+
+
+def install(person):
+    process, log = person.start(["./Downloads/KVSETUP"], "kvsetup.log")
+    try:
+        done = kvsetup_alone.drive(person.display.name, process)
+    except Failure:
+        process.kill()
+        log.seek(0)
+        sys.stderr.write(log.read())
+        raise
+    wait(process, log, "KVSETUP")
+    print(f"installed through {done}")
+
+
+def the_house_shown(person, window):
+    """The main window's 3D view shows more than its background."""
+    bmp = person.screenshot("zimview")
+    width, height, pixel = read_bmp(bmp)
+    out = subprocess.run(["xwininfo", "-id", str(window)], env=person.display.env, capture_output=True,
+                         text=True).stdout
+    cx = cy = None
+    for line in out.splitlines():
+        if "Absolute upper-left X" in line:
+            x0 = int(line.split(":")[1])
+        elif "Absolute upper-left Y" in line:
+            y0 = int(line.split(":")[1])
+        elif line.strip().startswith("Width:"):
+            cx = x0 + int(line.split(":")[1]) // 2
+        elif line.strip().startswith("Height:"):
+            cy = y0 + int(line.split(":")[1]) // 2
+    if cx is None or cy is None:
+        return False
+    centre = {pixel(x, y) for x in range(cx - 60, cx + 61, 6) for y in range(cy - 60, cy + 61, 6)
+              if 0 <= x < width and 0 <= y < height}
+    return len(centre - {VIEW_BACK, WINDOW_BACK, (255, 255, 255)}) >= 8
+
+
+def start_program(person):
+    entries = [e for e in glob.glob(person.outside_home + "/.local/share/applications/*.desktop")
+               if "%u" in open(e, encoding="utf-8").read()]
+    if len(entries) != 1:
+        raise Failure(f"not one desktop entry of the program: {entries}")
+    demo = glob.glob(person.outside_home + "/.local/share/kevor3d/c/*/Projekte/DEMOHAUS.ZUV")
+    if not demo:
+        raise Failure("the demo house is not installed")
+    inside = demo[0][len(person.root):]
+    argv = exec_line(entries[0], inside)
+    print(f"starting {argv} (desktop entry {os.path.basename(entries[0])})")
+    process, log = person.start(argv, "zimview.log")
+    d = person.display
+    try:
+        # First start: the language window; German, the preselected one, by Return.
+        d.check_dialog("the language window", "KEVOR 3D-Zimmerix")
+        d.xdo("key", "Return")
+        # The furnishing question over the main window, answered Yes by a click.
+        question = d.check_dialog("the furnishing question", "Komplette Ausstattung laden", owner_name="3D-Zimmerix")
+        out = subprocess.run(["xwininfo", "-id", str(question)], env=d.env, capture_output=True, text=True).stdout
+        geo = {k.strip(): int(v) for k, v in (l.split(":") for l in out.splitlines()
+                                                if l.strip().startswith(("Absolute upper-left", "Width", "Height")))}
+        x, y, w, h = geo["Absolute upper-left X"], geo["Absolute upper-left Y"], geo["Width"], geo["Height"]
+        person.screenshot("question")
+        d.xdo("mousemove", "--sync", x + w // 2 - 53, y + h - 21, "click", 1)
+        poll("the question goes", lambda: not d.window_named("Komplette Ausstattung laden"))
+        main = d.window_named("3D-Zimmerix")
+        poll("the house is shown", lambda: process.poll() is None and the_house_shown(person, main), timeout=TIMEOUT)
+        print("the installed program shows the demo house (zimview.png)")
+        d.xdo("key", "alt+F4")
+        wait(process, log, "the installed program")
+    except Failure:
+        if process.poll() is None:
+            person.screenshot("stuck")
+            process.kill()
+        log.seek(0)
+        sys.stderr.write(log.read())
+        raise
+
+
+def uninstall(person):
+    links = glob.glob(person.outside_home + "/.local/share/applications/*/Deinstalliere*.desktop")
+    if len(links) != 1:
+        raise Failure(f"not one uninstall link: {links}")
+    argv = exec_line(links[0], "")
+    print(f"uninstalling through {os.path.relpath(links[0], person.outside_home)}: {argv}")
+    process, log = person.start(argv, "kvuninst.log")
+    d = person.display
+    try:
+        question = d.check_dialog("the uninstall question", "Deinstallation", modal=False)
+        d.xdo("key", "Return")  # Yes, the default button
+        told = poll("the final message", lambda: process.poll() is not None or
+                    next((w for w in d.stacking() if w != question and d.props(w)["name"] == "Deinstallation"), 0),
+                    timeout=TIMEOUT)
+        if process.poll() is None:
+            person.screenshot("uninstalled")
+            d.xdo("windowactivate", "--sync", told)
+            d.xdo("key", "Return")
+        wait(process, log, "the uninstaller")
+    except Failure:
+        if process.poll() is None:
+            process.kill()
+        log.seek(0)
+        sys.stderr.write(log.read())
+        raise
+
+
+def main():
+    root, out = sys.argv[1:3]
+    display = wm.Display(size="1280x1024x24", wm=True)
+    person = Person(root, out, display)
+    try:
+        install(person)
+        person.listing("install")
+        start_program(person)
+        person.listing("start")
+        uninstall(person)
+        after = person.listing("uninstall")
+        left = [e for e in after if not e.startswith("Downloads")]
+        if left:
+            raise Failure(f"the HOME holds more than the person made: {left}")
+        print("fresh root: installed, shown, uninstalled; the HOME holds only what the person made")
+        return 0
+    except Failure as e:
+        print(f"FAIL: {e}")
+        return 1
+    finally:
+        display.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
