@@ -87,6 +87,7 @@ def install(person):
     try:
         done = kvsetup_alone.drive(person.display.name, process)
     except Failure:
+        person.screenshot("stuck")
         process.kill()
         log.seek(0)
         sys.stderr.write(log.read())
