@@ -64,10 +64,9 @@ class Person:
         return entries
 
     def screenshot(self, name):
-        bmp = os.path.join(self.out, name + ".bmp")
-        subprocess.run(["import", "-window", "root", "-alpha", "off", "-type", "TrueColor", "BMP3:" + bmp],
-                       env=self.display.env, check=True, timeout=60)
-        subprocess.run(["convert", bmp, os.path.join(self.out, name + ".png")], check=True, timeout=60)
+        bmp, png = os.path.join(self.out, name + ".bmp"), os.path.join(self.out, name + ".png")
+        subprocess.run(["import", "-window", "root", png], env=self.display.env, check=True, timeout=60)
+        subprocess.run(["convert", png, "-alpha", "off", "-type", "TrueColor", "BMP3:" + bmp], check=True, timeout=60)
         return bmp
 
 
