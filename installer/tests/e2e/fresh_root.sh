@@ -36,7 +36,7 @@ echo "runtime packages: $runtime"
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q >/dev/null
-apt-get install -y -q --no-install-recommends xvfb xauth openbox xdotool x11-utils x11-apps imagemagick python3 curl \
+apt-get install -y -q --no-install-recommends xvfb xauth openbox xdotool x11-utils x11-apps imagemagick python3 curl gdb \
   >/tmp/fresh-root-player.log 2>&1 || { tail -20 /tmp/fresh-root-player.log; exit 2; }
 
 mount -t proc proc "$person/proc"

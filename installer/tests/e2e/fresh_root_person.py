@@ -14,6 +14,7 @@ printed; screenshots go to OUT as well.
     fresh_root_person.py PERSON_ROOT OUT"""
 import glob
 import os
+import shutil
 import subprocess
 import sys
 
@@ -63,6 +64,25 @@ class Person:
             print("   ", e)
         return entries
 
+    def where_stuck(self):
+        """What each of the person's processes waits for, into OUT/stuck.txt."""
+        with open(os.path.join(self.out, "stuck.txt"), "w") as f:
+            for pid in sorted(p for p in os.listdir("/proc") if p.isdigit()):
+                try:
+                    if os.stat(f"/proc/{pid}").st_uid == 0:
+                        continue
+                    f.write(f"== {pid} {open(f'/proc/{pid}/cmdline').read().replace(chr(0), ' ')}\n")
+                    for task in os.listdir(f"/proc/{pid}/task"):
+                        f.write(f"  task {task} wchan {open(f'/proc/{pid}/task/{task}/wchan').read()} "
+                                f"syscall {open(f'/proc/{pid}/task/{task}/syscall').read().strip()}\n")
+                    if shutil.which("gdb"):
+                        f.write(subprocess.run(["gdb", "-p", pid, "-batch", "-ex", "thread apply all bt 30"],
+                                               capture_output=True, text=True, timeout=120).stdout)
+                except (OSError, subprocess.TimeoutExpired) as e:
+                    f.write(f"  {e}\n")
+            f.write(subprocess.run(["xwininfo", "-root", "-tree"], env=self.display.env, capture_output=True,
+                                   text=True).stdout)
+
     def screenshot(self, name):
         bmp, png = os.path.join(self.out, name + ".bmp"), os.path.join(self.out, name + ".png")
         subprocess.run(["import", "-window", "root", png], env=self.display.env, check=True, timeout=60)
@@ -87,6 +107,7 @@ def install(person):
         done = kvsetup_alone.drive(person.display.name, process)
     except Failure:
         person.screenshot("stuck")
+        person.where_stuck()
         process.kill()
         log.seek(0)
         sys.stderr.write(log.read())
