@@ -14,6 +14,7 @@ printed; screenshots go to OUT as well.
     fresh_root_person.py PERSON_ROOT OUT"""
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -80,8 +81,12 @@ class Person:
                                                capture_output=True, text=True, timeout=120).stdout)
                 except (OSError, subprocess.TimeoutExpired) as e:
                     f.write(f"  {e}\n")
-            f.write(subprocess.run(["xwininfo", "-root", "-tree"], env=self.display.env, capture_output=True,
-                                   text=True).stdout)
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.display.env, capture_output=True,
+                                  text=True).stdout
+            f.write(tree)
+            for window in re.findall(r"^\s+(0x[0-9a-f]+) \"", tree, re.M):
+                for tool in (["xwininfo", "-id", window], ["xprop", "-id", window]):
+                    f.write(subprocess.run(tool, env=self.display.env, capture_output=True, text=True).stdout)
 
     def screenshot(self, name):
         bmp, png = os.path.join(self.out, name + ".bmp"), os.path.join(self.out, name + ".png")
