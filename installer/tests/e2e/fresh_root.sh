@@ -59,6 +59,7 @@ curl -fsS -o "$home/Downloads/KVSETUP" "$url"
 chmod 755 "$home/Downloads/KVSETUP"
 chown -R --reference="$home" "$home/Downloads"
 
+fc-cache >/dev/null 2>&1 || true  # the player's font cache, as on a desktop that ran before
 mkdir -p "$out"
 echo "person's packages: $(chroot "$person" dpkg-query -W -f '${Package}\n' | wc -l) installed"
 python3 "$here/fresh_root_person.py" "$person" "$out"

@@ -211,11 +211,24 @@ def uninstall(person):
         raise
 
 
+def settled(display):
+    """Waits until openbox manages windows: a window of its own first start
+    (theme, fonts) mapped before then would stay unmapped."""
+    probe = subprocess.Popen(["xeyes"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        poll("openbox manages a first window", lambda: any(display.props(w)["class"][-1:] == ["XEyes"]
+                                                           for w in display.stacking()), timeout=TIMEOUT)
+    finally:
+        probe.terminate()
+        probe.wait()
+
+
 def main():
     root, out = sys.argv[1:3]
     display = wm.Display(size="1280x1024x24", wm=True)
     person = Person(root, out, display)
     try:
+        settled(display)
         install(person)
         person.listing("install")
         start_program(person)
