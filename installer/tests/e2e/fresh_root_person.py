@@ -70,7 +70,7 @@ class Person:
         with open(os.path.join(self.out, "stuck.txt"), "w") as f:
             for pid in sorted(p for p in os.listdir("/proc") if p.isdigit()):
                 try:
-                    if os.stat(f"/proc/{pid}").st_uid == 0:
+                    if os.stat(f"/proc/{pid}").st_uid == 0 and "openbox" not in open(f"/proc/{pid}/cmdline").read():
                         continue
                     f.write(f"== {pid} {open(f'/proc/{pid}/cmdline').read().replace(chr(0), ' ')}\n")
                     for task in os.listdir(f"/proc/{pid}/task"):
@@ -211,13 +211,17 @@ def uninstall(person):
         raise
 
 
-def settled(display):
+def settled(person):
     """Waits until openbox manages windows: a window of its own first start
     (theme, fonts) mapped before then would stay unmapped."""
+    display = person.display
     probe = subprocess.Popen(["xeyes"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         poll("openbox manages a first window", lambda: any(display.props(w)["class"][-1:] == ["XEyes"]
                                                            for w in display.stacking()), timeout=TIMEOUT)
+    except Failure:
+        person.where_stuck()
+        raise
     finally:
         probe.terminate()
         probe.wait()
@@ -228,7 +232,7 @@ def main():
     display = wm.Display(size="1280x1024x24", wm=True)
     person = Person(root, out, display)
     try:
-        settled(display)
+        settled(person)
         install(person)
         person.listing("install")
         start_program(person)
