@@ -62,4 +62,7 @@ chown -R --reference="$home" "$home/Downloads"
 fc-cache >/dev/null 2>&1 || true  # the player's font cache, as on a desktop that ran before
 mkdir -p "$out"
 echo "person's packages: $(chroot "$person" dpkg-query -W -f '${Package}\n' | wc -l) installed"
-python3 "$here/fresh_root_person.py" "$person" "$out"
+# A network namespace of its own: this root's X display names its socket in
+# the abstract namespace too, which is the machine's, where another display
+# of the same number may answer.
+unshare -n python3 "$here/fresh_root_person.py" "$person" "$out"
