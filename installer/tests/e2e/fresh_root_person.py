@@ -18,6 +18,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
@@ -229,7 +230,14 @@ def settled(person):
 
 def main():
     root, out = sys.argv[1:3]
-    display = wm.Display(size="1280x1024x24", wm=True)
+    display = wm.Display(size="1280x1024x24")
+    # openbox with its messages kept, else as wm.Display starts it.
+    home = tempfile.mkdtemp()
+    wm_log = open(os.path.join(out, "openbox.log"), "w")
+    display.processes.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=wm_log, stderr=subprocess.STDOUT,
+                                              env=dict(display.env, HOME=home,
+                                                       XDG_CONFIG_HOME=os.path.join(home, "config"))))
+    poll("openbox manages the display", lambda: display.root_property("_NET_SUPPORTING_WM_CHECK"))
     person = Person(root, out, display)
     try:
         settled(person)
