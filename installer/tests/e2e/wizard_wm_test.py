@@ -10,7 +10,6 @@ Exits 77 (skipped) when Xvfb is not installed.
 import glob
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,8 +17,6 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "x11"))
 import wm  # noqa: E402
 from wm import TIMEOUT, Failure, poll  # noqa: E402
-
-SKIP = 77
 
 
 def managed(display, part):
@@ -79,13 +76,9 @@ def check(display, process, target):
 
 def main():
     pkstub, kvpack = sys.argv[1:3]
-    if not shutil.which("Xvfb"):
-        print("SKIPPED: Xvfb is not installed (apt-get install xvfb)")
-        return SKIP
-    for tool in ("xdotool", "openbox", "xprop", "xwininfo"):
-        if not shutil.which(tool):
-            print(f"FAILED: {tool} is not installed (scripts/setup.sh)")
-            return 1
+    failed = wm.preflight()
+    if failed is not None:
+        return failed
     display = wm.Display(size="1024x768x24", wm=True)
     with tempfile.TemporaryDirectory() as folder:
         payload = os.path.join(folder, "liesmich.txt")
@@ -101,20 +94,9 @@ def main():
         os.makedirs(env["HOME"])
         log = open(os.path.join(folder, "setup.log"), "w+")
         process = subprocess.Popen([pkstub, archive], env=env, stdout=log, stderr=subprocess.STDOUT, cwd=folder)
-        try:
-            # The default folder of an archive that names no maker.
-            check(display, process, os.path.join(base, "c", "ZQB"))
-        except Failure as e:
-            if process.poll() is None:
-                process.kill()
-            print("FAILED:", e)
-            log.seek(0)
-            print(log.read())
-            return 1
-        finally:
-            display.close()
-    print("the wizard's question under openbox ok")
-    return 0
+        # The default folder of an archive that names no maker.
+        return wm.outcome(display, process, log, lambda: check(display, process, os.path.join(base, "c", "ZQB")),
+                          "the wizard's question under openbox ok")
 
 
 if __name__ == "__main__":
