@@ -59,9 +59,9 @@ class Person:
                 rel = os.path.relpath(path, self.outside_home)
                 entries.append(rel + ("/" if os.path.isdir(path) and not os.path.islink(path) else ""))
         entries.sort()
-        with open(os.path.join(self.out, f"home-{name}.txt"), "w") as f:
+        with open(os.path.join(self.out, "home-" + name.replace(" ", "-") + ".txt"), "w") as f:
             f.write("\n".join(entries) + "\n")
-        print(f"--- HOME after {name}: {len(entries)} entries")
+        print(f"--- HOME {name}: {len(entries)} entries")
         for e in entries:
             print("   ", e)
         return entries
@@ -122,27 +122,24 @@ def install(person):
     print(f"installed through {done}")
 
 
-def the_house_shown(person, window):
-    """The main window's 3D view shows more than its background."""
+def geometry(display, window):
+    out = subprocess.run(["xwininfo", "-id", str(window)], env=display.env, capture_output=True, text=True).stdout
+    values = {k: int(v) for k, v in re.findall(r"(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)",
+                                               out)}
+    return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+
+def the_house_shown(person, window, hidden):
+    """The main window's 3D view shows more than its background, judged
+    outside the rectangle `hidden` (where the question was: the screen may
+    keep its picture until the view is drawn again)."""
     bmp = person.screenshot("zimview")
     width, height, pixel = read_bmp(bmp)
-    out = subprocess.run(["xwininfo", "-id", str(window)], env=person.display.env, capture_output=True,
-                         text=True).stdout
-    cx = cy = None
-    for line in out.splitlines():
-        if "Absolute upper-left X" in line:
-            x0 = int(line.split(":")[1])
-        elif "Absolute upper-left Y" in line:
-            y0 = int(line.split(":")[1])
-        elif line.strip().startswith("Width:"):
-            cx = x0 + int(line.split(":")[1]) // 2
-        elif line.strip().startswith("Height:"):
-            cy = y0 + int(line.split(":")[1]) // 2
-    if cx is None or cy is None:
-        return False
-    centre = {pixel(x, y) for x in range(cx - 60, cx + 61, 6) for y in range(cy - 60, cy + 61, 6)
-              if 0 <= x < width and 0 <= y < height}
-    return len(centre - {VIEW_BACK, WINDOW_BACK, (255, 255, 255)}) >= 8
+    x0, y0, w, h = geometry(person.display, window)
+    hx, hy, hw, hh = hidden
+    seen = {pixel(x, y) for x in range(x0 + w // 50, x0 + w - w // 50, 8) for y in range(y0 + h // 8, y0 + h * 7 // 8, 8)
+            if 0 <= x < width and 0 <= y < height and not (hx <= x < hx + hw and hy <= y < hy + hh)}
+    return len(seen - {VIEW_BACK, WINDOW_BACK, (255, 255, 255)}) >= 8
 
 
 def start_program(person):
@@ -164,15 +161,15 @@ def start_program(person):
         d.xdo("key", "Return")
         # The furnishing question over the main window, answered Yes by a click.
         question = d.check_dialog("the furnishing question", "Komplette Ausstattung laden", owner_name="3D-Zimmerix")
-        out = subprocess.run(["xwininfo", "-id", str(question)], env=d.env, capture_output=True, text=True).stdout
-        geo = {k.strip(): int(v) for k, v in (l.split(":") for l in out.splitlines()
-                                                if l.strip().startswith(("Absolute upper-left", "Width", "Height")))}
-        x, y, w, h = geo["Absolute upper-left X"], geo["Absolute upper-left Y"], geo["Width"], geo["Height"]
+        x, y, w, h = geometry(d, question)
         person.screenshot("question")
         d.xdo("mousemove", "--sync", x + w // 2 - 53, y + h - 21, "click", 1)
-        poll("the question goes", lambda: not d.window_named("Komplette Ausstattung laden"))
+        poll("the question goes", lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "Komplette Ausstattung laden"], env=d.env,
+            capture_output=True).returncode != 0)
         main = d.window_named("3D-Zimmerix")
-        poll("the house is shown", lambda: process.poll() is None and the_house_shown(person, main), timeout=TIMEOUT)
+        poll("the house is shown", lambda: process.poll() is None and the_house_shown(person, main, (x, y, w, h)),
+             timeout=TIMEOUT)
         print("the installed program shows the demo house (zimview.png)")
         d.xdo("key", "alt+F4")
         wait(process, log, "the installed program")
@@ -241,13 +238,20 @@ def main():
     person = Person(root, out, display)
     try:
         settled(person)
+        before = person.listing("before install")
         install(person)
-        person.listing("install")
+        person.listing("after install")
         start_program(person)
-        person.listing("start")
+        person.listing("after a start")
         uninstall(person)
-        after = person.listing("uninstall")
-        left = [e for e in after if not e.startswith("Downloads")]
+        after = person.listing("after uninstall")
+        # The graphics driver's shader cache serves every OpenGL program.
+        driver = [e for e in after if e.startswith(".cache/mesa_shader_cache/")]
+        left = [e for e in after if e not in before and not e.startswith("Downloads") and e not in driver
+                and e not in (".cache/",)]
+        if driver:
+            print(f"kept by the graphics driver (shared by every OpenGL program): .cache/mesa_shader_cache/, "
+                  f"{len(driver)} entries")
         if left:
             raise Failure(f"the HOME holds more than the person made: {left}")
         print("fresh root: installed, shown, uninstalled; the HOME holds only what the person made")
