@@ -160,6 +160,16 @@ def have_openbox():
     return shutil.which("openbox") is not None and shutil.which("xprop") is not None
 
 
+def ended(process, what):
+    """Waits for the process to end with 0; fails naming `what` otherwise."""
+    try:
+        rc = process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{what} did not end")
+    if rc != 0:
+        raise Failure(f"{what} ended with {rc}")
+
+
 def preflight():
     """Why a check under openbox cannot run: 77 (skipped) without Xvfb, 1 when
     a tool of the checks is missing; None when all are there."""

@@ -53,12 +53,7 @@ def check(display, zimview, folder, log):
 
     # Nothing changed: Alt+F4 ends the program without a question.
     display.xdo("key", "alt+F4")
-    try:
-        rc = zimview.wait(TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise Failure("Alt+F4 did not end the program")
-    if rc != 0:
-        raise Failure(f"the program ended with {rc}")
+    wm.ended(zimview, "the program after Alt+F4")
 
 
 def main():

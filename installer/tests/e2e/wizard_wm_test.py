@@ -64,12 +64,7 @@ def check(display, process, target):
     display.xdo("mousemove", "--sync", x + 166, y + h - 34, "click", 1)
     poll("the click on Ja makes the folder", lambda: os.path.isdir(target))
     step(display, process, "Installation abschlie", ["alt+b"])
-    try:
-        rc = process.wait(TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the setup did not end")
-    if rc != 0:
-        raise Failure(f"the setup ended with {rc}")
+    wm.ended(process, "the setup")
     if not glob.glob(os.path.join(target, "liesmich.txt")):
         raise Failure("nothing installed")
 
