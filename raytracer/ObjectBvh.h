@@ -19,10 +19,13 @@ Aabb ObjectHitBounds(const SceneObject& obj);
 // Bounds of every point inside the object's solid, in the coordinates of
 // its parent; not finite when unknown or unbounded.
 Aabb ObjectSolidBounds(const SceneObject& obj);
+// The same for the solid the object would have without its INVERT: an
+// inverted object holds every point outside these bounds.
+Aabb ObjectHoleBounds(const SceneObject& obj);
 
-// Gives the operands of the object's CSG nodes, at every depth, the bounds
-// of their hits and of their solids.
-void BoundCsgOperands(SceneObject& obj);
+// Fills the operand lists of the object's CSG nodes at every depth and,
+// when `bounded`, the bounds of the operands' hits and solids.
+void PrepareCsgOperands(SceneObject& obj, bool bounded);
 
 class ObjectBvh {
  public:
