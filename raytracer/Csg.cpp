@@ -1,4 +1,5 @@
 // Constructive solid geometry, bounding pre-tests and inside tests.
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -20,18 +21,22 @@ struct CsgWork {
 };
 thread_local CsgWork g_work;
 
+// The thread's counter, looked up once per node (a thread-local variable
+// costs a call in a shared library).
 struct NestingScope {
-  NestingScope() {
-    if (g_work.nesting++ == 0) g_work.spent = 0;
+  NestingScope() : work(g_work) {
+    if (work.nesting++ == 0) work.spent = 0;
   }
-  ~NestingScope() { --g_work.nesting; }
+  ~NestingScope() { --work.nesting; }
+  CsgWork& work;
 };
 
 // `slab` is `ray` as the slab test takes it.
-double Operand(RayHit& hit, const RenderRay& ray, const SlabRay& slab, const CsgOperand& operand, double tmax) {
+double Operand(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& slab, const CsgOperand& operand,
+               double tmax) {
   double entry;
   if (operand.bounds.hasHits && !SlabTest(operand.bounds.hits, slab, 0, tmax, entry)) return 0;
-  if (++g_work.spent > kCsgWorkBudget) return 0;
+  if (++work.spent > kCsgWorkBudget) return 0;
   return IntersectObject(hit, ray, *operand.object, tmax);
 }
 
@@ -54,13 +59,15 @@ struct Operands {
     if (!node.operands.empty()) {
       first = node.operands.data();
       count = node.operands.size();
-    } else {
-      pair[0].object = node.left.get();
-      pair[1].object = node.right.get();
+      return;
     }
+    pair.emplace();
+    (*pair)[0].object = node.left.get();
+    (*pair)[1].object = node.right.get();
+    first = pair->data();
   }
-  CsgOperand pair[2];
-  const CsgOperand* first = pair;
+  std::optional<std::array<CsgOperand, 2>> pair;
+  const CsgOperand* first = nullptr;
   size_t count = 2;
 };
 
@@ -79,8 +86,8 @@ double Remaining(double tmax, double sum) { return tmax - sum + (tmax + sum) * 1
 // Marches along the ray over the surfaces of operand `i` until one lies
 // inside (AND) or outside (OR) of all the others. Returns the parameter on
 // the CSG ray, or 0; exact up to `tmax`, a miss beyond it.
-double March(RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Operands& ops, size_t i,
-             bool wantInside, double tmax) {
+double March(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Operands& ops,
+             size_t i, bool wantInside, double tmax) {
   const CsgOperand& x = ops.first[i];
   if (x.bounds.countsNever) return 0;
   double sum = 0;
@@ -90,7 +97,7 @@ double March(RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Op
   RenderRay local;
   std::optional<SlabRay> slab;
   for (;;) {
-    double t = Operand(hit, *at, *atSlab, x, Remaining(tmax, sum));
+    double t = Operand(work, hit, *at, *atSlab, x, Remaining(tmax, sum));
     if (!(t > RenderEpsilon)) return 0;
     sum += t;
     if (sum > tmax) return 0;
@@ -126,8 +133,8 @@ double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, d
   RayHit scratch;
   if (node.operation == kCsgPlus) {
     RayHit hl, hr;
-    double tl = Operand(hl, ray, slab, ops.first[0], tmax);
-    double tr = Operand(hr, ray, slab, ops.first[1], tmax);
+    double tl = Operand(scope.work, hl, ray, slab, ops.first[0], tmax);
+    double tr = Operand(scope.work, hr, ray, slab, ops.first[1], tmax);
     double t;
     if (tl > RenderEpsilon && (tl < tr || tr <= RenderEpsilon)) t = tl;
     else if (tr > RenderEpsilon) t = tr;
@@ -141,13 +148,13 @@ double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, d
   // hits the later operand's wins.
   double best = 0;
   for (size_t i = 0; i < ops.count; ++i) {
-    double t = March(scratch, ray, slab, ops, i, wantInside, best > 0 ? best : tmax);
+    double t = March(scope.work, scratch, ray, slab, ops, i, wantInside, best > 0 ? best : tmax);
     if (t > 0 && (best == 0 || t <= best)) {
       best = t;
       CopyHit(hit, scratch);
     }
   }
-  if (g_work.spent > kCsgWorkBudget) return 0;
+  if (scope.work.spent > kCsgWorkBudget) return 0;
   return best;
 }
 
@@ -160,13 +167,15 @@ bool CsgBlocksSegment(const RenderRay& ray, const SceneObject& obj) {
   const SlabRay slab(ray);
   // Whichever operand's hit is the nearest, one below 1 blocks: the first
   // found ends the test.
-  auto blocks = [](double t) { return t > RenderEpsilon && t < 1 && g_work.spent <= kCsgWorkBudget; };
+  CsgWork& work = scope.work;
+  auto blocks = [&work](double t) { return t > RenderEpsilon && t < 1 && work.spent <= kCsgWorkBudget; };
   if (node.operation == kCsgPlus)
-    return blocks(Operand(hit, ray, slab, ops.first[0], 1.0)) || blocks(Operand(hit, ray, slab, ops.first[1], 1.0));
+    return blocks(Operand(work, hit, ray, slab, ops.first[0], 1.0)) ||
+           blocks(Operand(work, hit, ray, slab, ops.first[1], 1.0));
   if (node.operation != kCsgAnd && node.operation != kCsgOr) return false;
   bool wantInside = node.operation == kCsgAnd;
   for (size_t i = 0; i < ops.count; ++i)
-    if (blocks(March(hit, ray, slab, ops, i, wantInside, 1.0))) return true;
+    if (blocks(March(work, hit, ray, slab, ops, i, wantInside, 1.0))) return true;
   return false;
 }
 
