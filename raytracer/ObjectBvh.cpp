@@ -233,7 +233,10 @@ std::unique_ptr<ObjectBvh> ObjectBvh::Build(const RenderScene& scene) {
   for (size_t i = 0; i < n; ++i) {
     bvh->opaque_[i] = OpaqueToShadows(*scene.objects[i]);
     boxes[i] = ObjectHitBounds(*scene.objects[i]);
+    const SceneObject& obj = *scene.objects[i];
     if (boxes[i].finite()) items.push_back(static_cast<int32_t>(i));
+    else if (obj.kind == kPlane && obj.transform.count == 0 && obj.boundingKind == kBoundNone)
+      bvh->planes_.push_back({std::get<PlaneShape>(obj.shape), static_cast<int32_t>(i)});
     else bvh->unbounded_.push_back(static_cast<int32_t>(i));
   }
   bvh->tree_.build(boxes, std::move(items), kLeafSize);
@@ -256,6 +259,11 @@ int ObjectBvh::nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay
       hit = scratch;
     }
   };
+  for (const PlainPlane& p : planes_) {
+    // Only a plane that can win is searched, for its hit.
+    double t = PlaneHitT(p.shape, ray);
+    if (t > RenderEpsilon && (bestIndex < 0 || t < best || (t == best && p.index < bestIndex))) consider(p.index);
+  }
   for (int32_t i : unbounded_) consider(i);
   tree_.traverse(
       ray, [&] { return bestIndex < 0 ? std::numeric_limits<double>::infinity() : best; }, consider);

@@ -38,6 +38,10 @@ class ObjectBvh {
   // Returns whether a visit stopped the walk.
   template <class Visit>
   bool visitSegment(const RenderRay& ray, double tmax, Visit visit) const {
+    for (const PlainPlane& p : planes_) {
+      double t = PlaneHitT(p.shape, ray);
+      if (t > RenderEpsilon && t < tmax && visit(p.index)) return true;
+    }
     for (int32_t i : unbounded_)
       if (visit(i)) return true;
     bool stopped = false;
@@ -51,7 +55,15 @@ class ObjectBvh {
   }
 
  private:
+  // A plane without transform or bounding of its own, tested here with the
+  // arithmetic of its search before the search itself is called.
+  struct PlainPlane {
+    PlaneShape shape;
+    int32_t index;
+  };
+
   BoundingHierarchy tree_;
+  std::vector<PlainPlane> planes_;
   std::vector<int32_t> unbounded_;
   std::vector<uint8_t> opaque_;
 };
