@@ -309,10 +309,11 @@ TEST(Csg, PreparedChainsMeetWhatTheTreeAsReadMeets) {
 }
 
 TEST(Csg, HostileMarchingIsBounded) {
-  // 41 coincident spheres: no surface of one lies outside the others, and
-  // every level marches over the same surfaces, so the work would grow as a
-  // power of the depth without a budget; the ray ends as a miss. Spheres a
-  // little apart still give the surface of the union.
+  // 41 coincident spheres: no surface of one lies outside the others. As
+  // one prepared chain every sphere is marched once; searched level by level
+  // as read, every level marches over the same surfaces and the work would
+  // grow as a power of the depth without a budget: the ray ends as a miss.
+  // Spheres a little apart still give the surface of the union.
   struct Case {
     double spacing;
     double t;
@@ -323,6 +324,8 @@ TEST(Csg, HostileMarchingIsBounded) {
     auto csg = Object(text + " :END");
     RayHit hit;
     EXPECT_EQ(IntersectObject(hit, Ray({-5, 0, 0}, {1, 0, 0}), *csg), c.t) << c.spacing;
+    UseTreeAsRead(*csg);
+    EXPECT_EQ(IntersectObject(hit, Ray({-5, 0, 0}, {1, 0, 0}), *csg), c.t) << c.spacing << " as read";
   }
 }
 
