@@ -48,6 +48,14 @@ class GlRenderer {
   // width x height words at out.
   void ReadFrame(uint32_t* out);
   const EglContext& Context() const { return *context_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // A framebuffer of another size, cleared; false when the context cannot
+  // give one (the renderer is then unusable).
+  bool Resize(int width, int height);
+  // Frees what nobody holds any more and leaves the context current on no
+  // thread, so that another thread can draw with it.
+  void Release();
 
  private:
   GlRenderer(std::unique_ptr<EglContext> context, int width, int height);
