@@ -304,6 +304,32 @@ TEST_F(MapOverlay, CaptionNamesTheRoomHoldingTheViewer) {
   EXPECT_EQ(R().Rooms[3].Name, "Raum 3");
 }
 
+// A floating panel over the top left of the view does not hide the caption:
+// it is drawn right of the panel.
+TEST_F(MapOverlay, CaptionStandsClearOfAPanelOverTheView) {
+  House();
+  Call(ids::PrivateChangeEtage, {Variant(int32_t(2))});
+  Viewer(30, 46, 50);
+  // Black caption pixels under where the panel goes (the plan's left edge, x 16, aside).
+  auto captionLeftOf100 = [&] {
+    int n = 0;
+    for (int y = 2; y < 18; ++y)
+      for (int x = 2; x < 100; ++x) n += x != 16 && Pixel(x, y) == kBlack;
+    return n;
+  };
+  Show(1);
+  ASSERT_GT(captionLeftOf100(), 0) << "without a panel the caption starts at the left";
+  control->ListPanel->Move(0, 0.0, 100, 240);
+  control->ListPanel->SetVisible(true);
+  Show(1);
+  EXPECT_EQ(captionLeftOf100(), 0);
+  int right = 0;
+  for (int y = 2; y < 18; ++y)
+    for (int x = 100; x < 232; ++x) right += Pixel(x, y) == kBlack;
+  EXPECT_GT(right, 0) << "drawn beside the panel";
+  EXPECT_EQ(R().CurrentRoom, 3);
+}
+
 TEST_F(MapOverlay, ViewerFarOutsideShrinksTheMapUntilTheMarkerFits) {
   House();
   Viewer(400, 16, 50);
