@@ -14,6 +14,7 @@
 #include "platform/pictures/PictureFiles.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/WindowSystem.h"
 #include "tools/demo_house/DemoContent.h"
 
 namespace kevor::test {
@@ -305,28 +306,29 @@ TEST_F(MapOverlay, CaptionNamesTheRoomHoldingTheViewer) {
 }
 
 // A floating panel over the top left of the view does not hide the caption:
-// it is drawn right of the panel.
+// opening it repaints the view with the caption right of the panel.
 TEST_F(MapOverlay, CaptionStandsClearOfAPanelOverTheView) {
   House();
   Call(ids::PrivateChangeEtage, {Variant(int32_t(2))});
   Viewer(30, 46, 50);
-  // Black caption pixels under where the panel goes (the plan's left edge, x 16, aside).
-  auto captionLeftOf100 = [&] {
+  // Black caption pixels in rows 2..17 from x0 to x1 (the plan's edges aside).
+  auto black = [&](int x0, int x1) {
     int n = 0;
     for (int y = 2; y < 18; ++y)
-      for (int x = 2; x < 100; ++x) n += x != 16 && Pixel(x, y) == kBlack;
+      for (int x = x0; x < x1; ++x) n += x != 16 && x != 232 && Pixel(x, y) == kBlack;
     return n;
   };
   Show(1);
-  ASSERT_GT(captionLeftOf100(), 0) << "without a panel the caption starts at the left";
-  control->ListPanel->Move(0, 0.0, 100, 240);
-  control->ListPanel->SetVisible(true);
-  Show(1);
-  EXPECT_EQ(captionLeftOf100(), 0);
-  int right = 0;
-  for (int y = 2; y < 18; ++y)
-    for (int x = 100; x < 232; ++x) right += Pixel(x, y) == kBlack;
-  EXPECT_GT(right, 0) << "drawn beside the panel";
+  ASSERT_GT(black(2, 60), 0) << "without a panel the caption starts at the left";
+  Call(ids::ShowEditColor);
+  RECT panel{};
+  win::GetWindowRect(control->ListPanel->hWnd(), &panel);
+  POINT right{panel.right, panel.bottom};
+  win::ScreenToClient(control->hWnd(), &right);
+  ASSERT_GT(right.y, 18);
+  ASSERT_LT(right.x, 200);
+  EXPECT_EQ(black(2, right.x), 0) << "nothing of the caption under the panel";
+  EXPECT_GT(black(right.x, 320), 0) << "drawn beside the panel";
   EXPECT_EQ(R().CurrentRoom, 3);
 }
 
