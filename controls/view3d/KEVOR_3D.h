@@ -316,6 +316,9 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void OpenSlider(int32_t mode, bool picker, const char* german, const char* english,
                   std::optional<std::array<int32_t, 3>> maxMinValue);
   void OpenPanel(const forms::ExtenderRef& panel, bool toFront);
+  // The map's caption keeps clear of the panels: a shown, hidden or moved
+  // panel repaints the view while the map is on.
+  void PanelsChanged();
   void OpenCatalogue(bool textures);
   void Panel1Change(int32_t v);
   void SetSunColour(float r, float g, float b);

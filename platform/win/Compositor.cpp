@@ -75,11 +75,22 @@ void CopyUncovered(const gdi::Surface& src, const RECT& area, POINT origin, gdi:
   }
 }
 
+void ComposeWhole(gdi::Surface& dst, WndObject* w, POINT origin, RECT clip);
+
 // Draws window h, whose window rectangle starts at `origin` of dst, and its
-// visible descendants, nothing outside `clip`.
+// visible descendants, nothing outside `clip` nor outside the window's shape.
 void ComposeInto(gdi::Surface& dst, HWND h, POINT origin, RECT clip) {
   WndObject* w = Find(h);
   if (!w) return;
+  if (!w->shape) return ComposeWhole(dst, w, origin, clip);
+  const auto shape = *w->shape;
+  for (const RECT& part : shape)
+    ComposeWhole(dst, w, origin,
+                 Intersect(clip, RECT{origin.x + part.left, origin.y + part.top, origin.x + part.right,
+                                      origin.y + part.bottom}));
+}
+
+void ComposeWhole(gdi::Surface& dst, WndObject* w, POINT origin, RECT clip) {
   const RECT wr{origin.x, origin.y, origin.x + w->rect.width(), origin.y + w->rect.height()};
   const RECT vis = Intersect(Intersect(wr, clip), RECT{0, 0, dst.Width(), dst.Height()});
   if (Empty(vis)) return;
@@ -99,7 +110,16 @@ void ComposeInto(gdi::Surface& dst, HWND h, POINT origin, RECT clip) {
           const RECT kr{co.x + k->rect.left, co.y + k->rect.top, co.x + k->rect.right, co.y + k->rect.bottom};
           const RECT drawn = Intersect(Intersect(kr, childClip),
                                        RECT{kr.left, kr.top, kr.left + k->surface->Width(), kr.top + k->surface->Height()});
-          if (!Empty(drawn)) covered.push_back(drawn);
+          if (Empty(drawn)) continue;
+          if (!k->shape) {
+            covered.push_back(drawn);
+            continue;
+          }
+          for (const RECT& part : *k->shape) {
+            const RECT p = Intersect(drawn, RECT{kr.left + part.left, kr.top + part.top, kr.left + part.right,
+                                                 kr.top + part.bottom});
+            if (!Empty(p)) covered.push_back(p);
+          }
         }
     CopyUncovered(*w->surface, src, origin, dst, covered);
   }
