@@ -14,6 +14,7 @@
 // (frame time on the screen, ours over the peer's).
 //   bench_walk_screen [runs]
 #include <SDL2/SDL.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,11 +60,33 @@ constexpr const char* kMainWindow = "3D-Zimmerix";
 constexpr auto kWarmUp = std::chrono::milliseconds(700);
 constexpr float kStep = 0.3f;  // the peer's step a frame: the program's "Minimal" walk step
 
+// What the program itself says of the whole walk: frames drawn and shown.
+struct WalkCounts {
+  long long drawn = -1, shown = -1;
+};
+
+// The program's "walk" line after the release, waited for up to 2 s.
+WalkCounts ReadWalkCounts(FILE* in) {
+  WalkCounts out;
+  char line[1024];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd p{::fileno(in), POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0 || !std::fgets(line, sizeof line, in)) return out;
+    std::istringstream s(line);
+    std::string what;
+    long long ns = 0, cpuUs = 0;
+    if (s >> what >> ns >> cpuUs && what == "walk" && s >> out.drawn >> out.shown) return out;
+  }
+}
+
 // Starts the main program on `project`, answers the furnishing question,
 // holds the left button in the view above its centre (walking forward) and
-// counts. `view` gets the view's place on the screen.
+// counts. `view` gets the view's place on the screen, `walk` the program's
+// own counts.
 Count Ours(const fs::path& program, const bench::BenchBase& base, const fs::path& project, const std::string& display,
-           ScreenWatch& counter, Rect& view) {
+           ScreenWatch& counter, Rect& view, WalkCounts& walk) {
   Count out;
   int fds[2];
   if (::pipe(fds) != 0) return out;
@@ -99,6 +122,7 @@ Count Ours(const fs::path& program, const bench::BenchBase& base, const fs::path
     std::this_thread::sleep_for(kWarmUp);
     out = counter.Run(bench::Middle(view), pid);
     bench::RunProgram({"env", d, "xdotool", "mouseup", "1"});
+    walk = ReadWalkCounts(in);
   }
   ::kill(pid, SIGTERM);
   int status = 0;
@@ -196,12 +220,18 @@ int main(int argc, char** argv) {
   const fs::path projects[2] = {base.demo, base.big};
   double best[2] = {0, 0}, bestRaw[2] = {0, 0};
   bool failed = false;
+  long long thrownAway = 0;  // most drawn frames not shown in one walk
   for (int run = 1; run <= runs; ++run)
     for (int h = 0; h < 2; ++h) {
       ScreenWatch counter(display), rawCounter(display);
       Rect view;
-      const Count ours = Ours(program, base, projects[h], display, counter, view);
+      WalkCounts walk;
+      const Count ours = Ours(program, base, projects[h], display, counter, view, walk);
       Print(names[h], "ours", run, ours);
+      std::printf("%s, ours, run %d: the walk drew %lld frames and showed %lld, %lld thrown away\n", names[h], run,
+                  walk.drawn, walk.shown, std::max(0LL, walk.drawn - walk.shown));
+      if (walk.drawn < 0) std::printf("  (the program did not report its walk)\n");
+      thrownAway = std::max(thrownAway, walk.drawn - walk.shown);
       if (!ours.ok) {
         failed = true;
         continue;
@@ -214,6 +244,7 @@ int main(int argc, char** argv) {
     }
   for (int h = 0; h < 2; ++h)
     std::printf("%s: best %.1f frames/s, raw OpenGL best %.1f frames/s\n", names[h], best[h], bestRaw[h]);
+  std::printf("drawn frames not shown (worst walk): %lld\n", std::max(0LL, thrownAway));
   std::printf("demo house walk on screen fps: %.1f\n", best[0]);
   std::printf("300k house walk on screen ratio: %.3f\n", best[1] > 0 ? bestRaw[1] / best[1] : 0.0);
   started.reset();

@@ -306,6 +306,7 @@ void SdlBackend::upload(HWND top, Shown& s) {
   SDL_BlitSurface(src, nullptr, target, nullptr);
   SDL_FreeSurface(src);
   SDL_UpdateWindowSurface(s.window);
+  ++framesShown_;
   if (s.generation == 0) StartupTrace("window", win::GetWindowText(top));
   s.generation = gen;
 }

@@ -28,6 +28,7 @@ class SdlBackend final : public Backend {
   void windowChanged(HWND topLevel) override;
   void present() override;
   void presentNow() override;
+  uint64_t framesShown() const override { return framesShown_; }
   void cursorChanged(HCURSOR cursor) override;
   void warpPointer(POINT screen) override;
   std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) override;
@@ -65,6 +66,7 @@ class SdlBackend final : public Backend {
   std::map<HWND, Shown> shown_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;
   int64_t lastPresentUs_ = 0;
+  uint64_t framesShown_ = 0;
   POINT root_;  // screen point of the X11 event that comes with the next mouse event
   bool rootValid_ = false;
   bool pending_ = false;  // a present was skipped by the rate limit
