@@ -246,7 +246,10 @@ int main(int argc, char** argv) {
     std::printf("%s: best %.1f frames/s, raw OpenGL best %.1f frames/s\n", names[h], best[h], bestRaw[h]);
   std::printf("drawn frames not shown (worst walk): %lld\n", std::max(0LL, thrownAway));
   std::printf("demo house walk on screen fps: %.1f\n", best[0]);
-  std::printf("300k house walk on screen ratio: %.3f\n", best[1] > 0 ? bestRaw[1] / best[1] : 0.0);
+  const double ratio = best[1] > 0 ? bestRaw[1] / best[1] : 0.0;
+  std::printf("300k house walk on screen ratio: %.3f\n", ratio);
+  std::printf("worst against target (60 fps, 300k 1.15, none thrown away): %.2f%s\n",
+              std::max(best[0] > 0 ? 60 / best[0] : 99.0, ratio / 1.15), thrownAway > 0 ? ", frames thrown away" : "");
   started.reset();
   present::StopBackend();
   std::error_code ec;

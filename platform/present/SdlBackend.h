@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/present/Backend.h"
+#include "platform/win/FrameParts.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -46,6 +47,7 @@ class SdlBackend final : public Backend {
     bool visible = false;
     bool passive = false;  // never activated (tooltips, pop-up menus)
     bool minimised = false;
+    win::FrameRecord record;  // what the window shows, to upload only what changed
   };
   SdlBackend() = default;
   void upload(HWND top, Shown& s);
