@@ -58,7 +58,11 @@ namespace {
 
 constexpr const char* kMainWindow = "3D-Zimmerix";
 constexpr auto kWarmUp = std::chrono::milliseconds(700);
-constexpr float kStep = 0.3f;  // the peer's step a frame: the program's "Minimal" walk step
+// The program's "Minimal" walk step, taken once a slot of its walk timer: the
+// peer walks the same way at the same speed per second, so that both sides
+// show the same places at the same times.
+constexpr float kStep = 0.3f;
+constexpr double kSlotMs = 15.625;
 
 // What the program itself says of the whole walk: frames drawn and shown.
 struct WalkCounts {
@@ -133,7 +137,7 @@ Count Ours(const fs::path& program, const bench::BenchBase& base, const fs::path
 
 // The peer: the control's scene of `project` (loaded in this process, its
 // question answered by a timer), drawn at the view's size and place while
-// the camera walks forward by kStep a frame, until the counter is done.
+// the camera walks forward by kStep a slot, until the counter is done.
 Count Raw(present::SdlBackend& backend, const fs::path& project, const Rect& view, ScreenWatch& counter) {
   Count out;
   win::WNDCLASS wc;
@@ -173,8 +177,13 @@ Count Raw(present::SdlBackend& backend, const fs::path& project, const Rect& vie
           done = true;
         });
         std::vector<uint32_t> pixels;
+        const auto start = std::chrono::steady_clock::now();
+        int64_t walked = 0;  // slots
         while (!done) {
-          r.CameraPivotFrame->SetPosition(r.CameraPivotFrame, 0, 0, kStep);
+          const auto slot = static_cast<int64_t>(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kSlotMs);
+          r.CameraPivotFrame->SetPosition(r.CameraPivotFrame, 0, 0, kStep * static_cast<float>(slot + 1 - walked));
+          walked = slot + 1;
           raw.SetCamera(r.CameraFrame->WorldMatrix());
           raw.Frame(pixels);
           window.Show(pixels);

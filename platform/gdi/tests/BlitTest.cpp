@@ -194,7 +194,7 @@ TEST(BitBlt, DirectAreaOnlyWhereACopyLandsWhole) {
     HDC dc = CreateDCForSurface(surface, 5, 6, RECT{5, 6, 15, 16});  // a 10 x 10 window at (5, 6)
     c.setup(dc);
     const DirectArea a = GetDirectArea(dc, c.x, c.y, c.w, c.h);
-    if (RectIsEmpty(c.expected)) {
+    if (IsRectEmpty(&c.expected)) {
       EXPECT_EQ(a.surface, nullptr) << c.what;
     } else {
       EXPECT_EQ(a.surface, surface) << c.what;

@@ -183,6 +183,15 @@ TEST_F(PaintTest, ChangedPartsOfAFrameComeFromTheWindowsThatDrew) {
   EXPECT_EQ(part->GetPixel(15, 15), kBlue);
   EXPECT_EQ(part->GetPixel(65, 65), kBlue) << "not composed again";
   EXPECT_EQ(at(frame, 65, 65), kGreen);
+
+  // An area one window shows alone can be taken from its surface.
+  POINT where{};
+  EXPECT_EQ(SoleSurface(frame, RECT{20, 20, 40, 40}, &where), GetWindowSurface(a));
+  EXPECT_EQ(where, (POINT{10, 10}));
+  EXPECT_EQ(SoleSurface(frame, RECT{65, 70, 70, 80}, &where), GetWindowSurface(b)) << "b lies over the frame";
+  EXPECT_EQ(SoleSurface(frame, RECT{5, 5, 40, 40}, &where), nullptr) << "a and the frame";
+  MoveWindow(b, 30, 30, 30, 50, TRUE);
+  EXPECT_EQ(SoleSurface(frame, RECT{20, 20, 40, 40}, &where), nullptr) << "b covers part of a";
 }
 
 TEST_F(PaintTest, BorderToggleChangesTheClientAreaAtOnce) {
