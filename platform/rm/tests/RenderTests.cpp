@@ -6,6 +6,7 @@
 #include "platform/rm/Direct3DRMMaterial.h"
 #include "platform/rm/Direct3DRMTexture.h"
 #include "RmFixtures.h"
+#include "platform/win/Styles.h"
 #include "platform/win/WindowPos.h"
 
 using namespace rm;
