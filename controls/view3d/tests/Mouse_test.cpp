@@ -324,8 +324,9 @@ TEST_F(ViewMouse, EveryWalkStepIsShownBeforeTheNext) {
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << "step " << i;
 
   // Frames that take a little longer than a slot (17 ms to draw and show)
-  // follow each other at once: 1000 / 17 frames in a second, not one every
-  // other slot, and the walk still covers its distance.
+  // follow each other at once (the timer's least wait is 1 ms): about
+  // 1000 / 18 frames in a second, not one every other slot (32), and the
+  // walk still covers its distance.
   shown.clear();
   display->onPresentNow = [&] {
     shown.push_back(Pos(R().CameraPivotFrame, R().SceneFrame).z);
@@ -335,7 +336,7 @@ TEST_F(ViewMouse, EveryWalkStepIsShownBeforeTheNext) {
   Press(80, 10);
   win::AdvanceTime(std::chrono::milliseconds(1000));
   Release(80, 10);
-  EXPECT_GE(shown.size(), 55u);
+  EXPECT_GE(shown.size(), 50u);
   EXPECT_NEAR(Pos(R().CameraPivotFrame, ref).z, 0.3f * 65, 0.61);
 }
 
