@@ -191,6 +191,8 @@ TEST_F(PaintTest, ChangedPartsOfAFrameComeFromTheWindowsThatDrew) {
   EXPECT_EQ(SoleSurface(frame, RECT{65, 70, 70, 80}, &where), GetWindowSurface(b)) << "b lies over the frame";
   EXPECT_EQ(SoleSurface(frame, RECT{5, 5, 40, 40}, &where), nullptr) << "a and the frame";
   MoveWindow(b, 30, 30, 30, 50, TRUE);
+  EXPECT_EQ(SoleSurface(frame, RECT{20, 20, 40, 40}, &where), GetWindowSurface(a)) << "a lies over b";
+  BringWindowToTop(b);
   EXPECT_EQ(SoleSurface(frame, RECT{20, 20, 40, 40}, &where), nullptr) << "b covers part of a";
 }
 
