@@ -330,6 +330,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   bool walking_ = false;
   win::TimePoint walkOrigin_{};  // the walk's tick grid starts at its press
   int64_t walkSlot_ = -1;         // the grid slot of the last tick; -1 before the first
+  uint64_t walkDrawn_ = 0;        // frames the walk drew
+  uint64_t walkShownBefore_ = 0;  // the display's count of shown frames at the press
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing

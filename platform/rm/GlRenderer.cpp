@@ -269,11 +269,13 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
   cache_->Collect();
 }
 
-void GlRenderer::ReadFrame(uint32_t* out) {
+void GlRenderer::ReadFrame(uint32_t* out, int stride) {
   context_->MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, stride > width_ ? stride : 0);
   glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
 }  // namespace rm

@@ -45,8 +45,8 @@ class GlRenderer {
   void Clear(const RenderView& area, uint32_t flags, D3DCOLOR background);
   void Render(const RenderView& view, const RenderOptions& options, const SceneContents& scene);
   // The whole framebuffer as 0x00RRGGBB words, top row first, into
-  // width x height words at out.
-  void ReadFrame(uint32_t* out);
+  // height rows of width words at out, `stride` words apart (0: width).
+  void ReadFrame(uint32_t* out, int stride = 0);
   const EglContext& Context() const { return *context_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
