@@ -35,7 +35,8 @@ endif()
 # tests the GoogleTest filter names.
 set(KV_THREADED_TESTS
     kv_browser_tests kv_net_tests kevor_services_tests kvpublic_objects_tests registry_tests
-    kevor_render_export_tests kevor_view3d_tests installer_tests "zimview_tests:SessionTest.*")
+    kevor_render_export_tests kevor_view3d_tests installer_tests "zimview_tests:SessionTest.*"
+    "kv_rm_tests:PreparedRenderer.*")
 
 # Libraries register their classes when they load, and hosts often create
 # objects by ProgID without naming a symbol of the library: keep every linked

@@ -1,4 +1,5 @@
 // Constructive solid geometry, bounding pre-tests and inside tests.
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -20,43 +21,75 @@ struct CsgWork {
 };
 thread_local CsgWork g_work;
 
+// The thread's counter, looked up once per node (a thread-local variable
+// costs a call in a shared library).
 struct NestingScope {
-  NestingScope() {
-    if (g_work.nesting++ == 0) g_work.spent = 0;
+  NestingScope() : work(g_work) {
+    if (work.nesting++ == 0) work.spent = 0;
   }
-  ~NestingScope() { --g_work.nesting; }
+  ~NestingScope() { --work.nesting; }
+  CsgWork& work;
 };
 
 // `slab` is `ray` as the slab test takes it.
-double Operand(RayHit& hit, const RenderRay& ray, const SlabRay& slab, const SceneObject& obj,
-               const OperandBounds& bounds, double tmax) {
+double Operand(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& slab, const CsgOperand& operand,
+               double tmax) {
   double entry;
-  if (bounds.hasHits && !SlabTest(bounds.hits, slab, 0, tmax, entry)) return 0;
-  if (++g_work.spent > kCsgWorkBudget) return 0;
-  return IntersectObject(hit, ray, obj, tmax);
+  if (operand.bounds.hasHits && !SlabTest(operand.bounds.hits, slab, 0, tmax, entry)) return 0;
+  if (++work.spent > kCsgWorkBudget) return 0;
+  return IntersectObject(hit, ray, *operand.object, tmax);
+}
+
+bool Outside(const Aabb& b, const Vector3D& p) {
+  return p.x < b.lo[0] || p.x > b.hi[0] || p.y < b.lo[1] || p.y > b.hi[1] || p.z < b.lo[2] || p.z > b.hi[2];
 }
 
 // IsInside of an operand, answered at once for a point outside its solid's
-// box.
-int InsideOperand(const SceneObject& obj, const OperandBounds& bounds, const Vector3D& p) {
-  if (bounds.hasSolid) {
-    const Aabb& b = bounds.solid;
-    if (p.x < b.lo[0] || p.x > b.hi[0] || p.y < b.lo[1] || p.y > b.hi[1] || p.z < b.lo[2] || p.z > b.hi[2])
-      return 0;
+// box, or for an inverted one outside the box of what it leaves out.
+int InsideOperand(const CsgOperand& operand, const Vector3D& p) {
+  const OperandBounds& bounds = operand.bounds;
+  if (bounds.hasSolid && Outside(bounds.solid, p)) return 0;
+  if (bounds.hasHole && Outside(bounds.hole, p)) return 1;
+  return IsInside(*operand.object, p);
+}
+
+// The operands of a node: the prepared list, or its two sides as read.
+struct Operands {
+  explicit Operands(const CsgNode& node) {
+    if (!node.operands.empty()) {
+      first = node.operands.data();
+      count = node.operands.size();
+      return;
+    }
+    pair.emplace();
+    (*pair)[0].object = node.left.get();
+    (*pair)[1].object = node.right.get();
+    first = pair->data();
   }
-  return IsInside(obj, p);
+  std::optional<std::array<CsgOperand, 2>> pair;
+  const CsgOperand* first = nullptr;
+  size_t count = 2;
+};
+
+// Whether the point lies inside (AND) or outside (OR) every operand but
+// the one at `skip`.
+bool CountsFor(const Operands& ops, size_t skip, bool wantInside, const Vector3D& p) {
+  for (size_t j = 0; j < ops.count; ++j)
+    if (j != skip && (InsideOperand(ops.first[j], p) == 1) != wantInside) return false;
+  return true;
 }
 
 // What is left of a limit after `sum`, with room for the rounding of sums,
 // so that no hit within the limit is lost.
 double Remaining(double tmax, double sum) { return tmax - sum + (tmax + sum) * 1e-12; }
 
-// Marches along the ray over X's surfaces until one lies inside (AND) or
-// outside (OR) of Y. Returns the parameter on the CSG ray, or 0; exact up to
-// `tmax`, a miss beyond it.
-double March(RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const SceneObject& x,
-             const OperandBounds& xBounds, const SceneObject& y, const OperandBounds& yBounds, bool wantInside,
-             double tmax) {
+// Marches along the ray over the surfaces of operand `i` until one lies
+// inside (AND) or outside (OR) of all the others. Returns the parameter on
+// the CSG ray, or 0; exact up to `tmax`, a miss beyond it.
+double March(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Operands& ops,
+             size_t i, bool wantInside, double tmax) {
+  const CsgOperand& x = ops.first[i];
+  if (x.bounds.countsNever) return 0;
   double sum = 0;
   // Most marches end at the first surface: the ray is copied only to move on.
   const RenderRay* at = &ray;
@@ -64,12 +97,11 @@ double March(RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Sc
   RenderRay local;
   std::optional<SlabRay> slab;
   for (;;) {
-    double t = Operand(hit, *at, *atSlab, x, xBounds, Remaining(tmax, sum));
+    double t = Operand(work, hit, *at, *atSlab, x, Remaining(tmax, sum));
     if (!(t > RenderEpsilon)) return 0;
     sum += t;
     if (sum > tmax) return 0;
-    int inside = InsideOperand(y, yBounds, hit.point);
-    if ((inside == 1) == wantInside) return sum;
+    if (CountsFor(ops, i, wantInside, hit.point)) return sum;
     if (!slab) {
       local = ray;
       slab.emplace(raySlab);
@@ -96,13 +128,13 @@ double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, d
   const auto& node = std::get<CsgNode>(obj.shape);
   if (!node.left || !node.right) return 0;
   NestingScope scope;
-  const OperandBounds& lb = node.leftBounds;
-  const OperandBounds& rb = node.rightBounds;
-  RayHit hl, hr;
+  const Operands ops(node);
   const SlabRay slab(ray);
+  RayHit scratch;
   if (node.operation == kCsgPlus) {
-    double tl = Operand(hl, ray, slab, *node.left, lb, tmax);
-    double tr = Operand(hr, ray, slab, *node.right, rb, tmax);
+    RayHit hl, hr;
+    double tl = Operand(scope.work, hl, ray, slab, ops.first[0], tmax);
+    double tr = Operand(scope.work, hr, ray, slab, ops.first[1], tmax);
     double t;
     if (tl > RenderEpsilon && (tl < tr || tr <= RenderEpsilon)) t = tl;
     else if (tr > RenderEpsilon) t = tr;
@@ -112,47 +144,39 @@ double IntersectCsg(RayHit& hit, const RenderRay& ray, const SceneObject& obj, d
   }
   if (node.operation != kCsgAnd && node.operation != kCsgOr) return 0;
   bool wantInside = node.operation == kCsgAnd;
-  double sl = March(hl, ray, slab, *node.left, lb, *node.right, rb, wantInside, tmax);
-  // The right march matters only up to the left's hit (it wins ties).
-  double sr = March(hr, ray, slab, *node.right, rb, *node.left, lb, wantInside, sl > 0 ? sl : tmax);
-  if (g_work.spent > kCsgWorkBudget) return 0;
-  if (sl > 0 && sr > 0) {
-    if (sl < sr) {
-      CopyHit(hit, hl);
-      return sl;
+  // Each operand's march matters only up to the best hit so far; of equal
+  // hits the later operand's wins.
+  double best = 0;
+  for (size_t i = 0; i < ops.count; ++i) {
+    double t = March(scope.work, scratch, ray, slab, ops, i, wantInside, best > 0 ? best : tmax);
+    if (t > 0 && (best == 0 || t <= best)) {
+      best = t;
+      CopyHit(hit, scratch);
     }
-    CopyHit(hit, hr);
-    return sr;
   }
-  if (sl > 0) {
-    CopyHit(hit, hl);
-    return sl;
-  }
-  if (sr > 0) {
-    CopyHit(hit, hr);
-    return sr;
-  }
-  return 0;
+  if (scope.work.spent > kCsgWorkBudget) return 0;
+  return best;
 }
 
 bool CsgBlocksSegment(const RenderRay& ray, const SceneObject& obj) {
   const auto& node = std::get<CsgNode>(obj.shape);
   if (!node.left || !node.right) return false;
   NestingScope scope;
-  const OperandBounds& lb = node.leftBounds;
-  const OperandBounds& rb = node.rightBounds;
-  RayHit hl, hr;
+  const Operands ops(node);
+  RayHit hit;
   const SlabRay slab(ray);
   // Whichever operand's hit is the nearest, one below 1 blocks: the first
   // found ends the test.
-  auto blocks = [](double t) { return t > RenderEpsilon && t < 1 && g_work.spent <= kCsgWorkBudget; };
+  CsgWork& work = scope.work;
+  auto blocks = [&work](double t) { return t > RenderEpsilon && t < 1 && work.spent <= kCsgWorkBudget; };
   if (node.operation == kCsgPlus)
-    return blocks(Operand(hl, ray, slab, *node.left, lb, 1.0)) ||
-           blocks(Operand(hr, ray, slab, *node.right, rb, 1.0));
+    return blocks(Operand(work, hit, ray, slab, ops.first[0], 1.0)) ||
+           blocks(Operand(work, hit, ray, slab, ops.first[1], 1.0));
   if (node.operation != kCsgAnd && node.operation != kCsgOr) return false;
   bool wantInside = node.operation == kCsgAnd;
-  return blocks(March(hl, ray, slab, *node.left, lb, *node.right, rb, wantInside, 1.0)) ||
-         blocks(March(hr, ray, slab, *node.right, rb, *node.left, lb, wantInside, 1.0));
+  for (size_t i = 0; i < ops.count; ++i)
+    if (blocks(March(work, hit, ray, slab, ops, i, wantInside, 1.0))) return true;
+  return false;
 }
 
 int IsInside(const SceneObject& obj, const Vector3D& point) {
@@ -213,12 +237,13 @@ int IsInside(const SceneObject& obj, const Vector3D& point) {
     case kCsg: {
       const auto& node = std::get<CsgNode>(obj.shape);
       if (!node.left || !node.right) break;
-      const OperandBounds& lb = node.leftBounds;
-      const OperandBounds& rb = node.rightBounds;
-      if (node.operation == kCsgOr || node.operation == kCsgPlus)
-        in = InsideOperand(*node.left, lb, p) == 1 || InsideOperand(*node.right, rb, p) == 1;
-      else if (node.operation == kCsgAnd)
-        in = InsideOperand(*node.left, lb, p) == 1 && InsideOperand(*node.right, rb, p) == 1;
+      const Operands ops(node);
+      if (node.operation == kCsgOr || node.operation == kCsgPlus) {
+        for (size_t i = 0; i < ops.count && !in; ++i) in = InsideOperand(ops.first[i], p) == 1;
+      } else if (node.operation == kCsgAnd) {
+        in = 1;
+        for (size_t i = 0; i < ops.count && in; ++i) in = InsideOperand(ops.first[i], p) == 1;
+      }
       break;
     }
     default:  // triangles and discs have no inside

@@ -92,9 +92,7 @@ int FindNearestHit(const RenderScene& scene, RayHit& hit, const RenderRay& ray) 
 
 double IntersectPlane(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
   const auto& s = std::get<PlaneShape>(obj.shape);
-  double den = VectorDot(s.normal, ray.direction);
-  if (den == 0) return 0;
-  double t = -(VectorDot(s.normal, ray.origin) - s.offset) / den;
+  double t = PlaneHitT(s, ray);
   if (!(t > RenderEpsilon)) return 0;
   PointAt(hit.point, ray, t);
   hit.normal = s.normal;

@@ -62,6 +62,14 @@ bool CsgBlocksSegment(const RenderRay& ray, const SceneObject& obj);
 // shadow and lets no light through, so that meeting one ends the test.
 bool OpaqueToShadows(const SceneObject& obj);
 
+// t of a plane's hit, not yet checked against RenderEpsilon; 0 for a ray
+// along it.
+inline double PlaneHitT(const PlaneShape& s, const RenderRay& ray) {
+  double den = VectorDot(s.normal, ray.direction);
+  if (den == 0) return 0;
+  return -(VectorDot(s.normal, ray.origin) - s.offset) / den;
+}
+
 // Shape routines: the ray is in the shape's own coordinates.
 double IntersectPlane(RayHit& hit, const RenderRay& ray, const SceneObject& obj);
 double IntersectSphere(RayHit& hit, const RenderRay& ray, const SceneObject& obj);

@@ -135,9 +135,14 @@ Aabb ObjectHitBounds(const SceneObject& obj) { return ToParent(ShapeBounds(obj),
 
 
 Aabb ObjectSolidBounds(const SceneObject& obj) {
-  // An inverted solid reaches to infinity; warping steps move the inside
-  // where the corners of a box do not follow.
-  if (obj.inverted || HasWarpSteps(obj.transform)) return Aabb{};
+  // An inverted solid reaches to infinity.
+  if (obj.inverted) return Aabb{};
+  return ObjectHoleBounds(obj);
+}
+
+Aabb ObjectHoleBounds(const SceneObject& obj) {
+  // Warping steps move the inside where the corners of a box do not follow.
+  if (HasWarpSteps(obj.transform)) return Aabb{};
   Aabb local;
   switch (obj.kind) {
     case kSphere: case kEllipsoid: case kBox: case kCylinder: case kCone:
@@ -164,20 +169,58 @@ Aabb ObjectSolidBounds(const SceneObject& obj) {
   return ToParent(local, obj.transform);
 }
 
-void BoundCsgOperands(SceneObject& obj) {
+namespace {
+
+// Whether a CSG operand can give its own operands to a chain of `op`: the
+// same OR or AND, in the same frame, with nothing of its own on top.
+bool JoinsChain(const SceneObject& obj, int16_t op) {
+  const auto* node = std::get_if<CsgNode>(&obj.shape);
+  return node && node->left && node->right && (op == kCsgAnd || op == kCsgOr) && node->operation == op &&
+         !obj.inverted && obj.transform.count == 0 && obj.boundingKind == kBoundNone;
+}
+
+void CollectChain(SceneObject& obj, int16_t op, std::vector<SceneObject*>& out) {
+  if (!JoinsChain(obj, op)) {
+    out.push_back(&obj);
+    return;
+  }
+  auto& node = std::get<CsgNode>(obj.shape);
+  CollectChain(*node.left, op, out);
+  CollectChain(*node.right, op, out);
+}
+
+}  // namespace
+
+void PrepareCsgOperands(SceneObject& obj, bool bounded) {
   auto* node = std::get_if<CsgNode>(&obj.shape);
   if (!node) return;
-  auto bound = [](SceneObject* operand, OperandBounds& b) {
-    b = OperandBounds{};
-    if (!operand) return;
-    BoundCsgOperands(*operand);
-    b.hits = ObjectHitBounds(*operand);
+  node->operands.clear();
+  if (!node->left || !node->right) return;
+  std::vector<SceneObject*> flat;
+  CollectChain(*node->left, node->operation, flat);
+  CollectChain(*node->right, node->operation, flat);
+  for (SceneObject* operand : flat) PrepareCsgOperands(*operand, bounded);
+  node->operands.resize(flat.size());
+  for (size_t i = 0; i < flat.size(); ++i) node->operands[i].object = flat[i];
+  if (!bounded) return;
+  std::vector<Aabb> solids(flat.size());
+  for (size_t i = 0; i < flat.size(); ++i) solids[i] = ObjectSolidBounds(*flat[i]);
+  for (size_t i = 0; i < flat.size(); ++i) {
+    OperandBounds& b = node->operands[i].bounds;
+    b.hits = ObjectHitBounds(*flat[i]);
+    if (node->operation == kCsgAnd) {
+      // A hit of one operand counts only inside every other one's solid.
+      for (size_t j = 0; j < flat.size() && !b.countsNever; ++j)
+        if (j != i) b.hits = Meet(b.hits, solids[j], b.countsNever);
+    }
     b.hasHits = b.hits.finite();
-    b.solid = ObjectSolidBounds(*operand);
+    b.solid = solids[i];
     b.hasSolid = b.solid.finite();
-  };
-  bound(node->left.get(), node->leftBounds);
-  bound(node->right.get(), node->rightBounds);
+    if (flat[i]->inverted) {
+      b.hole = ObjectHoleBounds(*flat[i]);
+      b.hasHole = b.hole.finite();
+    }
+  }
 }
 
 std::unique_ptr<ObjectBvh> ObjectBvh::Build(const RenderScene& scene) {
@@ -190,7 +233,10 @@ std::unique_ptr<ObjectBvh> ObjectBvh::Build(const RenderScene& scene) {
   for (size_t i = 0; i < n; ++i) {
     bvh->opaque_[i] = OpaqueToShadows(*scene.objects[i]);
     boxes[i] = ObjectHitBounds(*scene.objects[i]);
+    const SceneObject& obj = *scene.objects[i];
     if (boxes[i].finite()) items.push_back(static_cast<int32_t>(i));
+    else if (obj.kind == kPlane && obj.transform.count == 0 && obj.boundingKind == kBoundNone)
+      bvh->planes_.push_back({std::get<PlaneShape>(obj.shape), static_cast<int32_t>(i)});
     else bvh->unbounded_.push_back(static_cast<int32_t>(i));
   }
   bvh->tree_.build(boxes, std::move(items), kLeafSize);
@@ -213,6 +259,11 @@ int ObjectBvh::nearestHit(const RenderScene& scene, RayHit& hit, const RenderRay
       hit = scratch;
     }
   };
+  for (const PlainPlane& p : planes_) {
+    // Only a plane that can win is searched, for its hit.
+    double t = PlaneHitT(p.shape, ray);
+    if (t > RenderEpsilon && (bestIndex < 0 || t < best || (t == best && p.index < bestIndex))) consider(p.index);
+  }
   for (int32_t i : unbounded_) consider(i);
   tree_.traverse(
       ray, [&] { return bestIndex < 0 ? std::numeric_limits<double>::infinity() : best; }, consider);

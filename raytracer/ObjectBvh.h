@@ -19,10 +19,13 @@ Aabb ObjectHitBounds(const SceneObject& obj);
 // Bounds of every point inside the object's solid, in the coordinates of
 // its parent; not finite when unknown or unbounded.
 Aabb ObjectSolidBounds(const SceneObject& obj);
+// The same for the solid the object would have without its INVERT: an
+// inverted object holds every point outside these bounds.
+Aabb ObjectHoleBounds(const SceneObject& obj);
 
-// Gives the operands of the object's CSG nodes, at every depth, the bounds
-// of their hits and of their solids.
-void BoundCsgOperands(SceneObject& obj);
+// Fills the operand lists of the object's CSG nodes at every depth and,
+// when `bounded`, the bounds of the operands' hits and solids.
+void PrepareCsgOperands(SceneObject& obj, bool bounded);
 
 class ObjectBvh {
  public:
@@ -35,6 +38,10 @@ class ObjectBvh {
   // Returns whether a visit stopped the walk.
   template <class Visit>
   bool visitSegment(const RenderRay& ray, double tmax, Visit visit) const {
+    for (const PlainPlane& p : planes_) {
+      double t = PlaneHitT(p.shape, ray);
+      if (t > RenderEpsilon && t < tmax && visit(p.index)) return true;
+    }
     for (int32_t i : unbounded_)
       if (visit(i)) return true;
     bool stopped = false;
@@ -48,7 +55,15 @@ class ObjectBvh {
   }
 
  private:
+  // A plane without transform or bounding of its own, tested here with the
+  // arithmetic of its search before the search itself is called.
+  struct PlainPlane {
+    PlaneShape shape;
+    int32_t index;
+  };
+
   BoundingHierarchy tree_;
+  std::vector<PlainPlane> planes_;
   std::vector<int32_t> unbounded_;
   std::vector<uint8_t> opaque_;
 };

@@ -41,6 +41,8 @@ struct RenderScene {
   // The opaque object that last blocked a light, per light and trace depth
   // (-1 for none): tried first by the next shadow ray there.
   std::vector<int32_t> lastBlockers;
+  // The transparent objects along one shadow ray, kept for its capacity.
+  mutable std::vector<int32_t> shadowScratch;
 
   // Bounding hierarchies over the objects and inside triangle lists. They
   // only skip work: the nearest hit, its tie rule and every pixel stay the

@@ -87,17 +87,32 @@ inline constexpr int16_t kCsgPlus = 4;
 
 // Boxes in a CSG node's frame around an operand, set when the scene is
 // accelerated and the operand has finite ones: one holds every hit of the
-// operand, the other every point inside it.
+// operand, one every point inside it, and for an inverted operand one every
+// point outside it.
 struct OperandBounds {
-  bool hasHits = false, hasSolid = false;
-  Aabb hits, solid;
+  bool hasHits = false, hasSolid = false, hasHole = false;
+  // No hit of the operand can lie inside all the others of an AND node.
+  bool countsNever = false;
+  Aabb hits, solid, hole;
+};
+
+// One operand of a CSG node as the searches take it, with its boxes in the
+// node's frame.
+struct CsgOperand {
+  const SceneObject* object = nullptr;
+  OperandBounds bounds;
 };
 
 struct CsgNode {
   std::unique_ptr<SceneObject> left;
   std::unique_ptr<SceneObject> right;
   int16_t operation = kCsgOr;
-  OperandBounds leftBounds, rightBounds;
+  // Set when the scene is prepared: the operands of the whole chain, where
+  // an operand that is a plain CSG object of the same OR or AND (no
+  // transform, INVERT or bounding of its own) gives its operands instead.
+  // (A AND B) AND C meets the same surfaces as one node of three operands:
+  // a surface of one that lies inside (AND) or outside (OR) all the others.
+  std::vector<CsgOperand> operands;
 };
 
 inline constexpr int kColorMapSize = 10;

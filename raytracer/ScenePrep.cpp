@@ -64,12 +64,13 @@ void DropUnusedTextureTransforms(RenderScene& scene) {
 
 void BuildAcceleration(RenderScene& scene) {
   scene.objectBvh.reset();
-  if (!scene.accelerate) return;
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     SceneObject& obj = *scene.objects[i];
-    if (auto* list = std::get_if<TriangleListShape>(&obj.shape)) list->bvh = TriangleBvh::Build(*list);
-    BoundCsgOperands(obj);
+    if (auto* list = std::get_if<TriangleListShape>(&obj.shape); list && scene.accelerate)
+      list->bvh = TriangleBvh::Build(*list);
+    PrepareCsgOperands(obj, scene.accelerate);
   }
+  if (!scene.accelerate) return;
   scene.objectBvh = ObjectBvh::Build(scene);
 }
 

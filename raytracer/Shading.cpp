@@ -86,7 +86,7 @@ int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray,
   // in any order with the cheaper blocks-or-not test. The others multiply
   // the transmission and are followed afterwards in list order, as the
   // plain test does.
-  thread_local std::vector<int> ordered;
+  std::vector<int32_t>& ordered = scene.shadowScratch;
   ordered.clear();
   int blocker = -1;
   scene.objectBvh->visitSegment(ray, 1.0, [&](int i) {

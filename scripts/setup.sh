@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libx11-dev
   libegl-dev libgl-dev libgles-dev libopengl-dev libglx-dev libgl1-mesa-dev
   libgl1-mesa-dri libegl-mesa0 libgbm-dev
-  xvfb xauth xdotool x11-apps x11-utils openbox
+  xvfb xauth xdotool x11-apps x11-utils openbox desktop-file-utils libglib2.0-bin
   povray
   libcpp-httplib-dev
   liblitehtml-dev libgumbo-dev

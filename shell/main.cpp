@@ -22,6 +22,7 @@
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
 #include "platform/present/StartupTrace.h"
+#include "platform/rm/PreparedRenderer.h"
 #include "platform/shell/Termination.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Modal.h"
@@ -64,6 +65,8 @@ int Screenshot(present::Backend& backend, zimview::frmMain& form, const std::str
 
 int main(int argc, char** argv) {
   present::StartupTrace("main");
+  // The 3D view's renderer gets ready while the window is made.
+  rm::PrepareSoftwareRenderer();
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
   if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
     std::fprintf(stderr, "Zimview: no display%s%s (set DISPLAY or WAYLAND_DISPLAY)\n", error.empty() ? "" : ": ",
                  error.c_str());
+    rm::DropPreparedRenderer();
     present::StopBackend();
     return 1;
   }
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
   }
   form.reset();
   zimview::EndInstance();
+  rm::DropPreparedRenderer();
   present::StopBackend();
   return rc;
 }

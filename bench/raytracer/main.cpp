@@ -113,6 +113,44 @@ void CsgChains(SceneWriter& w, const std::string&) {
   w.csgChain("MINUS", {&crossBall, &inner, &cut}, 35, {0, -4, 1.3});
 }
 
+// CSG nested four levels deep, with turns inside as well as on the whole,
+// so that the levels do not join into one chain: dice (a box AND a ball,
+// less a union of three bars), and rings of pierced blocks.
+void CsgNested(SceneWriter& w, const std::string&) {
+  w.camera({2, -12, 7}, {0, 0, 1});
+  w.light({9, -9, 13}, {1, 1, 1});
+  w.light({-9, -5, 10}, {0.4, 0.4, 0.4});
+  w.plane({0, 0, 1}, 0, Colour(0.75, 0.75, 0.7));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) {
+      SceneWriter box(0, 0, 0), ball(0, 0, 0), rounded(0, 0, 0);
+      box.box({-0.8, -0.8, -0.8}, {0.8, 0.8, 0.8}, Colour(0.9, 0.2 + 0.3 * i, 0.3 + 0.4 * j));
+      ball.sphere({0, 0, 0}, 1.05, Colour(0.9, 0.9, 0.8));
+      rounded.csgChain("AND", {&box, &ball}, 15 * (i + j));
+      SceneWriter bx(0, 0, 0), by(0, 0, 0), bz(0, 0, 0), bars(0, 0, 0);
+      bx.cylinder({-1.2, 0, 0}, {1.2, 0, 0}, 0.35, Colour(0.2, 0.2, 0.2));
+      by.cylinder({0, -1.2, 0}, {0, 1.2, 0}, 0.35, Colour(0.2, 0.2, 0.2));
+      bz.cylinder({0, 0, -1.2}, {0, 0, 1.2}, 0.35, Colour(0.2, 0.2, 0.2));
+      bars.csgChain("OR", {&bx, &by, &bz}, -20);
+      w.csgChain("MINUS", {&rounded, &bars}, 30 * i - 10 * j, {-4.5 + 4.5 * i, 1.5 + 3.0 * j, 1});
+    }
+  for (int i = 0; i < 2; ++i) {
+    SceneWriter blocks[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    for (int k = 0; k < 4; ++k) {
+      SceneWriter block(0, 0, 0), hole(0, 0, 0), slot(0, 0, 0);
+      block.box({1.0, -0.35, 0}, {1.7, 0.35, 0.9}, Colour(0.3 + 0.2 * k, 0.5, 0.8 - 0.15 * k));
+      hole.cylinder({1.35, -1, 0.45}, {1.35, 1, 0.45}, 0.22, Colour(0.1, 0.1, 0.1));
+      slot.box({0.9, -0.08, 0.6}, {1.8, 0.08, 1}, Colour(0.1, 0.1, 0.1));
+      blocks[k].csgChain("MINUS", {&block, &hole, &slot}, 90 * k + 45 * i);
+    }
+    SceneWriter ring(0, 0, 0), core(0, 0, 0), post(0, 0, 0);
+    ring.csgChain("OR", {&blocks[0], &blocks[1], &blocks[2], &blocks[3]});
+    core.sphere({0, 0, 0.45}, 0.6, Colour(0.9, 0.8, 0.3));
+    post.cylinder({0, 0, 0}, {0, 0, 1.4}, 0.15, Colour(0.9, 0.8, 0.3));
+    w.csgChain("OR", {&ring, &core, &post}, 10, {-2.5 + 5 * i, -3, 0});
+  }
+}
+
 void Refractive(SceneWriter& w, const std::string&) {
   w.camera({0, -10, 4}, {0, 0, 1});
   w.light({6, -8, 10}, {1, 1, 1});
@@ -308,6 +346,7 @@ int main(int argc, char** argv) {
   std::string dir = mkdtemp(tmpl);
   const std::vector<BenchScene> scenes = {{"spheres_planes", SpheresAndPlanes},
                                           {"csg_chains", CsgChains},
+                                          {"csg_nested", CsgNested},
                                           {"refraction", Refractive},
                                           {"glass_rows", GlassRows},
                                           {"textures", Textured},

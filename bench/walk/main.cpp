@@ -7,7 +7,8 @@
 // into an X window of the same size through SDL. Two houses: the demo house
 // opened through LoadFile (furniture loaded), walked round inside the ground
 // floor, and bench/rm's 300k-triangle furnished house, circled at 60 units.
-// Prints every case and `demo house walk fps: N`, `300k house walk ratio: N`.
+// Prints every case, `demo house walk fps: N`, `demo house walk ratio: N`
+// and `300k house walk ratio: N`.
 //   bench_walk
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
@@ -232,8 +233,10 @@ int main() {
     view->Unsite();
   }
   std::printf("demo house walk fps: %.1f\n", demo.fps);
+  std::printf("demo house walk ratio: %.3f\n", demo.ratio);
   std::printf("300k house walk ratio: %.3f\n", big.ratio);
-  std::printf("worst against target (demo 60 fps, 300k 1.15): %.2f\n", std::max(60 / demo.fps, big.ratio / 1.15));
+  std::printf("worst against target (demo 60 fps, demo ratio 1.10, 300k 1.15): %.2f\n",
+              std::max({60 / demo.fps, demo.ratio / 1.10, big.ratio / 1.15}));
   started.reset();
   present::StopBackend();
   std::error_code ec;

@@ -14,6 +14,7 @@
 // (frame time on the screen, ours over the peer's).
 //   bench_walk_screen [runs]
 #include <SDL2/SDL.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,13 +58,39 @@ namespace {
 
 constexpr const char* kMainWindow = "3D-Zimmerix";
 constexpr auto kWarmUp = std::chrono::milliseconds(700);
-constexpr float kStep = 0.3f;  // the peer's step a frame: the program's "Minimal" walk step
+// The program's "Minimal" walk step, taken once a slot of its walk timer: the
+// peer walks the same way at the same speed per second, so that both sides
+// show the same places at the same times.
+constexpr float kStep = 0.3f;
+constexpr double kSlotMs = 15.625;
+
+// What the program itself says of the whole walk: frames drawn and shown.
+struct WalkCounts {
+  long long drawn = -1, shown = -1;
+};
+
+// The program's "walk" line after the release, waited for up to 2 s.
+WalkCounts ReadWalkCounts(FILE* in) {
+  WalkCounts out;
+  char line[1024];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd p{::fileno(in), POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0 || !std::fgets(line, sizeof line, in)) return out;
+    std::istringstream s(line);
+    std::string what;
+    long long ns = 0, cpuUs = 0;
+    if (s >> what >> ns >> cpuUs && what == "walk" && s >> out.drawn >> out.shown) return out;
+  }
+}
 
 // Starts the main program on `project`, answers the furnishing question,
 // holds the left button in the view above its centre (walking forward) and
-// counts. `view` gets the view's place on the screen.
+// counts. `view` gets the view's place on the screen, `walk` the program's
+// own counts.
 Count Ours(const fs::path& program, const bench::BenchBase& base, const fs::path& project, const std::string& display,
-           ScreenWatch& counter, Rect& view) {
+           ScreenWatch& counter, Rect& view, WalkCounts& walk) {
   Count out;
   int fds[2];
   if (::pipe(fds) != 0) return out;
@@ -99,6 +126,7 @@ Count Ours(const fs::path& program, const bench::BenchBase& base, const fs::path
     std::this_thread::sleep_for(kWarmUp);
     out = counter.Run(bench::Middle(view), pid);
     bench::RunProgram({"env", d, "xdotool", "mouseup", "1"});
+    walk = ReadWalkCounts(in);
   }
   ::kill(pid, SIGTERM);
   int status = 0;
@@ -109,7 +137,7 @@ Count Ours(const fs::path& program, const bench::BenchBase& base, const fs::path
 
 // The peer: the control's scene of `project` (loaded in this process, its
 // question answered by a timer), drawn at the view's size and place while
-// the camera walks forward by kStep a frame, until the counter is done.
+// the camera walks forward by kStep a slot, until the counter is done.
 Count Raw(present::SdlBackend& backend, const fs::path& project, const Rect& view, ScreenWatch& counter) {
   Count out;
   win::WNDCLASS wc;
@@ -149,8 +177,13 @@ Count Raw(present::SdlBackend& backend, const fs::path& project, const Rect& vie
           done = true;
         });
         std::vector<uint32_t> pixels;
+        const auto start = std::chrono::steady_clock::now();
+        int64_t walked = 0;  // slots
         while (!done) {
-          r.CameraPivotFrame->SetPosition(r.CameraPivotFrame, 0, 0, kStep);
+          const auto slot = static_cast<int64_t>(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kSlotMs);
+          r.CameraPivotFrame->SetPosition(r.CameraPivotFrame, 0, 0, kStep * static_cast<float>(slot + 1 - walked));
+          walked = slot + 1;
           raw.SetCamera(r.CameraFrame->WorldMatrix());
           raw.Frame(pixels);
           window.Show(pixels);
@@ -196,12 +229,18 @@ int main(int argc, char** argv) {
   const fs::path projects[2] = {base.demo, base.big};
   double best[2] = {0, 0}, bestRaw[2] = {0, 0};
   bool failed = false;
+  long long thrownAway = 0;  // most drawn frames not shown in one walk
   for (int run = 1; run <= runs; ++run)
     for (int h = 0; h < 2; ++h) {
       ScreenWatch counter(display), rawCounter(display);
       Rect view;
-      const Count ours = Ours(program, base, projects[h], display, counter, view);
+      WalkCounts walk;
+      const Count ours = Ours(program, base, projects[h], display, counter, view, walk);
       Print(names[h], "ours", run, ours);
+      std::printf("%s, ours, run %d: the walk drew %lld frames and showed %lld, %lld thrown away\n", names[h], run,
+                  walk.drawn, walk.shown, std::max(0LL, walk.drawn - walk.shown));
+      if (walk.drawn < 0) std::printf("  (the program did not report its walk)\n");
+      thrownAway = std::max(thrownAway, walk.drawn - walk.shown);
       if (!ours.ok) {
         failed = true;
         continue;
@@ -214,8 +253,12 @@ int main(int argc, char** argv) {
     }
   for (int h = 0; h < 2; ++h)
     std::printf("%s: best %.1f frames/s, raw OpenGL best %.1f frames/s\n", names[h], best[h], bestRaw[h]);
+  std::printf("drawn frames not shown (worst walk): %lld\n", std::max(0LL, thrownAway));
   std::printf("demo house walk on screen fps: %.1f\n", best[0]);
-  std::printf("300k house walk on screen ratio: %.3f\n", best[1] > 0 ? bestRaw[1] / best[1] : 0.0);
+  const double ratio = best[1] > 0 ? bestRaw[1] / best[1] : 0.0;
+  std::printf("300k house walk on screen ratio: %.3f\n", ratio);
+  std::printf("worst against target (60 fps, 300k 1.15, none thrown away): %.2f%s\n",
+              std::max(best[0] > 0 ? 60 / best[0] : 99.0, ratio / 1.15), thrownAway > 0 ? ", frames thrown away" : "");
   started.reset();
   present::StopBackend();
   std::error_code ec;

@@ -149,7 +149,11 @@ void ListPanel::FL_Event(int number, std::vector<Variant>& args) {
   } catch (const automation::Error&) {
     return;
   }
-  if (!payload.empty()) raiseEvent(evOnStartDrag, {payload});
+  if (payload.empty()) return;
+  raiseEvent(evOnStartDrag, {payload});
+  // The swatch travels with the pointer; its selection bar, an empty box
+  // beside the picture, would stay behind after the drop.
+  if (fl_.object) PanelFL::SetListIndex(*fl_.object, -1);
 }
 
 }  // namespace kevor

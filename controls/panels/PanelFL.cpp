@@ -75,6 +75,8 @@ int32_t ListIndex(automation::Dispatch& list) {
   }
 }
 
+void SetListIndex(automation::Dispatch& list, int32_t index) { Put(list, KVSFL::DispId::ListIndex, index); }
+
 Variant ItemData(automation::Dispatch& list, int32_t index) { return Call(list, KVSFL::DispId::GetItemData, {index}); }
 
 }  // namespace kevor::PanelFL

@@ -47,6 +47,7 @@ void Site(forms::UserControl& panel, List& list);
 automation::Variant Call(automation::Dispatch& list, automation::DispId id, std::vector<automation::Variant> args = {});
 automation::Variant Get(automation::Dispatch& list, automation::DispId id);
 int32_t ListIndex(automation::Dispatch& list);  // -1 when it cannot be read
+void SetListIndex(automation::Dispatch& list, int32_t index);
 automation::Variant ItemData(automation::Dispatch& list, int32_t index);
 
 }  // namespace kevor::PanelFL

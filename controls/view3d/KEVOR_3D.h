@@ -316,6 +316,9 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void OpenSlider(int32_t mode, bool picker, const char* german, const char* english,
                   std::optional<std::array<int32_t, 3>> maxMinValue);
   void OpenPanel(const forms::ExtenderRef& panel, bool toFront);
+  // The map's caption keeps clear of the panels: a shown, hidden or moved
+  // panel repaints the view while the map is on.
+  void PanelsChanged();
   void OpenCatalogue(bool textures);
   void Panel1Change(int32_t v);
   void SetSunColour(float r, float g, float b);
@@ -327,6 +330,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   bool walking_ = false;
   win::TimePoint walkOrigin_{};  // the walk's tick grid starts at its press
   int64_t walkSlot_ = -1;         // the grid slot of the last tick; -1 before the first
+  uint64_t walkDrawn_ = 0;        // frames the walk drew
+  uint64_t walkShownBefore_ = 0;  // the display's count of shown frames at the press
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing

@@ -15,6 +15,7 @@
 #include "platform/forms/Font.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Scale.h"
+#include "platform/rm/PreparedRenderer.h"
 #include "platform/text/Numbers.h"
 
 namespace kevor {
@@ -134,7 +135,12 @@ void KEVOR_3D::Resize() {
       list->Move(7, 7, list->Width(), std::min<int32_t>(*listHeight, 250));
     });
   DropRenderCapture();
-  if (!RMDevice) return;
+  if (!RMDevice) {
+    // The renderer made ready at start-up gets the size of the device to come.
+    const auto width = text::CheckedToI4(w), height = text::CheckedToI4(h);
+    if (width && height) rm::PreferPreparedSize(*width, *height);
+    return;
+  }
   if (w == DeviceWidth && h == DeviceHeight) return;
   CreateDeviceAndViewport();
   RenderView();

@@ -13,6 +13,7 @@
 #include "platform/pictures/PictureFiles.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
+#include "platform/win/WindowSystem.h"
 
 namespace kevor {
 
@@ -27,6 +28,34 @@ constexpr int16_t kSolid = 0, kDotted = 2;     // line styles
 constexpr int16_t kFillSolid = 0, kFillNone = 1;  // fill styles
 
 std::optional<int32_t> N(double v) { return text::CheckedToI4(v); }
+
+// The first left edge from x at which a text of w x h pixels at y, with its
+// shadow one pixel up and left, lies clear of the windows shown over the
+// view (its floating panels), so that none of them hides it.
+using win32::HWND;
+using win32::POINT;
+using win32::RECT;
+
+double ClearOfPanels(HWND view, double x, double y, double w, double h) {
+  std::vector<RECT> panels;
+  for (HWND child : win::GetChildWindows(view)) {
+    if (!(static_cast<win32::DWORD>(win::GetWindowLong(child, win::GWL_STYLE)) & win::WS_VISIBLE)) continue;
+    RECT r{};
+    win::GetWindowRect(child, &r);
+    POINT corners[2]{{r.left, r.top}, {r.right, r.bottom}};
+    win::MapWindowPoints(0, view, corners, 2);
+    panels.push_back(RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+  }
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const RECT& r : panels)
+      if (r.left < x + w && r.right > x - 1 && r.top < y + h && r.bottom > y - 1) {
+        x = r.right + 3;  // the shadow two pixels clear
+        moved = true;
+      }
+  }
+  return x;
+}
 
 bool Finite(double v) { return std::isfinite(v); }
 
@@ -192,7 +221,11 @@ void KEVOR_3D::DrawRoomCaption(float ex, float ez) {
     CurrentRoom = i;
     break;
   }
-  Try([&] { ShadowText(text, 12, true, [](double) { return std::pair{3.0, 3.0}; }); });
+  Try([&] {
+    ShadowText(text, 12, true, [&](double width) {
+      return std::pair{ClearOfPanels(hWnd(), 3, 3, width, Surface().TextHeight(text)), 3.0};
+    });
+  });
 }
 
 void KEVOR_3D::ShadowText(const std::string& text, float size, bool bold,

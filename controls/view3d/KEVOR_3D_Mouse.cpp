@@ -8,6 +8,7 @@
 #include "controls/view3d/MOD_DirextX.h"
 #include "controls/widgets/WidgetSupport.h"
 #include "platform/pictures/Image.h"
+#include "platform/present/StartupTrace.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Display.h"
@@ -140,6 +141,8 @@ void KEVOR_3D::OnMouseDown(int16_t Button, int16_t, float X, float Y) {
     walking_ = true;
     walkOrigin_ = win::Now();
     walkSlot_ = -1;
+    walkDrawn_ = 0;
+    if (const win::Display* display = win::GetDisplay()) walkShownBefore_ = display->framesShown();
     WalkTick();
     return;
   }
@@ -199,6 +202,12 @@ void KEVOR_3D::OnMouseUp(int16_t, int16_t, float X, float Y) {
 }
 
 void KEVOR_3D::EndWalk() {
+  if (walking_ && present::StartupTraceOn()) {
+    // For a benchmark: the frames the walk drew and those the display showed.
+    const win::Display* display = win::GetDisplay();
+    const uint64_t shown = display ? display->framesShown() - walkShownBefore_ : 0;
+    present::StartupTrace("walk", std::to_string(walkDrawn_) + " " + std::to_string(shown));
+  }
   walking_ = false;
   if (Timer1) Timer1->SetEnabled(false);
 }
@@ -315,15 +324,17 @@ void KEVOR_3D::WalkTick() {
     }
   });
   RenderView();
+  ++walkDrawn_;
   // The step's frame reaches the screen before the next tick is laid out,
   // so ticks follow the presents and no drawn frame is drawn over unseen.
   if (win::Display* display = win::GetDisplay()) display->presentNow();
   if (walking_ && Timer1) {
     // The next tick: 5 ms asked for, never sooner than the timer granularity
-    // allows: the next slot of the grid that has not begun yet.
+    // allows: at the start of the slot after this tick's, or at once when a
+    // long frame ran past it (waiting for the slot after would show every
+    // late frame for two slots).
     const double since = std::chrono::duration<double, std::milli>(win::Now() - walkOrigin_).count();
-    const int64_t next = std::max(walkSlot_ + 1, static_cast<int64_t>(std::floor(since / period + 1e-6)) + 1);
-    const double wait = static_cast<double>(next) * period - since;
+    const double wait = static_cast<double>(walkSlot_ + 1) * period - since;
     Timer1->SetInterval(std::max(1, static_cast<int>(std::ceil(wait - 1e-6))));
     Timer1->SetEnabled(true);
   }

@@ -40,15 +40,24 @@ void KEVOR_3D::ConnectPanels() {
   auto arg = [](std::vector<Variant>& a, size_t i) { return i < a.size() ? a[i] : Variant(); };
   sink(Panel1, [this, arg](int n, std::vector<Variant>& a) {
     if (n == KVPanel::evChange) Panel1Change(arg(a, 0).toI4());
-    if (n == KVPanel::evOnSymbolClick) HideSidePanels();
+    if (n == KVPanel::evOnSymbolClick) {
+      HideSidePanels();
+      PanelsChanged();
+    }
   });
   sink(KameraList, [this, arg](int n, std::vector<Variant>& a) {
-    if (n == KVKameraList::evOnSymbolClick) Try([&] { KameraList->SetVisible(false); });
+    if (n == KVKameraList::evOnSymbolClick) {
+      Try([&] { KameraList->SetVisible(false); });
+      PanelsChanged();
+    }
     if (n == KVKameraList::evOnKameraClick) ViewpointJump(arg(a, 0).toI4());
     if (n == KVKameraList::evOnMove) KeepPanelAt(KameraList, arg(a, 0).toI4(), arg(a, 1).toI4());
   });
   sink(RaumList, [this, arg](int n, std::vector<Variant>& a) {
-    if (n == KVRaumList::evOnSymbolClick) Try([&] { RaumList->SetVisible(false); });
+    if (n == KVRaumList::evOnSymbolClick) {
+      Try([&] { RaumList->SetVisible(false); });
+      PanelsChanged();
+    }
     if (n == KVRaumList::evOnRaumClick) RoomJump(arg(a, 0).toI4());
     if (n == KVRaumList::evOnMove) KeepPanelAt(RaumList, arg(a, 0).toI4(), arg(a, 1).toI4());
   });
@@ -56,6 +65,7 @@ void KEVOR_3D::ConnectPanels() {
     if (n == ListPanel::evOnStartDrag) StartPanelDrag(ListPanel, arg(a, 0).toString(), false);
     if (n == ListPanel::evOnCloseClick) {
       Try([&] { ListPanel->SetVisible(false); });
+      PanelsChanged();
       win::DoEvents();
     }
     if (n == ListPanel::evOnMove) KeepPanelAt(ListPanel, arg(a, 0).toI4(), arg(a, 1).toI4());
@@ -65,6 +75,7 @@ void KEVOR_3D::ConnectPanels() {
     sink(panel, [this, arg, textures, &panel](int n, std::vector<Variant>& a) {
       if (n == KVTomPanel::evOnSymbolClick) {
         Try([&] { panel->SetVisible(false); });
+        PanelsChanged();
         win::DoEvents();
       }
       if (n == KVTomPanel::evOnPathChange) (textures ? TextureFolder : ObjectFolder) = arg(a, 0).toString();
@@ -98,6 +109,7 @@ void KEVOR_3D::OpenSlider(int32_t mode, bool picker, const char* german, const c
     Panel1->SetVisible(true);
     Panel1->call("ZOrder");
   });
+  PanelsChanged();
 }
 
 void KEVOR_3D::ShowEditLightAngle() { OpenSlider(1, false, "Sonne", "Sun", std::array{360, 0, LightAngle}); }
@@ -125,6 +137,7 @@ void KEVOR_3D::OpenPanel(const forms::ExtenderRef& panel, bool toFront) {
     panel->SetVisible(true);
     if (toFront) panel->call("ZOrder");
   });
+  PanelsChanged();
 }
 
 void KEVOR_3D::ShowEditCamera() { OpenPanel(KameraList, true); }
@@ -158,6 +171,7 @@ void KEVOR_3D::OpenCatalogue(bool textures) {
   const forms::ExtenderRef& panel = textures ? TomTextur : TomObject;
   Try([&] { panel->call("Init", {Variant(folder), Variant(root)}); });
   Try([&] { panel->SetVisible(true); });
+  PanelsChanged();
 }
 
 void KEVOR_3D::ShowInsertTextur() { OpenCatalogue(true); }
@@ -246,7 +260,12 @@ void KEVOR_3D::KeepPanelAt(const forms::ExtenderRef& panel, int32_t X, int32_t Y
     if (!panel || !hWnd() || !win::ClientToScreen(hWnd(), &origin)) return;
     panel->Move(static_cast<double>(X) - origin.x, static_cast<double>(Y) - origin.y);
   });
+  PanelsChanged();
   win::DoEvents();
+}
+
+void KEVOR_3D::PanelsChanged() {
+  if (UseMap > 0) RepaintView();
 }
 
 // A swatch, texture or catalogue object dragged from a panel: the payload

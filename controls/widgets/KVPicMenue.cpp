@@ -9,6 +9,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/MousePointer.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/WindowSystem.h"
 
 namespace kevor {
@@ -75,6 +76,7 @@ void KVPicMenue::Design() {
   MouseDown.connect([this](int16_t&, int16_t&, float&, float&) {
     stopWatching();
     Try([&] { MenuePic->SetVisible(false); });
+    fitShape();
     win::DoEvents();
   });
 
@@ -196,6 +198,7 @@ void KVPicMenue::MenueCreate() {
     MenuePic->SetBackColor(Title->BackColor());
     PaintList();
   });
+  fitShape();
 }
 
 void KVPicMenue::PaintList() {
@@ -242,6 +245,7 @@ void KVPicMenue::MenueHide() {
     const win32::RECT& t = Title->PixelRect();
     widgets::SetOuterSize(*this, t.width(), t.height());
   });
+  fitShape();
 }
 
 void KVPicMenue::MenueShow() {
@@ -262,11 +266,34 @@ void KVPicMenue::MenueShow() {
     MenuePic->SetVisible(true);
     MenuePic->ZOrder(0);
   });
+  fitShape();
   // The open list closes at a press outside the control and at Escape.
   stopWatching();
   if (ListShown()) dismissWatch_ = win::WatchForDismiss(hWnd(), [this] {
     dismissWatch_ = 0;
     MenueHide();
+  });
+}
+
+// The enlarged control shows only its title and the open list: the rest of
+// its surface lets what lies beneath show and take the mouse.
+void KVPicMenue::fitShape() {
+  const win32::HWND h = hWnd();
+  if (!h) return;
+  Try([&] {
+    const win32::RECT& t = Title->PixelRect();
+    const win32::SIZE size = widgets::OuterSize(*this);
+    if (!ListShown() && size.cx == t.width() && size.cy == t.height()) {
+      win::SetWindowRgn(h, 0, win32::TRUE);
+      return;
+    }
+    const win32::HRGN shape = gdi::CreateRectRgnIndirect(&t);
+    if (ListShown()) {
+      const win32::HRGN list = gdi::CreateRectRgnIndirect(&MenuePic->PixelRect());
+      gdi::CombineRgn(shape, shape, list, gdi::RGN_OR);
+      gdi::DeleteObject(list);
+    }
+    win::SetWindowRgn(h, shape, win32::TRUE);
   });
 }
 
@@ -289,6 +316,7 @@ void KVPicMenue::ListPressed(float y) {
   if (hit == 0) return;
   stopWatching();
   Try([&] { MenuePic->SetVisible(false); });
+  fitShape();
   win::DoEvents();
   raiseEvent(evOnMenueClick, {Variant(hit)});
 }

@@ -93,6 +93,7 @@ class KVPicMenue final : public forms::UserControl {
 
  private:
   void stopWatching();
+  void fitShape();
   int dismissWatch_ = 0;
   void TitleResized();
   void PaintTitle();

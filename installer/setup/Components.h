@@ -20,6 +20,12 @@ inline constexpr const char* kDataRootFile = "kv_tom32.ini";
 inline constexpr const char* kProgramSettingsKey = "Software\\KEVOR\\3D Zimmerix";
 inline constexpr const char* kLanguageFile = "lang.ini";
 inline constexpr const char* kProgramFolders[] = {"C:\\work"};
+// The browser's Internet zone (in HKEY_CURRENT_USER) whose settings the
+// finish page offers to change, and the sub-key of the setup's key that
+// keeps each value the offer changed as it was before (REG_NONE: there was
+// none), for the uninstaller to put back.
+inline constexpr const char* kInternetZoneKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\3";
+inline constexpr const char* kZoneOfferRecord = "ZoneOffer";
 
 // `name` in the system folder.
 std::string SystemHelperFile(const char* name);

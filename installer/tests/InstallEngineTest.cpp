@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "installer/setup/Components.h"
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
+#include "installer/wizard/WizardForms.h"
 #include "platform/shell/Shortcuts.h"
 
 namespace {
@@ -92,6 +100,87 @@ TEST_F(Install, SelectedComponentsWithTheirRegistryRowsLinksAndUninstallData) {
   auto uninstallLink = winfs::ReadFileBytes(winfs::ToWindows(group / "Deinstalliere 3D-Zimmerix Setup.desktop"));
   ASSERT_TRUE(uninstallLink);
   EXPECT_NE(uninstallLink->find("KVUNINST.EXE"), std::string::npos);
+}
+
+// Runs a program found on PATH to its end: its exit code, -1 when it did not run.
+int RunToEnd(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool OnPath(const std::string& tool) {
+  return RunToEnd({"sh", "-c", "command -v \"$0\" >/dev/null", tool}) == 0;
+}
+
+// Install folders with blanks, quotes and the shell's characters work end to
+// end: every desktop entry the install writes for the program (its link in
+// the group, its association) validates, and the desktop's launcher starts
+// the installed program through it with the file handed over.
+TEST_F(Install, FoldersWithBlanksQuotesAndShellCharactersWorkThroughTheDesktopEntries) {
+  const bool validator = OnPath("desktop-file-validate"), launcher = OnPath("gio");
+  if (!validator) std::cout << "note: desktop-file-validate is not installed (scripts/setup.sh)\n";
+  if (!launcher) std::cout << "note: gio is not installed (scripts/setup.sh)\n";
+  const std::string script = "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$1\" > \"${0%/*}/started\"\n";
+  for (const char* folder : {"C:\\Meine Programme\\KEVOR", "C:\\Sagt \"Hallo\"", "C:\\It's $HOME `id` & (more); #1",
+                             "C:\\a=b\\c~d <e> *?|"}) {
+    SCOPED_TRACE(folder);
+    SetUp();
+    EXPECT_EQ(wizard::UnusableInstallDir(folder), "");
+    Sample s(std::vector<uint8_t>(script.begin(), script.end()));
+    Load(s.packer.build());
+    State().InstallDir = folder;
+    RecordingPage page;
+    page.answer = kErrorCollect;
+    InstallFiles(page);
+    const std::string exe = std::string(folder) + "\\zimview.exe";
+    const std::filesystem::path program = winfs::Resolve(exe);
+    ASSERT_TRUE(std::filesystem::exists(program));
+    const std::filesystem::path started = program.parent_path() / "started";
+
+    std::vector<std::filesystem::path> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(winshell::ApplicationsFolder()))
+      if (e.path().extension() == ".desktop" &&
+          winfs::ReadFileBytes(winfs::ToWindows(e.path()))->find("zimview.exe") != std::string::npos)
+        entries.push_back(e.path());
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"3D-Zimmerix.desktop", "kevor-zimview.desktop"}));
+    for (const auto& entry : entries) {
+      SCOPED_TRACE(entry.filename().string());
+      if (validator) EXPECT_EQ(RunToEnd({"desktop-file-validate", entry.string()}), 0);
+      if (!launcher) continue;
+      std::filesystem::remove(started);
+      // The launcher starts the program and ends; the program writes its file a moment later.
+      const int watch = ::inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(::inotify_add_watch(watch, program.parent_path().c_str(), IN_CLOSE_WRITE), 0);
+      // The association is handed a file; the group's link starts the program alone.
+      const bool association = entry.filename() == "kevor-zimview.desktop";
+      std::vector<std::string> launch{"gio", "launch", entry.string()};
+      if (association) launch.push_back("/tmp/Haus 1.ZUV");
+      EXPECT_EQ(RunToEnd(launch), 0);
+      pollfd fd{watch, POLLIN, 0};
+      for (int i = 0; i < 4 && !std::filesystem::exists(started) && ::poll(&fd, 1, 20000) == 1; ++i) {
+        char events[4096];
+        (void)!::read(watch, events, sizeof events);
+      }
+      ::close(watch);
+      std::ifstream in(started);
+      std::string argv0, argv1;
+      std::getline(in, argv0);
+      std::getline(in, argv1);
+      EXPECT_EQ(argv0, program.string());
+      EXPECT_EQ(argv1, association ? "/tmp/Haus 1.ZUV" : "");
+    }
+    TearDown();
+  }
 }
 
 TEST_F(Install, SharedTargetIsExtractedOnceAndDeleteEntriesRemoveTheirTarget) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/packer/ArchivePacker.h"
@@ -19,13 +20,15 @@ inline std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
 
 struct Sample {
   pkpack::ArchivePacker packer;
-  std::vector<uint8_t> program = Pattern(5000, 1);
+  std::vector<uint8_t> program;
   std::vector<uint8_t> control = Pattern(300, 2);
   std::vector<uint8_t> uninstaller = Pattern(2000, 3);
   std::vector<uint8_t> thumbnail = Pattern(64, 4);
   std::vector<uint8_t> picture = Pattern(123, 5);
 
-  Sample() {
+  Sample() : Sample(Pattern(5000, 1)) {}
+  // With these bytes as the program.
+  explicit Sample(std::vector<uint8_t> programBytes) : program(std::move(programBytes)) {
     auto& p = packer.profile();
     p.title = "3D-Zimmerix Setup";
     p.maker = "KEVOR";

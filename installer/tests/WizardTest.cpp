@@ -4,7 +4,10 @@
 
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
+#include "installer/setup/Components.h"
 #include "installer/setup/Startup.h"
+#include "installer/setup/UninstallManifest.h"
+#include "installer/uninstall/Uninstaller.h"
 #include "installer/wizard/Sequence.h"
 #include "installer/wizard/WizardForms.h"
 #include "platform/forms/Framework.h"
@@ -23,6 +26,7 @@ namespace {
 using namespace pkstub;
 using namespace pkstub::wizard;
 using installer_test::InstallRoot;
+using installer_test::RecordingPage;
 using installer_test::Sample;
 
 // Pages shown headless; each visit is answered by the next action.
@@ -405,6 +409,48 @@ TEST_F(Wizard, TargetFolderIsCreatedOnlyWhenConfirmedAndPossible) {
   EXPECT_EQ(script.pending(), 0u);
 }
 
+// A folder from which the desktop could not start the programs ("%", which
+// launchers read as a field code, a "\" in its path on this system, a
+// control character) is refused on the folder page, before anything is made.
+TEST_F(Wizard, FoldersTheDesktopCannotStartFromAreRefusedOnTheFolderPage) {
+  winfs::SetDriveRoot('D', std::filesystem::path(base_.path()) / "home\\user");
+  const std::pair<const char*, const char*> rows[] = {
+      {"C:\\100% KEVOR", "\"%\""}, {"D:\\KEVOR", "\"\\\""}, {"C:\\Tab\there", "mit dem Code 9"}, {"C:\\KEVOR", ""}};
+  for (const auto& [folder, refused] : rows) EXPECT_EQ(UnusableInstallDir(folder), refused) << folder;
+
+  Sample s;
+  Load(s.packer.build());
+  State().profile.dirMode = 0;
+  State().InstallDir = "C:\\100% KEVOR";
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_EQ(b.Caption(), "Verzeichnis nicht verwendbar");
+    EXPECT_NE(b.Text().find("C:\\100% KEVOR\r\n(" + winfs::Resolve("C:\\100% KEVOR").string() + ")\r\nenth\xC3\xA4lt das "
+                            "Zeichen \"%\""), std::string::npos) << b.Text();
+    b.Answer(kIdOk);
+  });
+  forms::ExpectForm<frmPath>(script, [](frmPath& d) {
+    d.txtPath->SetText("C:\\Hundert Prozent");
+    d.cmdOK->Click();
+  });
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_EQ(b.Caption(), "Verzeichnis anlegen");
+    b.Answer(kIdYes);
+  });
+  actions = {On<frm06>([&](frm06& p) {
+    p.Command1->Click();
+    EXPECT_TRUE(p.IsLoaded());
+    EXPECT_FALSE(winfs::FolderExists("C:\\100% KEVOR"));
+    p.Command4->Click();
+    p.Command1->Click();
+  })};
+  EXPECT_EQ(ShowTargetPage(), kPageNext);
+  EXPECT_EQ(State().InstallDir, "C:\\Hundert Prozent");
+  EXPECT_TRUE(winfs::FolderExists("C:\\Hundert Prozent"));
+  EXPECT_EQ(script.pending(), 0u);
+}
+
 // Cancel while the engine runs is recorded and takes effect after the
 // current file; the wizard then ends without the finish page.
 TEST_F(Wizard, CancelDuringTheInstallStopsAfterTheCurrentFile) {
@@ -507,6 +553,64 @@ TEST_F(Wizard, FinishPageAndZoneOffer) {
   EXPECT_EQ(script.pending(), 0u);
   for (const char* n : {"1200", "1001", "1400", "1405"}) EXPECT_EQ(get(n), 0u) << n;
   EXPECT_EQ(get("1201"), 3u) << "components not marked safe stay refused";
+}
+
+// The zone values the offer changed go back on uninstall to what they were
+// (gone where there was none), unless changed since; the values it did not
+// touch stay as they are.
+TEST_F(Wizard, UninstallPutsBackTheZoneValuesTheOfferChanged) {
+  using namespace winreg;
+  auto zone = [] {
+    HKEY key = 0;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kInternetZoneKey, 0, "", 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                             nullptr), ERROR_SUCCESS);
+    return key;
+  };
+  auto set = [&](const char* name, uint32_t v) {
+    HKEY key = zone();
+    RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const uint8_t*>(&v), 4);
+    RegCloseKey(key);
+  };
+  auto get = [&](const char* name) -> std::optional<uint32_t> {
+    HKEY key = zone();
+    uint32_t v = 0, size = 4, type = 0;
+    const bool found = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<uint8_t*>(&v), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found ? std::optional(v) : std::nullopt;
+  };
+  Sample s;
+  Load(s.packer.build());
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  InstallFiles(page);
+  const std::string manifest = *UninstallManifestPath(State().ManifestDir, "ZMX3D");
+  winfs::MkDir(State().ManifestDir);
+  auto file = ArchiveFile::Open(winfs::Resolve(State().ArchivePath));
+  ASSERT_TRUE(WriteUninstallManifest(manifest, ReadSetupArchive(*file).packedDirectory, 0.5));
+
+  set("1200", 3);
+  set("1001", 1);
+  set("1400", 3);
+  set("1201", 3);  // "1405" missing
+  win::ScriptedResponder script;
+  script.install();
+  for (int offer = 0; offer < 2; ++offer) {
+    forms::ExpectForm<frmBox>(script, [](frmBox& b) { b.Answer(kIdYes); });
+    forms::ExpectForm<frmBox>(script, [](frmBox& b) { b.Answer(kIdOk); });
+    ZoneOffer();
+    // The person refuses one again: the second offer records that, and keeps
+    // the first record of the others.
+    if (offer == 0) set("1200", 5);
+  }
+  EXPECT_EQ(get("1405"), 0u);
+  set("1001", 2);  // the person's own change since
+  EXPECT_TRUE(kvuninst::RollBack(manifest).started);
+  EXPECT_EQ(get("1200"), 5u);
+  EXPECT_EQ(get("1400"), 3u);
+  EXPECT_EQ(get("1405"), std::nullopt);
+  EXPECT_EQ(get("1001"), 2u);
+  EXPECT_EQ(get("1201"), 3u);
+  EXPECT_FALSE(KeyExists(kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "Software\\KEVOR\\Installer\\ZMX3D"));
 }
 
 // A page keeps its size; minimising hides the background picture and

@@ -87,6 +87,30 @@ std::vector<std::string> SubKeys(HKEY root, const std::string& key) {
   return names;
 }
 
+struct Value {
+  std::string name;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+};
+
+// Every value of a key, with its type and bytes.
+std::vector<Value> Values(HKEY root, const std::string& key) {
+  std::vector<Value> values;
+  HKEY k = 0;
+  if (RegOpenKeyEx(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return values;
+  for (uint32_t i = 0;; ++i) {
+    Value v;
+    uint32_t cch = 1024, size = 0;
+    if (RegEnumValue(k, i, &v.name, &cch, nullptr, &v.type, nullptr, &size) != ERROR_SUCCESS) break;
+    v.data.resize(size);
+    if (RegQueryValueEx(k, v.name, nullptr, &v.type, v.data.data(), &size) != ERROR_SUCCESS) continue;
+    v.data.resize(std::min<size_t>(size, v.data.size()));
+    values.push_back(std::move(v));
+  }
+  RegCloseKey(k);
+  return values;
+}
+
 bool SameText(std::string_view a, std::string_view b) { return text::UCase(a) == text::UCase(b); }
 
 // The folder above, spelled as given.
@@ -166,6 +190,7 @@ class Uninstall {
     setupKey_ = "Software\\KEVOR\\Installer\\" + p_.setupID;
     installDir_ = ReadText(HKEY_LOCAL_MACHINE, setupKey_, "InstallDir").value_or("");
     pkstub::State().ProgmanGroup = ReadText(HKEY_LOCAL_MACHINE, setupKey_, "ProgmanGroup").value_or("");
+    zoneBefore_ = Values(HKEY_LOCAL_MACHINE, setupKey_ + "\\" + pkstub::kZoneOfferRecord);
     collect();
     // The installer's helper files serve every setup: they go with the last one.
     const std::string manifests = Parent(manifest_);
@@ -181,6 +206,7 @@ class Uninstall {
     for (auto it = files_.rbegin(); it != files_.rend(); ++it)
       if (it->any([](const SetupFileEntry& e) { return e.register_ == 1; })) unregister(it->target);
     for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFileRows(*it);
+    restoreZone();
     DeleteTree(HKEY_LOCAL_MACHINE, setupKey_);
     if (ownProgram_) DeleteTree(HKEY_CURRENT_USER, pkstub::kProgramSettingsKey);
     if (lastSetup_) unregister(pkstub::SystemHelperFile(pkstub::kZlibControlFile));
@@ -293,6 +319,27 @@ class Uninstall {
     RegCloseKey(k);
     if (empty) DeleteBelow(root, key);
     return empty;
+  }
+
+  // The zone values the finish page's offer changed, while they are as it
+  // left them (allowed): back to what they were, or gone when there was none.
+  void restoreZone() {
+    if (zoneBefore_.empty()) return;
+    HKEY zone = 0;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, pkstub::kInternetZoneKey, 0, KEY_READ | KEY_WRITE, &zone) != ERROR_SUCCESS)
+      return;
+    for (const Value& before : zoneBefore_) {
+      uint32_t now = 1, type = 0, size = sizeof now;
+      if (RegQueryValueEx(zone, before.name, nullptr, &type, reinterpret_cast<uint8_t*>(&now), &size) != ERROR_SUCCESS ||
+          type != REG_DWORD || size != sizeof now || now != 0)
+        continue;  // changed since: the user's
+      const LONG rc = before.type == REG_NONE
+                          ? RegDeleteValue(zone, before.name)
+                          : RegSetValueEx(zone, before.name, 0, before.type, before.data.data(),
+                                          static_cast<uint32_t>(before.data.size()));
+      if (rc != ERROR_SUCCESS) rowFailed_ = true;
+    }
+    RegCloseKey(zone);
   }
 
   // The rows the install wrote for one file: association and App Paths.
@@ -449,6 +496,7 @@ class Uninstall {
   bool lastSetup_ = false;
   bool rowFailed_ = false;
   std::vector<Installed> files_;
+  std::vector<Value> zoneBefore_;
   std::map<std::string, std::pair<std::string, std::string>> folders_;  // upper case -> as spelled, its base
   void addFolder(const std::string& f, const std::string& base) { folders_.emplace(text::UCase(f), std::pair(f, base)); }
 };

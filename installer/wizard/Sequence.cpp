@@ -1,7 +1,12 @@
 #include "installer/wizard/Sequence.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
+#include <vector>
 
+#include "installer/setup/Components.h"
+#include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
@@ -19,6 +24,34 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 constexpr int16_t kHourglass = 11;
+
+// Each zone value as it is before the offer changes it, under the setup's
+// key. A value still allowed by an earlier offer keeps that offer's record.
+void RecordZoneValues(winreg::HKEY zone, std::span<const char* const> names) {
+  using namespace winreg;
+  const std::string& id = State().profile.setupID;
+  HKEY record = 0;
+  if (!IsPlainSetupId(id) ||
+      RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\KEVOR\\Installer\\" + id + "\\" + kZoneOfferRecord, 0, "", 0,
+                     KEY_READ | KEY_WRITE, nullptr, &record, nullptr) != ERROR_SUCCESS)
+    return;
+  for (const char* n : names) {
+    uint32_t type = REG_NONE, size = 0;
+    std::vector<uint8_t> data;
+    if (RegQueryValueEx(zone, n, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+      data.resize(size);
+      if (RegQueryValueEx(zone, n, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) continue;
+      data.resize(std::min<size_t>(size, data.size()));
+    } else {
+      type = REG_NONE;
+    }
+    const bool allowed = type == REG_DWORD && data == std::vector<uint8_t>(4, 0);
+    uint32_t recordedSize = 0;
+    if (allowed && RegQueryValueEx(record, n, nullptr, nullptr, nullptr, &recordedSize) == ERROR_SUCCESS) continue;
+    RegSetValueEx(record, n, 0, type, data.data(), static_cast<uint32_t>(data.size()));
+  }
+  RegCloseKey(record);
+}
 
 void ShowErrorList() {
   std::string joined;
@@ -159,8 +192,7 @@ void RunPageSequence() {
 void ZoneOffer() {
   using namespace winreg;
   HKEY key = 0;
-  const char* path = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\3";
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kInternetZoneKey, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return;
   // Signed components, their download and scripting; components not marked
   // safe for scripting (1201) stay as they are.
   const char* const names[] = {"1405", "1200", "1001", "1400"};
@@ -187,6 +219,7 @@ void ZoneOffer() {
       "\t\xE2\x80\xA2 Scripting aktivieren (f\xC3\xBCr interaktive Inhalte ben\xC3\xB6tigt)" + kCrLf + kCrLf +
       "M\xC3\xB6" "chten Sie diese Anpassungen jetzt vornehmen lassen (empfohlen)?";
   if (Box(text, kBoxQuestion, "Einstellungen anpassen") == kIdYes) {
+    RecordZoneValues(key, names);
     const uint32_t allow = 0;
     for (const char* n : names) RegSetValueEx(key, n, 0, REG_DWORD, reinterpret_cast<const uint8_t*>(&allow), 4);
     Box("Damit diese \xC3\x84nderungen jetzt wirksam werden, m\xC3\xBCssen nach Abschlu\xC3\x9F dieser Installation "

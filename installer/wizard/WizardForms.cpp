@@ -477,14 +477,26 @@ void frm06::FillCombo() {
 void frm06::Command1_Click() {
   SetupState& s = State();
   Timer1.SetEnabled(false);
+  const auto stay = [this] {
+    Text1->SetFocus();
+    win::DoEvents();
+    Timer1.SetEnabled(true);
+  };
+  if (const std::string bad = s.profile.dirMode <= 1 ? UnusableInstallDir(s.InstallDir) : std::string(); !bad.empty()) {
+    Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + s.InstallDir + kCrLf + "(" +
+            winfs::Resolve(s.InstallDir).string() + ")" + kCrLf + "enth\xC3\xA4lt das Zeichen " + bad +
+            ", mit dem der Desktop die installierten Programme nicht starten kann." + kCrLf + kCrLf +
+            "Bitte w\xC3\xA4hlen Sie ein anderes Verzeichnis.",
+        kBoxWarning, "Verzeichnis nicht verwendbar");
+    stay();
+    return;
+  }
   if (s.profile.dirMode <= 1 && !winfs::FolderExists(s.InstallDir)) {
     const int answer = Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + s.InstallDir + kCrLf +
                                "existiert noch nicht!" + kCrLf + kCrLf + "Soll dieses Verzeichnis jetzt angelegt werden?",
                            kBoxQuestion, "Verzeichnis anlegen");
     if (answer != kIdYes) {
-      Text1->SetFocus();
-      win::DoEvents();
-      Timer1.SetEnabled(true);
+      stay();
       return;
     }
     kevor::Mod_Global::CreateDirTree(s.InstallDir);
@@ -494,14 +506,21 @@ void frm06::Command1_Click() {
               "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Sie den Syntax des gew\xC3\xBCnschten Verzeichnisnamens und Ihre "
               "Berechtigung, neue Verzeichnisse am angegeben Ort anlegen zu d\xC3\xBCrfen!",
           kBoxWarning, "Anlegen nicht m\xC3\xB6glich");
-      Text1->SetFocus();
-      win::DoEvents();
-      Timer1.SetEnabled(true);
+      stay();
       return;
     }
   }
   s.ProgmanGroup = Combo1->Text().empty() ? "ZQB Tarnholm Zelbrix" : Combo1->Text();
   Finish(kPageNext);
+}
+
+std::string UnusableInstallDir(std::string_view folder) {
+  for (unsigned char c : winfs::Resolve(folder).string()) {
+    if (c == '%') return "\"%\"";
+    if (c == '\\') return "\"\\\"";
+    if (c < 0x20 || c == 0x7F) return "mit dem Code " + std::to_string(c);
+  }
+  return {};
 }
 
 frmPath::frmPath(frm06& page) : page_(page) { FixedDialog(*this, "Zielverzeichnis bestimmen", 6330, 4575); }

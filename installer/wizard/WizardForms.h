@@ -139,6 +139,12 @@ class frm06 final : public WizardPage {
   void Command1_Click() override;
 };
 
+// Why the desktop could not start programs installed into `folder`: the
+// character of its path on this system that no launcher takes ("%", which
+// the launchers read as a field code, and "\\", which the drive names cannot
+// carry), or a control character; empty when the folder can be used.
+std::string UnusableInstallDir(std::string_view folder);
+
 class frmPath final : public forms::Form {
  public:
   explicit frmPath(frm06& page);

@@ -1,5 +1,7 @@
 #include "platform/browser/BoxPaint.h"
 
+#include "platform/browser/MemoryCanvas.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -28,31 +30,9 @@ class Pixels {
     gdi::GetClipBox(dc, &drawable);
     area_ = Intersect(area, drawable);
     if (IsEmpty(area_)) return;
-    const int w = area_.right - area_.left, h = area_.bottom - area_.top;
-    gdi::BITMAPINFO info;
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = gdi::BI_RGB;
-    void* bits = nullptr;
-    bitmap_ = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits);
-    memory_ = gdi::CreateCompatibleDC(0);
-    if (!bitmap_ || !bits || !memory_) {
-      area_ = {};
-      return;
-    }
-    bits_ = static_cast<uint32_t*>(bits);
-    old_ = gdi::SelectObject(memory_, bitmap_);
+    canvas_ = std::make_unique<MemoryCanvas>(area_.right - area_.left, area_.bottom - area_.top);
+    if (!canvas_->bits) area_ = {};
     Read();
-  }
-  ~Pixels() {
-    if (memory_) {
-      if (old_) gdi::SelectObject(memory_, old_);
-      gdi::DeleteDC(memory_);
-    }
-    if (bitmap_) gdi::DeleteObject(bitmap_);
   }
   Pixels(const Pixels&) = delete;
   Pixels& operator=(const Pixels&) = delete;
@@ -60,13 +40,13 @@ class Pixels {
   bool Empty() const { return IsEmpty(area_); }
   const RECT& Area() const { return area_; }
   void Read() {
-    if (!Empty()) gdi::BitBlt(memory_, 0, 0, Width(), Height(), dc_, area_.left, area_.top, gdi::SRCCOPY);
+    if (!Empty()) gdi::BitBlt(canvas_->dc, 0, 0, Width(), Height(), dc_, area_.left, area_.top, gdi::SRCCOPY);
   }
   void Write() {
-    if (!Empty()) gdi::BitBlt(dc_, area_.left, area_.top, Width(), Height(), memory_, 0, 0, gdi::SRCCOPY);
+    if (!Empty()) gdi::BitBlt(dc_, area_.left, area_.top, Width(), Height(), canvas_->dc, 0, 0, gdi::SRCCOPY);
   }
   // The pixel at logical (x, y), inside Area().
-  uint32_t& At(int x, int y) { return bits_[static_cast<size_t>(y - area_.top) * Width() + (x - area_.left)]; }
+  uint32_t& At(int x, int y) { return canvas_->bits[static_cast<size_t>(y - area_.top) * Width() + (x - area_.left)]; }
 
  private:
   int Width() const { return area_.right - area_.left; }
@@ -74,10 +54,7 @@ class Pixels {
 
   HDC dc_;
   RECT area_{};
-  win32::HBITMAP bitmap_ = 0;
-  HDC memory_ = 0;
-  win32::HGDIOBJ old_ = 0;
-  uint32_t* bits_ = nullptr;
+  std::unique_ptr<MemoryCanvas> canvas_;
 };
 
 // A colour with its alpha already applied (0..255 per channel, alpha 0..1).

@@ -1,5 +1,7 @@
 #include "platform/browser/GradientPainter.h"
 
+#include "platform/browser/MemoryCanvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,36 +67,6 @@ void Paint(const StopRun& run, const Line& line, const win32::RECT& box, const w
   }
 }
 
-// A 32-bit top-down DIB section selected into a memory DC.
-struct Canvas {
-  win32::HDC dc = 0;
-  win32::HBITMAP bitmap = 0;
-  win32::HGDIOBJ old = 0;
-  uint32_t* bits = nullptr;
-  Canvas(int w, int h) {
-    gdi::BITMAPINFO info;
-    info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = gdi::BI_RGB;
-    void* p = nullptr;
-    bitmap = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &p);
-    dc = gdi::CreateCompatibleDC(0);
-    if (bitmap && p && dc) {
-      old = gdi::SelectObject(dc, bitmap);
-      bits = static_cast<uint32_t*>(p);
-    }
-  }
-  ~Canvas() {
-    if (dc && old) gdi::SelectObject(dc, old);
-    if (dc) gdi::DeleteDC(dc);
-    if (bitmap) gdi::DeleteObject(bitmap);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-};
 
 }  // namespace
 
@@ -151,7 +123,7 @@ void DrawLinearGradient(win32::HDC dc, const LinearGradient& g, const win32::REC
   if (w <= 0 || h <= 0 || bw <= 0 || bh <= 0) return;
   const Line line = LineOf(g, bw, bh);
   const StopRun run = LayOutStops(g, line.length);
-  Canvas canvas(w, h);
+  MemoryCanvas canvas(w, h);
   if (!canvas.bits) return;
   if (!run.opaque) gdi::BitBlt(canvas.dc, 0, 0, w, h, dc, area.left, area.top, gdi::SRCCOPY);
   Paint(run, line, box, area, canvas.bits, static_cast<size_t>(w));
@@ -162,7 +134,7 @@ void DrawLinearGradient(win32::HDC dc, const LinearGradient& g, const win32::REC
 
 struct GradientPainter::Kept {
   Kept(int w, int h) : canvas(w, h) {}
-  Canvas canvas;
+  MemoryCanvas canvas;
 };
 
 GradientPainter::~GradientPainter() = default;

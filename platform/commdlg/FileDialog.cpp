@@ -18,14 +18,14 @@ namespace commdlg {
 
 namespace {
 
-// The drives that can be browsed: "Z:" (the whole disk) and every drive
-// whose folder exists (looked at, never made).
+// The program's drives besides the whole disk ("Z:") whose folder exists
+// (looked at, never made), as root folders ("C:\").
 std::vector<std::string> Drives() {
   std::vector<std::string> out;
-  for (char d = 'C'; d <= 'Z'; ++d) {
+  for (char d = 'C'; d < 'Z'; ++d) {
     std::error_code ec;
-    const auto folder = d == 'Z' ? std::filesystem::path() : winfs::DriveRoot(d);
-    if (d == 'Z' || (!folder.empty() && std::filesystem::is_directory(folder, ec))) out.push_back(std::string(1, d) + ":");
+    const auto folder = winfs::DriveRoot(d);
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) out.push_back(std::string(1, d) + ":\\");
   }
   return out;
 }
@@ -76,7 +76,7 @@ void FileDialog::Design() {
   status_->SetUseMnemonic(false);
   status_->SetWordWrap(true);
 
-  up_->Click.connect([this] { OpenFolder(ParentFolder(folder_)); });
+  up_->Click.connect([this] { OpenFolder(folderAbove(folder_)); });
   folders_->Activated.connect([this](int row) { folderActivated(row); });
   files_->SelectionChanged.connect([this](int row) { fileSelected(row); });
   files_->Activated.connect([this](int row) {
@@ -124,6 +124,18 @@ void FileDialog::startFolder() {
   OpenFolder(start);
 }
 
+// A person reads Linux paths, so a drive's root has the folder above its
+// Linux folder as its parent; only the disk's root ("/") has none.
+std::string FileDialog::folderAbove(const std::string& folder) const {
+  const std::string parent = ParentFolder(folder);
+  if (parent != folder || folder.size() < 2 || folder[1] != ':' || text::UCase(folder.substr(0, 1)) == "Z")
+    return parent;
+  std::filesystem::path own = winfs::ToLinux(folder);
+  if (own.empty()) return parent;
+  if (!own.has_filename()) own = own.parent_path();
+  return own.has_parent_path() ? CanonicalFolder(winfs::ToWindows(own.parent_path())) : parent;
+}
+
 void FileDialog::OpenFolder(const std::string& path) {
   folder_ = CanonicalFolder(path);
   pendingReplace_.clear();
@@ -131,23 +143,33 @@ void FileDialog::OpenFolder(const std::string& path) {
 }
 
 void FileDialog::refresh() {
-  folderBox_->SetText(folder_);
-  const bool atRoot = ParentFolder(folder_) == folder_;
+  folderBox_->SetText(winfs::ShownPath(folder_));
+  const bool atRoot = folderAbove(folder_) == folder_;
   std::vector<std::string> folders, files;
-  if (!atRoot) folders.push_back("..");
+  folderTargets_.clear();
+  if (!atRoot) {
+    folders.push_back("..");
+    folderTargets_.push_back(folderAbove(folder_));
+  }
   std::vector<std::string> patterns;
   if (!typedPattern_.empty()) patterns = SplitPatterns(typedPattern_);
   else if (filterIndex_ >= 1) patterns = request_.filters[filterIndex_ - 1].patterns;
   for (const auto& e : winfs::ListFolder(folder_)) {
     if (e.name.empty() || e.name[0] == '.') continue;
-    if (e.folder) folders.push_back(e.name);
-    else if (MatchesAny(e.name, patterns)) files.push_back(e.name);
+    if (e.folder) {
+      folders.push_back(e.name);
+      folderTargets_.push_back(CombinePath(folder_, e.name));
+    } else if (MatchesAny(e.name, patterns)) {
+      files.push_back(e.name);
+    }
   }
-  // At a drive's root the other drives are a step away, behind its own
-  // folders ("Z:" holds the whole disk).
+  // At the disk's root the program's drives, which may lie in hidden
+  // folders, are a step away behind its own folders, named by their path.
   if (atRoot)
-    for (const std::string& drive : Drives())
-      if (text::UCase(drive) != text::UCase(folder_.substr(0, 2))) folders.push_back(drive);
+    for (const std::string& drive : Drives()) {
+      folders.push_back(winfs::ShownPath(drive));
+      folderTargets_.push_back(drive);
+    }
   folders_->SetItems(std::move(folders));
   files_->SetItems(std::move(files));
   type_->SetCaption(filterIndex_ >= 1 ? EscapeMnemonics(request_.filters[filterIndex_ - 1].description)
@@ -156,11 +178,8 @@ void FileDialog::refresh() {
 }
 
 void FileDialog::folderActivated(int row) {
-  const auto& items = folders_->Items();
-  if (row < 0 || row >= static_cast<int>(items.size())) return;
-  const std::string& item = items[static_cast<size_t>(row)];
-  if (item.size() == 2 && item[1] == ':') OpenFolder(item + "\\");
-  else OpenFolder(item == ".." ? ParentFolder(folder_) : CombinePath(folder_, item));
+  if (row < 0 || row >= static_cast<int>(folderTargets_.size())) return;
+  OpenFolder(std::string(folderTargets_[static_cast<size_t>(row)]));
 }
 
 void FileDialog::fileSelected(int row) {
@@ -220,7 +239,7 @@ bool FileDialog::check(const std::string& path) {
     return false;
   }
   if ((request_.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !winfs::FolderExists(parent)) {
-    say(Say("The folder ", "Der Ordner ") + parent + Say(" does not exist.", " existiert nicht."));
+    say(Say("The folder ", "Der Ordner ") + winfs::ShownPath(parent) + Say(" does not exist.", " existiert nicht."));
     return false;
   }
   if (!request_.save && (request_.flags & OFN_FILEMUSTEXIST) && !winfs::FileExists(path)) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/commdlg/ListPane.h"
 #include "platform/commdlg/Provider.h"
@@ -33,8 +34,9 @@ class FileDialog final : public forms::Form {
   void ChooseFilter(size_t index);
 
   // ---- state ----
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return folder_; }  // the program's path text ("C:\\...")
   size_t FilterIndex() const { return filterIndex_; }
+  const std::shared_ptr<forms::TextBox>& LookIn() const { return folderBox_; }
   const std::shared_ptr<ListPane>& FolderList() const { return folders_; }
   const std::shared_ptr<ListPane>& FileList() const { return files_; }
   const std::shared_ptr<forms::TextBox>& NameBox() const { return name_; }
@@ -48,6 +50,7 @@ class FileDialog final : public forms::Form {
   void Design() override;
 
  private:
+  std::string folderAbove(const std::string& folder) const;
   void startFolder();
   void refresh();
   void folderActivated(int row);
@@ -60,6 +63,7 @@ class FileDialog final : public forms::Form {
   FileRequest request_;
   FileAnswer answer_;
   std::string folder_;
+  std::vector<std::string> folderTargets_;  // what each row of the folder list opens
   size_t filterIndex_ = 0;
   std::string typedPattern_;
   std::string pendingReplace_;

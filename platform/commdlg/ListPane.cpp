@@ -86,6 +86,11 @@ void ListPane::OnPaint(HDC dc) {
     gdi::DrawText(dc, items_[static_cast<size_t>(row)], &r,
                   gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
   }
+  if (ShowsFocusMark()) {
+    const int row = selected_ >= 0 ? selected_ : top_;
+    RECT mark{0, (row - top_) * h, listRight, (row - top_ + 1) * h};
+    if (mark.bottom > 0 && mark.top < size.cy) gdi::DrawFocusRect(dc, &mark);
+  }
   // The scroll column: a track and a thumb for the visible part.
   RECT track{listRight, 0, size.cx, size.cy};
   gdi::FillRect(dc, &track, gdi::GetSysColorBrush(gdi::COLOR_BTNFACE));

@@ -32,6 +32,9 @@ class ListPane : public forms::Control {
   forms::Event<int> Activated;
 
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // With the focus, the dotted mark lies on the selected row, or on the
+  // first visible one while none is selected.
+  bool DrawsFocusMark() const override { return true; }
 
   static constexpr int kScrollWidth = 12;
 

@@ -147,7 +147,7 @@ LRESULT Tracker::HandleMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 void BeginDrag(Control& source) {
   auto& t = T();
   if (t.active) t.finish(false);
-  if (!win::IsWindow(t.hwnd)) t.hwnd = CreateHostedWindow("FormsDragTracker", win::WS_POPUP, 0, 0, 0, 1, 1, 0, &t);
+  if (!win::IsWindow(t.hwnd)) t.hwnd = CreateHostedWindow("FormsDragTracker", win::WS_POPUP, win::WS_EX_NOACTIVATE, 0, 0, 1, 1, 0, &t);
   t.source = &source;
   t.sourceRef = source.weak_from_this();
   t.active = true;

@@ -88,6 +88,7 @@ void DirListBox::Refresh() {
 void DriveListBox::SetDrive(std::string d) {
   if (d.empty()) return;
   drive_ = text::LCase(d.substr(0, 1)) + ":";
+  Show();
   Change();
 }
 
@@ -98,7 +99,21 @@ void DriveListBox::Refresh() {
     if (c == 'c' || std::filesystem::is_directory(winfs::DriveRoot(static_cast<char>(c - 'a' + 'A')), ec))
       items_.Add(std::string(1, c) + ":");
   }
+  Show();
   Invalidate();
+}
+
+void DriveListBox::Show() {
+  showing_ = true;
+  SetListIndex(items_.Find(drive_));
+  showing_ = false;
+}
+
+void DriveListBox::OnSelected() {
+  ComboBox::OnSelected();
+  if (showing_ || ListIndex() < 0 || items_.Text(ListIndex()) == drive_) return;
+  drive_ = items_.Text(ListIndex());
+  Change();
 }
 
 }  // namespace forms

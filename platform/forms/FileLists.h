@@ -2,11 +2,12 @@
 // FileListBox lists the files of Path matching Pattern (several patterns
 // separated by ";", matched without regard to case), sorted by name;
 // DirListBox lists the sub-folders of Path as full paths, sorted;
-// DriveListBox lists the drive letters in use.
+// DriveListBox offers the drive letters in use.
 #pragma once
 
 #include <string>
 
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
 
 namespace forms {
@@ -43,8 +44,11 @@ class DirListBox : public ListBox {
   std::string path_;
 };
 
-class DriveListBox : public ListBox {
+// A drop-down list: the field shows the current drive whole, the list the
+// drives in use. Change follows SetDrive and a drive chosen from the list.
+class DriveListBox : public ComboBox {
  public:
+  DriveListBox() { SetStyle(vbComboDropdownList); }
   std::string TypeName() const override { return "DriveListBox"; }
   const std::string& Drive() const { return drive_; }
   void SetDrive(std::string d);
@@ -54,9 +58,14 @@ class DriveListBox : public ListBox {
 
  protected:
   void OnSited() override { Refresh(); }
+  void OnSelected() override;
 
  private:
+  // The current drive's item selected, without a Change of its own.
+  void Show();
+
   std::string drive_ = "c:";
+  bool showing_ = false;
 };
 
 // Wildcard match of a file name against one or more patterns ("*.thn;*.bmp"),

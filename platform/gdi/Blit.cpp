@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gdi/DirectArea.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Painter.h"
 #include "platform/gdi/Raster.h"
@@ -192,6 +193,21 @@ RECT SignedRect(int x0, int y0, int x1, int y1) {
 namespace {
 
 }  // namespace
+
+DirectArea GetDirectArea(HDC handle, int x, int y, int width, int height) {
+  auto dc = LookupDC(handle);
+  if (!dc || width <= 0 || height <= 0) return {};
+  const DeviceSpan d = SpanToDevice(*dc, x, y, width, height);
+  if (d.negX || d.negY || d.rect.right - d.rect.left != width || d.rect.bottom - d.rect.top != height) return {};
+  std::shared_ptr<Surface> target = dc->TargetShared();
+  if (!target || target->PixelFormat() != Surface::Format::Rgb32 || target->BottomUp()) return {};
+  const POINT o = dc->Origin();
+  const RECT on{d.rect.left + o.x, d.rect.top + o.y, d.rect.right + o.x, d.rect.bottom + o.y};
+  if (on.left < 0 || on.top < 0 || on.right > target->Width() || on.bottom > target->Height()) return {};
+  const Region inside = dc->EffectiveClip().Intersect(on);
+  if (inside.Rects().size() != 1 || !EqualRect(&inside.Rects()[0], &on)) return {};
+  return {std::move(target), on};
+}
 
 BOOL StretchBlt(HDC destHandle, int x, int y, int width, int height, HDC srcHandle, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop) {

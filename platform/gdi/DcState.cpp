@@ -293,6 +293,11 @@ int GetRgnBox(HRGN region, RECT* out) {
   return r->region.Kind();
 }
 
+std::vector<RECT> GetRgnRects(HRGN region) {
+  auto r = ObjectTable::Instance().Get<RegionObject>(region);
+  return r ? r->region.Rects() : std::vector<RECT>{};
+}
+
 // ---- clipping ----
 
 int SelectClipRgn(HDC dc, HRGN region) {

@@ -29,6 +29,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/Surface.h"
@@ -119,6 +120,8 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);  // region kind, ERROR on f
 int OffsetRgn(HRGN region, int dx, int dy);
 BOOL PtInRegion(HRGN region, int x, int y);
 int GetRgnBox(HRGN region, RECT* out);
+// The disjoint rectangles that make up the region (empty for a bad handle).
+std::vector<RECT> GetRgnRects(HRGN region);
 // A copy of the region becomes the DC's clip (0 removes it).
 int SelectClipRgn(HDC dc, HRGN region);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);  // logical

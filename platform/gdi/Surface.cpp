@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace gdi {
 
@@ -19,7 +20,7 @@ size_t CheckedStride(int width, int height, int bytesPerPixel) {
 
 Surface::Surface(int width, int height, Format format, bool bottomUp, int stride)
     : width_(width), height_(height), format_(format), bottomUp_(bottomUp), stride_(stride),
-      bytes_(static_cast<size_t>(stride) * static_cast<size_t>(height), 0) {}
+      bytes_(static_cast<size_t>(stride) * static_cast<size_t>(height)) {}
 
 std::shared_ptr<Surface> Surface::Create(int width, int height) {
   const size_t stride = CheckedStride(width, height, 4);

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
-
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/PixelMemory.h"
 
 namespace gdi {
 
@@ -81,7 +80,7 @@ class Surface {
   bool bottomUp_;
   int stride_;
   uint64_t generation_ = 0;
-  std::vector<uint8_t> bytes_;
+  PixelMemory bytes_;
 };
 
 // COLORREF (0x00BBGGRR) <-> pixel word (0x00RRGGBB).

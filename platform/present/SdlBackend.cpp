@@ -14,6 +14,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/FrameParts.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Styles.h"
 #include "platform/win/System.h"
@@ -148,6 +149,7 @@ void SdlBackend::sync(HWND top) {
     s.passive = passive;
     s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.width(), r.height(), flags);
     if (!s.window) return;
+    X11SetTitle(s.window, s.title);
     if (xfd_ < 0) {
       xfd_ = X11ConnectionFd(s.window);
       managed_ = xfd_ >= 0 && X11WindowManagerRunning(s.window);
@@ -191,6 +193,7 @@ void SdlBackend::sync(HWND top) {
   const std::string title = titleOf(top);
   if (title != s.title) {
     SDL_SetWindowTitle(s.window, title.c_str());
+    X11SetTitle(s.window, title);
     s.title = title;
   }
 }
@@ -297,16 +300,40 @@ void SdlBackend::focusOnPress(HWND top) {
 void SdlBackend::upload(HWND top, Shown& s) {
   const uint64_t gen = win::FrameGeneration(top);
   if (s.generation == gen && s.generation != 0) return;
-  auto frame = win::ComposeFrame(top);
+  // Only the part of the frame whose windows drew is composed, copied and
+  // sent (a walk changes the 3D view alone); a window new, shown again or
+  // exposed takes all of it.
   SDL_Surface* target = SDL_GetWindowSurface(s.window);
-  if (!frame || !target) return;
+  if (!target) return;
+  RECT changed = win::FrameChangedSince(top, s.record);
+  RECT placed;
+  win::GetWindowRect(top, &placed);
+  const RECT whole{0, 0, target->w, target->h};
+  const bool fresh = s.generation == 0;
+  if (fresh || placed.width() != target->w || placed.height() != target->h) changed = whole;
+  if (changed.left >= changed.right || changed.top >= changed.bottom) {
+    s.generation = gen;
+    return;
+  }
+  s.generation = 0;  // until this upload is through, the next one takes all
+  SDL_Rect area{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
+  SDL_Rect from = area;
+  // An area that one window shows alone (a walk's 3D view) is taken from
+  // that window's surface as it is, without composing it first.
+  POINT at;
+  std::shared_ptr<gdi::Surface> frame = win::SoleSurface(top, changed, &at);
+  if (frame) from = SDL_Rect{at.x, at.y, area.w, area.h};
+  else frame = win::ComposeFrame(top, changed);
+  if (!frame) return;
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->Bits(), frame->Width(), frame->Height(), 32,
                                                         frame->Stride(), SDL_PIXELFORMAT_RGB888);
   if (!src) return;
-  SDL_BlitSurface(src, nullptr, target, nullptr);
+  SDL_Rect to = area;
+  SDL_BlitSurface(src, &from, target, &to);
   SDL_FreeSurface(src);
-  SDL_UpdateWindowSurface(s.window);
-  if (s.generation == 0) StartupTrace("window", win::GetWindowText(top));
+  SDL_UpdateWindowSurfaceRects(s.window, &area, 1);
+  ++framesShown_;
+  if (fresh) StartupTrace("window", win::GetWindowText(top));
   s.generation = gen;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/present/Backend.h"
+#include "platform/win/FrameParts.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -28,6 +29,7 @@ class SdlBackend final : public Backend {
   void windowChanged(HWND topLevel) override;
   void present() override;
   void presentNow() override;
+  uint64_t framesShown() const override { return framesShown_; }
   void cursorChanged(HCURSOR cursor) override;
   void warpPointer(POINT screen) override;
   std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) override;
@@ -45,6 +47,7 @@ class SdlBackend final : public Backend {
     bool visible = false;
     bool passive = false;  // never activated (tooltips, pop-up menus)
     bool minimised = false;
+    win::FrameRecord record;  // what the window shows, to upload only what changed
   };
   SdlBackend() = default;
   void upload(HWND top, Shown& s);
@@ -65,6 +68,7 @@ class SdlBackend final : public Backend {
   std::map<HWND, Shown> shown_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;
   int64_t lastPresentUs_ = 0;
+  uint64_t framesShown_ = 0;
   POINT root_;  // screen point of the X11 event that comes with the next mouse event
   bool rootValid_ = false;
   bool pending_ = false;  // a present was skipped by the rate limit

@@ -135,6 +135,26 @@ void X11SetRole(SDL_Window* window, const X11Role& role) {
   XFlush(d);
 }
 
+void X11SetTitle(SDL_Window* window, const std::string& utf8) {
+  const XWin x = XWindowOf(window);
+  if (!x.display) return;
+  ::Display* d = x.display;
+  XChangeProperty(d, x.window, AtomOf(d, "_NET_WM_NAME"), AtomOf(d, "UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  std::string latin1;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (n == 2 && i + 1 < utf8.size() && c <= 0xC3)
+      latin1 += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+    else latin1 += n == 1 && c < 0x80 ? static_cast<char>(c) : '?';
+    i += n;
+  }
+  XChangeProperty(d, x.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+  XFlush(d);
+}
+
 bool X11WindowManagerRunning(SDL_Window* window) {
   const XWin x = XWindowOf(window);
   if (!x.display) return false;
@@ -170,6 +190,7 @@ void X11Activate(SDL_Window* window, unsigned long time) {
 }
 #else
 void X11SetRole(SDL_Window*, const X11Role&) {}
+void X11SetTitle(SDL_Window*, const std::string&) {}
 bool X11WindowManagerRunning(SDL_Window*) { return false; }
 void X11Activate(SDL_Window*, unsigned long) {}
 #endif

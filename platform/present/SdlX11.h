@@ -35,6 +35,11 @@ struct X11Role {
 };
 void X11SetRole(SDL_Window* window, const X11Role& role);
 
+// The window's name as window managers and task bars read it: _NET_WM_NAME
+// in UTF-8, and WM_NAME in Latin-1 ("?" for what it cannot hold). SDL's own
+// title leaves both wrong for a title beyond ASCII in the C locale.
+void X11SetTitle(SDL_Window* window, const std::string& utf8);
+
 // A window manager runs on the window's screen (_NET_SUPPORTING_WM_CHECK).
 bool X11WindowManagerRunning(SDL_Window* window);
 

@@ -12,6 +12,7 @@
 #include "platform/rm/DirectDraw.h"
 #include "platform/rm/EglContext.h"
 #include "platform/rm/FilePaths.h"
+#include "platform/rm/PreparedRenderer.h"
 #include "platform/rm/SearchPath.h"
 #include "platform/win/Window.h"
 
@@ -84,7 +85,8 @@ HRESULT Direct3DRM::CreateDeviceFromClipper(const std::shared_ptr<DirectDrawClip
   if (width <= 0 || height <= 0 || width > kMaxDeviceSide || height > kMaxDeviceSide) return D3DRMERR_BADVALUE;
   const auto device = DeviceCatalog::Find(guid ? *guid : GUID{});
   if (!device || !device->open) return D3DRMERR_BADDEVICE;
-  auto renderer = GlRenderer::Create(device->open(), width, height);
+  auto renderer = device->hardware ? nullptr : TakePreparedRenderer(width, height);
+  if (!renderer) renderer = GlRenderer::Create(device->open(), width, height);
   if (!renderer) return D3DRMERR_BADDEVICE;
   return Direct3DRMDevice::Create(clipper, device->name, std::move(renderer), width, height, out);
 }

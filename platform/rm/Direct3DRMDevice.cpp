@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/DirectArea.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rm/DirectDraw.h"
 #include "platform/win/Paint.h"
@@ -94,10 +95,19 @@ HRESULT Direct3DRMDevice::Update() {
   HWND hwnd = 0;
   if (FAILED(clipper_->GetHWnd(hwnd))) return DDERR_NOCLIPPERATTACHED;
   if (!win::IsWindow(hwnd)) return DDERR_INVALIDOBJECT;
-  Frame();
   const win32::HDC dc = win::GetDC(hwnd);
   if (!dc) return DDERR_INVALIDOBJECT;
-  const bool copied = gdi::BitBlt(dc, 0, 0, width_, height_, memoryDc_, 0, 0, gdi::SRCCOPY);
+  bool copied = true;
+  if (const gdi::DirectArea area = gdi::GetDirectArea(dc, 0, 0, width_, height_); area.surface) {
+    // Read back straight onto the window where it shows whole: no copy
+    // in between (the device's own copy is read when asked for).
+    auto* rows = reinterpret_cast<uint32_t*>(area.surface->Row(area.rect.top)) + area.rect.left;
+    renderer_->ReadFrame(rows, area.surface->Stride() / 4);
+    area.surface->Touch();
+  } else {
+    Frame();
+    copied = gdi::BitBlt(dc, 0, 0, width_, height_, memoryDc_, 0, 0, gdi::SRCCOPY);
+  }
   win::ReleaseDC(hwnd, dc);
   return copied ? D3DRM_OK : DDERR_INVALIDOBJECT;
 }

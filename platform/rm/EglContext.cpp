@@ -97,8 +97,7 @@ EGLDisplay SurfacelessSoftwareDisplay() {
 EglContext::EglContext(void* display, void* context) : display_(display), context_(context) {}
 
 EglContext::~EglContext() {
-  if (eglGetCurrentContext() == static_cast<EGLContext>(context_))
-    eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  Unbind();
   eglDestroyContext(static_cast<EGLDisplay>(display_), static_cast<EGLContext>(context_));
 }
 
@@ -153,6 +152,11 @@ bool EglContext::MakeCurrent() const {
   if (eglGetCurrentContext() == static_cast<EGLContext>(context_)) return true;
   return eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
                         static_cast<EGLContext>(context_)) == EGL_TRUE;
+}
+
+void EglContext::Unbind() const {
+  if (eglGetCurrentContext() == static_cast<EGLContext>(context_))
+    eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 }  // namespace rm

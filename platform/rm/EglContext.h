@@ -22,6 +22,8 @@ class EglContext {
   EglContext& operator=(const EglContext&) = delete;
 
   bool MakeCurrent() const;
+  // Not current on the calling thread any more (when it was).
+  void Unbind() const;
   const std::string& Renderer() const { return renderer_; }
   // glClipControl is available, so depth can run from 1 at the front plane
   // to 0 at the back in a float buffer.

@@ -53,10 +53,7 @@ GlRenderer::GlRenderer(std::unique_ptr<EglContext> context, int width, int heigh
     : context_(std::move(context)), width_(width), height_(height) {}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<EglContext> context, int width, int height) {
-  if (!context || !context->MakeCurrent()) return nullptr;
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
-  if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) return nullptr;
+  if (!context || !context->MakeCurrent() || width <= 0 || height <= 0) return nullptr;
   std::unique_ptr<GlRenderer> r(new GlRenderer(std::move(context), width, height));
   if (!r->Program(true, 1)) return nullptr;
   r->cache_ = std::make_unique<GlMeshCache>();
@@ -64,27 +61,44 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::unique_ptr<EglContext> conte
   if (r->reversedDepth_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
   glGenFramebuffers(1, &r->framebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, r->framebuffer_);
   glGenRenderbuffers(1, &r->colorBuffer_);
-  glBindRenderbuffer(GL_RENDERBUFFER, r->colorBuffer_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, r->colorBuffer_);
   glGenRenderbuffers(1, &r->depthBuffer_);
-  glBindRenderbuffer(GL_RENDERBUFFER, r->depthBuffer_);
-  glRenderbufferStorage(GL_RENDERBUFFER, r->reversedDepth_ ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24, width,
-                        height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, r->depthBuffer_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return nullptr;
-
+  if (!r->Resize(width, height)) return nullptr;
   glGenSamplers(1, &r->sampler_);
   glSamplerParameteri(r->sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(r->sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return r;
+}
+
+bool GlRenderer::Resize(int width, int height) {
+  if (!context_->MakeCurrent()) return false;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) return false;
+  width_ = width;
+  height_ = height;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, reversedDepth_ ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24, width,
+                        height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   // A fresh framebuffer is black with the depth buffer at its far value.
   RenderView all;
   all.width = width;
   all.height = height;
-  r->Clear(all, D3DRMCLEAR_ALL, 0xFF000000u);
-  return r;
+  Clear(all, D3DRMCLEAR_ALL, 0xFF000000u);
+  return true;
+}
+
+void GlRenderer::Release() {
+  if (!context_->MakeCurrent()) return;
+  cache_->Collect();
+  glFinish();
+  context_->Unbind();
 }
 
 GlRenderer::~GlRenderer() {
@@ -255,11 +269,13 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
   cache_->Collect();
 }
 
-void GlRenderer::ReadFrame(uint32_t* out) {
+void GlRenderer::ReadFrame(uint32_t* out, int stride) {
   context_->MakeCurrent();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, stride > width_ ? stride : 0);
   glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
 }  // namespace rm

@@ -45,9 +45,17 @@ class GlRenderer {
   void Clear(const RenderView& area, uint32_t flags, D3DCOLOR background);
   void Render(const RenderView& view, const RenderOptions& options, const SceneContents& scene);
   // The whole framebuffer as 0x00RRGGBB words, top row first, into
-  // width x height words at out.
-  void ReadFrame(uint32_t* out);
+  // height rows of width words at out, `stride` words apart (0: width).
+  void ReadFrame(uint32_t* out, int stride = 0);
   const EglContext& Context() const { return *context_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // A framebuffer of another size, cleared; false when the context cannot
+  // give one (the renderer is then unusable).
+  bool Resize(int width, int height);
+  // Frees what nobody holds any more and leaves the context current on no
+  // thread, so that another thread can draw with it.
+  void Release();
 
  private:
   GlRenderer(std::unique_ptr<EglContext> context, int width, int height);

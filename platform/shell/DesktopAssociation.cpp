@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/fs/Files.h"
+#include "platform/shell/Shortcuts.h"
 
 namespace shellapi {
 
@@ -29,16 +30,6 @@ std::string XmlEscape(std::string_view s) {
   return out;
 }
 
-// Desktop-entry string values escape the backslash.
-std::string EntryValue(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\') out += "\\\\";
-    else out += c;
-  }
-  return out;
-}
-
 // Written only when the content changed, through the atomic write of
 // platform/fs: a temporary file of a fresh name (never a planted link) is
 // renamed over the entry.
@@ -59,15 +50,7 @@ std::filesystem::path DataHome() {
 }
 
 std::string DesktopExecLine(const std::filesystem::path& program) {
-  // Inside double quotes ", `, $ and \ take a backslash; a literal % is %%.
-  std::string quoted = "\"";
-  for (char c : program.string()) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    if (c == '%') quoted += '%';
-    quoted += c;
-  }
-  quoted += "\" %u";
-  return EntryValue(quoted);
+  return winshell::EntryValue(winshell::ExecArgument(program.string(), true) + " %u");
 }
 
 std::filesystem::path IconFile(const std::filesystem::path& dataHome, const std::string& icon) {
@@ -101,7 +84,7 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
   std::string mimeTypes = a.mimeType + ";";
   for (const auto& s : a.schemes) mimeTypes += "x-scheme-handler/" + s + ";";
   std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
-  entry += "Name=" + EntryValue(a.name) + "\n";
+  entry += "Name=" + winshell::EntryValue(a.name) + "\n";
   entry += "Exec=" + DesktopExecLine(a.program) + "\n";
   entry += "MimeType=" + mimeTypes + "\n";
   if (!a.icon.empty()) entry += "Icon=" + a.icon + "\n";

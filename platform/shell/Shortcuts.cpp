@@ -41,35 +41,6 @@ stdfs::path UserDirsDesktop() {
   return {};
 }
 
-// A value of the desktop entry's string type: one line, "\" escaped.
-std::string EntryValue(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (static_cast<unsigned char>(c) < 0x20) out += ' ';
-    else out += c;
-  }
-  return out;
-}
-
-std::string QuoteArgument(std::string_view a) {
-  std::string escaped;
-  bool quote = a.empty();
-  for (char c : a) {
-    if (c == '%') {
-      escaped += "%%";
-      continue;
-    }
-    if (std::string_view(" \t\n\"'\\><~|&;$*?#()`=").find(c) != std::string_view::npos) quote = true;
-    if (c == '"' || c == '`' || c == '$' || c == '\\') escaped += '\\';
-    escaped += c;
-  }
-  return quote ? "\"" + escaped + "\"" : escaped;
-}
-
 }  // namespace
 
 stdfs::path ApplicationsFolder() {
@@ -85,9 +56,38 @@ stdfs::path DesktopFolder() {
   return d.empty() ? Home() / "Desktop" : d;
 }
 
+// A value of the desktop entry's string type: one line, "\" escaped.
+std::string EntryValue(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (static_cast<unsigned char>(c) < 0x20) out += ' ';
+    else out += c;
+  }
+  return out;
+}
+
+std::string ExecArgument(std::string_view a, bool alwaysQuote) {
+  std::string escaped;
+  bool quote = alwaysQuote || a.empty();
+  for (char c : a) {
+    if (c == '%') {
+      escaped += "%%";
+      continue;
+    }
+    if (std::string_view(" \t\n\"'\\><~|&;$*?#()`=").find(c) != std::string_view::npos) quote = true;
+    if (c == '"' || c == '`' || c == '$' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return quote ? "\"" + escaped + "\"" : escaped;
+}
+
 std::string DesktopExec(const stdfs::path& program, const std::vector<std::string>& args) {
-  std::string exec = QuoteArgument(program.string());
-  for (const auto& a : args) exec += " " + QuoteArgument(a);
+  std::string exec = ExecArgument(program.string());
+  for (const auto& a : args) exec += " " + ExecArgument(a);
   return exec;
 }
 

@@ -38,4 +38,11 @@ bool SaveShellLink(const ShellLink& link, const std::filesystem::path& file);
 // argument arrives as it is (desktop entry quoting, "%" doubled).
 std::string DesktopExec(const std::filesystem::path& program, const std::vector<std::string>& args);
 
+// One argument of an Exec value, quoted where it holds a reserved character
+// (always with `alwaysQuote`), "%" doubled.
+std::string ExecArgument(std::string_view a, bool alwaysQuote = false);
+
+// A value of the desktop entry's string type: one line, "\" escaped.
+std::string EntryValue(std::string_view s);
+
 }  // namespace winshell

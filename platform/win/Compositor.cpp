@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/win/FrameParts.h"
 #include "platform/win/Paint.h"
 #include "platform/win/System.h"
 #include "platform/win/WinInternal.h"
@@ -75,11 +76,22 @@ void CopyUncovered(const gdi::Surface& src, const RECT& area, POINT origin, gdi:
   }
 }
 
+void ComposeWhole(gdi::Surface& dst, WndObject* w, POINT origin, RECT clip);
+
 // Draws window h, whose window rectangle starts at `origin` of dst, and its
-// visible descendants, nothing outside `clip`.
+// visible descendants, nothing outside `clip` nor outside the window's shape.
 void ComposeInto(gdi::Surface& dst, HWND h, POINT origin, RECT clip) {
   WndObject* w = Find(h);
   if (!w) return;
+  if (!w->shape) return ComposeWhole(dst, w, origin, clip);
+  const auto shape = *w->shape;
+  for (const RECT& part : shape)
+    ComposeWhole(dst, w, origin,
+                 Intersect(clip, RECT{origin.x + part.left, origin.y + part.top, origin.x + part.right,
+                                      origin.y + part.bottom}));
+}
+
+void ComposeWhole(gdi::Surface& dst, WndObject* w, POINT origin, RECT clip) {
   const RECT wr{origin.x, origin.y, origin.x + w->rect.width(), origin.y + w->rect.height()};
   const RECT vis = Intersect(Intersect(wr, clip), RECT{0, 0, dst.Width(), dst.Height()});
   if (Empty(vis)) return;
@@ -99,7 +111,16 @@ void ComposeInto(gdi::Surface& dst, HWND h, POINT origin, RECT clip) {
           const RECT kr{co.x + k->rect.left, co.y + k->rect.top, co.x + k->rect.right, co.y + k->rect.bottom};
           const RECT drawn = Intersect(Intersect(kr, childClip),
                                        RECT{kr.left, kr.top, kr.left + k->surface->Width(), kr.top + k->surface->Height()});
-          if (!Empty(drawn)) covered.push_back(drawn);
+          if (Empty(drawn)) continue;
+          if (!k->shape) {
+            covered.push_back(drawn);
+            continue;
+          }
+          for (const RECT& part : *k->shape) {
+            const RECT p = Intersect(drawn, RECT{kr.left + part.left, kr.top + part.top, kr.left + part.right,
+                                                 kr.top + part.bottom});
+            if (!Empty(p)) covered.push_back(p);
+          }
         }
     CopyUncovered(*w->surface, src, origin, dst, covered);
   }
@@ -108,6 +129,33 @@ void ComposeInto(gdi::Surface& dst, HWND h, POINT origin, RECT clip) {
     WndObject* k = Find(*it);
     if (!k || !(k->style & WS_VISIBLE)) continue;
     ComposeInto(dst, *it, POINT{co.x + k->rect.left, co.y + k->rect.top}, childClip);
+  }
+}
+
+// A window that ComposeInto draws, with the part of dst it shows and the
+// place of its surface's origin on dst.
+struct Drawn {
+  WndObject* window;
+  RECT shown;
+  POINT origin;
+};
+
+// The windows that ComposeInto draws, in its order (each above those
+// before it).
+void CollectParts(HWND h, POINT origin, RECT clip, std::vector<Drawn>& out) {
+  WndObject* w = Find(h);
+  if (!w) return;
+  const RECT vis = Intersect(RECT{origin.x, origin.y, origin.x + w->rect.width(), origin.y + w->rect.height()}, clip);
+  if (Empty(vis)) return;
+  if (w->surface) out.push_back({w, vis, origin});
+  const RECT c = ClientRectInWindow(*w);
+  const POINT co{origin.x + c.left, origin.y + c.top};
+  const RECT childClip = Intersect(vis, RECT{co.x, co.y, co.x + c.width(), co.y + c.height()});
+  if (Empty(childClip)) return;
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+    WndObject* k = Find(*it);
+    if (!k || !(k->style & WS_VISIBLE)) continue;
+    CollectParts(*it, POINT{co.x + k->rect.left, co.y + k->rect.top}, childClip, out);
   }
 }
 
@@ -161,6 +209,10 @@ std::shared_ptr<gdi::Surface> GetWindowSurface(HWND hwnd) {
 }
 
 std::shared_ptr<gdi::Surface> ComposeFrame(HWND topLevel) {
+  return ComposeFrame(topLevel, RECT{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2});
+}
+
+std::shared_ptr<gdi::Surface> ComposeFrame(HWND topLevel, const RECT& area) {
   WndObject* w = Find(topLevel);
   if (!w || topLevel == Desktop()) return nullptr;
   auto& frames = C().frames;
@@ -169,11 +221,17 @@ std::shared_ptr<gdi::Surface> ComposeFrame(HWND topLevel) {
     else ++it;
   }
   auto& frame = frames[topLevel];
+  const auto before = frame;
   frame = Sized(frame, w->rect.width(), w->rect.height());
   if (!frame) return nullptr;
+  const RECT whole{0, 0, frame->Width(), frame->Height()};
+  const RECT clip = frame == before ? Intersect(area, whole) : whole;  // a new surface is composed whole
+  if (Empty(clip)) return frame;
   // A window whose surface covers the frame paints all of it.
-  if (!w->surface || w->surface->Width() < frame->Width() || w->surface->Height() < frame->Height()) frame->Clear(0);
-  ComposeInto(*frame, topLevel, POINT{0, 0}, RECT{0, 0, frame->Width(), frame->Height()});
+  if (!w->surface || w->surface->Width() < frame->Width() || w->surface->Height() < frame->Height())
+    for (int y = clip.top; y < clip.bottom; ++y)
+      std::memset(frame->Row(y) + static_cast<size_t>(clip.left) * 4, 0, static_cast<size_t>(clip.width()) * 4);
+  ComposeInto(*frame, topLevel, POINT{0, 0}, clip);
   return frame;
 }
 
@@ -190,6 +248,47 @@ std::shared_ptr<gdi::Surface> ComposeScreen() {
   }
   screen->Touch();
   return screen;
+}
+
+RECT FrameChangedSince(HWND topLevel, FrameRecord& record) {
+  WndObject* w = Find(topLevel);
+  if (!w || topLevel == Desktop()) {
+    record = {};
+    return RECT{};
+  }
+  const RECT whole{0, 0, w->rect.width(), w->rect.height()};
+  std::vector<Drawn> drawn;
+  CollectParts(topLevel, POINT{0, 0}, whole, drawn);
+  FrameRecord now;
+  for (const Drawn& d : drawn)
+    now.parts.push_back({d.window->hwnd, d.window->surface.get(), d.window->surface->Generation(), d.shown});
+  RECT changed{};
+  bool same = now.parts.size() == record.parts.size() && !now.parts.empty();
+  for (size_t i = 0; same && i < now.parts.size(); ++i) {
+    const FrameRecord::Part &a = now.parts[i], &b = record.parts[i];
+    same = a.hwnd == b.hwnd && a.surface == b.surface && gdi::EqualRect(&a.rect, &b.rect);
+    if (same && a.generation != b.generation) gdi::UnionRect(&changed, &changed, &a.rect);
+  }
+  record = std::move(now);
+  return same ? changed : whole;
+}
+
+std::shared_ptr<gdi::Surface> SoleSurface(HWND topLevel, const RECT& area, POINT* at) {
+  WndObject* w = Find(topLevel);
+  if (!w || topLevel == Desktop() || Empty(area)) return nullptr;
+  std::vector<Drawn> drawn;
+  CollectParts(topLevel, POINT{0, 0}, RECT{0, 0, w->rect.width(), w->rect.height()}, drawn);
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+    const RECT inside = Intersect(it->shown, area);
+    if (Empty(inside)) continue;
+    // The topmost window in the area: it must show all of it.
+    if (!gdi::EqualRect(&inside, &area)) return nullptr;
+    const auto& s = it->window->surface;
+    if (s->PixelFormat() != gdi::Surface::Format::Rgb32) return nullptr;
+    if (at) *at = POINT{area.left - it->origin.x, area.top - it->origin.y};
+    return s;
+  }
+  return nullptr;
 }
 
 uint64_t FrameGeneration(HWND topLevel) {

@@ -3,6 +3,7 @@
 // waits; the window system tells it when top-level windows change.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -33,6 +34,9 @@ class Display {
   // A frame was just drawn (a walk step): show it now, before the next one
   // is drawn over it, whatever the rate limit.
   virtual void presentNow() { present(); }
+  // How many pictures of windows went to the screen so far (0 where
+  // nothing is shown).
+  virtual uint64_t framesShown() const { return 0; }
   // The pointer shape changed.
   virtual void cursorChanged(HCURSOR cursor) = 0;
   // Moves the real pointer (SetCursorPos).

@@ -42,6 +42,9 @@ struct WndObject {
   bool frameDirty = false;
   RECT update;
   std::shared_ptr<gdi::Surface> surface;  // window rectangle size, made on first use
+  // SetWindowRgn: the parts of the window rectangle (window coordinates)
+  // that are drawn and take the mouse; none: all of it.
+  std::optional<std::vector<RECT>> shape;
   // The one DC of a CS_OWNDC window, with what it was made for.
   HDC ownDC = 0;
   std::shared_ptr<gdi::Surface> ownDCSurface;

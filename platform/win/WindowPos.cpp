@@ -228,6 +228,13 @@ namespace {
 
 bool RectHolds(const RECT& r, POINT p) { return gdi::PtInRect(&r, p); }
 
+bool InShape(const WndObject& w, POINT inWindow) {
+  if (!w.shape) return true;
+  for (const RECT& r : *w.shape)
+    if (RectHolds(r, inWindow)) return true;
+  return false;
+}
+
 HWND DeepestChild(HWND hwnd, POINT screen) {
   WndObject* w = Find(hwnd);
   if (!w) return hwnd;
@@ -240,7 +247,7 @@ HWND DeepestChild(HWND hwnd, POINT screen) {
     if (!cwnd || !(cwnd->style & WS_VISIBLE)) continue;
     const POINT o = WindowScreenOrigin(*cwnd);
     const RECT r{o.x, o.y, o.x + cwnd->rect.width(), o.y + cwnd->rect.height()};
-    if (!RectHolds(r, screen)) continue;
+    if (!RectHolds(r, screen) || !InShape(*cwnd, POINT{screen.x - o.x, screen.y - o.y})) continue;
     if (cwnd->style & WS_DISABLED) return hwnd;
     if (cwnd->exStyle & WS_EX_TRANSPARENT) continue;
     return DeepestChild(c, screen);
@@ -258,6 +265,20 @@ HWND WindowFromPoint(POINT screen) {
     return DeepestChild(top, screen);
   }
   return 0;
+}
+
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
+  WndObject* w = Find(hwnd);
+  if (!w) return 0;
+  if (region) {
+    w->shape = gdi::GetRgnRects(region);
+    gdi::DeleteObject(region);
+  } else {
+    w->shape.reset();
+  }
+  NotifyDisplay(hwnd);
+  if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
+  return 1;
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT client) {

@@ -32,6 +32,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 // the top of the screen).
 BOOL BringWindowToTop(HWND hwnd);
 
+// Limits a child window to a region (window coordinates; 0 removes the limit):
+// outside it the window shows what lies beneath and lets the mouse through,
+// its children included. As on the original platform the window takes the
+// region over (the handle is deleted). Nonzero on success.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
+
 // The deepest visible, enabled window whose window rectangle holds the point
 // (screen coordinates): top-level windows front to back, then their children
 // the same way. Disabled children are passed over in favour of their parent.

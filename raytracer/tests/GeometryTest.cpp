@@ -258,11 +258,62 @@ TEST(Csg, InsideTests) {
   for (const Case& c : cases) EXPECT_EQ(IsInside(*Object(c.object), c.point), c.inside) << c.object;
 }
 
+// Drops the prepared operand lists, so that the nodes are searched as the
+// binary tree that was read.
+void UseTreeAsRead(SceneObject& obj) {
+  if (auto* node = std::get_if<CsgNode>(&obj.shape)) {
+    node->operands.clear();
+    UseTreeAsRead(*node->left);
+    UseTreeAsRead(*node->right);
+  }
+}
+
+TEST(Csg, PreparedChainsMeetWhatTheTreeAsReadMeets) {
+  // Chains are searched as one node of many operands, with boxes around
+  // their hits, solids and holes; operands with a transform, INVERT or
+  // other operation of their own must stay whole.
+  const char* cases[] = {
+      // a wall less two round holes and a window, turned
+      "CSG: BOX: CORNERS -1.5 -0.15 0 1.5 0.15 2.5 :END MINUS CYLINDER: START -0.9 -1 1.8 END -0.9 1 1.8 "
+      "RADIUS 0.3 :END MINUS CYLINDER: START 0.9 -1 1.8 END 0.9 1 1.8 RADIUS 0.3 :END MINUS BOX: CORNERS "
+      "-0.8 -1 0.4 0.8 1 1.2 :END TRANSFORM: ROTATE 0 0 30 :END :END",
+      // a union whose operand is a union object of its own, joined in
+      "CSG: SPHERE: CENTRE -1 0 1 RADIUS 0.8 :END OR CSG: SPHERE: CENTRE 0 0 1 :END OR BOX: CORNERS 0.5 -0.5 0 "
+      "2 0.5 1 :END :END OR CYLINDER: START 0 0 0 END 0 0 2.5 RADIUS 0.3 :END :END",
+      // an intersection whose AND operand is moved: not joined
+      "CSG: SPHERE: CENTRE 0 0 1 RADIUS 1.5 :END AND CSG: BOX: CORNERS -1 -1 0 1 1 2 :END AND SPHERE: CENTRE 0 0 "
+      "1 RADIUS 1.3 :END TRANSFORM: MOVE 0.4 0 0 :END :END :END",
+      // less a union (an inverted operand whose hole is the union's box),
+      // and an inverted intersection inside an intersection: not joined
+      "CSG: BOX: CORNERS -1.5 -1.5 0 1.5 1.5 2 :END MINUS CSG: SPHERE: CENTRE -1 0 2 :END OR SPHERE: CENTRE 1 0 2 "
+      ":END :END AND CSG: SPHERE: CENTRE 0 0 1 RADIUS 1.8 :END AND BOX: CORNERS -1 -1 -1 1 1 1.5 :END INVERT :END "
+      ":END",
+  };
+  for (const char* text : cases) {
+    auto prepared = Object(text);
+    auto asRead = Object(text);
+    UseTreeAsRead(*asRead);
+    for (int i = 0; i < 400; ++i) {
+      double a = i * 0.157, b = std::sin(i * 0.71);
+      RenderRay ray{{6 * std::cos(a), 6 * std::sin(a), 1 + 2 * b}, {-std::cos(a + 0.1 * b), -std::sin(a), -0.3 * b}};
+      RayHit h1, h2;
+      double t1 = IntersectObject(h1, ray, *prepared), t2 = IntersectObject(h2, ray, *asRead);
+      ASSERT_NEAR(t1, t2, 1e-9) << text << " ray " << i;
+      if (t1 > 0) ExpectVec(h1.point, h2.point.x, h2.point.y, h2.point.z);
+      RenderRay segment{ray.origin, {ray.direction.x * 5, ray.direction.y * 5, ray.direction.z * 5}};
+      EXPECT_EQ(BlocksSegment(*prepared, segment), BlocksSegment(*asRead, segment)) << text << " ray " << i;
+      Vector3D p{ray.origin.x / 3, ray.origin.y / 3, ray.origin.z / 2};
+      EXPECT_EQ(IsInside(*prepared, p), IsInside(*asRead, p)) << text << " ray " << i;
+    }
+  }
+}
+
 TEST(Csg, HostileMarchingIsBounded) {
-  // 41 coincident spheres: no surface of one lies outside the others, and
-  // every level marches over the same surfaces, so the work would grow as a
-  // power of the depth without a budget; the ray ends as a miss. Spheres a
-  // little apart still give the surface of the union.
+  // 41 coincident spheres: no surface of one lies outside the others. As
+  // one prepared chain every sphere is marched once; searched level by level
+  // as read, every level marches over the same surfaces and the work would
+  // grow as a power of the depth without a budget: the ray ends as a miss.
+  // Spheres a little apart still give the surface of the union.
   struct Case {
     double spacing;
     double t;
@@ -273,6 +324,8 @@ TEST(Csg, HostileMarchingIsBounded) {
     auto csg = Object(text + " :END");
     RayHit hit;
     EXPECT_EQ(IntersectObject(hit, Ray({-5, 0, 0}, {1, 0, 0}), *csg), c.t) << c.spacing;
+    UseTreeAsRead(*csg);
+    EXPECT_EQ(IntersectObject(hit, Ray({-5, 0, 0}, {1, 0, 0}), *csg), c.t) << c.spacing << " as read";
   }
 }
 

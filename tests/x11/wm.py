@@ -158,3 +158,44 @@ class Display:
 
 def have_openbox():
     return shutil.which("openbox") is not None and shutil.which("xprop") is not None
+
+
+def ended(process, what):
+    """Waits for the process to end with 0; fails naming `what` otherwise."""
+    try:
+        rc = process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{what} did not end")
+    if rc != 0:
+        raise Failure(f"{what} ended with {rc}")
+
+
+def preflight():
+    """Why a check under openbox cannot run: 77 (skipped) without Xvfb, 1 when
+    a tool of the checks is missing; None when all are there."""
+    if not shutil.which("Xvfb"):
+        print("SKIPPED: Xvfb is not installed (apt-get install xvfb)")
+        return 77
+    for tool in ("xdotool", "openbox", "xprop", "xwininfo"):
+        if not shutil.which(tool):
+            print(f"FAILED: {tool} is not installed (scripts/setup.sh)")
+            return 1
+    return None
+
+
+def outcome(display, process, log, check, passed):
+    """Runs check(); on a failure ends the process and prints why with its
+    log. Closes the display. The exit code of the check."""
+    try:
+        check()
+    except Failure as e:
+        if process.poll() is None:
+            process.kill()
+        print("FAILED:", e)
+        log.seek(0)
+        print(log.read())
+        return 1
+    finally:
+        display.close()
+    print(passed)
+    return 0

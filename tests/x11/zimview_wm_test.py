@@ -16,8 +16,6 @@ import tempfile
 import wm
 from wm import TIMEOUT, Failure, poll
 
-SKIP = 77
-
 
 def geometry(display, window):
     out = subprocess.run(["xwininfo", "-id", str(window)], env=display.env, capture_output=True, text=True,
@@ -55,23 +53,14 @@ def check(display, zimview, folder, log):
 
     # Nothing changed: Alt+F4 ends the program without a question.
     display.xdo("key", "alt+F4")
-    try:
-        rc = zimview.wait(TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise Failure("Alt+F4 did not end the program")
-    if rc != 0:
-        raise Failure(f"the program ended with {rc}")
+    wm.ended(zimview, "the program after Alt+F4")
 
 
 def main():
     program, demo = sys.argv[1], sys.argv[2]
-    if not shutil.which("Xvfb"):
-        print("SKIPPED: Xvfb is not installed (apt-get install xvfb)")
-        return SKIP
-    for tool in ("xdotool", "openbox", "xprop", "xwininfo"):
-        if not shutil.which(tool):
-            print(f"FAILED: {tool} is not installed (scripts/setup.sh)")
-            return 1
+    failed = wm.preflight()
+    if failed is not None:
+        return failed
     display = wm.Display(size="1280x1024x24", wm=True)
     with tempfile.TemporaryDirectory() as folder:
         # A new user: no language chosen yet, the demo's catalogue on drive C:.
@@ -86,19 +75,8 @@ def main():
                    XDG_RUNTIME_DIR=home)
         log = open(os.path.join(folder, "zimview.log"), "w+")
         zimview = subprocess.Popen([program, project], env=env, stdout=log, stderr=subprocess.STDOUT)
-        try:
-            check(display, zimview, folder, log)
-        except Failure as e:
-            if zimview.poll() is None:
-                zimview.kill()
-            print("FAILED:", e)
-            log.seek(0)
-            print(log.read())
-            return 1
-        finally:
-            display.close()
-    print("zimview under openbox ok")
-    return 0
+        return wm.outcome(display, zimview, log, lambda: check(display, zimview, folder, log),
+                          "zimview under openbox ok")
 
 
 if __name__ == "__main__":

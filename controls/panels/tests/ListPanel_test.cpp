@@ -126,6 +126,7 @@ TEST_F(ListPanelTest, RightButtonReleaseOffersTheSelectedSwatch) {
   ClickRow(*panel, 1, 60, win::MouseButton::Right);
   ASSERT_EQ(log.Numbers(), (std::vector<int>{1}));
   EXPECT_EQ(log.events[0].args[0].toString(), "COLOR|65535");  // row 1: classic colour 14
+  EXPECT_EQ(list.ListIndex, -1) << "the offered swatch leaves no selection bar behind";
 
   // The release offers whichever row is selected, wherever it happens.
   log.Clear();
@@ -137,6 +138,7 @@ TEST_F(ListPanelTest, RightButtonReleaseOffersTheSelectedSwatch) {
 
   // A row without drag text offers nothing.
   log.Clear();
+  list.SetListIndex(15);
   list.SetItemData(15, automation::Variant(std::string()));
   present::Release(ListWindow(*panel), 20, 10, win::MouseButton::Right);
   Pump();

@@ -14,6 +14,7 @@
 #include "platform/pictures/PictureFiles.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/WindowSystem.h"
 #include "tools/demo_house/DemoContent.h"
 
 namespace kevor::test {
@@ -302,6 +303,33 @@ TEST_F(MapOverlay, CaptionNamesTheRoomHoldingTheViewer) {
   Viewer(30, 46, 50);
   Show(1);
   EXPECT_EQ(R().Rooms[3].Name, "Raum 3");
+}
+
+// A floating panel over the top left of the view does not hide the caption:
+// opening it repaints the view with the caption right of the panel.
+TEST_F(MapOverlay, CaptionStandsClearOfAPanelOverTheView) {
+  House();
+  Call(ids::PrivateChangeEtage, {Variant(int32_t(2))});
+  Viewer(30, 46, 50);
+  // Black caption pixels in rows 2..17 from x0 to x1 (the plan's edges aside).
+  auto black = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 2; y < 18; ++y)
+      for (int x = x0; x < x1; ++x) n += x != 16 && x != 232 && Pixel(x, y) == kBlack;
+    return n;
+  };
+  Show(1);
+  ASSERT_GT(black(2, 60), 0) << "without a panel the caption starts at the left";
+  Call(ids::ShowEditColor);
+  RECT panel{};
+  win::GetWindowRect(control->ListPanel->hWnd(), &panel);
+  POINT right{panel.right, panel.bottom};
+  win::ScreenToClient(control->hWnd(), &right);
+  ASSERT_GT(right.y, 18);
+  ASSERT_LT(right.x, 200);
+  EXPECT_EQ(black(2, right.x), 0) << "nothing of the caption under the panel";
+  EXPECT_GT(black(right.x, 320), 0) << "drawn beside the panel";
+  EXPECT_EQ(R().CurrentRoom, 3);
 }
 
 TEST_F(MapOverlay, ViewerFarOutsideShrinksTheMapUntilTheMarkerFits) {

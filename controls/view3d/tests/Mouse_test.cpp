@@ -322,6 +322,22 @@ TEST_F(ViewMouse, EveryWalkStepIsShownBeforeTheNext) {
   Release(80, 10);
   ASSERT_EQ(shown.size(), 65u) << "the press tick and 64 timer ticks";
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << "step " << i;
+
+  // Frames that take a little longer than a slot (17 ms to draw and show)
+  // follow each other at once (the timer's least wait is 1 ms): about
+  // 1000 / 18 frames in a second, not one every other slot (32), and the
+  // walk still covers its distance.
+  shown.clear();
+  display->onPresentNow = [&] {
+    shown.push_back(Pos(R().CameraPivotFrame, R().SceneFrame).z);
+    win::GetClock().sleepFor(std::chrono::milliseconds(17));
+  };
+  const auto ref = Snapshot();
+  Press(80, 10);
+  win::AdvanceTime(std::chrono::milliseconds(1000));
+  Release(80, 10);
+  EXPECT_GE(shown.size(), 50u);
+  EXPECT_NEAR(Pos(R().CameraPivotFrame, ref).z, 0.3f * 65, 0.61);
 }
 
 // Frames that take longer than a tick (a slow device) delay the ticks; the

@@ -3,6 +3,7 @@
 #include "WidgetFixture.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/win/Paint.h"
 
 namespace kevor::widgets::test {
 namespace {
@@ -133,14 +134,41 @@ TEST_F(MenueTest, TitleClickTakesTheFocusAndTheHostHearsWhenItLeaves) {
   EXPECT_EQ(outer().height(), 27);
 }
 
-TEST_F(MenueTest, APressOnTheBarsOwnSurfaceHidesTheListWithoutShrinking) {
+// The enlarged bar shows only its title and the open list: beside them lies
+// what is beneath it (no grey block), and a press there reaches that window
+// and closes the list.
+TEST_F(MenueTest, BesideTheOpenListTheBarShowsAndPassesOnWhatLiesBeneath) {
+  auto beneath = host->Add<forms::PictureBox>("Beneath");
+  beneath->Move(0, 0.0, 200, 200);
+  beneath->SetBackColor(RGB(0, 128, 0));
+  beneath->ZOrder(1);
+  int presses = 0;
+  beneath->MouseDown.connect([&](int16_t&, int16_t&, float&, float&) { ++presses; });
   KVPicMenue& m = menu({"A", "B"});
+  const auto shown = [&](int x, int y) {  // the composed frame at a point of the bar
+    win::UpdateWindow(host->hWnd());
+    win::DoEvents();
+    return win::ComposeFrame(host->hWnd())->GetPixel(outer().left + x, outer().top + y);
+  };
   m.callId(D::MenueShow);
+  ASSERT_TRUE(m.ListShown());
+  EXPECT_EQ(shown(5, 40), RGB(0, 128, 0)) << "left of the list";
+  EXPECT_EQ(shown(100, 10), RGB(128, 128, 192)) << "the title";
+  EXPECT_EQ(shown(130, 30), RGB(128, 128, 192)) << "the list";
   const int openHeight = outer().height();
-  press(ext->hWnd(), 5, 40);  // below the title, left of the list
+  click(ext->hWnd(), 5, 40);
+  EXPECT_EQ(presses, 1);
   EXPECT_FALSE(m.ListShown());
-  EXPECT_EQ(outer().height(), openHeight);
+  EXPECT_LT(outer().height(), openHeight);
   EXPECT_TRUE(events.empty());
+
+  // After an item press the bar stays enlarged with the list hidden: still
+  // nothing of it shows below the title.
+  m.callId(D::MenueShow);
+  press(list(m), 10, 5);
+  EXPECT_EQ(events, std::vector<std::string>({"OnMenueClick:1"}));
+  EXPECT_EQ(outer().height(), openHeight);
+  EXPECT_EQ(shown(130, 30), RGB(0, 128, 0));
 }
 
 TEST_F(MenueTest, ClickingTheOpenTitleClosesIt) {

@@ -11,6 +11,7 @@
 #include "platform/commdlg/CommDlg.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/forms/Framework.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
@@ -146,29 +147,35 @@ TEST_F(OwnDialogsTest, StartsAtHomeReachesEveryDriveAndAnswersWithTheSpellingOnD
   const std::string keep = oldHome ? oldHome : "";
   setenv("HOME", winfs::ToLinux("C:\\Home\\Me").c_str(), 1);
   SetDialogLanguage(DialogLanguage::German);
+  const std::string driveC = winfs::DriveRoot('C').lexically_normal().string();
   answer<FileDialog>([&](FileDialog& d) {
     EXPECT_EQ(d.Caption(), "Öffnen");
     EXPECT_EQ(d.Folder(), "C:\\Home\\Me") << "the user's home folder";
+    EXPECT_EQ(d.LookIn()->Text(), winfs::ToLinux("C:\\Home\\Me").string()) << "a person reads the Linux path";
     click(*d.UpButton());
     click(*d.UpButton());
     EXPECT_EQ(d.Folder(), "C:\\");
+    EXPECT_EQ(d.LookIn()->Text(), driveC);
+    // Up goes on from a drive's folder through the Linux folders to "/".
+    for (int i = 0; i < 64 && d.Folder() != "Z:\\"; ++i) click(*d.UpButton());
+    ASSERT_EQ(d.Folder(), "Z:\\");
+    EXPECT_EQ(d.LookIn()->Text(), "/");
     const auto& roots = d.FolderList()->Items();
-    const auto z = std::find(roots.begin(), roots.end(), "Z:");
-    ASSERT_NE(z, roots.end()) << "the whole disk is a step away";
-    auto isDrive = [](const std::string& item) { return item.size() == 2 && item[1] == ':'; };
-    const auto firstDrive = std::find_if(roots.begin(), roots.end(), isDrive);
-    EXPECT_NE(std::find(roots.begin(), firstDrive, "Home"), firstDrive) << "the drive's own folders come first";
-    EXPECT_TRUE(std::all_of(firstDrive, roots.end(), isDrive));
+    EXPECT_EQ(std::find(roots.begin(), roots.end(), ".."), roots.end());
+    const auto c = std::find(roots.begin(), roots.end(), driveC);
+    ASSERT_NE(c, roots.end()) << "the program's drive, in a hidden folder, is a step away from the root";
+    EXPECT_NE(std::find(roots.begin(), c, "usr"), c) << "the root's own folders come first";
+    EXPECT_TRUE(std::none_of(roots.begin(), roots.end(), [](const std::string& item) { return item.find(':') != std::string::npos; }))
+        << "no drive letters";
     // Listing the drives makes none: only those whose folder exists are listed.
-    EXPECT_EQ(std::find(roots.begin(), roots.end(), "D:"), roots.end());
     EXPECT_FALSE(std::filesystem::exists(winfs::DriveRoot('D')));
-    // The list may hold more drives than it shows: choose by keyboard.
+    // The list may hold more folders than it shows: choose by keyboard.
     d.FolderList()->SetFocus();
-    d.FolderList()->Select(static_cast<int>(z - roots.begin()));
+    d.FolderList()->Select(static_cast<int>(c - roots.begin()));
     win::InjectKey(win::VK_RETURN, true);
     win::InjectKey(win::VK_RETURN, false);
     win::DoEvents();
-    EXPECT_EQ(d.Folder(), "Z:\\");
+    EXPECT_EQ(d.Folder(), "C:\\");
     d.OpenFolder("C:\\projekte");
     d.NameBox()->SetText("b.zuv");
     d.NameBox()->SetFocus();
@@ -193,6 +200,43 @@ TEST_F(OwnDialogsTest, StartsAtHomeReachesEveryDriveAndAnswersWithTheSpellingOnD
   SetDialogLanguage(DialogLanguage::English);
   if (oldHome) setenv("HOME", keep.c_str(), 1);
   else unsetenv("HOME");
+}
+
+// What a window shows at a client point, after pending paints.
+COLORREF Shown(HWND h, int x, int y) {
+  win::UpdateWindow(h);
+  win::DoEvents();
+  return win::GetWindowSurface(h)->GetPixel(x + 2, y + 2);  // inside the 2-pixel client edge
+}
+
+// A list with the focus shows the dotted mark on the selected row, or on the
+// first row while none is selected, once the keyboard is in use.
+TEST_F(OwnDialogsTest, ListsWithTheFocusShowTheFocusMark) {
+  const COLORREF window = gdi::GetSysColor(gdi::COLOR_WINDOW), highlight = gdi::GetSysColor(gdi::COLOR_HIGHLIGHT);
+  const auto inverse = [](COLORREF c) { return c ^ 0x00FFFFFFu; };
+  answer<FileDialog>([&](FileDialog& d) {
+    ListPane& files = *d.FileList();
+    ListPane& folders = *d.FolderList();
+    const int y = files.RowHeight();  // the second row
+    files.SetFocus();
+    win::InjectKey(win::VK_DOWN, true);
+    win::InjectKey(win::VK_DOWN, false);
+    win::InjectKey(win::VK_DOWN, true);
+    win::InjectKey(win::VK_DOWN, false);
+    win::DoEvents();
+    ASSERT_EQ(files.Selected(), 1);
+    EXPECT_EQ(Shown(files.hWnd(), 0, y), inverse(highlight)) << "the mark's corner on the selected row";
+    EXPECT_EQ(Shown(files.hWnd(), 1, y), highlight) << "dotted";
+    EXPECT_EQ(Shown(files.hWnd(), 0, 0), window) << "no mark on the other rows";
+
+    folders.SetFocus();
+    ASSERT_EQ(folders.Selected(), -1);
+    EXPECT_EQ(Shown(folders.hWnd(), 0, 0), inverse(window)) << "nothing selected: the first row";
+    EXPECT_EQ(Shown(files.hWnd(), 0, y), highlight) << "gone with the focus";
+    d.Cancel();
+  });
+  OPENFILENAME o = Record("P\0*.zuv\0"s, 0);
+  EXPECT_FALSE(GetOpenFileName(&o));
 }
 
 TEST_F(OwnDialogsTest, FlagsAreCheckedBeforeTheDialogEnds) {

@@ -363,6 +363,19 @@ TEST_F(FormsTest, DragAndDropReportsTheSourceToTheTargetUnderThePointer) {
   move(host->hWnd(), 121, 30);
   source->Drag(vbCancel);
   EXPECT_EQ(log, (Log{"over Panel 0", "over Panel 2"})) << "entered where the pointer stands";
+
+  // Begun without a held button (the palettes start it at a release), the
+  // drag drops at the next click, and the form stays the active window, so
+  // that a question shown next is owned by it.
+  ASSERT_EQ(win::GetActiveWindow(), host->hWnd());
+  log.clear();
+  source->Drag(vbBeginDrag);
+  press(host->hWnd(), 120, 30);
+  release(host->hWnd(), 120, 30);
+  EXPECT_FALSE(IsDragging());
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "drop COLOR|255 at 20,30");
+  EXPECT_EQ(win::GetActiveWindow(), host->hWnd());
 }
 
 TEST_F(FormsTest, ToolTipsShowAfterARestAndPassToConstituents) {

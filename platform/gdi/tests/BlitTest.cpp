@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/gdi/DirectArea.h"
 #include "platform/gdi/tests/Canvas.h"
 
 namespace gdi {
@@ -160,6 +161,64 @@ TEST(BitBlt, WindowDcsPlaceAndClipOnTheirSurface) {
   DeleteObject(bmp);
   DeleteObject(red);
   DeleteDC(dc);
+}
+
+// A picture may be written straight onto a surface only where a 1:1 copy
+// through the DC would land whole: unclipped, unscaled, unmirrored, top-down.
+TEST(BitBlt, DirectAreaOnlyWhereACopyLandsWhole) {
+  auto surface = Surface::Create(20, 20);
+  struct Case {
+    const char* what;
+    void (*setup)(HDC);
+    int x, y, w, h;
+    RECT expected;  // empty: no direct area
+  };
+  const Case cases[] = {
+      {"the whole window", [](HDC) {}, 0, 0, 10, 10, {5, 6, 15, 16}},
+      {"a part of it", [](HDC) {}, 2, 1, 4, 4, {7, 7, 11, 11}},
+      {"past its edge", [](HDC) {}, 0, 0, 11, 10, {}},
+      {"a moved origin", [](HDC dc) { SetViewportOrgEx(dc, 1, 2, nullptr); }, 0, 0, 4, 4, {6, 8, 10, 12}},
+      {"a clip inside", [](HDC dc) { IntersectClipRect(dc, 0, 0, 5, 10); }, 0, 0, 10, 10, {}},
+      {"within that clip", [](HDC dc) { IntersectClipRect(dc, 0, 0, 5, 10); }, 0, 0, 5, 10, {5, 6, 10, 16}},
+      {"scaled", [](HDC dc) {
+         SetMapMode(dc, MM_ANISOTROPIC);
+         SetViewportExtEx(dc, 2, 2, nullptr);
+       }, 0, 0, 4, 4, {}},
+      {"mirrored", [](HDC dc) {
+         SetMapMode(dc, MM_ANISOTROPIC);
+         SetViewportExtEx(dc, -1, 1, nullptr);
+         SetViewportOrgEx(dc, 9, 0, nullptr);
+       }, 0, 0, 4, 4, {}},
+  };
+  for (const Case& c : cases) {
+    HDC dc = CreateDCForSurface(surface, 5, 6, RECT{5, 6, 15, 16});  // a 10 x 10 window at (5, 6)
+    c.setup(dc);
+    const DirectArea a = GetDirectArea(dc, c.x, c.y, c.w, c.h);
+    if (IsRectEmpty(&c.expected)) {
+      EXPECT_EQ(a.surface, nullptr) << c.what;
+    } else {
+      EXPECT_EQ(a.surface, surface) << c.what;
+      EXPECT_EQ(a.rect, c.expected) << c.what;
+    }
+    DeleteDC(dc);
+  }
+  // A bottom-up bitmap keeps its rows the other way round.
+  for (bool bottomUp : {true, false}) {
+    BITMAPINFO info;
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = bottomUp ? 4 : -4;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    EXPECT_EQ(GetDirectArea(dc, 0, 0, 4, 4).surface != nullptr, !bottomUp) << bottomUp;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/tests/Canvas.h"
@@ -192,6 +193,26 @@ TEST(PackedDib, HeadersAreReadWithTheirColourTableAndChecked) {
   put32(0, 40);
   packed[14] = 7;  // no such depth
   EXPECT_FALSE(ReadBitmapInfo(packed, &info, &offset));
+}
+
+// Surfaces from a few pixels to window size (the large ones mapped apart)
+// start cleared and keep what is written up to their last byte.
+TEST(SurfaceMemory, StartsClearedAndHoldsEveryRow) {
+  const struct {
+    int width, height, bpp;
+    bool bottomUp;
+  } cases[] = {{3, 2, 24, false}, {512, 511, 32, false}, {512, 512, 32, false}, {1280, 1024, 32, false},
+               {1001, 700, 24, true}};
+  for (const auto& c : cases) {
+    const auto s = Surface::CreateDib(c.width, c.height, c.bpp, c.bottomUp);
+    ASSERT_TRUE(s) << c.width << "x" << c.height;
+    const uint8_t* bits = s->Bits();
+    EXPECT_TRUE(std::all_of(bits, bits + s->SizeBytes(), [](uint8_t b) { return b == 0; })) << c.width;
+    s->SetRgb(c.width - 1, c.height - 1, 0x123456);
+    s->SetRgb(0, 0, 0xABCDEF);
+    EXPECT_EQ(s->GetRgb(c.width - 1, c.height - 1), 0x123456u) << c.width;
+    EXPECT_EQ(s->GetRgb(0, 0), 0xABCDEFu) << c.width;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "platform/rm/Direct3DRMDevice.h"
 #include "platform/rm/DirectDraw.h"
 #include "platform/rm/EglContext.h"
+#include "platform/rm/GlRenderer.h"
+#include "platform/rm/PreparedRenderer.h"
 #include "RmFixtures.h"
 
 using namespace rm;
@@ -130,3 +132,28 @@ TEST(DeviceCreation, RefusesMissingWindowAndBadSizes) {
 }
 
 }  // namespace
+
+// The renderer made ready on another thread at start-up draws on the thread
+// that takes it, at the size asked for then, and is handed out once.
+TEST(PreparedRenderer, DrawsOnTheTakingThreadAtTheAskedSizeOnce) {
+  if (EglContext::HardwarePresent()) GTEST_SKIP() << "prepared only where the software device is the only one";
+  PrepareSoftwareRenderer();
+  PreferPreparedSize(32, 16);
+  auto renderer = TakePreparedRenderer(40, 30);
+  ASSERT_TRUE(renderer);
+  EXPECT_EQ(renderer->Width(), 40);
+  EXPECT_EQ(renderer->Height(), 30);
+  Direct3DRM d3drm;
+  SceneContents scene;
+  scene.meshes.push_back({rmtest::Quad(d3drm, 10, 50, 0xFF00FF00u), nullptr, Matrix4()});
+  scene.ambient = {1, 1, 1};
+  RenderView view;
+  view.width = 40;
+  view.height = 30;
+  renderer->Clear(view, D3DRMCLEAR_ALL, 0xFF000000u);
+  renderer->Render(view, RenderOptions{}, scene);
+  std::vector<uint32_t> frame(40 * 30);
+  renderer->ReadFrame(frame.data());
+  EXPECT_EQ(frame[15 * 40 + 20] & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_FALSE(TakePreparedRenderer(40, 30));
+}

@@ -6,6 +6,8 @@
 #include "platform/rm/Direct3DRMMaterial.h"
 #include "platform/rm/Direct3DRMTexture.h"
 #include "RmFixtures.h"
+#include "platform/win/Styles.h"
+#include "platform/win/WindowPos.h"
 
 using namespace rm;
 using namespace rmtest;
@@ -203,6 +205,23 @@ TEST_F(RenderTest, UpdateCopiesTheLastFrameOntoTheWindow) {
     EXPECT_EQ(view->window->Pixel(x, y), frame[size_t(y) * 64 + x]) << x << "," << y;
   EXPECT_COLOR(view->window->Pixel(32, 32), 0x00FF00u);
   EXPECT_EQ(view->window->Pixel(0, 0), 0x102030u);
+  // A frame shown before it was read (straight onto the window) is still
+  // the device's frame when asked for.
+  view->scene->SetSceneBackground(0xFF405060);
+  view->viewport->Clear(D3DRMCLEAR_ALL);
+  view->viewport->Render(view->scene);
+  ASSERT_EQ(view->device->Update(), D3DRM_OK);
+  EXPECT_EQ(view->window->Pixel(0, 0), 0x405060u);
+  std::vector<uint32_t> read;
+  view->device->ReadFrame(read);
+  EXPECT_EQ(read[0], 0x405060u);
+  // A window smaller than the frame shows its top left part.
+  win::SetWindowPos(view->window->Handle(), 0, 0, 0, 20, 10, win::SWP_NOMOVE | win::SWP_NOZORDER);
+  view->scene->SetSceneBackground(0xFF708090);
+  view->viewport->Clear(D3DRMCLEAR_ALL);
+  view->viewport->Render(view->scene);
+  ASSERT_EQ(view->device->Update(), D3DRM_OK);
+  EXPECT_EQ(view->window->Pixel(19, 9), 0x708090u);
   view->window.reset();  // the window is gone: Update says so
   EXPECT_EQ(view->device->Update(), DDERR_INVALIDOBJECT);
 }

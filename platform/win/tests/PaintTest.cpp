@@ -1,5 +1,6 @@
 #include "WinFixture.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/FrameParts.h"
 
 namespace wintest {
 namespace {
@@ -140,6 +141,59 @@ TEST_F(PaintTest, WindowsDrawOnTheirOwnSurfacesAndComposeInZOrder) {
   EXPECT_TRUE(got(sticking, WM_PAINT).empty());
   EXPECT_EQ(at(frame, 5, 65), kGreen);
   EXPECT_EQ(at(frame, 95, 95), kRed);
+}
+
+// A presenter learns which part of a frame changed from the windows that
+// drew, and composes that part alone.
+TEST_F(PaintTest, ChangedPartsOfAFrameComeFromTheWindowsThatDrew) {
+  const HWND frame = solid(0, 0, 0, 100, 100, kRed);
+  const HWND a = solid(frame, 10, 10, 40, 40, kGreen);
+  const HWND b = solid(frame, 60, 60, 30, 50, kBlue);  // its lower part cut off by the frame
+  DoEvents();
+  const auto fill = [](HWND h, COLORREF c) {
+    const HDC dc = GetDC(h);
+    RECT all{0, 0, 100, 100};
+    const HBRUSH brush = gdi::CreateSolidBrush(c);
+    gdi::FillRect(dc, &all, brush);
+    gdi::DeleteObject(brush);
+    ReleaseDC(h, dc);
+  };
+  FrameRecord record;
+  const RECT whole{0, 0, 100, 100};
+  EXPECT_EQ(FrameChangedSince(frame, record), whole) << "the first time";
+  const RECT none = FrameChangedSince(frame, record);
+  EXPECT_TRUE(gdi::IsRectEmpty(&none)) << "nothing drew";
+  fill(a, kBlue);
+  EXPECT_EQ(FrameChangedSince(frame, record), (RECT{10, 10, 50, 50}));
+  fill(a, kRed);
+  fill(b, kGreen);
+  EXPECT_EQ(FrameChangedSince(frame, record), (RECT{10, 10, 90, 100}));
+  MoveWindow(b, 50, 60, 30, 50, TRUE);
+  EXPECT_EQ(FrameChangedSince(frame, record), whole) << "moved";
+  ShowWindow(b, SW_HIDE);
+  EXPECT_EQ(FrameChangedSince(frame, record), whole) << "hidden";
+
+  // Composing a part leaves the rest as the last composition left it.
+  ShowWindow(b, SW_SHOW);
+  DoEvents();
+  EXPECT_EQ(at(frame, 65, 65), kBlue);
+  fill(a, kBlue);
+  fill(b, kGreen);
+  const auto part = ComposeFrame(frame, RECT{10, 10, 50, 50});
+  EXPECT_EQ(part->GetPixel(15, 15), kBlue);
+  EXPECT_EQ(part->GetPixel(65, 65), kBlue) << "not composed again";
+  EXPECT_EQ(at(frame, 65, 65), kGreen);
+
+  // An area one window shows alone can be taken from its surface.
+  POINT where{};
+  EXPECT_EQ(SoleSurface(frame, RECT{20, 20, 40, 40}, &where), GetWindowSurface(a));
+  EXPECT_EQ(where, (POINT{10, 10}));
+  EXPECT_EQ(SoleSurface(frame, RECT{65, 70, 70, 80}, &where), GetWindowSurface(b)) << "b lies over the frame";
+  EXPECT_EQ(SoleSurface(frame, RECT{5, 5, 40, 40}, &where), nullptr) << "a and the frame";
+  MoveWindow(b, 30, 30, 30, 50, TRUE);
+  EXPECT_EQ(SoleSurface(frame, RECT{20, 20, 40, 40}, &where), GetWindowSurface(a)) << "a lies over b";
+  BringWindowToTop(b);
+  EXPECT_EQ(SoleSurface(frame, RECT{20, 20, 40, 40}, &where), nullptr) << "b covers part of a";
 }
 
 TEST_F(PaintTest, BorderToggleChangesTheClientAreaAtOnce) {

@@ -1,0 +1,267 @@
+"""The person of fresh_root.sh: on a 1280x1024 Xvfb display with openbox,
+worked with real keyboard and mouse input (xdotool), runs the programs of
+the person's root as the user "person":
+
+1. KVSETUP from ~/Downloads, installed by keyboard (the default folder);
+2. the installed program through its desktop entry on the demo house (as a
+   double click on the file does): the language window and the furnishing
+   question are checked on top and answered, the house is waited for in
+   the 3D view and shown in a screenshot; Alt+F4 ends it;
+3. the uninstaller through its link in the program group, by keyboard.
+
+After each step the HOME's entries are listed into OUT (home-*.txt) and
+printed; screenshots go to OUT as well.
+    fresh_root_person.py PERSON_ROOT OUT"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "x11"))
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "scripts"))
+import kvsetup_alone  # noqa: E402
+import wm  # noqa: E402
+from check_installed_zimview import exec_line  # noqa: E402
+from screenshot_bmp import read_bmp  # noqa: E402
+from wm import Failure, poll  # noqa: E402
+
+TIMEOUT = 120.0
+VIEW_BACK = (0x00, 0x00, 0x80)
+WINDOW_BACK = (0x80, 0x80, 0xC0)
+
+
+class Person:
+    def __init__(self, root, out, display):
+        self.root, self.out, self.display = root, out, display
+        self.home = "/home/person"
+        self.outside_home = root + self.home
+
+    def start(self, argv, log_name):
+        """argv (paths as the person's root sees them) run as the person."""
+        env = ["HOME=" + self.home, "USER=person", "LOGNAME=person", "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+               "DISPLAY=" + self.display.name, "XDG_RUNTIME_DIR=/tmp/run-person"]
+        script = 'mkdir -p -m 700 /tmp/run-person && cd "$HOME" && exec "$@"'
+        log = open(os.path.join(self.out, log_name), "w+")
+        command = ["chroot", "--userspec=person:person", self.root, "/usr/bin/env", "-i", *env, "/bin/sh", "-c",
+                   script, "sh", *argv]
+        return subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT), log
+
+    def listing(self, name):
+        entries = []
+        for top, folders, files in os.walk(self.outside_home):
+            for f in sorted(folders) + sorted(files):
+                path = os.path.join(top, f)
+                rel = os.path.relpath(path, self.outside_home)
+                entries.append(rel + ("/" if os.path.isdir(path) and not os.path.islink(path) else ""))
+        entries.sort()
+        with open(os.path.join(self.out, "home-" + name.replace(" ", "-") + ".txt"), "w") as f:
+            f.write("\n".join(entries) + "\n")
+        print(f"--- HOME {name}: {len(entries)} entries")
+        for e in entries:
+            print("   ", e)
+        return entries
+
+    def where_stuck(self):
+        """What each of the person's processes waits for, into OUT/stuck.txt."""
+        with open(os.path.join(self.out, "stuck.txt"), "w") as f:
+            for pid in sorted(p for p in os.listdir("/proc") if p.isdigit()):
+                try:
+                    if os.stat(f"/proc/{pid}").st_uid == 0 and "openbox" not in open(f"/proc/{pid}/cmdline").read():
+                        continue
+                    f.write(f"== {pid} {open(f'/proc/{pid}/cmdline').read().replace(chr(0), ' ')}\n")
+                    for task in os.listdir(f"/proc/{pid}/task"):
+                        f.write(f"  task {task} wchan {open(f'/proc/{pid}/task/{task}/wchan').read()} "
+                                f"syscall {open(f'/proc/{pid}/task/{task}/syscall').read().strip()}\n")
+                    if shutil.which("gdb"):
+                        f.write(subprocess.run(["gdb", "-p", pid, "-batch", "-ex", "thread apply all bt 30"],
+                                               capture_output=True, text=True, timeout=120).stdout)
+                except (OSError, subprocess.TimeoutExpired) as e:
+                    f.write(f"  {e}\n")
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.display.env, capture_output=True,
+                                  text=True).stdout
+            f.write(tree)
+            for window in re.findall(r"^\s+(0x[0-9a-f]+) \"", tree, re.M):
+                for tool in (["xwininfo", "-id", window], ["xprop", "-id", window]):
+                    f.write(subprocess.run(tool, env=self.display.env, capture_output=True, text=True).stdout)
+
+    def screenshot(self, name):
+        bmp, png = os.path.join(self.out, name + ".bmp"), os.path.join(self.out, name + ".png")
+        subprocess.run(["import", "-window", "root", png], env=self.display.env, check=True, timeout=60)
+        subprocess.run(["convert", png, "-alpha", "off", "-type", "TrueColor", "BMP3:" + bmp], check=True, timeout=60)
+        return bmp
+
+
+def wait(process, log, what):
+    try:
+        rc = process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise Failure(f"{what} did not end")
+    log.seek(0)
+    if rc != 0:
+        raise Failure(f"{what} ended with {rc}: {log.read()}")
+
+
+def install(person):
+    process, log = person.start(["./Downloads/KVSETUP"], "kvsetup.log")
+    try:
+        done = kvsetup_alone.drive(person.display.name, process)
+    except Failure:
+        person.screenshot("stuck")
+        person.where_stuck()
+        process.kill()
+        log.seek(0)
+        sys.stderr.write(log.read())
+        raise
+    wait(process, log, "KVSETUP")
+    print(f"installed through {done}")
+
+
+def geometry(display, window):
+    out = subprocess.run(["xwininfo", "-id", str(window)], env=display.env, capture_output=True, text=True).stdout
+    values = {k: int(v) for k, v in re.findall(r"(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)",
+                                               out)}
+    return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+
+def the_house_shown(person, window, hidden):
+    """The main window's 3D view shows more than its background, judged
+    outside the rectangle `hidden` (where the question was: the screen may
+    keep its picture until the view is drawn again)."""
+    bmp = person.screenshot("zimview")
+    width, height, pixel = read_bmp(bmp)
+    x0, y0, w, h = geometry(person.display, window)
+    hx, hy, hw, hh = hidden
+    seen = {pixel(x, y) for x in range(x0 + w // 50, x0 + w - w // 50, 8) for y in range(y0 + h // 8, y0 + h * 7 // 8, 8)
+            if 0 <= x < width and 0 <= y < height and not (hx <= x < hx + hw and hy <= y < hy + hh)}
+    return len(seen - {VIEW_BACK, WINDOW_BACK, (255, 255, 255)}) >= 8
+
+
+def start_program(person):
+    entries = [e for e in glob.glob(person.outside_home + "/.local/share/applications/*.desktop")
+               if "%u" in open(e, encoding="utf-8").read()]
+    if len(entries) != 1:
+        raise Failure(f"not one desktop entry of the program: {entries}")
+    demo = glob.glob(person.outside_home + "/.local/share/kevor3d/c/*/Projekte/DEMOHAUS.ZUV")
+    if not demo:
+        raise Failure("the demo house is not installed")
+    inside = demo[0][len(person.root):]
+    argv = exec_line(entries[0], inside)
+    print(f"starting {argv} (desktop entry {os.path.basename(entries[0])})")
+    process, log = person.start(argv, "zimview.log")
+    d = person.display
+    try:
+        # First start: the language window; German, the preselected one, by Return.
+        d.check_dialog("the language window", "KEVOR 3D-Zimmerix")
+        d.xdo("key", "Return")
+        # The furnishing question over the main window, answered Yes by a click.
+        question = d.check_dialog("the furnishing question", "Komplette Ausstattung laden", owner_name="3D-Zimmerix")
+        x, y, w, h = geometry(d, question)
+        person.screenshot("question")
+        d.xdo("mousemove", "--sync", x + w // 2 - 53, y + h - 21, "click", 1)
+        poll("the question goes", lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "Komplette Ausstattung laden"], env=d.env,
+            capture_output=True).returncode != 0)
+        main = d.window_named("3D-Zimmerix")
+        poll("the house is shown", lambda: process.poll() is None and the_house_shown(person, main, (x, y, w, h)),
+             timeout=TIMEOUT)
+        print("the installed program shows the demo house (zimview.png)")
+        d.xdo("key", "alt+F4")
+        wait(process, log, "the installed program")
+    except Failure:
+        if process.poll() is None:
+            person.screenshot("stuck")
+            process.kill()
+        log.seek(0)
+        sys.stderr.write(log.read())
+        raise
+
+
+def uninstall(person):
+    links = glob.glob(person.outside_home + "/.local/share/applications/*/Deinstalliere*.desktop")
+    if len(links) != 1:
+        raise Failure(f"not one uninstall link: {links}")
+    argv = exec_line(links[0], "")
+    print(f"uninstalling through {os.path.relpath(links[0], person.outside_home)}: {argv}")
+    process, log = person.start(argv, "kvuninst.log")
+    d = person.display
+    try:
+        question = d.check_dialog("the uninstall question", "Deinstallation", modal=False)
+        d.xdo("key", "Return")  # Yes, the default button
+        told = poll("the final message", lambda: process.poll() is not None or
+                    next((w for w in d.stacking() if w != question and d.props(w)["name"] == "Deinstallation"), 0),
+                    timeout=TIMEOUT)
+        if process.poll() is None:
+            person.screenshot("uninstalled")
+            d.xdo("windowactivate", "--sync", told)
+            d.xdo("key", "Return")
+        wait(process, log, "the uninstaller")
+    except Failure:
+        if process.poll() is None:
+            process.kill()
+        log.seek(0)
+        sys.stderr.write(log.read())
+        raise
+
+
+def settled(person):
+    """Waits until openbox manages windows: a window of its own first start
+    (theme, fonts) mapped before then would stay unmapped."""
+    display = person.display
+    probe = subprocess.Popen(["xeyes"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        poll("openbox manages a first window", lambda: any(display.props(w)["class"][-1:] == ["XEyes"]
+                                                           for w in display.stacking()), timeout=TIMEOUT)
+    except Failure:
+        person.where_stuck()
+        raise
+    finally:
+        probe.terminate()
+        probe.wait()
+
+
+def main():
+    root, out = sys.argv[1:3]
+    display = wm.Display(size="1280x1024x24")
+    # openbox with its messages kept, else as wm.Display starts it.
+    home = tempfile.mkdtemp()
+    wm_log = open(os.path.join(out, "openbox.log"), "w")
+    display.processes.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=wm_log, stderr=subprocess.STDOUT,
+                                              env=dict(display.env, HOME=home,
+                                                       XDG_CONFIG_HOME=os.path.join(home, "config"))))
+    poll("openbox manages the display", lambda: display.root_property("_NET_SUPPORTING_WM_CHECK"))
+    person = Person(root, out, display)
+    try:
+        settled(person)
+        before = person.listing("before install")
+        install(person)
+        person.listing("after install")
+        start_program(person)
+        person.listing("after a start")
+        uninstall(person)
+        after = person.listing("after uninstall")
+        # The graphics driver's shader cache serves every OpenGL program.
+        driver = [e for e in after if e.startswith(".cache/mesa_shader_cache/")]
+        left = [e for e in after if e not in before and not e.startswith("Downloads") and e not in driver
+                and e not in (".cache/",)]
+        if driver:
+            print(f"kept by the graphics driver (shared by every OpenGL program): .cache/mesa_shader_cache/, "
+                  f"{len(driver)} entries")
+        if left:
+            raise Failure(f"the HOME holds more than the person made: {left}")
+        print("fresh root: installed, shown, uninstalled; the HOME holds only what the person made")
+        return 0
+    except Failure as e:
+        print(f"FAIL: {e}")
+        return 1
+    finally:
+        display.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

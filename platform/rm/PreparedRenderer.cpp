@@ -1,0 +1,138 @@
+#include "platform/rm/PreparedRenderer.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/rm/Direct3DRM.h"
+#include "platform/rm/Direct3DRMMaterial.h"
+#include "platform/rm/Direct3DRMMeshBuilder.h"
+#include "platform/rm/Direct3DRMTexture.h"
+#include "platform/rm/EglContext.h"
+#include "platform/rm/TextureImage.h"
+
+namespace rm {
+
+namespace {
+
+struct Preparation {
+  std::mutex mutex;
+  std::thread thread;
+  std::unique_ptr<GlRenderer> renderer;
+  int width = 16, height = 16;  // the size wanted
+  bool started = false;
+};
+
+// Never destroyed: Take or Drop join the thread before the process ends.
+Preparation& State() {
+  static auto* state = new Preparation;
+  return *state;
+}
+
+// A quad of two triangles at depth z, facing the camera, in one colour.
+std::shared_ptr<Direct3DRMMeshBuilder> Quad(Direct3DRM& d3drm, float x, float z, D3DCOLOR color) {
+  std::shared_ptr<Direct3DRMMeshBuilder> mb;
+  d3drm.CreateMeshBuilder(mb);
+  const int a = mb->AddVertex(x - 1, -1, z), b = mb->AddVertex(x - 1, 1, z);
+  const int c = mb->AddVertex(x + 1, 1, z), d = mb->AddVertex(x + 1, -1, z);
+  mb->SetTextureCoordinates(a, 0, 1);
+  mb->SetTextureCoordinates(b, 0, 0);
+  mb->SetTextureCoordinates(c, 1, 0);
+  mb->SetTextureCoordinates(d, 1, 1);
+  const D3DRMFACECORNER corners[] = {{uint32_t(a), -1}, {uint32_t(b), -1}, {uint32_t(c), -1}, {uint32_t(d), -1}};
+  mb->AddFace(corners);
+  mb->SetColor(color);
+  return mb;
+}
+
+// Draws and reads back what a view of a house asks of the driver: lit by the
+// ambient light and the sun, textured (with mipmaps) and plain faces, opaque
+// and blended ones, the depth test on.
+void DrawSample(GlRenderer& renderer) {
+  Direct3DRM d3drm;
+  auto image = std::make_shared<TextureImage>();
+  image->width = image->height = 16;
+  image->pixels.assign(16 * 16, 0xFF806040u);
+  auto texture = std::make_shared<Direct3DRMTexture>(image);
+  std::shared_ptr<Direct3DRMMaterial> material;
+  d3drm.CreateMaterial(5, material);
+  const std::shared_ptr<Direct3DRMMeshBuilder> quads[] = {Quad(d3drm, -2, 10, 0xFFFFFFFFu), Quad(d3drm, 2, 10, 0xFF808080u),
+                                                          Quad(d3drm, 0, 8, 0x80FFFFFFu)};
+  quads[0]->SetTexture(texture);
+  quads[0]->SetMaterial(material);
+  SceneContents scene;
+  for (const auto& q : quads) scene.meshes.push_back({q, nullptr, Matrix4()});
+  scene.ambient = {0.5, 0.5, 0.5};
+  scene.directional.push_back({{0, 0, 1}, {0.5, 0.5, 0.5}});
+  RenderView view;
+  view.width = view.height = 16;
+  RenderOptions options;
+  options.quality = D3DRMRENDER_GOURAUD;
+  options.renderMode = D3DRMRENDERMODE_BLENDEDTRANSPARENCY | D3DRMRENDERMODE_SORTEDTRANSPARENCY;
+  options.textureQuality = D3DRMTEXTURE_MIPLINEAR;
+  renderer.Clear(view, D3DRMCLEAR_ALL, 0xFF000000u);
+  renderer.Render(view, options, scene);
+  std::vector<uint32_t> pixels(16 * 16);
+  renderer.ReadFrame(pixels.data());
+}
+
+void Prepare(Preparation& state) {
+  if (EglContext::HardwarePresent()) return;
+  auto renderer = GlRenderer::Create(EglContext::OpenSoftware(), 16, 16);
+  if (!renderer) return;
+  DrawSample(*renderer);
+  for (;;) {
+    int width, height;
+    {
+      std::lock_guard lock(state.mutex);
+      if (width = state.width, height = state.height; renderer->Width() == width && renderer->Height() == height) {
+        renderer->Release();
+        state.renderer = std::move(renderer);
+        return;
+      }
+    }
+    if (!renderer->Resize(width, height)) return;
+  }
+}
+
+// What the preparation made, once it ended.
+std::unique_ptr<GlRenderer> Finished() {
+  Preparation& state = State();
+  std::thread running;
+  {
+    std::lock_guard lock(state.mutex);
+    running = std::move(state.thread);
+  }
+  if (running.joinable()) running.join();
+  std::lock_guard lock(state.mutex);
+  return std::move(state.renderer);
+}
+
+}  // namespace
+
+void PrepareSoftwareRenderer() {
+  Preparation& state = State();
+  std::lock_guard lock(state.mutex);
+  if (state.started) return;
+  state.started = true;
+  state.thread = std::thread([&state] { Prepare(state); });
+}
+
+void PreferPreparedSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  Preparation& state = State();
+  std::lock_guard lock(state.mutex);
+  state.width = width;
+  state.height = height;
+}
+
+std::unique_ptr<GlRenderer> TakePreparedRenderer(int width, int height) {
+  auto renderer = Finished();
+  if (renderer && (renderer->Width() != width || renderer->Height() != height) && !renderer->Resize(width, height))
+    return nullptr;
+  return renderer;
+}
+
+void DropPreparedRenderer() { Finished().reset(); }
+
+}  // namespace rm

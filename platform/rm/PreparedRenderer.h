@@ -1,0 +1,27 @@
+// The software renderer made ready on a thread of its own while the program
+// starts: the driver loaded, the context made and a small scene drawn with
+// the settings the 3D view uses, so that the driver's shaders are compiled
+// before the first view is drawn. The first software device takes it over.
+#pragma once
+
+#include <memory>
+
+#include "platform/rm/GlRenderer.h"
+
+namespace rm {
+
+// Starts the preparation (once per process). Nothing is prepared on a
+// machine with a hardware device, where the person may choose that one.
+void PrepareSoftwareRenderer();
+// The size the first device will most likely have: the preparation makes
+// its framebuffer that size (from the latest call before it ends).
+void PreferPreparedSize(int width, int height);
+// The prepared renderer with a framebuffer of this size, after waiting for
+// the preparation to end; nullptr when none was started, it failed or it
+// was taken already.
+std::unique_ptr<GlRenderer> TakePreparedRenderer(int width, int height);
+// Waits for a preparation still running and frees what nobody took (before
+// the process ends, while the driver is still there).
+void DropPreparedRenderer();
+
+}  // namespace rm
