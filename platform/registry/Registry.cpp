@@ -273,6 +273,7 @@ struct State {
   LONG change(const std::function<LONG(RegTree&)>& apply) {
     if (batch.depth > 0) return changeInBatch(apply);
     const stdfs::path file = StoreFile();
+    if (alreadyMade(file, apply)) return ERROR_SUCCESS;
     std::unique_ptr<FileLock> lock;
     Stamp before;
     if (LONG rc = lockAndRead(file, lock, before); rc != ERROR_SUCCESS) return rc;
@@ -284,6 +285,24 @@ struct State {
       stamp = StampOf(file);
     }
     return rc;
+  }
+
+  // True when the store as it is now (read afresh, without the lock: it is
+  // only ever replaced whole) already holds what `apply` would make. Such a
+  // change takes no lock and writes nothing, so a start that sets what is
+  // already set leaves the store alone. A store not read whole takes the
+  // locked path, which reports it.
+  bool alreadyMade(const stdfs::path& file, const std::function<LONG(RegTree&)>& apply) {
+    if (file.empty()) return false;
+    const Stamp now = StampOf(file);
+    Loaded current = Load(file, now);
+    loadedFile.clear();
+    if (!current.whole) return false;
+    tree = std::move(current.tree);
+    if (apply(tree) != kUnchanged) return false;  // the tree is read again under the lock
+    loadedFile = file;
+    stamp = now;
+    return true;
   }
 
   // Takes the store's lock and reads the store into the tree; fails when
@@ -453,6 +472,10 @@ void SetLockWait(std::chrono::milliseconds wait) { LockWait() = wait; }
 LONG CheckStoreLock() {
   const stdfs::path file = StoreFile();
   if (file.empty()) return ERROR_ACCESS_DENIED;
+  // A free lock needs no turn in the queue.
+  if (OwnedFd fd(::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+      fd.ok() && ::flock(fd.fd, LOCK_EX | LOCK_NB) == 0)
+    return ERROR_SUCCESS;
   return FileLock(file).held() ? ERROR_SUCCESS : ERROR_LOCK_VIOLATION;
 }
 
@@ -540,6 +563,7 @@ LONG RegCreateKeyEx(HKEY key, std::string_view subKey, uint32_t, std::string_vie
   OpenKey parent = *Lookup(key);
   bool created = false;
   LONG rc = S().change([&](RegTree& tree) {
+    created = false;
     RegKey* cur = Walk(tree, parent);
     if (!cur) return ERROR_KEY_DELETED;
     for (size_t i = parent.path.size(); i < opened.path.size(); ++i) {
@@ -597,7 +621,8 @@ LONG RegSetValueEx(HKEY key, std::string_view valueName, uint32_t, uint32_t type
   return S().change([&](RegTree& tree) {
     RegKey* k = nullptr;
     if (LONG rc = Find(key, KEY_SET_VALUE, tree, &k); rc != ERROR_SUCCESS) return rc;
-    k->setValue(valueName, type, std::move(bytes));
+    if (const RegValue* v = k->value(valueName); v && v->type == type && v->data == bytes) return kUnchanged;
+    k->setValue(valueName, type, bytes);
     return ERROR_SUCCESS;
   });
 }

@@ -341,6 +341,55 @@ TEST_F(Registry, AChangeReadsTheStoreAgainUnderTheLock) {
   RegCloseKey(h);
 }
 
+TEST_F(Registry, ChangesThatFindTheirResultInTheStoreWriteNothing) {
+  HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
+  Set(h, "A", REG_SZ, "1");
+  Set(h, "B", REG_DWORD, std::string("\x01\0\0\0", 4));
+  struct stat before {};
+  ASSERT_EQ(::stat(StoreFile().c_str(), &before), 0);
+  // With the lock unavailable, only a change that finds nothing to do succeeds.
+  const stdfs::path lock = StoreFile().string() + ".lock";
+  stdfs::remove(lock);
+  stdfs::create_directory(lock);
+  struct Case {
+    const char* what;
+    std::function<LONG()> change;
+    LONG rc;
+  } cases[] = {
+      {"same value", [&] { return SetText(h, "A", "1"); }, ERROR_SUCCESS},
+      {"same value, name in other case", [&] { return SetText(h, "a", "1"); }, ERROR_SUCCESS},
+      {"existing key", [&] {
+         HKEY k = 0;
+         uint32_t disp = 0;
+         LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, "software\\kevor", 0, "", 0, KEY_ALL_ACCESS, nullptr, &k, &disp);
+         EXPECT_EQ(disp, REG_OPENED_EXISTING_KEY);
+         RegCloseKey(k);
+         return rc;
+       }, ERROR_SUCCESS},
+      {"other bytes", [&] { return SetText(h, "A", "2"); }, ERROR_LOCK_VIOLATION},
+      {"same bytes, other type", [&] {
+         return RegSetValueEx(h, "A", 0, REG_EXPAND_SZ, reinterpret_cast<const uint8_t*>("1"), 1);
+       }, ERROR_LOCK_VIOLATION},
+      {"new key", [&] {
+         HKEY k = 0;
+         return RegCreateKeyEx(h, "Sub", 0, "", 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+       }, ERROR_LOCK_VIOLATION},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.change(), c.rc);
+  }
+  stdfs::remove(lock);
+  struct stat after {};
+  ASSERT_EQ(::stat(StoreFile().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  // A change that was tried on the unlocked read first still lands whole.
+  EXPECT_EQ(SetText(h, "A", "3"), ERROR_SUCCESS);
+  EXPECT_EQ(Get(h, "A"), "3");
+  RegCloseKey(h);
+}
+
 TEST_F(Registry, ALockThatCannotBeTakenFailsTheChange) {
   HKEY h = Create(HKEY_CURRENT_USER, "Software\\KEVOR");
   Set(h, "A", REG_SZ, "1");
