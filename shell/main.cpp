@@ -28,6 +28,7 @@
 #include "platform/win/Modal.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
+#include "shell/ControlHost.h"
 #include "shell/frmMain.h"
 #include "shell/modMain.h"
 
@@ -65,6 +66,10 @@ int Screenshot(present::Backend& backend, zimview::frmMain& form, const std::str
 
 int main(int argc, char** argv) {
   present::StartupTrace("main");
+  // The control libraries are loaded before the renderer's preparation
+  // starts: its thread holds the loader's lock while it loads the driver,
+  // and a load on this thread would wait for all of it.
+  zimview::LoadControlLibraries();
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
   present::SetIdentity({"KEVOR 3D-Zimmerix", kevor::kProductWindowClass, 48, kevor::ProductIconPixels(48)});
   std::string error;
   auto backend = present::StartBackend(wanted, &error);
+  present::StartupTrace("backend");
   // The 3D view's renderer gets ready while the window is made. Not before
   // the backend: its start may fork (the session bus's launcher), and a child
   // forked while that thread loads the driver can deadlock on its locks.

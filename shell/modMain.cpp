@@ -3,6 +3,7 @@
 #include "common/desktop/ProjectAssociation.h"
 #include "controls/services/CLS_Registry.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/present/StartupTrace.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/DesktopAssociation.h"
 #include "platform/shell/InstanceLock.h"
@@ -58,6 +59,8 @@ void WriteAssociation() {
   const std::string folder = AddBackslash(ProgramFolder());
   const std::string exe = folder + "ZIMVIEW.EXE";
   CLS_Registry reg = Registry();
+  // One write for all rows, none when they are all there already.
+  winreg::ChangeBatch batch;
   // Rows 1 to 4.
   CarryOn([&] { reg.CreateEXEAssociation(exe, "ZUV", kTitle, "ZUV", "&Open", false, "&Print", false, "&New", false, "", -1); });
   // Rows 5 to 7.
@@ -109,11 +112,13 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
   // 2. - 9.
   CarryOn([] { WriteAssociation(); });
   if (options.settings.DesktopAssociation) CarryOn([&] { WriteDesktopAssociation(options.desktopDataHome); });
+  present::StartupTrace("association");
   // 10.
   const std::string cleaned = CleanCommandLine(options.commandLine);
   // 11. - 12.
   auto form = std::make_shared<frmMain>(options.settings, options.commandLine);
   CarryOn([&] { form->Load(); });
+  present::StartupTrace("loaded");
   if (!form->IsLoaded()) return form;
   // The program lives by its window: unloading it, also from inside the
   // loading of the command line's project, ends every loop (a handler of the
@@ -123,6 +128,7 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
   });
   CarryOn([&] { form->Show(); });
   CarryOn([] { win::DoEvents(); });
+  present::StartupTrace("shown");
   // 13.
   if (!cleaned.empty() && form->IsLoaded()) CarryOn([&] { form->LoadFile(cleaned); });
   return form;

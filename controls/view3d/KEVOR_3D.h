@@ -142,7 +142,7 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   // ---- constituents, as the other areas address them ----
   forms::ExtenderRef Panel1, StateBar, HTTP, ListPanel, KameraList, RaumList, TomTextur, TomObject;
   automation::ObjectRef CZIP;      // the zlib compression object
-  automation::ObjectRef KVRender;  // the ray tracer, placed by the render hand-off
+  automation::ObjectRef KVRender;  // the ray tracer, placed by the first render hand-off
   std::shared_ptr<forms::PictureBox> Export, PicImport;
   std::shared_ptr<forms::Image> PicWMF, WhitePic;
   std::unique_ptr<forms::Timer> Timer1;
@@ -233,11 +233,13 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   };
   const RenderOmissions& LastRenderOmissions() const { return lastRenderOmissions_; }
   bool RenderRunning() const { return renderRunning_; }
+  // Loads the ray tracer's library on first use (a start does not need it),
+  // creates KVRender by its ProgID and connects its PixelDone event and the
+  // press that cancels. Null when the library or the class is missing.
+  const automation::ObjectRef& PlaceRenderer();
 
  private:
-  // Loads the ray tracer's library, creates KVRender by its ProgID and
-  // connects its PixelDone event and the press that cancels.
-  void PlaceRenderer();
+  void ConnectRenderCancel();
   void ExportRenderScene(int32_t width, int32_t height);
   void OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel);
   bool renderRunning_ = false;

@@ -62,7 +62,7 @@ void KEVOR_3D::Design() {
   Try([&] { TomTextur->put("Tag", Variant("A")); });
   Try([&] { TomObject->put("Tag", Variant("A")); });
   Try([&] { CZIP = automation::CreateObject("ZLIBOCX2LibCtl.zlibIF"); });
-  PlaceRenderer();
+  ConnectRenderCancel();
 
   auto box = [&](const char* name) {
     auto p = std::make_shared<forms::PictureBox>();

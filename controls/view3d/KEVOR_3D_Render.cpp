@@ -104,7 +104,8 @@ std::string Percent(int32_t p) { return std::to_string(p); }
 
 }  // namespace
 
-void KEVOR_3D::PlaceRenderer() {
+const automation::ObjectRef& KEVOR_3D::PlaceRenderer() {
+  if (KVRender) return KVRender;
   Try([&] {
     LoadRendererLibrary();
     KVRender = automation::CreateObject(kRendererProgId);
@@ -120,6 +121,10 @@ void KEVOR_3D::PlaceRenderer() {
       args[3] = Variant(cancel);
     });
   }
+  return KVRender;
+}
+
+void KEVOR_3D::ConnectRenderCancel() {
   // Any press on the view stops a running render at its next pixel.
   MouseDown.connect([this](int16_t&, int16_t&, float&, float&) {
     RenderCancel = true;
@@ -290,7 +295,7 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
   RenderPercent = -1;
   RenderRow = -1;
   renderStage_ = 0;
-  if (written && KVRender) {
+  if (written && PlaceRenderer()) {
     Try([&] {
       KVRender->putId(kInFile, Variant(winfs::Resolve(sceneFile).string()));
       KVRender->putId(kRecursionDepth, Variant(int16_t(3)));

@@ -303,8 +303,10 @@ void SdlBackend::upload(HWND top, Shown& s) {
   // Only the part of the frame whose windows drew is composed, copied and
   // sent (a walk changes the 3D view alone); a window new, shown again or
   // exposed takes all of it.
+  const bool tracing = s.generation == 0 && StartupTraceOn();
   SDL_Surface* target = SDL_GetWindowSurface(s.window);
   if (!target) return;
+  if (tracing) StartupTrace("surface", SDL_GetPixelFormatName(target->format->format));
   RECT changed = win::FrameChangedSince(top, s.record);
   RECT placed;
   win::GetWindowRect(top, &placed);
@@ -325,12 +327,14 @@ void SdlBackend::upload(HWND top, Shown& s) {
   if (frame) from = SDL_Rect{at.x, at.y, area.w, area.h};
   else frame = win::ComposeFrame(top, changed);
   if (!frame) return;
+  if (tracing) StartupTrace("composed");
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->Bits(), frame->Width(), frame->Height(), 32,
                                                         frame->Stride(), SDL_PIXELFORMAT_RGB888);
   if (!src) return;
   SDL_Rect to = area;
   SDL_BlitSurface(src, &from, target, &to);
   SDL_FreeSurface(src);
+  if (tracing) StartupTrace("blit");
   SDL_UpdateWindowSurfaceRects(s.window, &area, 1);
   ++framesShown_;
   if (fresh) StartupTrace("window", win::GetWindowText(top));

@@ -325,6 +325,7 @@ struct State {
   LONG changeInBatch(const std::function<LONG(RegTree&)>& apply) {
     if (!batch.loaded) {
       stdfs::path file = StoreFile();
+      if (alreadyMade(file, apply)) return ERROR_SUCCESS;
       if (LONG rc = lockAndRead(file, batch.lock, batch.before); rc != ERROR_SUCCESS) return rc;
       batch.loaded = true;
       batch.file = std::move(file);

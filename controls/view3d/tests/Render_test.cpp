@@ -42,7 +42,8 @@ class Render : public View3DTest {
     Place(width, height);
     Call(ids::Start);
     ASSERT_TRUE(R().RMViewport);
-    ASSERT_TRUE(control->KVRender) << "the renderer's library is built beside the control library";
+    EXPECT_FALSE(control->KVRender) << "the ray tracer is placed by the first render, not by the start";
+    ASSERT_TRUE(control->PlaceRenderer()) << "the renderer's library is built beside the control library";
     Mod_Global::LanguageCode = 1;
     // Every pixel event as the host sees it, after the control's own handler.
     cookie = control->KVRender->advise([this](int n, std::vector<Variant>& a) {
