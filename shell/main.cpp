@@ -11,6 +11,8 @@
 // the command line, writes the milestone "frame" to FD and ends, or, with
 // KV_STARTUP_TRACE_STAY=1 (bench/walk's screen count), writes "view" with
 // the 3D view's screen rectangle and runs on.
+#include <link.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +33,13 @@
 #include "shell/ControlHost.h"
 #include "shell/frmMain.h"
 #include "shell/modMain.h"
+
+// The ABI's entry to a module's thread-local block (the dynamic loader's).
+struct TlsIndex {
+  unsigned long module;
+  unsigned long offset;
+};
+extern "C" void* __tls_get_addr(TlsIndex*);
 
 namespace {
 
@@ -62,14 +71,30 @@ int Screenshot(present::Backend& backend, zimview::frmMain& form, const std::str
   return 0;
 }
 
+// Makes this thread's block of every loaded library's thread-local
+// variables now (the first access otherwise does, under the loader's lock).
+void AllocateThreadStorage() {
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_tls_modid != 0 && info->dlpi_tls_data == nullptr) {
+          TlsIndex index{info->dlpi_tls_modid, 0};
+          __tls_get_addr(&index);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   present::StartupTrace("main");
-  // The control libraries are loaded before the renderer's preparation
-  // starts: its thread holds the loader's lock while it loads the driver,
-  // and a load on this thread would wait for all of it.
+  // The control libraries are loaded, and this thread's storage of their
+  // thread-local variables made, before the renderer's preparation starts:
+  // its thread holds the loader's locks while it loads the driver, and a
+  // load or a first use of such a variable here would wait for all of it.
   zimview::LoadControlLibraries();
+  AllocateThreadStorage();
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl

@@ -21,6 +21,14 @@ thread_local std::string AppPath;
 
 namespace {
 
+// The thread that loads the library (a program's main thread) makes its
+// thread-local objects now: the first use of one with a destructor registers
+// it under the dynamic loader's lock, which a thread loading other libraries
+// may hold for a long time.
+[[maybe_unused]] const bool g_threadStateMade = [] {
+  return ZipControl == nullptr && AppPath.empty();
+}();
+
 TodaySource g_today = nullptr;
 
 CivilDate LocalToday() {

@@ -376,7 +376,7 @@ PageView::PageView(Needs needs) : needs_(std::move(needs)) {
 }
 
 PageView::~PageView() {
-  Deep([&] { doc_.reset(); });  // releases its fonts through delete_font
+  if (doc_) Deep([&] { doc_.reset(); });  // releases its fonts through delete_font
   fonts_.clear();
   if (measure_) gdi::DeleteDC(measure_);
 }
@@ -430,7 +430,7 @@ void PageView::Parse() {
 }
 
 void PageView::Clear() {
-  Deep([&] { doc_.reset(); });
+  if (doc_) Deep([&] { doc_.reset(); });
   html_.clear();
   cut_ = false;
   address_ = base_ = title_ = cursor_ = {};
