@@ -6,7 +6,8 @@
 // window) is answered with the Return key (xdotool), loading the furniture,
 // as soon as it is shown. Measured from just before the exec
 // to the first presented frame that shows the house, less the time the
-// question stood, with the CPU time the process used up to then. First cold
+// question stood (until the program received the key), with the CPU time
+// the process used up to then. First cold
 // starts of the demo house (the program's files dropped from the page
 // cache, no shader cache), then warm ones of both houses interleaved; the
 // median of each printed, with the load average of every run.
@@ -80,7 +81,7 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
   ::close(fds[1]);
   FILE* in = ::fdopen(fds[0], "r");
   char line[1024];
-  long long questionShown = 0, questionAnswered = 0;
+  long long questionShown = 0, questionAnswered = 0, answerArrived = 0;
   while (in && std::fgets(line, sizeof line, in)) {
     std::istringstream s(line);
     std::string what, detail;
@@ -96,6 +97,10 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
       questionShown = ns;
       bench::RunProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Return"});
       questionAnswered = NowNs();
+    } else if (what == "key" && questionShown != 0 && !answerArrived) {
+      // The program's own time of the answer: what it did while xdotool
+      // was still ending counts.
+      answerArrived = ns;
     } else if (what == "frame") {
       r.frameMs = double(ns - t0) / 1e6;
       r.cpuMs = double(cpuUs) / 1e3;
@@ -107,7 +112,7 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
   rusage ru{};
   ::wait4(pid, &status, 0, &ru);
   r.wholeCpuMs = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
-  r.questionMs = double(questionAnswered - questionShown) / 1e6;
+  r.questionMs = double((answerArrived ? answerArrived : questionAnswered) - questionShown) / 1e6;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.ok = false;
   return r;
 }

@@ -440,6 +440,7 @@ void SdlBackend::pollInput() {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (e.type == SDL_KEYDOWN) StartupTrace("key");  // when an answer arrived
         const int vk = VirtualKeyOf(e.key.keysym.sym);
         if (vk) win::InjectKey(vk, e.type == SDL_KEYDOWN);
         // Text input does not report the control characters.
