@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
   // load or a first use of such a variable here would wait for all of it.
   zimview::LoadControlLibraries();
   AllocateThreadStorage();
+  present::StartupTrace("libraries");
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
