@@ -1,6 +1,7 @@
 #include "platform/gdi/Surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -52,7 +53,16 @@ void Surface::ReadRun(int x, int y, int n, uint32_t* out) const {
   const uint8_t* p = Row(y);
   if (format_ == Format::Rgb32) {
     const uint8_t* s = p + static_cast<size_t>(x) * 4;
-    for (int i = 0; i < n; ++i, s += 4) out[i] = s[0] | (s[1] << 8) | (s[2] << 16);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Whole pixels (the loop vectorises): blue, green, red, unused.
+      for (int i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, s + static_cast<size_t>(i) * 4, 4);
+        out[i] = v & 0x00FFFFFF;
+      }
+    } else {
+      for (int i = 0; i < n; ++i, s += 4) out[i] = s[0] | (s[1] << 8) | (s[2] << 16);
+    }
   } else {
     const uint8_t* s = p + static_cast<size_t>(x) * 3;
     for (int i = 0; i < n; ++i, s += 3) out[i] = s[0] | (s[1] << 8) | (s[2] << 16);
@@ -63,11 +73,18 @@ void Surface::WriteRun(int x, int y, int n, const uint32_t* in) {
   uint8_t* p = Row(y);
   if (format_ == Format::Rgb32) {
     uint8_t* d = p + static_cast<size_t>(x) * 4;
-    for (int i = 0; i < n; ++i, d += 4) {
-      d[0] = in[i] & 0xFF;
-      d[1] = (in[i] >> 8) & 0xFF;
-      d[2] = (in[i] >> 16) & 0xFF;
-      d[3] = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (int i = 0; i < n; ++i) {
+        const uint32_t v = in[i] & 0x00FFFFFF;
+        std::memcpy(d + static_cast<size_t>(i) * 4, &v, 4);
+      }
+    } else {
+      for (int i = 0; i < n; ++i, d += 4) {
+        d[0] = in[i] & 0xFF;
+        d[1] = (in[i] >> 8) & 0xFF;
+        d[2] = (in[i] >> 16) & 0xFF;
+        d[3] = 0;
+      }
     }
   } else {
     uint8_t* d = p + static_cast<size_t>(x) * 3;

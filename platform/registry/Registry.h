@@ -2,7 +2,9 @@
 // the system shares: a file under the user's config folder (a fresh one per
 // test run, see winfs::ConfigFolder), reread when another process changed it.
 // Every change takes a lock on the store, reads it again, and rewrites it
-// whole (flushed to disk, the previous file kept as "<store>.bak"). A change
+// whole (flushed to disk, the previous file kept as "<store>.bak"); a change
+// whose result the store already holds (the same value, an existing key)
+// takes no lock and writes nothing. A change
 // fails, and nothing is written, when the lock cannot be taken within a few
 // seconds (ERROR_LOCK_VIOLATION), when the store could not be read whole
 // (ERROR_BADDB: unreadable, too large, damaged or cut), or when the store
