@@ -314,7 +314,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
 
   // 8. A photo asked for from the view menu, cancelled by a press on the view
   //    while its first rows come in.
-  ASSERT_TRUE(View().KVRender);
+  ASSERT_TRUE(View().PlaceRenderer());
   int rows = 0;
   const int pixels = View().KVRender->advise([&](int n, std::vector<automation::Variant>& a) {
     if (n != kPixelDone || a.size() < 2 || a[0].toI4() != 0) return;
