@@ -157,6 +157,8 @@ struct SceneObject {
   int16_t inverted = 0;
   int16_t castsShadow = 1;
   int16_t boundingKind = kBoundNone;
+  // The bounding box was made for a triangle list, not read from the file.
+  int16_t automaticBounds = 0;
   BoxShape boundingBox;
   SphereShape boundingSphere;
 };
