@@ -51,30 +51,15 @@ struct Aabb {
 struct SlabRay {
   explicit SlabRay(const RenderRay& ray)
       : o{ray.origin.x, ray.origin.y, ray.origin.z}, d{ray.direction.x, ray.direction.y, ray.direction.z} {
-    for (int i = 0; i < 3; ++i) {
-      inv[i] = d[i] == 0 ? 0 : 1.0 / d[i];
-      plain = plain && d[i] != 0;
-    }
+    for (int i = 0; i < 3; ++i) inv[i] = d[i] == 0 ? 0 : 1.0 / d[i];
   }
   double o[3], d[3], inv[3];
-  bool plain = true;  // no direction component is zero
 };
 
 // Entry parameter of the ray into the box within [tmin, tmax], or false.
 // Axes whose arithmetic is not finite do not narrow the interval, so the
 // test errs only towards "maybe hit".
 inline bool SlabTest(const Aabb& b, const SlabRay& r, double tmin, double tmax, double& entry) {
-  if (r.plain) [[likely]] {
-    // An interval once empty stays empty, so the one comparison comes last;
-    // max and min keep the other operand where one is not a number.
-    for (int i = 0; i < 3; ++i) {
-      double ta = (b.lo[i] - r.o[i]) * r.inv[i], tb = (b.hi[i] - r.o[i]) * r.inv[i];
-      tmin = std::max(tmin, std::min(ta, tb));
-      tmax = std::min(tmax, std::max(ta, tb));
-    }
-    entry = tmin;
-    return tmin <= tmax;
-  }
   for (int i = 0; i < 3; ++i) {
     if (r.d[i] == 0) {
       if (r.o[i] < b.lo[i] || r.o[i] > b.hi[i]) return false;

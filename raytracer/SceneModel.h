@@ -157,8 +157,6 @@ struct SceneObject {
   int16_t inverted = 0;
   int16_t castsShadow = 1;
   int16_t boundingKind = kBoundNone;
-  // The bounding box was made for a triangle list, not read from the file.
-  int16_t automaticBounds = 0;
   BoxShape boundingBox;
   SphereShape boundingSphere;
 };

@@ -36,7 +36,6 @@ void MakeTriangleListBounds(SceneObject& obj) {
     }
   }
   obj.boundingKind = kBoundBox;
-  obj.automaticBounds = 1;
   obj.boundingBox = box;
   BoundUnderTransforms(obj, obj.transform);
 }
@@ -67,12 +66,8 @@ void BuildAcceleration(RenderScene& scene) {
   scene.objectBvh.reset();
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     SceneObject& obj = *scene.objects[i];
-    if (auto* list = std::get_if<TriangleListShape>(&obj.shape); list && scene.accelerate) {
+    if (auto* list = std::get_if<TriangleListShape>(&obj.shape); list && scene.accelerate)
       list->bvh = TriangleBvh::Build(*list);
-      // The hierarchy's own boxes bound the triangles as the automatic box
-      // does, more tightly: that box would only be tested twice.
-      if (list->bvh && list->bvh->bounds().finite() && obj.automaticBounds) obj.boundingKind = kBoundNone;
-    }
     PrepareCsgOperands(obj, scene.accelerate);
   }
   if (!scene.accelerate) return;
