@@ -58,15 +58,15 @@ void BoundingHierarchy::build(const std::vector<Aabb>& boxes, std::vector<int32_
     b.refs.push_back({box, {box.centre(0), box.centre(1), box.centre(2)}, i});
     bounds_.add(box);
   }
-  nodes_.reserve(2 * items_.size() + 1);
-  buildRange(b, 0, static_cast<int32_t>(items_.size()), 0);
+  nodes_.reserve(items_.size() + 1);
+  nodes_.emplace_back();
+  buildRange(b, 0, static_cast<int32_t>(items_.size()), 0, 0, 0);
   for (size_t i = 0; i < items_.size(); ++i) items_[i] = b.refs[i].item;
 }
 
-int32_t BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int depth) {
+void BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int depth, int32_t pair, int side) {
   using Ref = Build::Ref;
-  int32_t index = static_cast<int32_t>(nodes_.size());
-  nodes_.emplace_back();
+  auto node = [&]() -> Node& { return nodes_[static_cast<size_t>(pair)].child[side]; };
   Ref* const first = b.refs.data() + begin;
   Ref* const last = b.refs.data() + end;
   Aabb box, centres;
@@ -74,12 +74,11 @@ int32_t BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int 
     box.add(r->box);
     centres.add(Vector3D{r->centre[0], r->centre[1], r->centre[2]});
   }
-  setBox(nodes_[static_cast<size_t>(index)], box);
+  setBox(node(), box);
   const int32_t n = end - begin;
   auto leaf = [&] {
-    nodes_[static_cast<size_t>(index)].first = begin;
-    nodes_[static_cast<size_t>(index)].count = n;
-    return index;
+    node().first = begin;
+    node().count = n;
   };
   if (n == 1) return leaf();
 
@@ -159,10 +158,11 @@ int32_t BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int 
     std::nth_element(first, b.refs.data() + mid, last,
                      [axis](const Ref& l, const Ref& r) { return l.centre[axis] < r.centre[axis]; });
   }
-  buildRange(b, begin, mid, depth + 1);
-  int32_t right = buildRange(b, mid, end, depth + 1);
-  nodes_[static_cast<size_t>(index)].first = right;
-  return index;
+  const auto children = static_cast<int32_t>(nodes_.size());
+  nodes_.emplace_back();
+  node().first = children;
+  buildRange(b, begin, mid, depth + 1, children, 0);
+  buildRange(b, mid, end, depth + 1, children, 1);
 }
 
 }  // namespace kvrender
