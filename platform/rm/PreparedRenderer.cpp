@@ -1,5 +1,6 @@
 #include "platform/rm/PreparedRenderer.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,9 +18,11 @@ namespace {
 
 struct Preparation {
   std::mutex mutex;
+  std::condition_variable changed;
   std::thread thread;
   std::unique_ptr<GlRenderer> renderer;
-  int width = 16, height = 16;  // the size wanted
+  int width = 0, height = 0;  // the size wanted, 0 until told
+  bool wanted = false;        // Take or Drop waits for the end
   bool started = false;
 };
 
@@ -81,18 +84,22 @@ void Prepare(Preparation& state) {
   auto renderer = GlRenderer::Create(EglContext::OpenSoftware(), 16, 16);
   if (!renderer) return;
   DrawSample(*renderer);
+  // Waits for the size the first device will have (the framebuffer is made
+  // here, not on the thread that takes it) until the renderer is wanted.
+  std::unique_lock lock(state.mutex);
   for (;;) {
-    int width, height;
-    {
-      std::lock_guard lock(state.mutex);
-      if (width = state.width, height = state.height; renderer->Width() == width && renderer->Height() == height) {
-        renderer->Release();
-        state.renderer = std::move(renderer);
-        return;
-      }
-    }
-    if (!renderer->Resize(width, height)) return;
+    state.changed.wait(lock, [&] {
+      return state.wanted || (state.width > 0 && (state.width != renderer->Width() || state.height != renderer->Height()));
+    });
+    const int width = state.width, height = state.height;
+    if (width <= 0 || (width == renderer->Width() && height == renderer->Height())) break;
+    lock.unlock();
+    const bool resized = renderer->Resize(width, height);
+    lock.lock();
+    if (!resized) return;
   }
+  renderer->Release();
+  state.renderer = std::move(renderer);
 }
 
 // What the preparation made, once it ended.
@@ -101,8 +108,10 @@ std::unique_ptr<GlRenderer> Finished() {
   std::thread running;
   {
     std::lock_guard lock(state.mutex);
+    state.wanted = true;
     running = std::move(state.thread);
   }
+  state.changed.notify_all();
   if (running.joinable()) running.join();
   std::lock_guard lock(state.mutex);
   return std::move(state.renderer);
@@ -121,12 +130,16 @@ void PrepareSoftwareRenderer() {
 void PreferPreparedSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   Preparation& state = State();
-  std::lock_guard lock(state.mutex);
-  state.width = width;
-  state.height = height;
+  {
+    std::lock_guard lock(state.mutex);
+    state.width = width;
+    state.height = height;
+  }
+  state.changed.notify_all();
 }
 
 std::unique_ptr<GlRenderer> TakePreparedRenderer(int width, int height) {
+  PreferPreparedSize(width, height);
   auto renderer = Finished();
   if (renderer && (renderer->Width() != width || renderer->Height() != height) && !renderer->Resize(width, height))
     return nullptr;
