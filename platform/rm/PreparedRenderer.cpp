@@ -49,20 +49,24 @@ std::shared_ptr<Direct3DRMMeshBuilder> Quad(Direct3DRM& d3drm, float x, float z,
 }
 
 // Draws and reads back what a view of a house asks of the driver: lit by the
-// ambient light and the sun, textured (with mipmaps) and plain faces, opaque
-// and blended ones, the depth test on.
-void DrawSample(GlRenderer& renderer) {
+// ambient light and the sun, textured (with mipmaps) and plain faces, the
+// depth test on; opaque faces, or blended ones (drawn after the opaque ones,
+// with the texture still bound, as in a frame).
+void DrawSample(GlRenderer& renderer, bool blended) {
   Direct3DRM d3drm;
-  auto image = std::make_shared<TextureImage>();
-  image->width = image->height = 16;
-  image->pixels.assign(16 * 16, 0xFF806040u);
-  auto texture = std::make_shared<Direct3DRMTexture>(image);
-  std::shared_ptr<Direct3DRMMaterial> material;
-  d3drm.CreateMaterial(5, material);
-  const std::shared_ptr<Direct3DRMMeshBuilder> quads[] = {Quad(d3drm, -2, 10, 0xFFFFFFFFu), Quad(d3drm, 2, 10, 0xFF808080u),
-                                                          Quad(d3drm, 0, 8, 0x80FFFFFFu)};
-  quads[0]->SetTexture(texture);
-  quads[0]->SetMaterial(material);
+  std::vector<std::shared_ptr<Direct3DRMMeshBuilder>> quads;
+  if (blended) {
+    quads.push_back(Quad(d3drm, 0, 8, 0x80FFFFFFu));
+  } else {
+    auto image = std::make_shared<TextureImage>();
+    image->width = image->height = 16;
+    image->pixels.assign(16 * 16, 0xFF806040u);
+    std::shared_ptr<Direct3DRMMaterial> material;
+    d3drm.CreateMaterial(5, material);
+    quads = {Quad(d3drm, -2, 10, 0xFFFFFFFFu), Quad(d3drm, 2, 10, 0xFF808080u)};
+    quads[0]->SetTexture(std::make_shared<Direct3DRMTexture>(image));
+    quads[0]->SetMaterial(material);
+  }
   SceneContents scene;
   for (const auto& q : quads) scene.meshes.push_back({q, nullptr, Matrix4()});
   scene.ambient = {0.5, 0.5, 0.5};
@@ -79,11 +83,19 @@ void DrawSample(GlRenderer& renderer) {
   renderer.ReadFrame(pixels.data());
 }
 
+bool Wanted(Preparation& state) {
+  std::lock_guard lock(state.mutex);
+  return state.wanted;
+}
+
 void Prepare(Preparation& state) {
   if (EglContext::HardwarePresent()) return;
   auto renderer = GlRenderer::Create(EglContext::OpenSoftware(), 16, 16);
   if (!renderer) return;
-  DrawSample(*renderer);
+  DrawSample(*renderer, false);
+  // The blended faces' variant only while nobody waits: a house without
+  // them needs none, and one with them makes it as soon in its first frame.
+  if (!Wanted(state)) DrawSample(*renderer, true);
   // Waits for the size the first device will have (the framebuffer is made
   // here, not on the thread that takes it) until the renderer is wanted.
   std::unique_lock lock(state.mutex);
