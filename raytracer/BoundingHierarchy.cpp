@@ -1,7 +1,6 @@
 #include "raytracer/BoundingHierarchy.h"
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
 
 namespace kvrender {
@@ -28,10 +27,16 @@ float Outward(double v, bool up) {
 
 }  // namespace
 
+// The items being placed, in the order of items_, each with its box and
+// centre beside it: a range is read front to back, not gathered by item.
 struct BoundingHierarchy::Build {
-  const std::vector<Aabb>& boxes;
+  struct Ref {
+    Aabb box;
+    double centre[3];
+    int32_t item;
+  };
   int32_t leafSize;
-  std::vector<std::array<double, 3>> centres;  // indexed by item
+  std::vector<Ref> refs;
 };
 
 void BoundingHierarchy::setBox(Node& node, const Aabb& box) {
@@ -46,70 +51,80 @@ void BoundingHierarchy::build(const std::vector<Aabb>& boxes, std::vector<int32_
   items_ = std::move(items);
   bounds_ = Aabb{};
   if (items_.empty()) return;
-  Build b{boxes, std::max<int32_t>(1, leafSize), std::vector<std::array<double, 3>>(boxes.size())};
+  Build b{std::max<int32_t>(1, leafSize), {}};
+  b.refs.reserve(items_.size());
   for (int32_t i : items_) {
     const Aabb& box = boxes[static_cast<size_t>(i)];
-    b.centres[static_cast<size_t>(i)] = {box.centre(0), box.centre(1), box.centre(2)};
+    b.refs.push_back({box, {box.centre(0), box.centre(1), box.centre(2)}, i});
     bounds_.add(box);
   }
-  nodes_.reserve(2 * items_.size() + 1);
-  buildRange(b, 0, static_cast<int32_t>(items_.size()), 0);
+  nodes_.reserve(items_.size() + 1);
+  nodes_.emplace_back();
+  buildRange(b, 0, static_cast<int32_t>(items_.size()), 0, 0, 0);
+  for (size_t i = 0; i < items_.size(); ++i) items_[i] = b.refs[i].item;
 }
 
-int32_t BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int depth) {
-  int32_t index = static_cast<int32_t>(nodes_.size());
-  nodes_.emplace_back();
+void BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int depth, int32_t pair, int side) {
+  using Ref = Build::Ref;
+  auto node = [&]() -> Node& { return nodes_[static_cast<size_t>(pair)].child[side]; };
+  Ref* const first = b.refs.data() + begin;
+  Ref* const last = b.refs.data() + end;
   Aabb box, centres;
-  for (int32_t i = begin; i < end; ++i) {
-    int32_t item = items_[static_cast<size_t>(i)];
-    box.add(b.boxes[static_cast<size_t>(item)]);
-    const auto& c = b.centres[static_cast<size_t>(item)];
-    centres.add(Vector3D{c[0], c[1], c[2]});
+  for (const Ref* r = first; r != last; ++r) {
+    box.add(r->box);
+    centres.add(Vector3D{r->centre[0], r->centre[1], r->centre[2]});
   }
-  setBox(nodes_[static_cast<size_t>(index)], box);
+  setBox(node(), box);
   const int32_t n = end - begin;
   auto leaf = [&] {
-    nodes_[static_cast<size_t>(index)].first = begin;
-    nodes_[static_cast<size_t>(index)].count = n;
-    return index;
+    node().first = begin;
+    node().count = n;
   };
   if (n == 1) return leaf();
 
   int32_t mid = -1;
   if (depth < kCostDepth) {
     // Binned surface-area split: a box test costs as much as an item test.
-    auto binOf = [&](int32_t item, int axis, double lo, double scale) {
-      return std::min(kBins - 1, static_cast<int>((b.centres[static_cast<size_t>(item)][axis] - lo) * scale));
+    auto binOf = [](const Ref& r, int axis, double lo, double scale) {
+      return std::min(kBins - 1, static_cast<int>((r.centre[axis] - lo) * scale));
     };
+    double lo[3], scale[3];
+    bool open[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      lo[axis] = centres.lo[axis];
+      double extent = centres.hi[axis] - lo[axis];
+      open[axis] = extent > 0;
+      scale[axis] = open[axis] ? kBins / extent : 0;
+    }
+    // One pass fills the bins of all three axes.
+    Aabb binBox[3][kBins];
+    int32_t binCount[3][kBins] = {};
+    for (const Ref* r = first; r != last; ++r)
+      for (int axis = 0; axis < 3; ++axis) {
+        if (!open[axis]) continue;
+        int k = binOf(*r, axis, lo[axis], scale[axis]);
+        ++binCount[axis][k];
+        binBox[axis][k].add(r->box);
+      }
     int bestAxis = -1, bestBin = 0;
     double bestCost = Area(box) * (n <= b.leafSize ? n - 1 : std::numeric_limits<double>::infinity());
     for (int axis = 0; axis < 3; ++axis) {
-      double lo = centres.lo[axis], extent = centres.hi[axis] - lo;
-      if (!(extent > 0)) continue;
-      double scale = kBins / extent;
-      Aabb binBox[kBins];
-      int32_t binCount[kBins] = {};
-      for (int32_t i = begin; i < end; ++i) {
-        int32_t item = items_[static_cast<size_t>(i)];
-        int k = binOf(item, axis, lo, scale);
-        ++binCount[k];
-        binBox[k].add(b.boxes[static_cast<size_t>(item)]);
-      }
+      if (!open[axis]) continue;
       double rightArea[kBins];
       int32_t rightCount[kBins];
       Aabb acc;
       int32_t count = 0;
       for (int k = kBins - 1; k > 0; --k) {
-        if (binCount[k]) acc.add(binBox[k]);
-        count += binCount[k];
+        if (binCount[axis][k]) acc.add(binBox[axis][k]);
+        count += binCount[axis][k];
         rightArea[k] = count ? Area(acc) : 0;
         rightCount[k] = count;
       }
       acc = Aabb{};
       count = 0;
       for (int k = 1; k < kBins; ++k) {
-        if (binCount[k - 1]) acc.add(binBox[k - 1]);
-        count += binCount[k - 1];
+        if (binCount[axis][k - 1]) acc.add(binBox[axis][k - 1]);
+        count += binCount[axis][k - 1];
         if (count == 0 || rightCount[k] == 0) continue;
         double cost = Area(acc) * count + rightArea[k] * rightCount[k];
         if (cost < bestCost) {
@@ -121,10 +136,9 @@ int32_t BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int 
     }
     if (bestAxis < 0 && n <= b.leafSize) return leaf();
     if (bestAxis >= 0) {
-      double lo = centres.lo[bestAxis], scale = kBins / (centres.hi[bestAxis] - lo);
-      auto split = std::partition(items_.begin() + begin, items_.begin() + end,
-                                  [&](int32_t item) { return binOf(item, bestAxis, lo, scale) < bestBin; });
-      mid = static_cast<int32_t>(split - items_.begin());
+      Ref* split = std::partition(
+          first, last, [&](const Ref& r) { return binOf(r, bestAxis, lo[bestAxis], scale[bestAxis]) < bestBin; });
+      mid = begin + static_cast<int32_t>(split - first);
     }
   } else if (n <= b.leafSize) {
     return leaf();
@@ -141,14 +155,14 @@ int32_t BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int 
       }
     }
     mid = begin + n / 2;
-    std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end, [&](int32_t l, int32_t r) {
-      return b.centres[static_cast<size_t>(l)][axis] < b.centres[static_cast<size_t>(r)][axis];
-    });
+    std::nth_element(first, b.refs.data() + mid, last,
+                     [axis](const Ref& l, const Ref& r) { return l.centre[axis] < r.centre[axis]; });
   }
-  buildRange(b, begin, mid, depth + 1);
-  int32_t right = buildRange(b, mid, end, depth + 1);
-  nodes_[static_cast<size_t>(index)].first = right;
-  return index;
+  const auto children = static_cast<int32_t>(nodes_.size());
+  nodes_.emplace_back();
+  node().first = children;
+  buildRange(b, begin, mid, depth + 1, children, 0);
+  buildRange(b, mid, end, depth + 1, children, 1);
 }
 
 }  // namespace kvrender

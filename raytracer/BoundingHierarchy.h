@@ -38,40 +38,41 @@ class BoundingHierarchy {
     if (nodes_.empty()) return;
     const NodeRay r(ray);
     struct Waiting {
-      int32_t index;
+      const Node* node;
       double entry;
     };
     Waiting stack[kStackSize];
     int sp = 0;
     double entry;
-    if (!r.enter(nodes_.front(), limit(), entry)) return;
-    stack[sp++] = {0, entry};
+    const Node* root = &nodes_.front().child[0];
+    if (!r.enter(*root, limit(), entry)) return;
+    stack[sp++] = {root, entry};
     while (sp > 0) {
       const Waiting w = stack[--sp];
       // The limit may have shrunk since the box was tested.
       if (w.entry > limit()) continue;
-      const Node& node = nodes_[static_cast<size_t>(w.index)];
+      const Node& node = *w.node;
       if (node.count > 0) {
         run(node.first, node.count);
         continue;
       }
-      int32_t left = w.index + 1, right = node.first;
+      const Node* kids = nodes_[static_cast<size_t>(node.first)].child;
       double el = 0, er = 0, tmax = limit();
-      bool hl = r.enter(nodes_[static_cast<size_t>(left)], tmax, el);
-      bool hr = r.enter(nodes_[static_cast<size_t>(right)], tmax, er);
+      bool hl = r.enter(kids[0], tmax, el);
+      bool hr = r.enter(kids[1], tmax, er);
       if (hl && hr) {
         // The nearer child goes on top, so that it is searched first.
         if (el <= er) {
-          stack[sp++] = {right, er};
-          stack[sp++] = {left, el};
+          stack[sp++] = {&kids[1], er};
+          stack[sp++] = {&kids[0], el};
         } else {
-          stack[sp++] = {left, el};
-          stack[sp++] = {right, er};
+          stack[sp++] = {&kids[0], el};
+          stack[sp++] = {&kids[1], er};
         }
       } else if (hl) {
-        stack[sp++] = {left, el};
+        stack[sp++] = {&kids[0], el};
       } else if (hr) {
-        stack[sp++] = {right, er};
+        stack[sp++] = {&kids[1], er};
       }
     }
   }
@@ -85,8 +86,13 @@ class BoundingHierarchy {
   // Boxes in single precision, rounded outwards: 32 bytes a node.
   struct Node {
     float box[6];       // low x, y, z, then high x, y, z
-    int32_t first = 0;  // leaf: first position in items_; inner: right child
+    int32_t first = 0;  // leaf: first position in items_; inner: its children's pair
     int32_t count = 0;  // leaf: number of items; inner: 0
+  };
+  // Two children side by side in one cache line, tested together; the root
+  // is alone in the first pair.
+  struct alignas(64) NodePair {
+    Node child[2];
   };
 
   // The slab test of SlabTest on a node's box, with each axis's near and far
@@ -128,10 +134,10 @@ class BoundingHierarchy {
   };
 
   struct Build;
-  int32_t buildRange(Build& b, int32_t begin, int32_t end, int depth);
+  void buildRange(Build& b, int32_t begin, int32_t end, int depth, int32_t pair, int side);
   static void setBox(Node& node, const Aabb& box);
 
-  std::vector<Node> nodes_;
+  std::vector<NodePair> nodes_;
   std::vector<int32_t> items_;
   Aabb bounds_;
 };

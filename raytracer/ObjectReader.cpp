@@ -95,11 +95,10 @@ bool ReadTriangle(SceneFile& f, std::string& tok, SceneTriangle& s) {
 bool ReadTriangleList(SceneFile& f, std::string& tok, TriangleListShape& s) {
   if (!Next(f, tok)) return false;
   for (;;) {
-    if (IsObjectKeyword(tok)) {
-      if (s.triangles.empty()) return Fail();
+    if (tok != "CORNERS") {
+      if (!IsObjectKeyword(tok) || s.triangles.empty()) return Fail();
       return true;
     }
-    if (tok != "CORNERS") return Fail();
     SceneTriangle t;
     if (!ReadTriangleGroup(f, tok, t)) return false;
     s.triangles.push_back(t);

@@ -74,6 +74,7 @@ void RenderLoop::AntiAliasCell(RenderScene& scene, Vector3D& out, const Vector3D
     };
     double spread = range(a.x, b.x, c.x, d.x) + range(a.y, b.y, c.y, d.y) + range(a.z, b.z, c.z, d.z);
     if (spread > scene.settings.antiAliasThreshold) {
+      split_ = true;
       Vector3D hr, hd;
       VectorScale(hr, 0.5, dx);
       VectorScale(hd, 0.5, dy);
@@ -133,8 +134,15 @@ int RenderLoop::RenderImage(RenderScene& scene, std::FILE* file, const PixelHook
         PixelSample* cache = &cornerCache_[static_cast<size_t>(col - 1) * 9];
         for (int j = 0; j <= 8; ++j) grid_[0][j] = grid_[8][j];
         for (int k = 0; k <= 8; ++k) grid_[k][0] = cache[k];
-        for (int i = 1; i <= 8; ++i)
-          for (int j = 1; j <= 8; ++j) grid_[i][j].computed = false;
+        // Of the samples right of and below the pixel's top left one, a
+        // cell that was not split computed only the bottom right corner.
+        if (split_) {
+          for (int i = 1; i <= 8; ++i)
+            for (int j = 1; j <= 8; ++j) grid_[i][j].computed = false;
+        } else {
+          grid_[8][8].computed = false;
+        }
+        split_ = false;
         AntiAliasCell(scene, colour, eye, p, stepRight, stepDown, 0, 8, 0, 8, levels);
         for (int k = 0; k <= 8; ++k) cache[k] = grid_[k][8];
       }

@@ -44,6 +44,8 @@ class RenderLoop {
   const Vector3D& sample(RenderScene& scene, int x, int y, const Vector3D& eye, const Vector3D& q);
 
   PixelSample grid_[9][9];
+  // Whether a cell was split since the inner samples were last cleared.
+  bool split_ = false;
   std::vector<PixelSample> cornerCache_;  // width x 9
   std::vector<uint8_t> pixelRow_;         // red, green, blue
   std::vector<uint8_t> fileRow_;          // blue, green, red

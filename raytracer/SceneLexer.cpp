@@ -56,8 +56,29 @@ bool StoreToken(SceneFile& f, int first, std::string& out, bool upper) {
   }
 }
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // Value of a run of digits and points: a second point ends the number.
 double TermValue(std::string_view run) {
+  // Up to 15 digits: the digits as a whole number and the power of ten are
+  // both exact, so the one rounding of their quotient gives the nearest
+  // double, as the general conversion below does.
+  uint64_t whole = 0;
+  int digits = 0, decimals = -1;
+  for (char c : run) {
+    if (c == '.') {
+      if (decimals >= 0) break;
+      decimals = 0;
+      continue;
+    }
+    if (++digits > 15) break;
+    whole = whole * 10 + static_cast<uint64_t>(c - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  if (digits <= 15) {
+    double v = static_cast<double>(whole);
+    return decimals > 0 ? v / kPowersOfTen[decimals] : v;
+  }
   bool point = false;
   for (size_t i = 0; i < run.size(); ++i) {
     if (run[i] != '.') continue;
@@ -303,8 +324,10 @@ int LookupKeyword(std::string_view token) {
 }
 
 bool IsObjectKeyword(std::string_view token) {
-  int i = LookupKeyword(token);
-  return i >= 18 && i <= 24;
+  // The words at 18 to 24 of the table; none of them stands earlier in it.
+  for (int i = 18; i <= 24; ++i)
+    if (token == kVocabulary[i]) return true;
+  return false;
 }
 
 void ReportError() {}

@@ -21,6 +21,20 @@ constexpr int64_t kMaxRaysPerSample = int64_t{1} << 17;
 
 double ChannelSum(const Vector3D& c) { return c.x + c.y + c.z; }
 
+// c to the highlight size: a whole size (the usual case) by squaring, which
+// differs from pow by a few units in the last place.
+double HighlightPower(double c, double size) {
+  if (!(size >= 1 && size <= 4096 && size == std::floor(size))) return std::pow(c, size);
+  auto n = static_cast<unsigned>(size);
+  double r = 1;
+  for (;;) {
+    if (n & 1) r *= c;
+    n >>= 1;
+    if (n == 0) return r;
+    c *= c;
+  }
+}
+
 void EmptyColour(const RenderScene& scene, Vector3D& colour) {
   colour = scene.settings.fogDistance < 1e-7 ? scene.settings.background : scene.settings.fogColor;
 }
@@ -187,7 +201,7 @@ void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf
       if (cd > 0) {
         dsum += tex.diffuse * cd;
         double cr = VectorDot(mirror, ls.direction) / (mirrorLen * lsLen);
-        if (cr > 0) ssum += tex.phong * std::pow(cr, tex.phongSize);
+        if (cr > 0) ssum += tex.phong * HighlightPower(cr, tex.phongSize);
       }
     }
   }
@@ -269,7 +283,7 @@ int TraceShared(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int3
         double lLen = VectorLength(l.direction);
         df = tex.diffuse * cd / (facingLen * lLen);
         double cr = VectorDot(mirror, l.direction) / (mirrorLen * lLen);
-        if (cr > 0) sf = tex.phong * std::pow(cr, tex.phongSize);
+        if (cr > 0) sf = tex.phong * HighlightPower(cr, tex.phongSize);
         if (df == 0 && sf == 0) continue;
         if (light.global) {
           trans = light.color;

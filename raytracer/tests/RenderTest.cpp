@@ -413,6 +413,60 @@ TEST(AntiAliasing, ThresholdDecidesTheSplitsAndJitterZeroKeepsTheLattice) {
   }
 }
 
+TEST(AntiAliasing, ReusedSamplesMatchEachPixelDoneAlone) {
+  // Sharp edges split some pixels and leave their neighbours whole; every
+  // pixel of the picture must match the same pixel anti-aliased on its own
+  // with nothing kept from before (jitter 0 puts shared corners in one
+  // place, up to the rounding of the running sums).
+  const int w = 20, h = 14;
+  RenderScene scene;
+  ASSERT_EQ(test::ReadText(scene, "GLOBALS: PICWIDTH 20 PICHEIGHT 14 ANTIALIASREC 3 ANTIALIASTHRESHOLD 0.2 "
+                                  "ANTIALIASJITTER 0 :END\nCAMERA: LOCATION 0 -6 0 VIEWPOINT 0 0 0 :END\n"
+                                  "SPHERE: CENTRE -0.8 0 0.3 RADIUS 1 TEXTURE: COLOR 1 0.2 0.1 :END :END\n"
+                                  "BOX: CORNERS 0.5 -0.5 -1.5 1.8 0.5 -0.2 TEXTURE: COLOR 0.1 0.3 1 :END :END\n"
+                                  "LIGHT: LOCATION 4 -6 5 :END\n"),
+            1);
+  PrepareScene(scene);
+  std::vector<uint8_t> picture;
+  RenderLoop whole;
+  whole.RenderImage(scene, nullptr, [&](int32_t, int32_t, uint8_t r, uint8_t g, uint8_t b) {
+    picture.insert(picture.end(), {r, g, b});
+    return false;
+  });
+  ASSERT_EQ(picture.size(), size_t{3} * w * h);
+  const SceneCamera& cam = scene.camera;
+  Vector3D rowStart, stepRight, stepDown, t;
+  VectorScale(t, cam.aspect.z, cam.direction);
+  VectorAdd(rowStart, cam.location, t);
+  VectorScale(t, cam.aspect.y / 2, cam.up);
+  VectorAdd(rowStart, rowStart, t);
+  VectorScale(t, cam.aspect.x / 2, cam.right);
+  VectorSubtract(rowStart, rowStart, t);
+  VectorScale(stepRight, cam.aspect.x / w, cam.right);
+  VectorScale(stepDown, -(cam.aspect.y / h), cam.up);
+  int split = 0;
+  for (int y = 0; y < h; ++y) {
+    Vector3D p = rowStart;
+    for (int x = 0; x < w; ++x) {
+      RenderLoop alone;
+      ASSERT_TRUE(alone.allocateCornerCache(1));
+      Vector3D c;
+      alone.AntiAliasCell(scene, c, cam.location, p, stepRight, stepDown, 0, 8, 0, 8, 3);
+      const uint8_t want[3] = {ChannelByte(c.x), ChannelByte(c.y), ChannelByte(c.z)};
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(picture[static_cast<size_t>(3 * (y * w + x) + k)], want[k], 1) << x << "," << y;
+      RenderLoop corners;
+      Vector3D a;
+      corners.AntiAliasCell(scene, a, cam.location, p, stepRight, stepDown, 0, 8, 0, 8, 1);
+      split += ChannelByte(a.x) != want[0] || ChannelByte(a.z) != want[2];
+      VectorAdd(p, p, stepRight);
+    }
+    VectorAdd(rowStart, rowStart, stepDown);
+  }
+  EXPECT_GT(split, 10);  // the edges did split pixels
+  EXPECT_LT(split, w * h / 2);
+}
+
 TEST(Shading, ContributionBailoutKeepsThePictureWithinOneLevel) {
   // Glass and mirrors facing each other send rays to the depth limit; those
   // whose share falls below a level are left out. Jittered area lights draw

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "raytracer/ObjectReader.h"
 #include "raytracer/SceneLexer.h"
@@ -35,6 +39,30 @@ TEST(SceneLexer, NumbersAreSumsOfTermsWithoutExponents) {
     double v = -99;
     EXPECT_EQ(ParseSum(c.text, v), c.ok) << c.text;
     EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST(SceneLexer, TermsReadAsTheNearestDouble) {
+  // Short and long digit runs with the point anywhere, against strtod:
+  // short ones take a quicker way than long ones, and both must round alike.
+  std::vector<std::string> texts = {"0.1", "0.3", "123456789012345", "1234567890123456", "0.000000000000001",
+                                    "9007199254740993", "8.98846567431158", "2.2250738585072014", "007.50"};
+  uint64_t state = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    int digits = 1 + static_cast<int>((state >> 33) % 19), point = static_cast<int>((state >> 20) % (digits + 1));
+    std::string t;
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) t += '.';
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      t += static_cast<char>('0' + (state >> 40) % 10);
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double v = -1;
+    ASSERT_TRUE(ParseSum(t, v)) << t;
+    EXPECT_EQ(v, std::strtod(t.c_str(), nullptr)) << t;
   }
 }
 
