@@ -65,6 +65,11 @@ int Screenshot(present::Backend& backend, zimview::frmMain& form, const std::str
 
 int main(int argc, char** argv) {
   present::StartupTrace("main");
+  // The 3D view's renderer gets ready on a thread of its own while the
+  // program starts; from here when the display backend's start cannot fork
+  // (a child forked while that thread loads the driver could hang on its
+  // locks), else once the backend has started.
+  if (present::KeepBackendStartFromForking()) rm::PrepareSoftwareRenderer();
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
@@ -73,9 +78,6 @@ int main(int argc, char** argv) {
   present::SetIdentity({"KEVOR 3D-Zimmerix", kevor::kProductWindowClass, 48, kevor::ProductIconPixels(48)});
   std::string error;
   auto backend = present::StartBackend(wanted, &error);
-  // The 3D view's renderer gets ready while the window is made. Not before
-  // the backend: its start may fork (the session bus's launcher), and a child
-  // forked while that thread loads the driver can deadlock on its locks.
   rm::PrepareSoftwareRenderer();
   const bool shown = std::string(backend->name()) == "sdl";
   if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
