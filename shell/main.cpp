@@ -96,6 +96,11 @@ int main(int argc, char** argv) {
   zimview::LoadControlLibraries();
   AllocateThreadStorage();
   present::StartupTrace("libraries");
+  // The 3D view's renderer gets ready on a thread of its own while the
+  // program starts; from here when the display backend's start cannot fork
+  // (a child forked while that thread loads the driver could hang on its
+  // locks), else once the backend has started.
+  if (present::KeepBackendStartFromForking()) rm::PrepareSoftwareRenderer();
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
@@ -105,9 +110,6 @@ int main(int argc, char** argv) {
   std::string error;
   auto backend = present::StartBackend(wanted, &error);
   present::StartupTrace("backend");
-  // The 3D view's renderer gets ready while the window is made. Not before
-  // the backend: its start may fork (the session bus's launcher), and a child
-  // forked while that thread loads the driver can deadlock on its locks.
   rm::PrepareSoftwareRenderer();
   const bool shown = std::string(backend->name()) == "sdl";
   if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {

@@ -1,5 +1,5 @@
-// A private Xvfb at 1280 x 1024 on a free display number (-displayfd),
-// ended with the object.
+// A private Xvfb (1280 x 1024 unless told another screen size) on a free
+// display number (-displayfd), ended with the object.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +16,7 @@ namespace bench {
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
+  std::string screen = "1280x1024x24";
   bool Start() {
     int fds[2];
     if (::pipe(fds) != 0) return false;
@@ -25,7 +26,7 @@ struct Xvfb {
       const int devnull = ::open("/dev/null", O_WRONLY);
       ::dup2(devnull, 2);
       const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                static_cast<char*>(nullptr));
       ::_exit(127);
     }

@@ -4,7 +4,8 @@
 // upload to the X window), walked along a scripted path of 300 frames. In
 // the same run, frame by frame, bench/rm's raw OpenGL program draws the same
 // scene graph with the same camera, reads it back the same way and copies it
-// into an X window of the same size through SDL. Two houses: the demo house
+// into an X window of the same size through SDL, beside the control's on a
+// screen twice as wide. Two houses: the demo house
 // opened through LoadFile (furniture loaded), walked round inside the ground
 // floor, and bench/rm's 300k-triangle furnished house, circled at 60 units.
 // Prints every case, `demo house walk fps: N`, `demo house walk ratio: N`
@@ -12,6 +13,7 @@
 //   bench_walk
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,9 +59,18 @@ double CpuMs() {
   return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
 }
 
+// CPU time of the calling thread: what the rasteriser's threads wait for
+// while the scene is walked, bound and read back.
+double ThreadMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct WalkResult {
   double fps = 0, rawFps = 0, medianMs = 0, rawMedianMs = 0, worstMs = 0, ratio = 0;
   double cores = 0, rawCores = 0;  // CPU time over wall time of each side
+  double mainMs = 0, rawMainMs = 0;  // median CPU time of the main thread a frame
   double renderMedianMs = 0;       // of which the control's Render member
 };
 
@@ -90,20 +101,22 @@ WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Exten
     controlFrame();
     rawFrame();
   }
-  std::vector<double> controlMs, rawMs, ratios;
+  std::vector<double> controlMs, rawMs, ratios, controlMain, rawMain;
   double controlCpu = 0, rawCpu = 0;
   for (int i = 0; i < kFrames; ++i) {
     place(i);
-    double cpu = CpuMs();
+    double cpu = CpuMs(), main = ThreadMs();
     Clock::time_point t = Clock::now();
     controlFrame();
     controlMs.push_back(Ms(Clock::now() - t));
     controlCpu += CpuMs() - cpu;
-    cpu = CpuMs();
+    controlMain.push_back(ThreadMs() - main);
+    cpu = CpuMs(), main = ThreadMs();
     t = Clock::now();
     rawFrame();
     rawMs.push_back(Ms(Clock::now() - t));
     rawCpu += CpuMs() - cpu;
+    rawMain.push_back(ThreadMs() - main);
     ratios.push_back(controlMs.back() / rawMs.back());
   }
   double control = 0, rawTotal = 0;
@@ -117,23 +130,29 @@ WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Exten
   out.rawMedianMs = Median(rawMs);
   out.worstMs = *std::max_element(controlMs.begin(), controlMs.end());
   out.ratio = Median(ratios);
+  out.mainMs = Median(controlMain);
+  out.rawMainMs = Median(rawMain);
   renderMs.erase(renderMs.begin(), renderMs.begin() + kWarmUp);
   out.renderMedianMs = Median(renderMs);
   return out;
 }
 
 void Print(const char* name, const WalkResult& w) {
-  std::printf("%s: control %.1f fps (median %.2f ms, of which Render %.2f ms, worst %.2f ms, %.1f cores busy), "
-              "raw OpenGL %.1f fps (median %.2f ms, %.1f cores busy), ratio %.3f\n",
-              name, w.fps, w.medianMs, w.renderMedianMs, w.worstMs, w.cores, w.rawFps, w.rawMedianMs, w.rawCores,
-              w.ratio);
+  std::printf("%s: control %.1f fps (median %.2f ms, of which Render %.2f ms, worst %.2f ms, %.1f cores busy, "
+              "main thread %.2f ms CPU), raw OpenGL %.1f fps (median %.2f ms, %.1f cores busy, main thread %.2f ms "
+              "CPU), ratio %.3f\n",
+              name, w.fps, w.medianMs, w.renderMedianMs, w.worstMs, w.cores, w.mainMs, w.rawFps, w.rawMedianMs,
+              w.rawCores, w.rawMainMs, w.ratio);
 }
 
 }  // namespace
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Both windows side by side and whole on the screen, so that the X server
+  // copies each frame of both (a window under the other costs it nothing).
   bench::Xvfb xvfb;
+  xvfb.screen = "2560x1024x24";
   const std::string display = xvfb.UseHere();
   if (display.empty()) return 1;
   const auto made = bench::NewBenchBase("walk");
@@ -154,7 +173,7 @@ int main() {
   const win::HWND hwnd =
       win::CreateWindowEx(0, "BenchWalk", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, kWidth, kHeight, 0);
   gallery::FormsHost host(hwnd);
-  bench::RawWindow rawWindow(0, 0, kWidth, kHeight);
+  bench::RawWindow rawWindow(kWidth, 0, kWidth, kHeight);
   if (!rawWindow.Valid()) return 1;
 
   const auto placeControl = [&](bool landscape) {

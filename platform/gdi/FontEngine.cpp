@@ -87,13 +87,25 @@ std::string FontFileFor(const LOGFONT& f) {
   std::string name = family == Family::Serif ? "LiberationSerif" : family == Family::Mono ? "LiberationMono"
                                                                                           : "LiberationSans";
   name += bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "-Regular";
+  // Text is measured and drawn many times a frame (a walk's notice): each
+  // style's file is looked for on disk once.
+  static std::mutex m;
+  static std::map<std::string, std::string> resolved;
+  {
+    std::lock_guard lock(m);
+    if (auto it = resolved.find(name); it != resolved.end()) return it->second;
+  }
   std::string file = std::string(kFontDir) + name + ".ttf";
   std::error_code ec;
-  if (std::filesystem::is_regular_file(file, ec)) return file;
-  const char* familyName = family == Family::Serif ? "Liberation Serif"
-                           : family == Family::Mono ? "Liberation Mono"
-                                                    : "Liberation Sans";
-  return MatchedFontFile(familyName, bold, italic);
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    const char* familyName = family == Family::Serif ? "Liberation Serif"
+                             : family == Family::Mono ? "Liberation Mono"
+                                                      : "Liberation Sans";
+    file = MatchedFontFile(familyName, bold, italic);
+  }
+  std::lock_guard lock(m);
+  resolved.emplace(name, file);
+  return file;
 }
 
 // Where the Liberation fonts are not in their usual folder: the font the

@@ -1,6 +1,11 @@
 #include "platform/present/Backend.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/present/Headless.h"
 #include "platform/present/SdlBackend.h"
@@ -18,6 +23,9 @@ bool Set(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
 }
+
+constexpr const char* kSessionBus = "DBUS_SESSION_BUS_ADDRESS";
+bool sessionBusSet = false;  // set by KeepBackendStartFromForking, unset after the start
 
 Identity& TheIdentity() {
   static Identity identity;
@@ -37,6 +45,10 @@ std::shared_ptr<Backend> StartBackend(BackendKind kind, std::string* error) {
   std::shared_ptr<Backend> b;
   if (kind == BackendKind::Sdl || (kind == BackendKind::Auto && DisplayAvailable())) b = SdlBackend::Create(error);
   if (!b) b = std::make_shared<Headless>(kind == BackendKind::HeadlessLive);
+  if (sessionBusSet) {
+    ::unsetenv(kSessionBus);
+    sessionBusSet = false;
+  }
   Current() = b;
   win::SetDisplay(b);
   return b;
@@ -46,6 +58,19 @@ void StopBackend() {
   if (!Current()) return;
   win::SetDisplay(nullptr);
   Current().reset();
+}
+
+bool KeepBackendStartFromForking() {
+  if (const char* bus = std::getenv(kSessionBus)) return std::string_view(bus).find("autolaunch:") == std::string_view::npos;
+  // The user's bus, which the bus library takes when no address is set.
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    struct stat st {};
+    if (::stat((std::string(run) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid())
+      return true;
+  }
+  // An address of a kind the bus library does not know: it gives up at once.
+  sessionBusSet = ::setenv(kSessionBus, "disabled:", 1) == 0;
+  return sessionBusSet;
 }
 
 }  // namespace present

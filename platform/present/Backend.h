@@ -52,4 +52,14 @@ std::shared_ptr<Backend> StartBackend(BackendKind kind = BackendKind::Auto, std:
 // Uninstalls and closes the current backend.
 void StopBackend();
 
+// For a program that starts threads before the backend: keeps the backend's
+// start from forking, which it does to launch a session bus when the
+// environment names none (SDL asks the bus for input methods and the screen
+// saver; a bus launched for the program alone offers neither). A child
+// forked while another thread holds a library's lock can hang on it. Call
+// while the program has no other thread; the environment is as before once
+// StartBackend returned. False when the start may fork all the same (an
+// address that asks for a bus to be launched).
+bool KeepBackendStartFromForking();
+
 }  // namespace present

@@ -8,6 +8,7 @@
 
 #include "platform/rm/Direct3DRMMeshBuilder.h"
 #include "platform/rm/Direct3DRMTexture.h"
+#include "platform/rm/TextureImage.h"
 
 namespace rm {
 
@@ -139,7 +140,15 @@ uint32_t GlMeshCache::Texture(const std::shared_ptr<Direct3DRMTexture>& texture)
   // 0xAARRGGBB words are the bytes B, G, R, A in memory; the first row is the
   // picture's top, where texture coordinate v = 0 lies.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, img.pixels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are made here rather than by the driver, whose mipmap
+  // generation draws with shaders of its own that it compiles at every start.
+  TextureImage level;
+  int index = 0;
+  for (const TextureImage* above = &img; above->width > 1 || above->height > 1; above = &level) {
+    level = HalfSize(*above);
+    glTexImage2D(GL_TEXTURE_2D, ++index, GL_RGBA8, level.width, level.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 level.pixels.data());
+  }
   return t.name;
 }
 

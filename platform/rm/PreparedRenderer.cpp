@@ -1,5 +1,6 @@
 #include "platform/rm/PreparedRenderer.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,9 +18,11 @@ namespace {
 
 struct Preparation {
   std::mutex mutex;
+  std::condition_variable changed;
   std::thread thread;
   std::unique_ptr<GlRenderer> renderer;
-  int width = 16, height = 16;  // the size wanted
+  int width = 0, height = 0;  // the size wanted, 0 until told
+  bool wanted = false;        // Take or Drop waits for the end
   bool started = false;
 };
 
@@ -46,20 +49,24 @@ std::shared_ptr<Direct3DRMMeshBuilder> Quad(Direct3DRM& d3drm, float x, float z,
 }
 
 // Draws and reads back what a view of a house asks of the driver: lit by the
-// ambient light and the sun, textured (with mipmaps) and plain faces, opaque
-// and blended ones, the depth test on.
-void DrawSample(GlRenderer& renderer) {
+// ambient light and the sun, textured (with mipmaps) and plain faces, the
+// depth test on; opaque faces, or blended ones (drawn after the opaque ones,
+// with the texture still bound, as in a frame).
+void DrawSample(GlRenderer& renderer, bool blended) {
   Direct3DRM d3drm;
-  auto image = std::make_shared<TextureImage>();
-  image->width = image->height = 16;
-  image->pixels.assign(16 * 16, 0xFF806040u);
-  auto texture = std::make_shared<Direct3DRMTexture>(image);
-  std::shared_ptr<Direct3DRMMaterial> material;
-  d3drm.CreateMaterial(5, material);
-  const std::shared_ptr<Direct3DRMMeshBuilder> quads[] = {Quad(d3drm, -2, 10, 0xFFFFFFFFu), Quad(d3drm, 2, 10, 0xFF808080u),
-                                                          Quad(d3drm, 0, 8, 0x80FFFFFFu)};
-  quads[0]->SetTexture(texture);
-  quads[0]->SetMaterial(material);
+  std::vector<std::shared_ptr<Direct3DRMMeshBuilder>> quads;
+  if (blended) {
+    quads.push_back(Quad(d3drm, 0, 8, 0x80FFFFFFu));
+  } else {
+    auto image = std::make_shared<TextureImage>();
+    image->width = image->height = 16;
+    image->pixels.assign(16 * 16, 0xFF806040u);
+    std::shared_ptr<Direct3DRMMaterial> material;
+    d3drm.CreateMaterial(5, material);
+    quads = {Quad(d3drm, -2, 10, 0xFFFFFFFFu), Quad(d3drm, 2, 10, 0xFF808080u)};
+    quads[0]->SetTexture(std::make_shared<Direct3DRMTexture>(image));
+    quads[0]->SetMaterial(material);
+  }
   SceneContents scene;
   for (const auto& q : quads) scene.meshes.push_back({q, nullptr, Matrix4()});
   scene.ambient = {0.5, 0.5, 0.5};
@@ -76,23 +83,35 @@ void DrawSample(GlRenderer& renderer) {
   renderer.ReadFrame(pixels.data());
 }
 
+bool Wanted(Preparation& state) {
+  std::lock_guard lock(state.mutex);
+  return state.wanted;
+}
+
 void Prepare(Preparation& state) {
   if (EglContext::HardwarePresent()) return;
   auto renderer = GlRenderer::Create(EglContext::OpenSoftware(), 16, 16);
   if (!renderer) return;
-  DrawSample(*renderer);
+  DrawSample(*renderer, false);
+  // The blended faces' variant only while nobody waits: a house without
+  // them needs none, and one with them makes it as soon in its first frame.
+  if (!Wanted(state)) DrawSample(*renderer, true);
+  // Waits for the size the first device will have (the framebuffer is made
+  // here, not on the thread that takes it) until the renderer is wanted.
+  std::unique_lock lock(state.mutex);
   for (;;) {
-    int width, height;
-    {
-      std::lock_guard lock(state.mutex);
-      if (width = state.width, height = state.height; renderer->Width() == width && renderer->Height() == height) {
-        renderer->Release();
-        state.renderer = std::move(renderer);
-        return;
-      }
-    }
-    if (!renderer->Resize(width, height)) return;
+    state.changed.wait(lock, [&] {
+      return state.wanted || (state.width > 0 && (state.width != renderer->Width() || state.height != renderer->Height()));
+    });
+    const int width = state.width, height = state.height;
+    if (width <= 0 || (width == renderer->Width() && height == renderer->Height())) break;
+    lock.unlock();
+    const bool resized = renderer->Resize(width, height);
+    lock.lock();
+    if (!resized) return;
   }
+  renderer->Release();
+  state.renderer = std::move(renderer);
 }
 
 // What the preparation made, once it ended.
@@ -101,8 +120,10 @@ std::unique_ptr<GlRenderer> Finished() {
   std::thread running;
   {
     std::lock_guard lock(state.mutex);
+    state.wanted = true;
     running = std::move(state.thread);
   }
+  state.changed.notify_all();
   if (running.joinable()) running.join();
   std::lock_guard lock(state.mutex);
   return std::move(state.renderer);
@@ -121,12 +142,16 @@ void PrepareSoftwareRenderer() {
 void PreferPreparedSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   Preparation& state = State();
-  std::lock_guard lock(state.mutex);
-  state.width = width;
-  state.height = height;
+  {
+    std::lock_guard lock(state.mutex);
+    state.width = width;
+    state.height = height;
+  }
+  state.changed.notify_all();
 }
 
 std::unique_ptr<GlRenderer> TakePreparedRenderer(int width, int height) {
+  PreferPreparedSize(width, height);
   auto renderer = Finished();
   if (renderer && (renderer->Width() != width || renderer->Height() != height) && !renderer->Resize(width, height))
     return nullptr;

@@ -14,7 +14,9 @@ namespace rm {
 // machine with a hardware device, where the person may choose that one.
 void PrepareSoftwareRenderer();
 // The size the first device will most likely have: the preparation makes
-// its framebuffer that size (from the latest call before it ends).
+// its framebuffer that size (again at each later call), so that the thread
+// that takes the renderer finds it made. Once ready, the preparation waits
+// for these calls until the renderer is taken or dropped.
 void PreferPreparedSize(int width, int height);
 // The prepared renderer with a framebuffer of this size, after waiting for
 // the preparation to end; nullptr when none was started, it failed or it

@@ -28,5 +28,10 @@ bool DecodeBmp(std::span<const uint8_t> file, TextureImage& out);
 // The same texture from pixels already decoded: what DecodeBmp gives for the
 // picture saved as a bitmap.
 bool TextureFromImage(const pictures::Image& image, TextureImage& out);
+// The next smaller mipmap level: each side halved (at least 1), each pixel
+// the rounded mean, channel by channel, of the 2 x 2 pixels it covers (of
+// the one or two there are where a side is 1; an odd side's last row or
+// column is left out).
+TextureImage HalfSize(const TextureImage& image);
 
 }  // namespace rm

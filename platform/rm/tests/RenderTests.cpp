@@ -125,6 +125,28 @@ TEST_F(RenderTest, TexturesRepeatAndMultiplyTheLitColour) {
   EXPECT_COLOR(twice[40 * 64 + 24], 0x00FF00u);
 }
 
+// Far away a texture shows its smaller levels: a checkerboard of single
+// black and white texels turns grey, on sides that are no powers of two too
+// (a level missing would leave the texture incomplete, and black).
+TEST_F(RenderTest, MinifiedTexturesShowTheirSmallerLevels) {
+  AddLight(D3DRMLIGHT_AMBIENT, 1.0f, view->scene);
+  TempDir dir;
+  dir.Write("checker.bmp", Bmp24(12, 6, [](int x, int y) -> uint32_t { return (x + y) % 2 ? 0xFFFFFF : 0; }));
+  std::shared_ptr<Direct3DRMTexture> texture;
+  ASSERT_EQ(view->d3drm->LoadTexture((dir.Path() / "checker.bmp").string(), texture), D3DRM_OK);
+  view->device->SetTextureQuality(D3DRMTEXTURE_MIPLINEAR);
+  auto quad = Show(10, 5, 0xFFFFFFFF);
+  quad->SetTexture(texture);
+  // About four texels a pixel each way.
+  for (uint32_t v = 0; v < quad->GetVertexCount(); ++v) {
+    D3DVALUE u, t;
+    quad->GetTextureCoordinates(v, u, t);
+    quad->SetTextureCoordinates(v, u * 22, t * 43);
+  }
+  const auto frame = view->Frame();
+  for (auto [x, y] : {std::pair{16, 16}, {33, 40}, {50, 21}}) EXPECT_COLOR(frame[size_t(y) * 64 + x], 0x808080u);
+}
+
 // Transparent faces are drawn after the opaque ones whatever their order in
 // the scene, and among themselves from back to front.
 TEST_F(RenderTest, TransparentFacesBlendSortedOverOpaque) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/rm/Direct3DRM.h"
 #include "platform/rm/Direct3DRMTexture.h"
@@ -57,6 +58,36 @@ TEST(BmpDecoding, HostileHeadersFail) {
   for (size_t i = 0; i < bad.size(); ++i) {
     TextureImage img;
     EXPECT_FALSE(DecodeBmp(bad[i], img)) << "case " << i;
+  }
+}
+
+// Each smaller level: sides halved down to 1, channels averaged apart and
+// rounded, an odd side's last row or column left out.
+TEST(TextureLevels, HalfSizeAveragesTwoByTwoBlocks) {
+  struct Case {
+    int32_t width, height;
+    std::vector<uint32_t> pixels;
+    int32_t halfWidth, halfHeight;
+    std::vector<uint32_t> half;
+  };
+  const Case cases[] = {
+      {2, 2, {0xFF000000u, 0xFF000001u, 0xFF000001u, 0xFF000001u}, 1, 1, {0xFF000001u}},  // 3/4 rounds up
+      {2, 2, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, 1, 1, {0xFFFFFFFFu}},  // no carry across channels
+      {2, 2, {0x00FF0000u, 0xFF00FF00u, 0x000000FFu, 0xFFFFFFFFu}, 1, 1, {0x80808080u}},
+      {4, 2, {0x10u, 0x20u, 0x30u, 0x50u, 0x10u, 0x20u, 0x30u, 0x50u}, 2, 1, {0x18u, 0x40u}},
+      {3, 1, {0x10u, 0x20u, 0x99u}, 1, 1, {0x18u}},
+      {1, 3, {0x10u, 0x20u, 0x99u}, 1, 1, {0x18u}},
+      {1, 1, {0x12345678u}, 1, 1, {0x12345678u}},
+  };
+  for (const Case& c : cases) {
+    TextureImage image;
+    image.width = c.width;
+    image.height = c.height;
+    image.pixels = c.pixels;
+    const TextureImage half = HalfSize(image);
+    EXPECT_EQ(half.width, c.halfWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(half.height, c.halfHeight) << c.width << "x" << c.height;
+    EXPECT_EQ(half.pixels, c.half) << c.width << "x" << c.height;
   }
 }
 
