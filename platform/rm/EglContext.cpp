@@ -131,11 +131,12 @@ std::unique_ptr<EglContext> EglContext::OnDisplay(void* displayHandle) {
   return ctx;
 }
 
-std::unique_ptr<EglContext> EglContext::OpenSoftware() {
+std::unique_ptr<EglContext> EglContext::OpenSoftware(bool mayChangeEnvironment) {
   const Devices& d = EglDevices();
   if (d.software != EGL_NO_DEVICE_EXT) {
     if (auto ctx = OnDisplay(DeviceDisplay(d.software))) return ctx;
   }
+  if (!mayChangeEnvironment) return nullptr;
   return OnDisplay(SurfacelessSoftwareDisplay());
 }
 

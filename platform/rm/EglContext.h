@@ -11,7 +11,10 @@ namespace rm {
 class EglContext {
  public:
   // The software rasteriser; nullptr when EGL or the driver is unavailable.
-  static std::unique_ptr<EglContext> OpenSoftware();
+  // `mayChangeEnvironment` false: only Mesa's software EGL device, never the
+  // fallback that sets a variable of the environment while it initialises
+  // (for a thread running beside others, which may read the environment).
+  static std::unique_ptr<EglContext> OpenSoftware(bool mayChangeEnvironment = true);
   // The first EGL device that is not a software renderer; nullptr if none.
   static std::unique_ptr<EglContext> OpenHardware();
   // Whether OpenHardware can succeed on this machine (probed once).

@@ -90,7 +90,9 @@ bool Wanted(Preparation& state) {
 
 void Prepare(Preparation& state) {
   if (EglContext::HardwarePresent()) return;
-  auto renderer = GlRenderer::Create(EglContext::OpenSoftware(), 16, 16);
+  // The main thread runs beside this one: without a software device the
+  // first 3D device opens the fallback itself.
+  auto renderer = GlRenderer::Create(EglContext::OpenSoftware(false), 16, 16);
   if (!renderer) return;
   DrawSample(*renderer, false);
   // The blended faces' variant only while nobody waits: a house without
