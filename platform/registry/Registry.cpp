@@ -165,10 +165,15 @@ class Ticket {
 // (see Ticket); held() is false when the turn did not come or the lock could
 // not be taken within LockWait() (another process holds it for longer, or a
 // file cannot be opened).
+// The store's lock file, made when missing; -1 when it cannot be opened.
+int OpenLockFile(const stdfs::path& store) {
+  return ::open((store.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 class FileLock {
  public:
   explicit FileLock(const stdfs::path& store) {
-    fd_ = ::open((store.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = OpenLockFile(store);
     if (fd_ < 0) return;
     ticket_ = std::make_unique<Ticket>(store);
     const auto end = std::chrono::steady_clock::now() + LockWait();
@@ -474,7 +479,7 @@ LONG CheckStoreLock() {
   const stdfs::path file = StoreFile();
   if (file.empty()) return ERROR_ACCESS_DENIED;
   // A free lock needs no turn in the queue.
-  if (OwnedFd fd(::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (OwnedFd fd(OpenLockFile(file));
       fd.ok() && ::flock(fd.fd, LOCK_EX | LOCK_NB) == 0)
     return ERROR_SUCCESS;
   return FileLock(file).held() ? ERROR_SUCCESS : ERROR_LOCK_VIOLATION;
