@@ -19,14 +19,21 @@ size_t CheckedStride(int width, int height, int bytesPerPixel) {
 
 }  // namespace
 
-Surface::Surface(int width, int height, Format format, bool bottomUp, int stride)
+Surface::Surface(int width, int height, Format format, bool bottomUp, int stride, bool shareable)
     : width_(width), height_(height), format_(format), bottomUp_(bottomUp), stride_(stride),
-      bytes_(static_cast<size_t>(stride) * static_cast<size_t>(height)) {}
+      bytes_(shareable ? PixelMemory(static_cast<size_t>(stride) * static_cast<size_t>(height), PixelMemory::Shareable{})
+                       : PixelMemory(static_cast<size_t>(stride) * static_cast<size_t>(height))) {}
 
 std::shared_ptr<Surface> Surface::Create(int width, int height) {
   const size_t stride = CheckedStride(width, height, 4);
   if (stride == 0) return nullptr;
   return std::shared_ptr<Surface>(new Surface(width, height, Format::Rgb32, false, static_cast<int>(stride)));
+}
+
+std::shared_ptr<Surface> Surface::CreateShareable(int width, int height) {
+  const size_t stride = CheckedStride(width, height, 4);
+  if (stride == 0) return nullptr;
+  return std::shared_ptr<Surface>(new Surface(width, height, Format::Rgb32, false, static_cast<int>(stride), true));
 }
 
 std::shared_ptr<Surface> Surface::CreateDib(int width, int height, int bitsPerPixel, bool bottomUp) {

@@ -27,6 +27,8 @@ class Surface {
   // A device-independent bitmap's memory: 24 or 32 bits per pixel, rows padded
   // to 4 bytes, first row in memory the bottom row when bottomUp is set.
   // Cleared to zero. nullptr for an unsupported depth or a bad size.
+  // Create's surface in memory that another process may map (ShareFd).
+  static std::shared_ptr<Surface> CreateShareable(int width, int height);
   static std::shared_ptr<Surface> CreateDib(int width, int height, int bitsPerPixel, bool bottomUp);
 
   Surface(const Surface&) = delete;
@@ -43,6 +45,9 @@ class Surface {
   uint8_t* Bits() { return bytes_.data(); }
   const uint8_t* Bits() const { return bytes_.data(); }
   size_t SizeBytes() const { return bytes_.size(); }
+  // The memory file holding the pixels of a shareable surface (owned by the
+  // surface), else -1.
+  int ShareFd() const { return bytes_.fd(); }
 
   // Picture row y (0 = top) whatever the memory order.
   uint8_t* Row(int y) { return bytes_.data() + RowOffset(y); }
@@ -68,7 +73,7 @@ class Surface {
   void Touch() { ++generation_; }
 
  private:
-  Surface(int width, int height, Format format, bool bottomUp, int stride);
+  Surface(int width, int height, Format format, bool bottomUp, int stride, bool shareable = false);
   size_t RowOffset(int y) const {
     const int memRow = bottomUp_ ? height_ - 1 - y : y;
     return static_cast<size_t>(memRow) * static_cast<size_t>(stride_);

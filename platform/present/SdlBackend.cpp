@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "platform/present/SdlKeys.h"
@@ -103,8 +104,10 @@ std::shared_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
-  for (auto& [top, s] : shown_)
+  for (auto& [top, s] : shown_) {
+    s.image.reset();
     if (s.window) SDL_DestroyWindow(s.window);
+  }
   for (auto& [h, c] : cursors_) SDL_FreeCursor(c);
   SDL_StopTextInput();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -121,6 +124,7 @@ void SdlBackend::drop(HWND top) {
   auto it = shown_.find(top);
   if (it == shown_.end()) return;
   if (!it->second.passive) refocus_ = true;
+  it->second.image.reset();
   if (it->second.window) SDL_DestroyWindow(it->second.window);
   shown_.erase(it);
 }
@@ -158,7 +162,7 @@ void SdlBackend::sync(HWND top) {
     SDL_ShowWindow(s.window);
     s.rect = r;
     s.visible = true;
-    shown_[top] = s;
+    shown_[top] = std::move(s);
     if (passive) keepKeyboardFocus();
     else raised_ = top;  // a new window opens above the others
     return;
@@ -297,56 +301,94 @@ void SdlBackend::focusOnPress(HWND top) {
   if (SDL_GetKeyboardFocus() != it->second.window) SDL_SetWindowInputFocus(it->second.window);
 }
 
+// The window's picture shared with the X server, made anew at the window's
+// size; null where there is none and SDL's window surface serves.
+X11Image* SdlBackend::imageOf(Shown& s, const RECT& placed) {
+  if (s.sdlSurface) return nullptr;
+  if (s.image && s.image->width() == placed.width() && s.image->height() == placed.height()) return s.image.get();
+  s.image.reset();
+  s.image = X11Image::Create(s.window, placed.width(), placed.height());
+  s.sdlSurface = !s.image;
+  return s.image.get();
+}
+
 void SdlBackend::upload(HWND top, Shown& s) {
   const uint64_t gen = win::FrameGeneration(top);
   if (s.generation == gen && s.generation != 0) return;
   // Only the part of the frame whose windows drew is composed, copied and
   // sent (a walk changes the 3D view alone); a window new, shown again or
   // exposed takes all of it.
-  const bool tracing = s.generation == 0 && StartupTraceOn();
-  SDL_Surface* target = SDL_GetWindowSurface(s.window);
-  if (!target) return;
-  if (tracing) StartupTrace("surface", SDL_GetPixelFormatName(target->format->format));
-  RECT changed = win::FrameChangedSince(top, s.record);
+  const bool fresh = s.generation == 0;
+  const bool tracing = fresh && StartupTraceOn();
   RECT placed;
   win::GetWindowRect(top, &placed);
-  const RECT whole{0, 0, target->w, target->h};
-  const bool fresh = s.generation == 0;
-  if (fresh || placed.width() != target->w || placed.height() != target->h) changed = whole;
+  X11Image* image = imageOf(s, placed);
+  SDL_Surface* target = image ? nullptr : SDL_GetWindowSurface(s.window);
+  if (!image && !target) return;
+  const int width = image ? image->width() : target->w, height = image ? image->height() : target->h;
+  if (tracing) StartupTrace("surface", image ? "shared" : SDL_GetPixelFormatName(target->format->format));
+  RECT changed = win::FrameChangedSince(top, s.record);
+  const RECT whole{0, 0, width, height};
+  if (fresh || placed.width() != width || placed.height() != height) changed = whole;
   if (changed.left >= changed.right || changed.top >= changed.bottom) {
     s.generation = gen;
     return;
   }
   s.generation = 0;  // until this upload is through, the next one takes all
-  SDL_Rect area{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
-  SDL_Rect from = area;
   // An area that one window shows alone (a walk's 3D view) is taken from
   // that window's surface as it is, without composing it first.
   POINT at;
-  std::shared_ptr<gdi::Surface> frame = win::SoleSurface(top, changed, &at);
-  if (frame) from = SDL_Rect{at.x, at.y, area.w, area.h};
-  else frame = win::ComposeFrame(top, changed);
-  if (!frame) return;
-  if (tracing) StartupTrace("composed");
-  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->Bits(), frame->Width(), frame->Height(), 32,
-                                                        frame->Stride(), SDL_PIXELFORMAT_RGB888);
-  if (!src) return;
-  SDL_Rect to = area;
-  SDL_BlitSurface(src, &from, target, &to);
-  SDL_FreeSurface(src);
-  if (tracing) StartupTrace("blit");
-  SDL_UpdateWindowSurfaceRects(s.window, &area, 1);
+  std::shared_ptr<gdi::Surface> sole = win::SoleSurface(top, changed, &at);
+  if (image) {
+    // Composed or copied straight into the picture the server reads.
+    gdi::Surface& pixels = image->pixels();
+    if (sole) {
+      const size_t row = static_cast<size_t>(changed.right - changed.left) * 4;
+      for (int y = changed.top; y < changed.bottom; ++y)
+        std::memcpy(pixels.Row(y) + static_cast<size_t>(changed.left) * 4,
+                    sole->Row(at.y + y - changed.top) + static_cast<size_t>(at.x) * 4, row);
+    } else if (!win::ComposeFrameInto(top, changed, pixels)) {
+      return;
+    }
+    if (tracing) StartupTrace("composed");
+    image->put(changed);
+    if (tracing) StartupTrace("blit");
+  } else {
+    SDL_Rect area{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
+    SDL_Rect from = area;
+    std::shared_ptr<gdi::Surface> frame = sole;
+    if (frame) from = SDL_Rect{at.x, at.y, area.w, area.h};
+    else frame = win::ComposeFrame(top, changed);
+    if (!frame) return;
+    if (tracing) StartupTrace("composed");
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->Bits(), frame->Width(), frame->Height(), 32,
+                                                          frame->Stride(), SDL_PIXELFORMAT_RGB888);
+    if (!src) return;
+    SDL_Rect to = area;
+    SDL_BlitSurface(src, &from, target, &to);
+    SDL_FreeSurface(src);
+    if (tracing) StartupTrace("blit");
+    SDL_UpdateWindowSurfaceRects(s.window, &area, 1);
+  }
   ++framesShown_;
   if (fresh) StartupTrace("window", win::GetWindowText(top));
   s.generation = gen;
 }
 
-void SdlBackend::flush() {
+// A shared picture's put is read by the server while the program goes on;
+// SDL's window surface waits for it.
+void SdlBackend::uploadChanged() {
   const int64_t start = RealMicros();
   for (auto& [top, s] : shown_)
     if (s.visible && s.window) upload(top, s);
   lastPresentUs_ = start;
   pending_ = false;
+}
+
+void SdlBackend::flush() {
+  uploadChanged();
+  for (auto& [top, s] : shown_)
+    if (s.image) s.image->finish();
 }
 
 bool SdlBackend::changed() const {
@@ -369,16 +411,22 @@ void SdlBackend::present() {
     pending_ = true;  // the next wait ends in time to show it
     return;
   }
-  flush();
+  uploadChanged();
 }
 
 void SdlBackend::presentNow() {
-  if (changed()) flush();
+  if (changed()) uploadChanged();
 }
 
 std::shared_ptr<gdi::Surface> SdlBackend::shownPixels(HWND topLevel) {
   auto it = shown_.find(topLevel);
   if (it == shown_.end() || !it->second.visible) return nullptr;
+  if (X11Image* image = it->second.image.get()) {
+    const gdi::Surface& pixels = image->pixels();
+    auto out = gdi::Surface::Create(pixels.Width(), pixels.Height());
+    if (out) std::memcpy(out->Bits(), pixels.Bits(), std::min(out->SizeBytes(), pixels.SizeBytes()));
+    return out;
+  }
   SDL_Surface* target = SDL_GetWindowSurface(it->second.window);
   if (!target) return nullptr;
   auto out = gdi::Surface::Create(target->w, target->h);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/present/Backend.h"
+#include "platform/present/X11Image.h"
 #include "platform/win/FrameParts.h"
 
 struct SDL_Window;
@@ -35,7 +36,8 @@ class SdlBackend final : public Backend {
   std::shared_ptr<gdi::Surface> shownPixels(HWND topLevel) override;
   const char* name() const override { return "sdl"; }
 
-  // Uploads every changed window now, ignoring the rate limit.
+  // Uploads every changed window now, ignoring the rate limit, and returns
+  // once the display has them.
   void flush();
 
  private:
@@ -48,9 +50,14 @@ class SdlBackend final : public Backend {
     bool passive = false;  // never activated (tooltips, pop-up menus)
     bool minimised = false;
     win::FrameRecord record;  // what the window shows, to upload only what changed
+    // The picture shared with the X server; null: SDL's window surface.
+    std::unique_ptr<X11Image> image;
+    bool sdlSurface = false;  // no shared picture could be made
   };
   SdlBackend() = default;
   void upload(HWND top, Shown& s);
+  void uploadChanged();
+  X11Image* imageOf(Shown& s, const RECT& placed);
   bool changed() const;  // a shown window's frame is not what was uploaded
   void sync(HWND top);
   HWND topOf(uint32_t sdlWindowId) const;

@@ -224,15 +224,23 @@ std::shared_ptr<gdi::Surface> ComposeFrame(HWND topLevel, const RECT& area) {
   const auto before = frame;
   frame = Sized(frame, w->rect.width(), w->rect.height());
   if (!frame) return nullptr;
-  const RECT whole{0, 0, frame->Width(), frame->Height()};
-  const RECT clip = frame == before ? Intersect(area, whole) : whole;  // a new surface is composed whole
-  if (Empty(clip)) return frame;
-  // A window whose surface covers the frame paints all of it.
-  if (!w->surface || w->surface->Width() < frame->Width() || w->surface->Height() < frame->Height())
-    for (int y = clip.top; y < clip.bottom; ++y)
-      std::memset(frame->Row(y) + static_cast<size_t>(clip.left) * 4, 0, static_cast<size_t>(clip.width()) * 4);
-  ComposeInto(*frame, topLevel, POINT{0, 0}, clip);
+  // A new surface is composed whole.
+  ComposeFrameInto(topLevel, frame == before ? area : RECT{0, 0, frame->Width(), frame->Height()}, *frame);
   return frame;
+}
+
+bool ComposeFrameInto(HWND topLevel, const RECT& area, gdi::Surface& dst) {
+  WndObject* w = Find(topLevel);
+  if (!w || topLevel == Desktop()) return false;
+  if (dst.Width() != std::max(w->rect.width(), 1) || dst.Height() != std::max(w->rect.height(), 1)) return false;
+  const RECT clip = Intersect(area, RECT{0, 0, dst.Width(), dst.Height()});
+  if (Empty(clip)) return true;
+  // A window whose surface covers the frame paints all of it.
+  if (!w->surface || w->surface->Width() < dst.Width() || w->surface->Height() < dst.Height())
+    for (int y = clip.top; y < clip.bottom; ++y)
+      std::memset(dst.Row(y) + static_cast<size_t>(clip.left) * 4, 0, static_cast<size_t>(clip.width()) * 4);
+  ComposeInto(dst, topLevel, POINT{0, 0}, clip);
+  return true;
 }
 
 std::shared_ptr<gdi::Surface> ComposeScreen() {

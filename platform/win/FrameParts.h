@@ -15,6 +15,9 @@ using namespace win32;
 // ComposeFrame of Paint.h composing only `area` (frame coordinates) anew: the
 // rest of the reused surface keeps what the last composition put there.
 std::shared_ptr<gdi::Surface> ComposeFrame(HWND topLevel, const RECT& area);
+// The same into a presenter's own surface of the frame's size, which keeps
+// the rest; false when there is no such window or dst is not of its size.
+bool ComposeFrameInto(HWND topLevel, const RECT& area, gdi::Surface& dst);
 // What a presenter last took from a top-level window's frame: the windows
 // drawn into it, each with its surface, the surface's generation and the
 // part of the frame it shows.
