@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +21,7 @@
 #include "platform/present/Headless.h"
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
+#include "platform/present/X11Image.h"
 #include "platform/win/WindowSystem.h"
 
 namespace {
@@ -253,6 +261,146 @@ TEST_F(SdlTest, SdlInputArrivesAsWindowMessages) {
   for (const auto& g : Of(WM_CHAR)) chars.push_back(g.wParam);
   EXPECT_EQ(chars, (std::vector<WPARAM>{0xFC, '\r'}));
   EXPECT_FALSE(ModalAnswersScripted()) << "a person answers on a real display";
+}
+
+// The X path on a private Xvfb: what the X server shows in the window, read
+// back through a connection of the test's own.
+class XvfbTest : public PresentTest {
+ protected:
+  void SetUp() override {
+    PresentTest::SetUp();
+    driver_.emplace("SDL_VIDEODRIVER", "x11");
+    bus_.emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");  // no bus launched for SDL
+    // A display number whose socket name another network namespace holds
+    // leads elsewhere: the server keeps it and the next one takes another.
+    for (int attempt = 0; attempt < 4 && !reader_; ++attempt) {
+      const std::string display = StartServer();
+      if (display.empty()) GTEST_SKIP() << "no Xvfb";
+      display_.emplace("DISPLAY", display.c_str());
+      reader_ = XOpenDisplay(nullptr);
+    }
+    ASSERT_NE(reader_, nullptr);
+  }
+  std::string StartServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    servers_.push_back(pid);
+    close(fds[1]);
+    char number[16] = {};
+    const ssize_t got = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    return got > 0 ? ":" + std::to_string(std::atoi(number)) : std::string();
+  }
+  void TearDown() override {
+    SetDisplay(nullptr);
+    ResetWindowSystem(true);
+    backend_.reset();
+    SDL_Quit();
+    if (reader_) XCloseDisplay(reader_);
+    for (const pid_t server : servers_) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+    PresentTest::TearDown();
+  }
+  static ::Window XWindowOf(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
+  }
+  // The window's pixel on the X screen as 0x00RRGGBB.
+  unsigned long Shown(::Window w, int x, int y) {
+    XImage* image = XGetImage(reader_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xDEAD;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+  }
+  std::vector<pid_t> servers_;
+  std::optional<ScopedEnv> display_, driver_, bus_;
+  ::Display* reader_ = nullptr;
+  std::shared_ptr<present::SdlBackend> backend_;
+};
+
+TEST_F(XvfbTest, ASharedPictureShowsOnlyTheAreasPut) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("shared", 0, 0, 64, 48, SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(window, nullptr);
+  auto image = present::X11Image::Create(window, 64, 48);
+  ASSERT_NE(image, nullptr) << "Xvfb takes memory files";
+  gdi::Surface& pixels = image->pixels();
+  pixels.Clear(RGB(0, 0, 255));
+  image->put(RECT{0, 0, 64, 48});
+  image->pixels().SetRgb(5, 6, 0xFF0000);
+  image->pixels().SetRgb(40, 30, 0x00FF00);  // drawn, not put
+  image->put(RECT{4, 4, 8, 8});
+  image->finish();
+  const ::Window w = XWindowOf(window);
+  EXPECT_EQ(Shown(w, 5, 6), 0xFF0000u);
+  EXPECT_EQ(Shown(w, 4, 4), 0x0000FFu);
+  EXPECT_EQ(Shown(w, 40, 30), 0x0000FFu) << "only what was put shows";
+  EXPECT_EQ(Shown(w, 63, 47), 0x0000FFu);
+  image.reset();
+  SDL_DestroyWindow(window);
+}
+
+TEST_F(XvfbTest, TheBackendShowsEachWindowsChangesAndNewSizes) {
+  std::string error;
+  backend_ = present::SdlBackend::Create(&error);
+  ASSERT_NE(backend_, nullptr) << error;
+  SetDisplay(backend_);
+  const HWND frame = Painted(0, 20, 10, 120, 80, RGB(0, 0, 255));
+  const HWND view = Painted(frame, 10, 10, 40, 30, RGB(0, 255, 0));
+  DoEvents();
+  backend_->flush();
+  SDL_Window* sw = nullptr;
+  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
+  ASSERT_NE(sw, nullptr);
+  const ::Window w = XWindowOf(sw);
+  // Each change is put alone: the view by itself (taken from its surface as
+  // it is), then the frame around it (composed).
+  struct Step {
+    HWND repaint;
+    COLORREF colour;
+    POINT at;
+    unsigned long frameShows, viewShows;
+  };
+  const Step steps[] = {
+      {0, 0, {}, 0x0000FF, 0x00FF00},
+      {view, RGB(255, 0, 0), {}, 0x0000FF, 0xFF0000},
+      {frame, RGB(255, 255, 0), {}, 0xFFFF00, 0xFF0000},
+  };
+  for (const Step& step : steps) {
+    if (step.repaint) {
+      SetWindowLong(step.repaint, GWL_USERDATA, static_cast<LONG>(step.colour));
+      InvalidateRect(step.repaint, nullptr, FALSE);
+      DoEvents();
+      backend_->flush();
+    }
+    EXPECT_EQ(Shown(w, 2, 2), step.frameShows);
+    EXPECT_EQ(Shown(w, 119, 79), step.frameShows);
+    EXPECT_EQ(Shown(w, 15, 15), step.viewShows);
+    EXPECT_EQ(Shown(w, 49, 39), step.viewShows);
+  }
+  EXPECT_EQ(backend_->shownPixels(frame)->GetPixel(15, 15), RGB(255, 0, 0));
+  // A larger window is shown whole at its new size.
+  SetWindowPos(frame, 0, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+  DoEvents();
+  backend_->flush();
+  XSync(reader_, False);
+  EXPECT_EQ(Shown(w, 199, 149), 0xFFFF00u);
+  EXPECT_EQ(Shown(w, 15, 15), 0xFF0000u);
+  EXPECT_EQ(backend_->shownPixels(frame)->Width(), 200);
 }
 
 }  // namespace
