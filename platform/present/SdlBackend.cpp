@@ -322,6 +322,7 @@ void SdlBackend::upload(HWND top, Shown& s) {
   const bool tracing = fresh && StartupTraceOn();
   RECT placed;
   win::GetWindowRect(top, &placed);
+  if (tracing) StartupTrace("upload");
   X11Image* image = imageOf(s, placed);
   SDL_Surface* target = image ? nullptr : SDL_GetWindowSurface(s.window);
   if (!image && !target) return;
