@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   // program starts; from here when the display backend's start cannot fork
   // (a child forked while that thread loads the driver could hang on its
   // locks), else once the backend has started.
+  present::CacheComposeTable();
   if (present::KeepBackendStartFromForking()) rm::PrepareSoftwareRenderer();
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");

@@ -1,5 +1,8 @@
 // A private Xvfb (1280 x 1024 unless told another screen size) on a free
-// display number (-displayfd), ended with the object.
+// display number (-displayfd), ended with the object. It does not reset
+// when its last client leaves (-noreset): a desktop's server never does (its
+// window manager stays connected), and a reset takes 100-200 ms, which the
+// next program's connection would wait for.
 #pragma once
 
 #include <fcntl.h>
@@ -27,7 +30,7 @@ struct Xvfb {
       ::dup2(devnull, 2);
       const std::string fd = std::to_string(fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);

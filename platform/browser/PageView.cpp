@@ -11,10 +11,10 @@
 #include "platform/browser/Gradient.h"
 #include "platform/browser/LargeStack.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/net/Curl.h"
 #include "platform/text/Ansi.h"
 #include "platform/text/Strings.h"
 
-#include <curl/curl.h>
 #include <litehtml/url.h>
 
 namespace browser {
@@ -73,13 +73,15 @@ std::optional<std::string> FragmentOf(const std::string& address) {
   if (hash == std::string::npos) return std::nullopt;
   std::string fragment = address.substr(hash + 1);
   // Decoded by curl's URL parser; what it cannot decode stays as written.
-  CURLU* url = curl_url();
+  const net::CurlApi* curl = net::LoadCurl();
+  if (!curl) return fragment;
+  CURLU* url = curl->url();
   char* decoded = nullptr;
-  if (url && curl_url_set(url, CURLUPART_FRAGMENT, fragment.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(url, CURLUPART_FRAGMENT, &decoded, CURLU_URLDECODE) == CURLUE_OK && decoded)
+  if (url && curl->url_set(url, CURLUPART_FRAGMENT, fragment.c_str(), 0) == CURLUE_OK &&
+      curl->url_get(url, CURLUPART_FRAGMENT, &decoded, CURLU_URLDECODE) == CURLUE_OK && decoded)
     fragment = decoded;
-  curl_free(decoded);
-  curl_url_cleanup(url);
+  curl->free(decoded);
+  curl->url_cleanup(url);
   return fragment;
 }
 

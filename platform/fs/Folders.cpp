@@ -159,20 +159,30 @@ stdfs::path UserBase() {
   return s.base;
 }
 
-stdfs::path ConfigFolder() {
+namespace {
+
+// A private folder of the user base (self-contained bases), else the
+// program's folder in an XDG base folder ($variable, or ~/homeFallback).
+stdfs::path PerUserFolder(const char* inBase, const char* variable, const char* homeFallback) {
   stdfs::path dir;
   stdfs::path base = UserBase();
   if (base.empty()) return {};
   if (Current().selfContained) {
-    dir = base / "config";
+    dir = base / inBase;
   } else {
-    stdfs::path cfg = EnvFolder("XDG_CONFIG_HOME");
-    if (cfg.empty() && !EnvFolder("HOME").empty()) cfg = EnvFolder("HOME") / ".config";
-    if (cfg.empty()) return {};
-    dir = cfg / "kevor3d";
+    stdfs::path xdg = EnvFolder(variable);
+    if (xdg.empty() && !EnvFolder("HOME").empty()) xdg = EnvFolder("HOME") / homeFallback;
+    if (xdg.empty()) return {};
+    dir = xdg / "kevor3d";
   }
   return KeepPrivateFolder(dir) ? dir : stdfs::path();
 }
+
+}  // namespace
+
+stdfs::path ConfigFolder() { return PerUserFolder("config", "XDG_CONFIG_HOME", ".config"); }
+
+stdfs::path CacheFolder() { return PerUserFolder("cache", "XDG_CACHE_HOME", ".cache"); }
 
 stdfs::path DriveRoot(char letter) {
   char up = UpperLetter(letter);

@@ -23,6 +23,9 @@ std::filesystem::path UserBase();
 // KV_USER_BASE or a test run keep it inside the user base; else
 // $XDG_CONFIG_HOME/kevor3d or ~/.config/kevor3d. Empty when none can be had.
 std::filesystem::path ConfigFolder();
+// Folder of caches the program can make again, private: "cache" in a
+// self-contained user base; else $XDG_CACHE_HOME/kevor3d or ~/.cache/kevor3d.
+std::filesystem::path CacheFolder();
 
 // Linux folder behind a drive letter: "Z" is the Linux root, every other
 // letter a folder of that name (lower case) in the user base, unless set.

@@ -1,19 +1,22 @@
 #include "platform/net/Address.h"
 
-#include <curl/curl.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 
+#include "platform/net/Curl.h"
 #include "platform/text/Strings.h"
 
 namespace net {
 
 namespace {
 
+// Only made once the library has loaded.
+const CurlApi& Curl() { return *LoadCurl(); }
+
 struct UrlFree {
-  void operator()(CURLU* h) const { curl_url_cleanup(h); }
+  void operator()(CURLU* h) const { Curl().url_cleanup(h); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlFree>;
 
@@ -25,9 +28,9 @@ bool PlainText(std::string_view s) {
 
 std::optional<std::string> Part(CURLU* h, CURLUPart part, unsigned flags = 0) {
   char* value = nullptr;
-  if (curl_url_get(h, part, &value, flags) != CURLUE_OK || !value) return std::nullopt;
+  if (Curl().url_get(h, part, &value, flags) != CURLUE_OK || !value) return std::nullopt;
   std::string out(value);
-  curl_free(value);
+  Curl().free(value);
   return out;
 }
 
@@ -54,20 +57,20 @@ std::optional<Address> Read(CURLU* h) {
 }  // namespace
 
 std::optional<Address> ParseAddress(std::string_view url) {
-  if (!PlainText(url)) return std::nullopt;
-  UrlHandle h(curl_url());
-  if (!h || curl_url_set(h.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+  if (!PlainText(url) || !LoadCurl()) return std::nullopt;
+  UrlHandle h(Curl().url());
+  if (!h || Curl().url_set(h.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
     return std::nullopt;
   return Read(h.get());
 }
 
 std::optional<Address> ResolveAddress(std::string_view base, std::string_view reference) {
-  if (!PlainText(base) || !PlainText(reference)) return std::nullopt;
-  UrlHandle h(curl_url());
-  if (!h || curl_url_set(h.get(), CURLUPART_URL, std::string(base).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+  if (!PlainText(base) || !PlainText(reference) || !LoadCurl()) return std::nullopt;
+  UrlHandle h(Curl().url());
+  if (!h || Curl().url_set(h.get(), CURLUPART_URL, std::string(base).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
     return std::nullopt;
   // The flags the transfer follows a redirect with.
-  if (curl_url_set(h.get(), CURLUPART_URL, std::string(reference).c_str(),
+  if (Curl().url_set(h.get(), CURLUPART_URL, std::string(reference).c_str(),
                    CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
     return std::nullopt;
   return Read(h.get());

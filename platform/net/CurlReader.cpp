@@ -1,6 +1,5 @@
 #include "platform/net/CurlReader.h"
 
-#include <curl/curl.h>
 #include <poll.h>
 
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/fs/Beneath.h"
+#include "platform/net/Curl.h"
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Timers.h"
@@ -20,6 +20,8 @@ namespace net {
 
 namespace {
 constexpr win::Duration kProgressInterval = std::chrono::milliseconds(100);
+// Only called once the library has loaded (a reader without it starts no read).
+const CurlApi& Curl() { return *LoadCurl(); }
 }  // namespace
 
 struct CurlReader::Transfer {
@@ -52,7 +54,7 @@ struct CurlReader::Transfer {
 
   ~Transfer() {
     if (deadlineTimer) win::KillTimer(0, deadlineTimer);
-    if (headers) curl_slist_free_all(headers);
+    if (headers) Curl().slist_free_all(headers);
     if (localFd >= 0) ::close(localFd);
   }
 
@@ -60,7 +62,7 @@ struct CurlReader::Transfer {
   // successful response's headers; FTP and files: with the first data).
   void askSize() {
     curl_off_t cl = -1;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &cl) == CURLE_OK && cl >= 0) announced = cl;
+    if (Curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &cl) == CURLE_OK && cl >= 0) announced = cl;
     sizeAsked = true;
   }
   // The first news, a newly announced size and the final count are reported
@@ -81,13 +83,13 @@ namespace {
 using Transfer = CurlReader::Transfer;
 
 void GlobalInit() {
-  static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  static const bool done = [] { return Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
   (void)done;
 }
 
 bool IsHttp(CURL* easy) {
   const char* scheme = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return false;
+  if (Curl().easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme) return false;
   return text::EqualsAsciiNoCase(scheme, "http") || text::EqualsAsciiNoCase(scheme, "https");
 }
 
@@ -98,13 +100,13 @@ bool RedirectAllowed(Transfer& t, std::string_view line) {
   constexpr std::string_view kLocation = "location:";
   if (line.size() < kLocation.size() || !text::EqualsAsciiNoCase(line.substr(0, kLocation.size()), kLocation)) return true;
   long code = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
   if (code < 300 || code >= 400) return true;
   std::string_view value = line.substr(kLocation.size());
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
   const char* current = nullptr;
-  curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+  Curl().easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
   const auto next = ResolveAddress(current ? current : "", value);
   if (next && t.allow(next->url)) return true;
   t.refused = "redirect to an address that is not allowed";
@@ -119,7 +121,7 @@ size_t OnHeader(char* line, size_t size, size_t count, void* user) {
   const bool blank = (n == 2 && line[0] == '\r' && line[1] == '\n') || (n == 1 && line[0] == '\n');
   if (blank && IsHttp(t->easy)) {
     long code = 0;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    Curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
     // Only the final, successful response announces the size of what follows.
     if (code >= 200 && code < 300) t->askSize();
   }
@@ -143,15 +145,15 @@ size_t OnData(char* bytes, size_t size, size_t count, void* user) {
 
 
 void Judge(Transfer& t, CURLcode result) {
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
+  Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.statusCode);
   const char* type = nullptr;
-  if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) t.contentType = type;
+  if (Curl().easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) t.contentType = type;
   const char* address = nullptr;
-  if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address) t.address = address;
+  if (Curl().easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address) t.address = address;
   if (!t.sizeAsked && result == CURLE_OK) t.askSize();
   if (result == CURLE_OK && t.allow) {
     const char* effective = nullptr;
-    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
+    Curl().easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
     if (!effective || !t.allow(effective)) {
       t.outcome = ReadOutcome::Failed;
       t.message = "the body came from an address that is not allowed";
@@ -185,7 +187,7 @@ void Judge(Transfer& t, CURLcode result) {
                                                         " bytes accepted"
              : t.keepFailed      ? std::string("received bytes could not be stored")
              : t.error[0]  ? std::string(t.error)
-                           : std::string(curl_easy_strerror(result));
+                           : std::string(Curl().easy_strerror(result));
 }
 
 std::string& TestAuthority() {
@@ -238,28 +240,30 @@ std::string UrlOf(const std::string& target, Transfer& t) {
 }  // namespace
 
 CurlReader::CurlReader() {
+  if (!LoadCurl()) return;
   GlobalInit();
-  multi_ = curl_multi_init();
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlReader::OnSocket);
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlReader::OnTimer);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  multi_ = Curl().multi_init();
+  Curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlReader::OnSocket);
+  Curl().multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  Curl().multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlReader::OnTimer);
+  Curl().multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 }
 
 CurlReader::~CurlReader() {
   for (auto& [id, t] : reads_) {
-    if (t->attached) curl_multi_remove_handle(multi_, t->easy);
-    curl_easy_cleanup(t->easy);
+    if (t->attached) Curl().multi_remove_handle(multi_, t->easy);
+    Curl().easy_cleanup(t->easy);
   }
   reads_.clear();
-  curl_multi_cleanup(multi_);
+  if (multi_) Curl().multi_cleanup(multi_);
   for (const auto& [fd, source] : sources_) win::RemoveWaitSource(source);
   if (timer_) win::KillTimer(0, timer_);
 }
 
 ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
+  if (!multi_) return 0;
   auto t = std::make_unique<Transfer>();
-  t->easy = curl_easy_init();
+  t->easy = Curl().easy_init();
   if (!t->easy) return 0;
   t->id = nextId_++;
   if (nextId_ == 0) nextId_ = 1;
@@ -269,38 +273,38 @@ ReadId CurlReader::Start(const ReadRequest& request, ReadEvents events) {
   if (request.spillBeside.ok()) t->data->spillBeside(request.spillBeside);
   t->allow = request.allow;
   const std::string url = UrlOf(request.target, *t);
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  if (!TestAuthority().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, TestAuthority().c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,file");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
-  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  if (!TestAuthority().empty()) Curl().easy_setopt(e, CURLOPT_CAINFO, TestAuthority().c_str());
+  Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,file");
+  Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+  Curl().easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+  Curl().easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
+  Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+  Curl().easy_setopt(e, CURLOPT_HEADERDATA, t.get());
   if (!request.user.empty() || !request.password.empty()) {
     // Sent only to the host that was asked for, never after a redirect to another.
-    curl_easy_setopt(e, CURLOPT_USERNAME, request.user.c_str());
-    curl_easy_setopt(e, CURLOPT_PASSWORD, request.password.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    Curl().easy_setopt(e, CURLOPT_USERNAME, request.user.c_str());
+    Curl().easy_setopt(e, CURLOPT_PASSWORD, request.password.c_str());
+    Curl().easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
   }
   for (const std::string& h : request.headers) {
     if (h.find_first_of("\r\n") != std::string::npos || h.find(':') == std::string::npos) continue;
-    t->headers = curl_slist_append(t->headers, h.c_str());
+    t->headers = Curl().slist_append(t->headers, h.c_str());
   }
-  if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  if (t->headers) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
   const ReadId id = t->id;
   Transfer* raw = t.get();
   reads_.emplace(id, std::move(t));
   // Adding arms curl's timer; the read begins on the loop's next pass.
-  if (curl_multi_add_handle(multi_, raw->easy) != CURLM_OK) {
+  if (Curl().multi_add_handle(multi_, raw->easy) != CURLM_OK) {
     Erase(id);
     return 0;
   }
@@ -324,7 +328,7 @@ void CurlReader::Overdue(ReadId id) {
   if (t.deadlineTimer) win::KillTimer(0, t.deadlineTimer);
   t.deadlineTimer = 0;
   if (t.finished) return;
-  if (t.attached) curl_multi_remove_handle(multi_, t.easy);
+  if (t.attached) Curl().multi_remove_handle(multi_, t.easy);
   t.attached = false;
   t.finished = true;
   t.outcome = ReadOutcome::Overdue;
@@ -337,7 +341,7 @@ bool CurlReader::Answered(ReadId id) const {
   auto it = reads_.find(id);
   if (it == reads_.end()) return false;
   curl_off_t connect = 0;
-  curl_easy_getinfo(it->second->easy, CURLINFO_CONNECT_TIME_T, &connect);
+  Curl().easy_getinfo(it->second->easy, CURLINFO_CONNECT_TIME_T, &connect);
   return connect > 0 || it->second->headerSeen;
 }
 
@@ -353,8 +357,8 @@ void CurlReader::Erase(ReadId id) {
   if (it == reads_.end()) return;
   std::unique_ptr<Transfer> t = std::move(it->second);
   reads_.erase(it);
-  if (t->attached) curl_multi_remove_handle(multi_, t->easy);
-  curl_easy_cleanup(t->easy);
+  if (t->attached) Curl().multi_remove_handle(multi_, t->easy);
+  Curl().easy_cleanup(t->easy);
 }
 
 int CurlReader::OnSocket(void*, int fd, int what, void* self, void*) {
@@ -400,22 +404,22 @@ int CurlReader::OnTimer(void*, long timeoutMs, void* self) {
 
 void CurlReader::Drive(int fd, int flags) {
   int running = 0;
-  curl_multi_socket_action(multi_, fd, flags, &running);
+  Curl().multi_socket_action(multi_, fd, flags, &running);
   CollectFinished();
   Notify();
 }
 
 void CurlReader::CollectFinished() {
   int left = 0;
-  while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+  while (CURLMsg* m = Curl().multi_info_read(multi_, &left)) {
     if (m->msg != CURLMSG_DONE) continue;
     Transfer* t = nullptr;
-    curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+    Curl().easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
     const CURLcode result = m->data.result;
     if (!t) continue;
     Judge(*t, result);
     t->data->seal();
-    curl_multi_remove_handle(multi_, t->easy);
+    Curl().multi_remove_handle(multi_, t->easy);
     t->attached = false;
     t->finished = true;
   }

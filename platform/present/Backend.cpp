@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/fs/Folders.h"
 #include "platform/present/Headless.h"
 #include "platform/present/SdlBackend.h"
 
@@ -71,6 +73,14 @@ bool KeepBackendStartFromForking() {
   // An address of a kind the bus library does not know: it gives up at once.
   sessionBusSet = ::setenv(kSessionBus, "disabled:", 1) == 0;
   return sessionBusSet;
+}
+
+void CacheComposeTable() {
+  if (Set("XCOMPOSECACHE")) return;
+  const std::filesystem::path cache = winfs::CacheFolder();
+  if (cache.empty()) return;
+  const std::filesystem::path dir = cache / "compose";
+  if (winfs::CreatePrivateFolder(dir)) ::setenv("XCOMPOSECACHE", dir.c_str(), 1);
 }
 
 }  // namespace present

@@ -62,4 +62,12 @@ void StopBackend();
 // address that asks for a bus to be launched).
 bool KeepBackendStartFromForking();
 
+// Lets the X library keep the compose table it reads for text input (dead
+// keys, compose sequences) in the program's cache folder, compiled, so that
+// a later start maps it instead of parsing the locale's table again (about
+// 15 ms of the backend's start). Leaves a folder the user set
+// ($XCOMPOSECACHE) alone; the X library uses none for the superuser. Call
+// while the program has no other thread (it sets the environment).
+void CacheComposeTable();
+
 }  // namespace present

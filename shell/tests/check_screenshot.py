@@ -3,7 +3,8 @@ language German, its own runtime, data and registry folders) and checks the
 picture: a window that fills the screen, the title strip, both rows of menu
 bars and the status bar drawn; with a project on the command line the 3D view
 shows something other than its background in its centre, without one the
-start picture shows there."""
+start picture shows there. A start with a project (a file) loads no transfer
+library: libcurl and its two dozen libraries come with the first read."""
 import os
 import subprocess
 import sys
@@ -30,9 +31,15 @@ def main():
                    XDG_RUNTIME_DIR=run_dir, XDG_DATA_HOME=os.path.join(base, "data"),
                    KV_REGISTRY_FILE=os.path.join(base, "registry"))
         env.pop("KV_TEST", None)
+        loads = os.path.join(base, "loads")
+        if project:
+            env.update(LD_DEBUG="files", LD_DEBUG_OUTPUT=loads)
         run = subprocess.run([program] + project, env=env, timeout=300)
         if run.returncode != 0:
             raise SystemExit(f"Zimview failed with {run.returncode}")
+        for name in os.listdir(base):
+            if name.startswith("loads.") and "libcurl" in open(os.path.join(base, name), errors="replace").read():
+                raise SystemExit("a start with a file loaded libcurl")
     width, height, pixel = read_bmp(out)
     if (width, height) != (1024, 768):
         raise SystemExit(f"window {width}x{height} does not fill the 1024x768 screen")

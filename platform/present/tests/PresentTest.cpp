@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/fs/Folders.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/present/Backend.h"
 #include "platform/present/Headless.h"
@@ -117,6 +120,23 @@ TEST_F(PresentTest, DisplayCountsOnlyOutsideTests) {
   EXPECT_STREQ(b->name(), "headless");
   EXPECT_EQ(GetDisplay(), b.get());
   EXPECT_TRUE(ModalAnswersScripted());
+}
+
+TEST_F(PresentTest, ComposeTableIsCachedInThePrivateCacheFolderUnlessTheUserChoseOne) {
+  winfs::ScopedUserBase base;
+  {
+    ScopedEnv none("XCOMPOSECACHE", nullptr);
+    present::CacheComposeTable();
+    const char* dir = std::getenv("XCOMPOSECACHE");
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(std::filesystem::path(dir), winfs::CacheFolder() / "compose");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+  ScopedEnv own("XCOMPOSECACHE", "/elsewhere/compose");
+  present::CacheComposeTable();
+  EXPECT_STREQ(std::getenv("XCOMPOSECACHE"), "/elsewhere/compose");
 }
 
 TEST_F(PresentTest, HeadlessHelpersDeliverInputAndReadPixelsAtClientPoints) {
