@@ -188,4 +188,20 @@ std::unique_ptr<GlRenderer> TakePreparedRenderer(int width, int height) {
 
 void DropPreparedRenderer() { Finished().reset(); }
 
+bool PreparedRendererPending() {
+  Preparation& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.thread.joinable();
+}
+
+void WantPreparedRenderer(int width, int height) {
+  PreferPreparedSize(width, height);
+  Preparation& state = State();
+  {
+    std::lock_guard lock(state.mutex);
+    state.wanted = true;
+  }
+  state.changed.notify_all();
+}
+
 }  // namespace rm
