@@ -159,6 +159,9 @@ void frmMain::DesignView() {
   view.WriteProperty("uselandscape", Variant::boolean(true));
   Browser = Add<browser::WebBrowser>("Browser");
   Browser->SetPixelRect(Twips(10620, 4185, 2880, 2250));
+  // Hidden until a page arrives (that shows it): behind the view only its
+  // border would show, over the frame's own, for a window-sized surface.
+  Browser->SetVisible(false);
   KV3D = PlaceControl(*this, kKEVOR3DProgId, "KV3D", Twips(-30, 1260, 9705, 5400), &view);
 
   Shape1 = Add<forms::Shape>("Shape1");
@@ -172,7 +175,7 @@ void frmMain::DesignView() {
   Picture4->SetAutoSize(true);
   Picture4->SetPicture(ShellPictures::StartPicture());
   // Until the first view switch: the start picture in front of the view,
-  // the browser behind both.
+  // the hidden browser behind both.
   Browser->ZOrder(1);
   Picture4->ZOrder(0);
 }

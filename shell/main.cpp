@@ -20,6 +20,7 @@
 #include <string>
 
 #include "common/desktop/ProjectAssociation.h"
+#include "platform/gdi/PixelMemory.h"
 #include "platform/present/Backend.h"
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
@@ -28,6 +29,7 @@
 #include "platform/shell/Termination.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Modal.h"
+#include "platform/win/System.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "shell/ControlHost.h"
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
   zimview::LoadControlLibraries();
   AllocateThreadStorage();
   present::StartupTrace("libraries");
+  // Its thread is made before the renderer's preparation holds the loader.
+  gdi::PixelReserve::Start();
   // The 3D view's renderer gets ready on a thread of its own while the
   // program starts; from here when the display backend's start cannot fork
   // (a child forked while that thread loads the driver could hang on its
@@ -112,6 +116,10 @@ int main(int argc, char** argv) {
   auto backend = present::StartBackend(wanted, &error);
   present::StartupTrace("backend");
   rm::PrepareSoftwareRenderer();
+  // The screen-sized surfaces of the first paint, made ahead meanwhile: the
+  // main window's, the 3D view's and the composed frame.
+  gdi::PixelReserve::Fill(3, size_t{4} * static_cast<size_t>(win::GetSystemMetrics(win::SM_CXSCREEN)) *
+                                 static_cast<size_t>(win::GetSystemMetrics(win::SM_CYSCREEN)));
   const bool shown = std::string(backend->name()) == "sdl";
   if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
     std::fprintf(stderr, "Zimview: no display%s%s (set DISPLAY or WAYLAND_DISPLAY)\n", error.empty() ? "" : ": ",
@@ -153,5 +161,6 @@ int main(int argc, char** argv) {
   zimview::EndInstance();
   rm::DropPreparedRenderer();
   present::StopBackend();
+  gdi::PixelReserve::Stop();
   return rc;
 }

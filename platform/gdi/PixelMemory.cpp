@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace gdi {
 
@@ -17,6 +21,143 @@ constexpr size_t kMapFrom = size_t{1} << 20;
 constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
 #endif
 
+size_t MappedLength(size_t size) { return (size + kHuge - 1) / kHuge * kHuge; }
+
+// `length` bytes (a multiple of 2 MB) on a 2 MB boundary, marked for huge
+// pages; nullptr when the memory cannot be had.
+uint8_t* MapAligned(size_t length) {
+  // Map one huge page more than needed and keep the aligned part.
+  void* p = ::mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
+  if (aligned > start) ::munmap(p, aligned - start);
+  if (const size_t tail = start + length + kHuge - (aligned + length)) ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint: without it, small pages
+  return reinterpret_cast<uint8_t*>(aligned);
+}
+
+// The kernel zeroes a page at its first write: one write a page does all of
+// it now. Only for memory nobody else sees yet.
+void Touch(uint8_t* data, size_t length) {
+  const size_t page = static_cast<size_t>(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+  for (size_t at = 0; at < length; at += page) static_cast<volatile uint8_t*>(data)[at] = 0;
+}
+
+class Reserve {
+ public:
+  enum class State { Waiting, Making, Ready };
+  struct Block {
+    unsigned id;
+    size_t length;
+    State state;
+    uint8_t* data;
+  };
+
+  void start() {
+    std::lock_guard lock(m_);
+    startLocked();
+  }
+
+  void fill(int count, size_t bytes) {
+    if (count <= 0 || bytes < kMapFrom) return;
+    std::lock_guard lock(m_);
+    for (int i = 0; i < count; ++i) blocks_.push_back({nextId_++, MappedLength(bytes), State::Waiting, nullptr});
+    startLocked();
+    cv_.notify_all();
+  }
+
+  int left() {
+    std::lock_guard lock(m_);
+    return static_cast<int>(blocks_.size());
+  }
+
+  // A block made ready for `length` bytes (at most one huge page more; its
+  // length in *mapped), or nullptr when none is coming (the caller maps its
+  // own). One still being made is waited for: it is ready sooner than a
+  // block the caller would make itself.
+  uint8_t* take(size_t length, size_t* mapped) {
+    std::unique_lock lock(m_);
+    for (;;) {
+      const auto it = std::find_if(blocks_.begin(), blocks_.end(),
+                                   [&](const Block& b) { return b.length >= length && b.length - length <= kHuge; });
+      if (it == blocks_.end()) return nullptr;
+      if (it->state == State::Ready) {
+        uint8_t* data = it->data;
+        *mapped = it->length;
+        blocks_.erase(it);
+        return data;
+      }
+      const unsigned id = it->id;
+      cv_.wait(lock, [&] {
+        return std::none_of(blocks_.begin(), blocks_.end(),
+                            [&](const Block& b) { return b.id == id && b.state != State::Ready; });
+      });
+    }
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(m_);
+      stopping_ = true;
+      cv_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+    std::lock_guard lock(m_);
+    for (const Block& b : blocks_)
+      if (b.data) ::munmap(b.data, b.length);
+    blocks_.clear();
+    stopping_ = false;
+    cv_.notify_all();
+  }
+
+ private:
+  void startLocked() {
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+  }
+
+  void run() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      auto it = blocks_.end();
+      cv_.wait(lock, [&] {
+        it = std::find_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.state == State::Waiting; });
+        return stopping_ || it != blocks_.end();
+      });
+      if (stopping_) return;
+      it->state = State::Making;
+      const unsigned id = it->id;
+      const size_t length = it->length;
+      lock.unlock();
+      uint8_t* data = MapAligned(length);
+      if (data) Touch(data, length);
+      lock.lock();
+      // Nobody takes a block while it is made: it is still there.
+      auto made = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.id == id; });
+      if (data) {
+        made->data = data;
+        made->state = State::Ready;
+      } else {
+        blocks_.erase(made);
+      }
+      cv_.notify_all();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<Block> blocks_;
+  unsigned nextId_ = 0;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+// Never destroyed: surfaces may be made and freed until the process ends.
+Reserve& TheReserve() {
+  static Reserve* r = new Reserve;
+  return *r;
+}
+
 }  // namespace
 
 PixelMemory::PixelMemory(size_t size) : size_(size) {
@@ -25,17 +166,11 @@ PixelMemory::PixelMemory(size_t size) : size_(size) {
     if (!data_) throw std::bad_alloc();
     return;
   }
-  // Map one huge page more than needed and keep the aligned part.
-  const size_t length = (size + kHuge - 1) / kHuge * kHuge;
-  void* p = ::mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<uintptr_t>(p);
-  const uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
-  if (aligned > start) ::munmap(p, aligned - start);
-  if (const size_t tail = start + length + kHuge - (aligned + length)) ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint: without it, small pages
-  data_ = reinterpret_cast<uint8_t*>(aligned);
-  mapped_ = length;
+  mapped_ = MappedLength(size);
+  data_ = TheReserve().take(mapped_, &mapped_);
+  reserved_ = data_ != nullptr;
+  if (!data_) data_ = MapAligned(mapped_);
+  if (!data_) throw std::bad_alloc();
 }
 
 PixelMemory::PixelMemory(size_t size, Shareable) : size_(size) {
@@ -63,5 +198,14 @@ PixelMemory::~PixelMemory() {
   else
     std::free(data_);
 }
+
+namespace PixelReserve {
+
+void Start() { TheReserve().start(); }
+void Fill(int count, size_t bytes) { TheReserve().fill(count, bytes); }
+int Left() { return TheReserve().left(); }
+void Stop() { TheReserve().stop(); }
+
+}  // namespace PixelReserve
 
 }  // namespace gdi

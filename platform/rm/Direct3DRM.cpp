@@ -85,8 +85,17 @@ HRESULT Direct3DRM::CreateDeviceFromClipper(const std::shared_ptr<DirectDrawClip
   if (width <= 0 || height <= 0 || width > kMaxDeviceSide || height > kMaxDeviceSide) return D3DRMERR_BADVALUE;
   const auto device = DeviceCatalog::Find(guid ? *guid : GUID{});
   if (!device || !device->open) return D3DRMERR_BADDEVICE;
-  auto renderer = device->hardware ? nullptr : TakePreparedRenderer(width, height);
-  if (!renderer) renderer = GlRenderer::Create(device->open(), width, height);
+  const auto make = [open = device->open, hardware = device->hardware, width, height] {
+    auto renderer = hardware ? nullptr : TakePreparedRenderer(width, height);
+    return renderer ? std::move(renderer) : GlRenderer::Create(open(), width, height);
+  };
+  // While the renderer is still being prepared, taking it waits for the
+  // first frame rather than holding up the caller now.
+  if (!device->hardware && PreparedRendererPending()) {
+    WantPreparedRenderer(width, height);
+    return Direct3DRMDevice::CreateDeferred(clipper, device->name, make, width, height, out);
+  }
+  auto renderer = make();
   if (!renderer) return D3DRMERR_BADDEVICE;
   return Direct3DRMDevice::Create(clipper, device->name, std::move(renderer), width, height, out);
 }

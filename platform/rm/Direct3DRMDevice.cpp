@@ -15,6 +15,17 @@ Direct3DRMDevice::Direct3DRMDevice(std::shared_ptr<DirectDrawClipper> clipper, s
     : clipper_(std::move(clipper)), name_(std::move(deviceName)), renderer_(std::move(renderer)),
       width_(width), height_(height) {}
 
+HRESULT Direct3DRMDevice::CreateDeferred(std::shared_ptr<DirectDrawClipper> clipper, std::string deviceName,
+                                         RendererMaker makeRenderer, int width, int height,
+                                         std::shared_ptr<Direct3DRMDevice>& out) {
+  std::shared_ptr<Direct3DRMDevice> device;
+  const HRESULT hr = Create(std::move(clipper), std::move(deviceName), nullptr, width, height, device);
+  if (FAILED(hr)) return hr;
+  device->makeRenderer_ = std::move(makeRenderer);
+  out = std::move(device);
+  return hr;
+}
+
 HRESULT Direct3DRMDevice::Create(std::shared_ptr<DirectDrawClipper> clipper, std::string deviceName,
                                  std::unique_ptr<GlRenderer> renderer, int width, int height,
                                  std::shared_ptr<Direct3DRMDevice>& out) {
@@ -77,9 +88,19 @@ HRESULT Direct3DRMDevice::SetShades(uint32_t shades) {
 
 HRESULT Direct3DRMDevice::SetRenderState(uint32_t, uint32_t, uint32_t) { return D3DRM_OK; }
 
+GlRenderer* Direct3DRMDevice::Renderer() {
+  if (!renderer_ && makeRenderer_) {
+    const RendererMaker make = std::move(makeRenderer_);
+    makeRenderer_ = nullptr;
+    renderer_ = make();
+  }
+  return renderer_.get();
+}
+
 const uint32_t* Direct3DRMDevice::Frame() {
   if (frameStale_) {
-    renderer_->ReadFrame(bits_);
+    // Without a renderer the frame stays as the DIB section began: black.
+    if (GlRenderer* renderer = Renderer()) renderer->ReadFrame(bits_);
     frameStale_ = false;
   }
   return bits_;
@@ -98,11 +119,12 @@ HRESULT Direct3DRMDevice::Update() {
   const win32::HDC dc = win::GetDC(hwnd);
   if (!dc) return DDERR_INVALIDOBJECT;
   bool copied = true;
-  if (const gdi::DirectArea area = gdi::GetDirectArea(dc, 0, 0, width_, height_); area.surface) {
+  GlRenderer* renderer = Renderer();
+  if (const gdi::DirectArea area = gdi::GetDirectArea(dc, 0, 0, width_, height_); area.surface && renderer) {
     // Read back straight onto the window where it shows whole: no copy
     // in between (the device's own copy is read when asked for).
     auto* rows = reinterpret_cast<uint32_t*>(area.surface->Row(area.rect.top)) + area.rect.left;
-    renderer_->ReadFrame(rows, area.surface->Stride() / 4);
+    renderer->ReadFrame(rows, area.surface->Stride() / 4);
     area.surface->Touch();
   } else {
     Frame();

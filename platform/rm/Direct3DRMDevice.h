@@ -4,6 +4,7 @@
 // context, where GDI can then draw over it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ class Direct3DRMDevice : public Direct3DRMObject {
   static HRESULT Create(std::shared_ptr<DirectDrawClipper> clipper, std::string deviceName,
                         std::unique_ptr<GlRenderer> renderer, int width, int height,
                         std::shared_ptr<Direct3DRMDevice>& out);
+  // The same with the renderer made when it is first needed (the first
+  // frame drawn or read), so that making it waits for nothing before then.
+  using RendererMaker = std::function<std::unique_ptr<GlRenderer>()>;
+  static HRESULT CreateDeferred(std::shared_ptr<DirectDrawClipper> clipper, std::string deviceName,
+                                RendererMaker makeRenderer, int width, int height,
+                                std::shared_ptr<Direct3DRMDevice>& out);
   ~Direct3DRMDevice() override;
 
   // Fill mode, lighting on or off and shading (flat and Phong draw as Gouraud).
@@ -47,8 +54,8 @@ class Direct3DRMDevice : public Direct3DRMObject {
   // The frame as Update shows it: 0x00RRGGBB, top row first.
   HRESULT ReadFrame(std::vector<uint32_t>& out);
 
-  // For viewports.
-  GlRenderer& Renderer() { return *renderer_; }
+  // For viewports: nullptr when a deferred renderer could not be made.
+  GlRenderer* Renderer();
   const RenderOptions& Options() const { return options_; }
   void FrameChanged() { frameStale_ = true; }
 
@@ -61,6 +68,7 @@ class Direct3DRMDevice : public Direct3DRMObject {
   std::shared_ptr<DirectDrawClipper> clipper_;
   std::string name_;
   std::unique_ptr<GlRenderer> renderer_;
+  RendererMaker makeRenderer_;
   int width_, height_;
   RenderOptions options_;
   bool dither_ = false;

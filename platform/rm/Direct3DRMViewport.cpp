@@ -76,7 +76,9 @@ HRESULT Direct3DRMViewport::Clear(uint32_t flags) {
   View(area);
   D3DCOLOR background = 0xFF000000u;
   if (camera_) background = camera_->Root()->GetSceneBackground();
-  device_->Renderer().Clear(area, flags, background);
+  GlRenderer* renderer = device_->Renderer();
+  if (!renderer) return D3DRMERR_BADDEVICE;
+  renderer->Clear(area, flags, background);
   device_->FrameChanged();
   return D3DRM_OK;
 }
@@ -87,7 +89,9 @@ HRESULT Direct3DRMViewport::Render(const std::shared_ptr<Direct3DRMFrame>& frame
   if (!View(v)) return D3DRMERR_BADVALUE;
   RenderOptions options = device_->Options();
   options.depthTest = frame->Root()->GetZbufferMode() != D3DRMZBUFFER_DISABLE;
-  device_->Renderer().Render(v, options, WalkScene(*frame));
+  GlRenderer* renderer = device_->Renderer();
+  if (!renderer) return D3DRMERR_BADDEVICE;
+  renderer->Render(v, options, WalkScene(*frame));
   device_->FrameChanged();
   lastRendered_ = frame;
   return D3DRM_OK;

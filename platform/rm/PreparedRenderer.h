@@ -22,6 +22,12 @@ void PreferPreparedSize(int width, int height);
 // the preparation to end; nullptr when none was started, it failed or it
 // was taken already.
 std::unique_ptr<GlRenderer> TakePreparedRenderer(int width, int height);
+// Whether a preparation was started and nobody took or dropped it yet.
+bool PreparedRendererPending();
+// Asks the preparation to end as soon as it can with a framebuffer of this
+// size, without waiting for it: a device that takes the renderer at its
+// first frame finds it ready sooner.
+void WantPreparedRenderer(int width, int height);
 // Waits for a preparation still running and frees what nobody took (before
 // the process ends, while the driver is still there).
 void DropPreparedRenderer();

@@ -232,6 +232,8 @@ TEST_F(ZimTest, CommandLineOpensTheProjectAndNoStartPage) {
   EXPECT_TRUE(form->KV3D->Visible());
   EXPECT_FALSE(form->Picture4->Visible());
   EXPECT_EQ(form->ProjectViewOpened, 1);
+  // No page arrived: the browser never showed, so it drew nothing.
+  EXPECT_FALSE(form->Browser->Visible());
 }
 
 // Closing the window (as FILE > Quit does) ends every loop of the program,

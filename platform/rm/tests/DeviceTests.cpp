@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/rm/Direct3DRM.h"
 #include "platform/rm/Direct3DRMDevice.h"
@@ -156,4 +158,56 @@ TEST(PreparedRenderer, DrawsOnTheTakingThreadAtTheAskedSizeOnce) {
   renderer->ReadFrame(frame.data());
   EXPECT_EQ(frame[15 * 40 + 20] & 0xFFFFFFu, 0x00FF00u);
   EXPECT_FALSE(TakePreparedRenderer(40, 30));
+}
+
+// A device made while the renderer is still being prepared does not wait for
+// it: it takes it at its first frame.
+TEST(PreparedRenderer, ADeviceMadeMeanwhileTakesItAtItsFirstFrame) {
+  if (EglContext::HardwarePresent()) GTEST_SKIP() << "prepared only where the software device is the only one";
+  PrepareSoftwareRenderer();
+  std::string why;
+  auto view = rmtest::MakeView(40, 30, &why);
+  ASSERT_TRUE(view) << why;
+  EXPECT_TRUE(PreparedRendererPending());
+  view->scene->AddVisual(rmtest::Quad(*view->d3drm, 10, 50, 0xFF00FF00u));
+  std::shared_ptr<Direct3DRMLight> light;
+  view->d3drm->CreateLightRGB(D3DRMLIGHT_AMBIENT, 1, 1, 1, light);
+  view->scene->AddLight(light);
+  EXPECT_EQ(view->Pixel(20, 15) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_FALSE(PreparedRendererPending());
+  EXPECT_FALSE(TakePreparedRenderer(40, 30));
+}
+
+// A deferred renderer is asked for once, at the first frame; when none can
+// be made, drawing fails with a status and the frame stays black.
+TEST(DeferredDevice, RendererAskedForOnceAndItsAbsenceFailsSoftly) {
+  rmtest::TestWindow window(40, 30);
+  std::shared_ptr<DirectDrawClipper> clipper;
+  DirectDrawCreateClipper(0, clipper);
+  clipper->SetHWnd(0, window.Handle());
+  int asked = 0;
+  std::shared_ptr<Direct3DRMDevice> device;
+  ASSERT_EQ(Direct3DRMDevice::CreateDeferred(
+                clipper, "RGB Emulation",
+                [&] {
+                  ++asked;
+                  return std::unique_ptr<GlRenderer>();
+                },
+                40, 30, device),
+            D3DRM_OK);
+  EXPECT_EQ(asked, 0);
+  Direct3DRM d3drm;
+  std::shared_ptr<Direct3DRMFrame> scene, camera;
+  d3drm.CreateFrame(nullptr, scene);
+  d3drm.CreateFrame(scene, camera);
+  std::shared_ptr<Direct3DRMViewport> viewport;
+  ASSERT_EQ(d3drm.CreateViewport(device, camera, 0, 0, 40, 30, viewport), D3DRM_OK);
+  EXPECT_EQ(viewport->Clear(D3DRMCLEAR_ALL), D3DRMERR_BADDEVICE);
+  EXPECT_EQ(viewport->Render(scene), D3DRMERR_BADDEVICE);
+  EXPECT_EQ(asked, 1);
+  std::vector<uint32_t> frame;
+  device->ReadFrame(frame);
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), 0u), 40 * 30);
+  EXPECT_EQ(device->Update(), D3DRM_OK);
+  EXPECT_EQ(window.Pixel(20, 15), 0u);
 }
