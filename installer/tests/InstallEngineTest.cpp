@@ -166,12 +166,21 @@ TEST_F(Install, FoldersWithBlanksQuotesAndShellCharactersWorkThroughTheDesktopEn
       std::vector<std::string> launch{"gio", "launch", entry.string()};
       if (association) launch.push_back("/tmp/Haus 1.ZUV");
       EXPECT_EQ(RunToEnd(launch), 0);
+      // Done when the file is closed after writing: it exists, still empty, from the moment the
+      // shell opens it.
       pollfd fd{watch, POLLIN, 0};
-      for (int i = 0; i < 4 && !std::filesystem::exists(started) && ::poll(&fd, 1, 20000) == 1; ++i) {
-        char events[4096];
-        (void)!::read(watch, events, sizeof events);
+      bool written = false;
+      while (!written && ::poll(&fd, 1, 20000) == 1) {
+        alignas(inotify_event) char events[4096];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; n > 0 && at < n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          written |= event->len > 0 && std::string(event->name) == "started";
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
       }
       ::close(watch);
+      EXPECT_TRUE(written);
       std::ifstream in(started);
       std::string argv0, argv1;
       std::getline(in, argv0);
