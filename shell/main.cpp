@@ -117,8 +117,10 @@ int main(int argc, char** argv) {
   present::StartupTrace("backend");
   rm::PrepareSoftwareRenderer();
   // The screen-sized surfaces of the first paint, made ahead meanwhile: the
-  // main window's, the 3D view's and the composed frame.
-  gdi::PixelReserve::Fill(3, size_t{4} * static_cast<size_t>(win::GetSystemMetrics(win::SM_CXSCREEN)) *
+  // main window's and the 3D view's. The frame is composed straight into the
+  // window's shared picture where X maps one; elsewhere its surface is made
+  // when first composed.
+  gdi::PixelReserve::Fill(2, size_t{4} * static_cast<size_t>(win::GetSystemMetrics(win::SM_CXSCREEN)) *
                                  static_cast<size_t>(win::GetSystemMetrics(win::SM_CYSCREEN)));
   const bool shown = std::string(backend->name()) == "sdl";
   if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
