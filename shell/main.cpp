@@ -98,14 +98,16 @@ int main(int argc, char** argv) {
   zimview::LoadControlLibraries();
   AllocateThreadStorage();
   present::StartupTrace("libraries");
+  // The environment is set while this is the only thread.
+  present::CacheComposeTable();
+  const bool noFork = present::KeepBackendStartFromForking();
   // Its thread is made before the renderer's preparation holds the loader.
   gdi::PixelReserve::Start();
   // The 3D view's renderer gets ready on a thread of its own while the
   // program starts; from here when the display backend's start cannot fork
   // (a child forked while that thread loads the driver could hang on its
   // locks), else once the backend has started.
-  present::CacheComposeTable();
-  if (present::KeepBackendStartFromForking()) rm::PrepareSoftwareRenderer();
+  if (noFork) rm::PrepareSoftwareRenderer();
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl

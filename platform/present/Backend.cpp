@@ -11,6 +11,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/present/Headless.h"
 #include "platform/present/SdlBackend.h"
+#include "platform/shell/Process.h"
 
 namespace present {
 
@@ -27,7 +28,6 @@ bool Set(const char* name) {
 }
 
 constexpr const char* kSessionBus = "DBUS_SESSION_BUS_ADDRESS";
-bool sessionBusSet = false;  // set by KeepBackendStartFromForking, unset after the start
 
 Identity& TheIdentity() {
   static Identity identity;
@@ -47,10 +47,6 @@ std::shared_ptr<Backend> StartBackend(BackendKind kind, std::string* error) {
   std::shared_ptr<Backend> b;
   if (kind == BackendKind::Sdl || (kind == BackendKind::Auto && DisplayAvailable())) b = SdlBackend::Create(error);
   if (!b) b = std::make_shared<Headless>(kind == BackendKind::HeadlessLive);
-  if (sessionBusSet) {
-    ::unsetenv(kSessionBus);
-    sessionBusSet = false;
-  }
   Current() = b;
   win::SetDisplay(b);
   return b;
@@ -71,8 +67,8 @@ bool KeepBackendStartFromForking() {
       return true;
   }
   // An address of a kind the bus library does not know: it gives up at once.
-  sessionBusSet = ::setenv(kSessionBus, "disabled:", 1) == 0;
-  return sessionBusSet;
+  winshell::SetForThisProcessOnly(kSessionBus, "disabled:");
+  return std::getenv(kSessionBus) != nullptr;
 }
 
 void CacheComposeTable() {
@@ -80,7 +76,7 @@ void CacheComposeTable() {
   const std::filesystem::path cache = winfs::CacheFolder();
   if (cache.empty()) return;
   const std::filesystem::path dir = cache / "compose";
-  if (winfs::CreatePrivateFolder(dir)) ::setenv("XCOMPOSECACHE", dir.c_str(), 1);
+  if (winfs::CreatePrivateFolder(dir)) winshell::SetForThisProcessOnly("XCOMPOSECACHE", dir.c_str());
 }
 
 }  // namespace present

@@ -57,17 +57,19 @@ void StopBackend();
 // environment names none (SDL asks the bus for input methods and the screen
 // saver; a bus launched for the program alone offers neither). A child
 // forked while another thread holds a library's lock can hang on it. Call
-// while the program has no other thread; the environment is as before once
-// StartBackend returned. False when the start may fork all the same (an
-// address that asks for a bus to be launched).
+// while the program has no other thread. The address set for it stays for
+// the program's own libraries (there is no bus to reach) and is left out of
+// the environment of the programs it starts. False when the start may fork
+// all the same (an address that asks for a bus to be launched).
 bool KeepBackendStartFromForking();
 
 // Lets the X library keep the compose table it reads for text input (dead
 // keys, compose sequences) in the program's cache folder, compiled, so that
 // a later start maps it instead of parsing the locale's table again (about
 // 15 ms of the backend's start). Leaves a folder the user set
-// ($XCOMPOSECACHE) alone; the X library uses none for the superuser. Call
-// while the program has no other thread (it sets the environment).
+// ($XCOMPOSECACHE) alone, and the programs it starts keep the user's. The X
+// library uses none for the superuser. Call while the program has no other
+// thread (it sets the environment).
 void CacheComposeTable();
 
 }  // namespace present

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
@@ -33,7 +34,27 @@ std::vector<char*> Pointers(std::vector<std::string>& argv) {
   return raw;
 }
 
+// The entries "NAME=value" set for this process alone.
+std::vector<std::string>& OwnEntries() {
+  static std::vector<std::string> entries;
+  return entries;
+}
+
+// The environment a started program gets: this one without those entries.
+std::vector<char*> ChildEnvironment() {
+  std::vector<char*> env;
+  const auto& own = OwnEntries();
+  for (char** e = environ; *e; ++e)
+    if (std::find(own.begin(), own.end(), *e) == own.end()) env.push_back(*e);
+  env.push_back(nullptr);
+  return env;
+}
+
 }  // namespace
+
+void SetForThisProcessOnly(const char* name, const char* value) {
+  if (::setenv(name, value, 1) == 0) OwnEntries().push_back(std::string(name) + "=" + value);
+}
 
 // The middle child starts the program and ends at once, so the program is
 // nobody's child here; a failed exec reports its errno through a pipe that
@@ -41,6 +62,7 @@ std::vector<char*> Pointers(std::vector<std::string>& argv) {
 bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> argv = Argv(program, args);
   std::vector<char*> raw = Pointers(argv);
+  std::vector<char*> env = ChildEnvironment();
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return false;
   const pid_t child = ::fork();
@@ -58,7 +80,7 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
         ::dup2(in, 0);
         ::close(in);
       }
-      ::execve(program.c_str(), raw.data(), environ);
+      ::execve(program.c_str(), raw.data(), env.data());
       const int error = errno;
       [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
       ::_exit(127);
@@ -80,12 +102,13 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
 std::optional<int> StartProcess(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> argv = Argv(program, args);
   std::vector<char*> raw = Pointers(argv);
+  std::vector<char*> env = ChildEnvironment();
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, raw.data(), environ);
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, raw.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return std::nullopt;
   Children()[pid] = std::nullopt;

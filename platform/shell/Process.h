@@ -8,6 +8,11 @@
 
 namespace winshell {
 
+// Sets an environment variable for this process alone: the programs started
+// here get the environment without it. It changes the environment, so it is
+// called while the process has one thread.
+void SetForThisProcessOnly(const char* name, const char* value);
+
 // Starts `program` (a Linux path) with `args` (without the program itself).
 // Standard input reads nothing. The process id, or empty when it could not
 // be started.

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -64,6 +65,33 @@ TEST(Processes, StartedWithAnArgumentVectorAndCollectedWhenEnded) {
 
   EXPECT_FALSE(winshell::StartProcess((base.path() / "missing").string(), {}));
   EXPECT_FALSE(winshell::ProcessRunning(1)) << "not ours";
+}
+
+// A variable set for this process alone reaches neither kind of child; the
+// rest of the environment, one set later to another value included, does.
+TEST(Processes, VariablesSetForThisProcessAloneAreLeftOutOfTheChildren) {
+  winfs::ScopedUserBase base;
+  winshell::SetForThisProcessOnly("KV_HERE_ONLY", "a");
+  winshell::SetForThisProcessOnly("KV_CHANGED_LATER", "b");
+  ::setenv("KV_CHANGED_LATER", "c", 1);
+  ::setenv("KV_KEPT", "d", 1);
+  EXPECT_STREQ(std::getenv("KV_HERE_ONLY"), "a");
+  const std::string script = "printf %s \"${KV_HERE_ONLY-none} ${KV_CHANGED_LATER-none} ${KV_KEPT-none}\" > \"$1\"";
+  const auto spawned = base.path() / "spawned", detached = base.path() / "detached";
+  auto pid = winshell::StartProcess("/bin/sh", {"-c", script, "sh", spawned.string()});
+  ASSERT_TRUE(pid);
+  while (!winshell::ProcessExitCode(*pid)) {
+  }
+  ASSERT_TRUE(winshell::StartDetached("/bin/sh", {"-c", script + ".tmp && mv \"$1.tmp\" \"$1\"", "sh",
+                                                  detached.string()}));
+  while (!std::filesystem::exists(detached)) {
+  }
+  for (const auto& out : {spawned, detached}) {
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "none c d") << out.filename();
+  }
+  for (const char* name : {"KV_HERE_ONLY", "KV_CHANGED_LATER", "KV_KEPT"}) ::unsetenv(name);
 }
 
 // A detached program runs with its arguments as they are and is nobody's
