@@ -142,6 +142,13 @@ winfs::Beneath Confined(const std::string& base, const std::string& path) {
   return winfs::ResolveBeneath(top, below);
 }
 
+// The programs' caches (they make them again when needed), with the last setup.
+void RemoveCaches() {
+  const std::filesystem::path cache = winfs::CacheFolder();
+  std::error_code ignored;
+  if (!cache.empty()) std::filesystem::remove_all(cache, ignored);
+}
+
 // The folders in the home folder that hold the user base (its drive C:,
 // the base, the desktop standard's data and config folders), while empty;
 // not for a base of the caller's choice or a test run.
@@ -151,8 +158,9 @@ void RemoveEmptyHomeFolders() {
   if (!home || *home != '/' || std::getenv("KV_USER_BASE") || (test && std::string_view(test) == "1")) return;
   const std::string inside = std::string(home) + "/";
   const std::filesystem::path base = winfs::UserBase();
-  for (const std::filesystem::path& folder : {winfs::DriveRoot('C'), base, base.parent_path(),
-                                              base.parent_path().parent_path(), std::filesystem::path(inside + ".config")})
+  for (const std::filesystem::path& folder :
+       {winfs::DriveRoot('C'), base, base.parent_path(), base.parent_path().parent_path(),
+        std::filesystem::path(inside + ".config"), std::filesystem::path(inside + ".cache")})
     if (folder.string().rfind(inside, 0) == 0) ::rmdir(folder.c_str());  // only while empty
 }
 
@@ -539,7 +547,10 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) 
     for (const std::string& k : r.kept) told += kCrLf + k;
   }
   ui.Tell(told);
-  if (uninstall.lastSetup()) RemoveEmptyHomeFolders();
+  if (uninstall.lastSetup()) {
+    RemoveCaches();
+    RemoveEmptyHomeFolders();
+  }
   return r;
 }
 

@@ -254,6 +254,7 @@ TEST(SystemInstaller, APersonInstallsTheSystemAndTheInstalledZimviewShowsTheDemo
                                   winfs::GetSystemDirectory() + "\\czip.ocx", std::string("C:\\KEVOR\\lang.ini")})
     EXPECT_FALSE(winfs::FileExists(gone)) << gone;
   EXPECT_FALSE(std::filesystem::exists(root.path() / "registry.bak"));
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "cache")) << "the program's compose table";
   for (const auto& [rootKey, key] : std::vector<std::pair<int32_t, std::string>>{
            {kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D"},
            {kevor::CLS_Registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\zimview.exe"},
