@@ -210,19 +210,26 @@ def uninstall(person):
 
 
 def settled(person):
-    """Waits until openbox manages windows: a window of its own first start
-    (theme, fonts) mapped before then would stay unmapped."""
+    """Waits until openbox manages windows: a window mapped during its first
+    start (theme, fonts) can stay unmapped for good, so a probe window that
+    is not managed soon is closed and another one mapped."""
     display = person.display
-    probe = subprocess.Popen(["xeyes"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        poll("openbox manages a first window", lambda: any(display.props(w)["class"][-1:] == ["XEyes"]
-                                                           for w in display.stacking()), timeout=TIMEOUT)
-    except Failure:
-        person.where_stuck()
-        raise
-    finally:
-        probe.terminate()
-        probe.wait()
+    attempts = 6
+    for attempt in range(1, attempts + 1):
+        probe = subprocess.Popen(["xeyes"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            poll("openbox manages a first window", lambda: any(display.props(w)["class"][-1:] == ["XEyes"]
+                                                               for w in display.stacking()),
+                 timeout=TIMEOUT / attempts)
+            return
+        except Failure:
+            if attempt == attempts:
+                person.where_stuck()
+                raise
+            print(f"openbox left probe window {attempt} unmanaged; mapping another")
+        finally:
+            probe.terminate()
+            probe.wait()
 
 
 def main():
