@@ -119,11 +119,13 @@ int main(int argc, char** argv) {
   present::StartupTrace("backend");
   rm::PrepareSoftwareRenderer();
   // The screen-sized surfaces of the first paint, made ahead meanwhile: the
-  // main window's and the 3D view's. The frame is composed straight into the
-  // window's shared picture where X maps one; elsewhere its surface is made
-  // when first composed.
-  gdi::PixelReserve::Fill(2, size_t{4} * static_cast<size_t>(win::GetSystemMetrics(win::SM_CXSCREEN)) *
-                                 static_cast<size_t>(win::GetSystemMetrics(win::SM_CYSCREEN)));
+  // main window's, the 3D view's and the main window's picture shared with
+  // X, into which the frame is composed (dropped where X takes none; the
+  // frame's surface is then made when first composed).
+  const size_t screenBytes = size_t{4} * static_cast<size_t>(win::GetSystemMetrics(win::SM_CXSCREEN)) *
+                             static_cast<size_t>(win::GetSystemMetrics(win::SM_CYSCREEN));
+  gdi::PixelReserve::Fill(2, screenBytes);
+  if (std::string(backend->name()) == "sdl") gdi::PixelReserve::Fill(1, screenBytes, gdi::PixelMemory::Shareable{});
   const bool shown = std::string(backend->name()) == "sdl";
   if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
     std::fprintf(stderr, "Zimview: no display%s%s (set DISPLAY or WAYLAND_DISPLAY)\n", error.empty() ? "" : ": ",

@@ -52,6 +52,11 @@ void Start();
 // Has `count` blocks for surfaces of `bytes` made ready (starts the thread
 // when `Start` has not). Blocks of a megabyte and more only.
 void Fill(int count, size_t bytes);
+// The same for shareable memory (memory files).
+void Fill(int count, size_t bytes, PixelMemory::Shareable);
+// Unmaps the shareable blocks, ready or still coming, for a program that
+// finds it cannot share them.
+void Drop(PixelMemory::Shareable);
 // Blocks not yet handed out (ready, being made or waiting).
 int Left();
 // Unmaps the blocks not handed out and ends the thread.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -54,4 +56,34 @@ TEST(PixelReserve, MadeBlocksGoToFittingRequestsOnce) {
   PixelReserve::Stop();
   EXPECT_EQ(PixelReserve::Left(), 0);
   EXPECT_FALSE(PixelMemory(2 * kMB).reserved());
+}
+
+// Shareable blocks go only to shareable requests, with their memory file,
+// whose pages are the block's; dropped, those not taken are given back and
+// later fills of the kind are not made.
+TEST(PixelReserve, ShareableBlocksGoToShareableRequestsWithTheirFile) {
+  PixelReserve::Fill(1, 3 * kMB, PixelMemory::Shareable{});
+  EXPECT_EQ(PixelReserve::Left(), 1);
+  EXPECT_FALSE(PixelMemory(3 * kMB).reserved()) << "a plain request";
+  PixelMemory shared(3 * kMB - 100, PixelMemory::Shareable{});
+  EXPECT_TRUE(shared.reserved());
+  EXPECT_EQ(PixelReserve::Left(), 0);
+  ASSERT_GE(shared.fd(), 0);
+  EXPECT_TRUE(AllZero(shared));
+  shared.data()[3 * kMB - 101] = 0x5A;
+  struct stat st {};
+  ASSERT_EQ(::fstat(shared.fd(), &st), 0);
+  EXPECT_GE(st.st_size, static_cast<off_t>(3 * kMB - 100));
+  uint8_t seen = 0;
+  EXPECT_EQ(::pread(shared.fd(), &seen, 1, 3 * kMB - 101), 1);
+  EXPECT_EQ(seen, 0x5A) << "the file holds the block's pages";
+
+  PixelReserve::Fill(2, 3 * kMB, PixelMemory::Shareable{});
+  PixelReserve::Fill(1, 3 * kMB);
+  PixelReserve::Drop(PixelMemory::Shareable{});
+  PixelReserve::Fill(1, 3 * kMB, PixelMemory::Shareable{});
+  EXPECT_EQ(PixelReserve::Left(), 1) << "the plain block stays";
+  EXPECT_FALSE(PixelMemory(3 * kMB, PixelMemory::Shareable{}).reserved());
+  EXPECT_TRUE(PixelMemory(3 * kMB).reserved());
+  PixelReserve::Stop();
 }
