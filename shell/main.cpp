@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
   // frame's surface is then made when first composed).
   const size_t screenBytes = size_t{4} * static_cast<size_t>(win::GetSystemMetrics(win::SM_CXSCREEN)) *
                              static_cast<size_t>(win::GetSystemMetrics(win::SM_CYSCREEN));
-  gdi::PixelReserve::Fill(2, screenBytes);
-  if (std::string(backend->name()) == "sdl") gdi::PixelReserve::Fill(1, screenBytes, gdi::PixelMemory::Shareable{});
   const bool shown = std::string(backend->name()) == "sdl";
+  gdi::PixelReserve::Fill(2, screenBytes);
+  if (shown) gdi::PixelReserve::Fill(1, screenBytes, gdi::PixelMemory::Shareable{});
   if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
     std::fprintf(stderr, "Zimview: no display%s%s (set DISPLAY or WAYLAND_DISPLAY)\n", error.empty() ? "" : ": ",
                  error.c_str());

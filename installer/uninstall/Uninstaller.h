@@ -7,11 +7,11 @@
 // file its desktop association and the file itself, the manifest, the
 // installer's helper files and the programs' cache folder (with the last
 // setup), what the programs wrote beside themselves, and the folders that
-// are left empty. Files and folders
-// are checked and removed through handles of their folders, opened without
-// following links: a place behind a link stays. A file whose size or time
-// differs from the manifest's was changed (or replaced) by the user and
-// stays; so does everything the manifest does not name.
+// are left empty. Files and folders are checked and removed through handles
+// of their folders, opened without following links: a place behind a link
+// stays. A file whose size or time differs from the manifest's was changed
+// (or replaced) by the user and stays; so does everything the manifest does
+// not name.
 #pragma once
 
 #include <string>

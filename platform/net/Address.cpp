@@ -1,6 +1,5 @@
 #include "platform/net/Address.h"
 
-
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -11,9 +10,6 @@
 namespace net {
 
 namespace {
-
-// Only made once the library has loaded.
-const CurlApi& Curl() { return *LoadCurl(); }
 
 struct UrlFree {
   void operator()(CURLU* h) const { Curl().url_cleanup(h); }

@@ -23,5 +23,7 @@ struct CurlApi {
 // The library's functions, loaded once (any thread); null when it cannot be
 // loaded, with the reason in *error.
 const CurlApi* LoadCurl(std::string* error = nullptr);
+// The functions, for code that runs only once LoadCurl has succeeded.
+inline const CurlApi& Curl() { return *LoadCurl(); }
 
 }  // namespace net

@@ -20,8 +20,6 @@ namespace net {
 
 namespace {
 constexpr win::Duration kProgressInterval = std::chrono::milliseconds(100);
-// Only called once the library has loaded (a reader without it starts no read).
-const CurlApi& Curl() { return *LoadCurl(); }
 }  // namespace
 
 struct CurlReader::Transfer {
@@ -240,6 +238,7 @@ std::string UrlOf(const std::string& target, Transfer& t) {
 }  // namespace
 
 CurlReader::CurlReader() {
+  // A reader without the library starts no read, so nothing below meets it.
   if (!LoadCurl()) return;
   GlobalInit();
   multi_ = Curl().multi_init();
