@@ -43,6 +43,13 @@ set(KV_THREADED_TESTS
 # library, even where the toolchain drops unreferenced ones by default.
 add_link_options(LINKER:--no-as-needed)
 
+# lld links the many sanitizer test programs several times faster than the
+# default linker.
+find_program(KV_LLD ld.lld)
+if(KV_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_link_options(-fuse-ld=lld)
+endif()
+
 find_package(GTest)
 find_package(Threads REQUIRED)
 

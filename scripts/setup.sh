@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
-  clang libclang-rt-14-dev llvm libc6-dbg
+  clang libclang-rt-14-dev llvm lld libc6-dbg
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   libcurl4-openssl-dev curl
