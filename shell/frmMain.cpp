@@ -255,25 +255,23 @@ void frmMain::ConnectEvents() {
 // ---------------------------------------------------------------- loading step
 
 void frmMain::Form_Load() {
-  // 1. The language, asked for when no choice is stored.
+  // The language, asked for when no choice is stored.
   CarryOn([] {
     const int32_t stored = ReadLanguageSetting();
     if (stored == -1) ChooseLanguage();
     else LanguageCode = stored;
   });
-  // 2. - 3.
+  // The browser starts on an empty page; the view works in the per-user folder.
   CarryOn([&] { Browser->Navigate("about:blank"); });
   PutProp(KV3D, "AppPath", Variant(ProgramDataFolder()));
-  // 4.
+  // The window's title.
   CarryOn([&] { Label1->SetCaption(Texts::TitleText()); });
-  // 5. Every tool box back to its first entry; a box that changes passes
+  // Every tool box back to its first entry; a box that changes passes
   // the entry on to the view (map off, automatic step, opaque map, walk).
   for (const auto& box : {Combo1, Combo2, Combo3, Combo4}) CarryOn([&] { box->SetListIndex(0); });
-  // 6.
   SetTexts();
-  // 7.
   SetCursors();
-  // 8. - 9.
+  // The first load shows the window and starts the view.
   if (WindowStarted == 0) {
     CarryOn([&] { Show(); });
     CarryOn([] { win::DoEvents(); });
@@ -281,30 +279,30 @@ void frmMain::Form_Load() {
     CarryOn([] { win::DoEvents(); });
   }
   WindowStarted = 1;
-  // 10. Walking step "Minimal".
+  // Walking step "Minimal".
   CarryOn([&] { Combo2->SetListIndex(1); });
 }
 
 void frmMain::SetTexts() {
   const bool en = English();
-  // 1.
+  // The translation service's credit on the browser bar shows only in English.
   CarryOn([&] {
     if (Picture1) Picture1->SetVisible(en);
   });
-  // 2. Combo3 keeps its entries and its selection.
+  // The tool boxes' entries in the language; Combo3 keeps its entries and its selection.
   for (const auto& [box, n] : {std::pair{Combo1, 1}, std::pair{Combo2, 2}, std::pair{Combo4, 4}}) {
     CarryOn([&, box = box, n = n] {
       box->Clear();
       for (const auto& e : Texts::ComboEntries(n, en)) box->AddItem(e);
     });
   }
-  // 3.
+  // Category captions, then the tips of the browser buttons and tool boxes.
   for (auto& [i, label] : Label2) CarryOn([&, i = i, l = label] { l->SetCaption(Texts::CategoryLabel(i, en)); });
   FlowCategoryLabels();
   for (auto& [i, navi] : Navi) CarryOn([&, i = i, n = navi] { n->SetToolTipText(Texts::NaviTip(i, en)); });
   const std::pair<std::shared_ptr<forms::ComboBox>, int> boxes[] = {{Combo1, 1}, {Combo2, 2}, {Combo3, 3}, {Combo4, 4}};
   for (const auto& [box, n] : boxes) CarryOn([&, box = box, n = n] { box->SetToolTipText(Texts::ComboTip(n, en)); });
-  // 4.
+  // The bars' titles and tips, the window buttons' tips.
   for (const auto& t : Texts::BarTexts()) {
     const auto& bar = KVM(t.bar);
     if (!bar) continue;
@@ -312,9 +310,8 @@ void frmMain::SetTexts() {
     PutPropId(bar, Bar::Caption, Variant(en ? t.titleEn : t.titleDe));
   }
   for (auto& [i, img] : Image1) CarryOn([&, i = i, m = img] { m->SetToolTipText(Texts::WindowButtonTip(i, en)); });
-  // 5.
   SetMenus();
-  // 6.
+  // The view and the browser follow the language.
   PutProp(KV3D, "SetLanguage", Variant(LanguageCode));
   if (Browser) Browser->SetEnglish(en);
 }

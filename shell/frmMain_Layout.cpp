@@ -30,21 +30,23 @@ void frmMain::Minimise() {
 }
 
 void frmMain::Form_Resize() {
-  // 1. Minimised: nothing; otherwise the window fills the screen.
+  // Minimised: nothing; otherwise the window fills the screen.
   if (Minimised()) return;
   CarryOn([&] {
     if (Left() != 0 || Top() != 0 || Width() != forms::ScreenWidth() || Height() != forms::ScreenHeight())
       Move(0, 0, forms::ScreenWidth(), forms::ScreenHeight());
   });
   const double SW = ScaleWidth(), SH = ScaleHeight();
-  // 2. - 7.
+  // The header picture across the top; the 3D view and its black frame
+  // fill the room between the tool bars and the status bar.
   CarryOn([&] { Place(*Image2, 0, 0, SW, Image2->Height()); });
   const double M = 3;
   const double T = Whole(HeightOf(KVM(10)) + HeightOf(KVM(5)) + Image2->Height() + 2);
   const double H = Whole(SH - T - HeightOf(KVM(7)) - 4);
   if (KV3D) CarryOn([&] { Place(*KV3D, M, T, SW - 2 * M, H); });
   CarryOn([&] { Place(*Shape1, M - 1, T - 1, SW - 2 * M + 2, H + 2); });
-  // 8. - 12.
+  // The bars that end at the window's right edge, and the status bar along
+  // its bottom; each bar's title strip as wide as the bar.
   if (const auto& b = KVM(6)) {
     CarryOn([&] { Place(*b, b->Left(), b->Top(), SW - b->Left(), b->Height()); });
     PutPropId(b, Bar::TitleWidth, Variant(Whole(b->Width())));
@@ -67,17 +69,18 @@ void frmMain::Form_Resize() {
     CarryOn([&] { Place(*b, l, t, SW, b->Height()); });
     PutPropId(b, Bar::TitleWidth, Variant(Whole(SW)));
   }
-  // 13.
+  // The minimise and close pictures at the top right corner.
   CarryOn([&] {
     Image1[1]->Move(SW - Image1[1]->Width() - 2);
     Image1[0]->Move(Image1[1]->Left() - Image1[0]->Width() - 2);
   });
-  // 14. 90 twips are 6 pixels.
+  // On the browser bar: Picture3 at its right end, the translation credit
+  // left of it, 6 pixels apart.
   if (KVM(13) && Picture3 && Picture1) CarryOn([&] {
       Picture3->Move(KVM(13)->Width() - Picture3->Width() - 6);
       Picture1->Move(Picture3->Left() - Picture1->Width() - 6);
     });
-  // 15. - 16.
+  // The start picture centred in the view's frame; the browser over the frame.
   CarryOn([&] {
     Picture4->Move(Shape1->Left() + (Shape1->Width() - Picture4->Width()) / 2,
                    Shape1->Top() + (Shape1->Height() - Picture4->Height()) / 2);

@@ -83,7 +83,7 @@ void frmMain::ConnectNews() {
 }
 
 void frmMain::LoadNewsTicker() {
-  // 1. - 3.
+  // The timer stops while the news list is downloaded afresh into the per-user folder.
   Timer1.SetEnabled(false);
   const std::string path = AddBackslash(ProgramDataFolder()) + "news.tmp";
   winfs::Kill(path);
@@ -94,12 +94,12 @@ void frmMain::LoadNewsTicker() {
                                              Variant(kNewsMaxBytes)})
                      .toI4();
     });
-  // 4.
+  // No list: no ticker.
   if (received <= 0) {
     winfs::Kill(path);
     return;
   }
-  // 5. Pairs of a text line and a link line; a last text alone is dropped.
+  // Pairs of a text line and a link line; a last text alone is dropped.
   NewsCount = 0;
   NewsItems.assign(1, NewsItem{});
   const auto bytes = winfs::ReadFileBytes(path);
@@ -111,7 +111,7 @@ void frmMain::LoadNewsTicker() {
     NewsItems[NewsCount - 1].Link = text::FromAnsi(lines[i + 1]);
   }
   winfs::Kill(path);
-  // 6. The text, each entry's pixel range measured once.
+  // The text, each entry's pixel range measured once.
   const Measure m(GetFont());
   win32::RECT client{};
   win::GetClientRect(hWnd(), &client);

@@ -96,7 +96,7 @@ bool WriteDesktopAssociation(const std::filesystem::path& dataHome) {
 }
 
 std::shared_ptr<frmMain> Main(const MainOptions& options) {
-  // 1. One instance per user; a second start warns and ends.
+  // One instance per user; a second start warns and ends.
   if (shellapi::InstanceLock::Acquire("Zimview", &Lock(), options.lockFolder) ==
       shellapi::InstanceLock::Result::HeldElsewhere) {
     CarryOn([] { forms::MsgBox("Der 3D-Zimmerix ist bereits aktiv", forms::vbExclamation, "Programm bereits geladen"); });
@@ -109,13 +109,13 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
     return nullptr;
   }
   forms::SetAppTitle(kTitle);
-  // 2. - 9.
+  // The project type's registry rows and, where wanted, the desktop's association.
   CarryOn([] { WriteAssociation(); });
   if (options.settings.DesktopAssociation) CarryOn([&] { WriteDesktopAssociation(options.desktopDataHome); });
   present::StartupTrace("association");
-  // 10.
+  // The project named on the command line, without its quotes.
   const std::string cleaned = CleanCommandLine(options.commandLine);
-  // 11. - 12.
+  // The main window, loaded and shown.
   auto form = std::make_shared<frmMain>(options.settings, options.commandLine);
   CarryOn([&] { form->Load(); });
   present::StartupTrace("loaded");
@@ -129,7 +129,7 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
   CarryOn([&] { form->Show(); });
   CarryOn([] { win::DoEvents(); });
   present::StartupTrace("shown");
-  // 13.
+  // Then the command line's project is opened.
   if (!cleaned.empty() && form->IsLoaded()) CarryOn([&] { form->LoadFile(cleaned); });
   return form;
 }

@@ -14,8 +14,9 @@ bool HasContent(const std::string& file) {
   return len && *len > 0;
 }
 
-// Step 2: the folder that the ini file names. Empty when the ini file does
-// not decide; `decided` tells whether it named something (step 3 is skipped then).
+// The folder that the ini file names. Empty when the ini file does not
+// decide; `decided` tells whether it named something (the folder beside the
+// library is not looked for then).
 std::string FromIniFile(const std::string& ini, bool& decided) {
   decided = false;
   if (!HasContent(ini)) return {};
@@ -29,7 +30,7 @@ std::string FromIniFile(const std::string& ini, bool& decided) {
   return {};
 }
 
-// Step 3: a complete "DATABASE" folder beside the library, remembered in the ini file.
+// A complete "DATABASE" folder beside the library, remembered in the ini file.
 std::string BesideLibrary(const std::string& ini) {
   std::string base = AddBackslash(LibraryFolder());
   if (!winfs::FolderExists(base + "DATABASE\\TEXTURES") || !winfs::FolderExists(base + "DATABASE\\OBJECTS"))

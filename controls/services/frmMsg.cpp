@@ -131,7 +131,7 @@ void frmMsg::FocusOnShow() {
 
 void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& picture, const std::string& title,
                      int32_t style) {
-  // 1. The frame's width and height in twips.
+  // The frame's width and height in twips.
   double bw = 0, bh = 0;
   CarryOn([&] {
     SetScaleMode(forms::vbTwips);
@@ -140,12 +140,12 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
     SetScaleMode(forms::vbPixels);
   });
 
-  // 2. Title.
+  // Title.
   frame.Label2->SetCaption(title.empty() ? "KEVOR Lomtra" : title);
   // The window's own name too, for the desktop's task list (no title bar shows it).
   SetCaption(frame.Label2->Caption());
 
-  // 3. Icon: the caller's picture, else the style's own.
+  // Icon: the caller's picture, else the style's own.
   const bool styled = style == kMsgStop || style == kMsgStopOk || style == kMsgQuestion || style == kMsgWarning ||
                       style == kMsgInformation || style == kMsgQuestionNo;
   const bool hasIcon = picture != nullptr || styled;
@@ -157,19 +157,19 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
     Image1->SetVisible(true);
   }
 
-  // 4. The message wraps at most 400 pixels wide.
+  // The message wraps at most 400 pixels wide.
   const double lw = std::min(N(Surface().TextWidth(message) + 80), 400.0);
   Label1->SetWidth(lw);
   Label1->SetCaption(message);
   win::DoEvents();
 
-  // 5.-7. Inner size, then the outer size around it.
+  // Inner size, then the outer size around it.
   const double buttonH = Command1 ? Command1->Height() : 375 / kTwips;
   const double h = N(buttonH + Label1->Height() + 45);
   const double w = std::max(N(Label1->Width() + 80) + (hasIcon ? 40 : 0), 400.0);
   CarryOn([&] { Move(Left(), Top(), bw + w * kTwips, bh + h * kTwips); });
 
-  // 8. Message and icon.
+  // Message and icon placed.
   if (hasIcon) {
     Label1->Move((ScaleWidth() - 40 - Label1->Width()) / 2 + 40, 30);
     Image1->Move((Label1->Left() - Image1->Width()) / 2, Label1->Top());
@@ -177,7 +177,7 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
     Label1->Move((ScaleWidth() - Label1->Width()) / 2, 30);
   }
 
-  // 9. Buttons. A question keeps Yes and No with a picture of the caller's
+  // Buttons. A question keeps Yes and No with a picture of the caller's
   // too: as OK alone it could only be answered "no".
   const double top = ScaleHeight() - buttonH - 5;
   if (style == kMsgQuestion || style == kMsgQuestionNo) {
@@ -202,12 +202,12 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
   SetKeyPress(Command3, [this] { Command3_Click(); });
   if (focus_ && focus_->SetFocus()) focus_.reset();
 
-  // 10. The visible, selectable copy of the message.
+  // The visible, selectable copy of the message.
   // A text box shows no tab: each becomes blanks up to the next eighth column.
   Text1->SetText(TabsAsBlanks(Label1->Caption()));
   Text1->Move(Label1->Left(), Label1->Top(), Label1->Width(), Label1->Height());
 
-  // 11.
+  // Centred on the screen.
   DialogFrame::Centre(*this);
 }
 

@@ -32,12 +32,12 @@ bool APIDialog::ShowSave() { return ShowFile(true); }
 
 bool APIDialog::ShowFile(bool save) {
   using namespace std::string_literals;
-  // 1. Defaults for empty properties.
+  // Defaults for empty properties.
   if (filter_.empty()) filter_ = English() ? "All files (*.*)\0*.*\0"s : "Alle Dateien (*.*)\0*.*\0"s;
   if (title_.empty()) title_ = English() ? "Open file" : "Datei öffnen";
   if (initDir_.empty()) initDir_ = "c:";
 
-  // 2. The record. The buffers hold the longest path there is, so that
+  // The dialog's record. The buffers hold the longest path there is, so that
   // neither a proposed name nor a chosen one is cut.
   commdlg::OPENFILENAME ofn;
   ofn.lStructSize = commdlg::kOpenFileNameSize;
@@ -51,7 +51,7 @@ bool APIDialog::ShowFile(bool save) {
   ofn.lpstrTitle = title_;
   ofn.Flags = static_cast<uint32_t>(flags_);
 
-  // 3.-4. Only the chosen path comes back: the buffer is cut at its NUL.
+  // The dialog in the program's language; only the chosen path comes back: the buffer is cut at its NUL.
   bool ok = false;
   automation::CarryOn([&] {
     commdlg::SetDialogLanguage(Mod_Global::LanguageCode == 1 ? commdlg::DialogLanguage::English
