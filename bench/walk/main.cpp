@@ -189,7 +189,7 @@ int main() {
     return view;
   };
 
-  // 1. The demo house through LoadFile; its furnishing question is answered
+  // The demo house through LoadFile; its furnishing question is answered
   // with Return from a timer that fires inside the question's modal loop.
   WalkResult demo;
   {
@@ -224,7 +224,7 @@ int main() {
     Print("demo house", demo);
     view->Unsite();
   }
-  // 2. The 300k house, as bench/view3d shows it.
+  // The 300k house, as bench/view3d shows it.
   WalkResult big;
   {
     auto view = placeControl(true);

@@ -193,7 +193,7 @@ class SessionTest : public PortalTest {
 };
 
 TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
-  // 1. The portal's start page; the project link opens the demo house in the view.
+  // The portal's start page; the project link opens the demo house in the view.
   Start();
   ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
   const auto link = LowestLink();
@@ -210,7 +210,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   win::GetClientRect(view, &client);
   const int w = client.right, h = client.bottom;
 
-  // 2. Walking forward for a second: a press above the centre, held.
+  // Walking forward for a second: a press above the centre, held.
   const rm::D3DVECTOR start = Viewer();
   win::InjectMouseMove(ScreenOf(view, w / 2, h / 8));
   win::InjectMouseButton(win::MouseButton::Left, true, ScreenOf(view, w / 2, h / 8));
@@ -223,7 +223,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   EXPECT_EQ(walked.y, start.y);
   win::AdvanceTime(std::chrono::milliseconds(600));
 
-  // 3. The map for walking chosen in its box, then the other floor from the
+  // The map for walking chosen in its box, then the other floor from the
   //    view's floor menu (right button).
   script.expectMenuText("2D-Karte f\xC3\xBCr Begehung");
   Click(*form->Combo1);
@@ -236,7 +236,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   EXPECT_EQ(R().CurrentFloor, other);
   EXPECT_NEAR(Viewer().y, R().Floors[other].FloorBox[1] + 16, 1e-3);
 
-  // 4. The object catalogue from the menu bar; the table from the furniture
+  // The object catalogue from the menu bar; the table from the furniture
   //    folder carried onto the view and dropped beside the viewer's marker.
   Click(*Bar(5).TitleBox());
   EXPECT_EQ(R().UseMap, 2);
@@ -278,7 +278,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   EXPECT_EQ(dropped.FloorKey1, R().Floors[other].Key1);
   EXPECT_TRUE(R().Dirty);
 
-  // 5. The table moved on the floor map by its footprint.
+  // The table moved on the floor map by its footprint.
   R().Dirty = false;
   win::UpdateWindow(view);
   const POINT at{dropped.MapX, dropped.MapY};
@@ -289,7 +289,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   EXPECT_TRUE(R().Dirty);
   const rm::D3DVECTOR moved = R().PlacedObjects[6].Position;
 
-  // 6. Saved under a new name through the file menu and its dialog.
+  // Saved under a new name through the file menu and its dialog.
   const std::string saved = "C:\\Projekte\\Mein Haus.zuv";
   AnswerFileDialog(saved);
   MenuItem(1, 5);
@@ -298,7 +298,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   EXPECT_TRUE(winfs::FileExists(saved));
   EXPECT_FALSE(R().Dirty);
 
-  // 7. Reopened through the file menu: the table stands where it was moved.
+  // Reopened through the file menu: the table stands where it was moved.
   AnswerFileDialog(saved);
   AnswerYes();
   MenuItem(1, 2);
@@ -312,7 +312,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   }
   EXPECT_TRUE(found) << "the moved table after reopening";
 
-  // 8. A photo asked for from the view menu, cancelled by a press on the view
+  // A photo asked for from the view menu, cancelled by a press on the view
   //    while its first rows come in.
   ASSERT_TRUE(View().PlaceRenderer());
   int rows = 0;
@@ -331,7 +331,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   EXPECT_TRUE(R().RenderCancel);
   EXPECT_EQ(R().RenderDC, 0) << "the live view again";
 
-  // 9. A piece of the floor in view moved on the map, then closing: the save
+  // A piece of the floor in view moved on the map, then closing: the save
   //    question answered Yes, the file replaced through the dialog.
   win::UpdateWindow(view);
   int32_t piece = 0;
