@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KV_TSAN_BUILD_DIR:-build/tsan}
-./scripts/build-clang.sh "$build" kv_threaded_tests -DKV_TSAN=ON -DKV_TESTS=ON -DKV_SANITIZE=OFF -DKV_FUZZ=OFF -DKV_BENCH=OFF
+./scripts/build-clang.sh "$build" kv_threaded_tests -DKV_TSAN=ON -DKV_TESTS=ON -DKV_SANITIZE=OFF -DKV_FUZZ=OFF -DKV_BENCH=OFF -DKV_UNITY=ON
 export LP_NUM_THREADS=0
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-ctest --test-dir "$build" -L threads --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+ctest --test-dir "$build" -L threads --output-on-failure -j "${KV_JOBS:-$(nproc)}" --timeout 300 "$@"

@@ -118,11 +118,16 @@ class Checker:
         self.allowed = runtime_packages(readme)
         self.packages = {}
         self.marker = os.path.realpath(build_dir).encode()
+        # Sanitizers record each translation unit's name for their reports;
+        # a unity build's translation units lie in the build folder. Those
+        # names are labels in reports, never paths the programs open.
+        self.unity_names = re.compile(re.escape(self.marker) +
+                                      rb"(?:/[^/\x00]+)*/CMakeFiles/[^/\x00]+\.dir/Unity/unity_[0-9]+_cx?x?\.cx?x?\x00")
         self.faults = []
 
     def check(self, where, path, beside, run_paths=([], ["$ORIGIN"])):
         with open(path, "rb") as data:
-            if self.marker in data.read():
+            if self.marker in self.unity_names.sub(b"", data.read()):
                 self.faults.append(f"{where}: holds the build folder's path")
         if not is_elf(path):
             return
