@@ -21,5 +21,6 @@ export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DCMAKE_C_FLAGS="-O1 -gline-tables-only" "$@"
+  -DCMAKE_CXX_FLAGS= -DCMAKE_C_FLAGS= \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" "$@"
 cmake --build "$build" -j "${KV_JOBS:-$(nproc)}" --target "$target"
