@@ -4,15 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "download_control/DownloadFolder.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/net/Scheme.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/text/Format.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 
 namespace kvpublic {
@@ -33,33 +34,6 @@ std::string PathFileName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
-  return s.size() >= prefix.size() && Upper(s.substr(0, prefix.size())) == Upper(std::string(prefix));
-}
-
-std::string Trim(std::string s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-// The scheme before "://", lower-cased; empty when there is none.
-std::string SchemeOf(const std::string& url) {
-  const size_t colon = url.find("://");
-  if (colon == std::string::npos || colon == 0) return {};
-  std::string scheme = url.substr(0, colon);
-  for (char& c : scheme) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return scheme;
-}
-
 // kB per second since `since`; 0 when no time has passed.
 double KiloBytesPerSecond(int32_t bytes, float since) {
   const double seconds = static_cast<double>(ActivityClock() - since);
@@ -67,7 +41,7 @@ double KiloBytesPerSecond(int32_t bytes, float since) {
 }
 
 PublicHTTP::Mode ModeOf(const std::string& remote) {
-  const std::string tail = Upper(remote.size() >= 4 ? remote.substr(remote.size() - 4) : remote);
+  const std::string tail = text::AsciiUpper(remote.size() >= 4 ? remote.substr(remote.size() - 4) : remote);
   if (tail == ".JPG" || tail == "JPEG" || tail == ".PNG" || tail == ".BMP") return PublicHTTP::PictureFeed;
   if (tail == ".GIF") return PublicHTTP::PictureWhole;
   return PublicHTTP::PlainFile;
@@ -104,22 +78,9 @@ void PublicHTTP::Message(const std::string& text) { raiseEvent(evOnMessage, {Var
 // credentials themselves go with the read as options, never into the URL.
 std::string PublicHTTP::RequestURL() const {
   if (Password_.empty() || UserID_.empty()) return RemoteFileName_;
-  if (StartsWithNoCase(RemoteFileName_, "http://")) return "http://" + Trim(RemoteFileName_.substr(7));
-  if (SchemeOf(RemoteFileName_).empty()) return "http://" + Trim(RemoteFileName_);
+  if (text::StartsWithAsciiNoCase(RemoteFileName_, "http://")) return "http://" + text::Trim(RemoteFileName_.substr(7));
+  if (net::UrlScheme(RemoteFileName_).empty()) return "http://" + text::Trim(RemoteFileName_);
   return RemoteFileName_;
-}
-
-// Opens the target for reading and writing (creating it, never through a
-// link), reads its first byte and writes it back, or a zero byte into an
-// empty file: a target that cannot take that cannot take the download.
-bool PublicHTTP::ProbeTarget() const {
-  const int fd = winfs::OpenBeneath(target_, O_RDWR | O_CREAT, 0644);
-  if (fd < 0) return false;
-  uint8_t first = 0;
-  bool ok = ::pread(fd, &first, 1, 0) >= 0;
-  ok = ok && ::pwrite(fd, &first, 1, 0) == 1;
-  ok = (::close(fd) == 0) && ok;
-  return ok;
 }
 
 int32_t PublicHTTP::LoadRemoteFile() {
@@ -133,23 +94,14 @@ int32_t PublicHTTP::LoadRemoteFile() {
   target_ = {};
   writeFailed_ = false;
   committed_ = false;
-  if (LocalFileName_.empty()) {
-    Message("FEHLER: Keine Zieldatei angegeben");
-    return -3;
-  }
   const std::string url = RequestURL();
   static constexpr std::string_view kSchemes[] = {"http", "https", "ftp", "ftps"};
-  if (RemoteFileName_.empty() || std::find(std::begin(kSchemes), std::end(kSchemes), SchemeOf(url)) == std::end(kSchemes)) {
-    Message("FEHLER: Keine g\xC3\xBCltige URL angegeben");
-    return -4;
-  }
-  // The page's name chooses only a plain file name in the download folder.
-  target_ = TargetFile(LocalFileName_);
-  if (!target_.ok() || !ProbeTarget()) {
-    Message("FEHLER: Ung\xC3\xBCltige Zieldatei");
-    return -5;
-  }
-  winfs::RemoveBeneath(target_);
+  const bool addressOk = !RemoteFileName_.empty() &&
+                         std::find(std::begin(kSchemes), std::end(kSchemes), net::UrlScheme(url)) != std::end(kSchemes);
+  // The page's name chooses only a plain file name in the download folder,
+  // which keeps its old file until a whole new one replaces it.
+  if (!LocalFileName_.empty()) target_ = TargetFile(LocalFileName_);
+  if (const int32_t refused = CheckRequest(addressOk, target_, false)) return refused;
   ImagingPut("BITMAP", Variant(int32_t{0}));
   auto transfer = objTest;
   if (!transfer) return -1;
@@ -313,7 +265,8 @@ void PublicHTTP::DiscardPartFile() {
 
 bool PublicHTTP::LooksLikeHtml(const AsyncPropRef& AsyncProp, int32_t BytesRead) const {
   const std::vector<uint8_t> head = AsyncProp->data().copy(std::min<int32_t>(BytesRead, 1000));
-  return Upper(std::string(head.begin(), head.end())).find("<HTML>") != std::string::npos;
+  return text::AsciiUpper(std::string_view(reinterpret_cast<const char*>(head.data()), head.size())).find("<HTML>") !=
+         std::string::npos;
 }
 
 // A finished picture goes into the hidden image and from there to the host.

@@ -74,7 +74,6 @@ class PublicHTTP final : public kevor::DownloadControl {
   // Download.
   void Message(const std::string& text);
   std::string RequestURL() const;
-  bool ProbeTarget() const;
   void objTest_FileReadProgress(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) override;
   void objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) override;
   double ShowSpeed(int32_t BytesRead);

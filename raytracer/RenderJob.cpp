@@ -1,5 +1,9 @@
 #include "raytracer/RenderJob.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "raytracer/SceneReader.h"
 #include "raytracer/ScenePrep.h"
 
@@ -32,8 +36,7 @@ void RenderJob::RunStages(RenderScene& scene, const std::optional<std::string>& 
   PrepareScene(scene);
   if (!outFile || outFile->empty()) scene.settings.outputFormat = kFormatNone;
   if (scene.settings.outputFormat != kFormatNone) {
-    output_ = std::fopen(outFile->c_str(), "wb");
-    if (!output_) return;
+    if (!OpenOutput(*outFile)) return;
   }
   stage(2);
   if (scene.settings.antiAliasRecursion >= 1 && !loop_.allocateCornerCache(scene.settings.width)) return;
@@ -48,12 +51,23 @@ void RenderJob::RunStages(RenderScene& scene, const std::optional<std::string>& 
   stage(7);
 }
 
+bool RenderJob::OpenOutput(const std::string& file) {
+  picture_.emplace();
+  if (!picture_->Open(std::filesystem::path(file))) return false;
+  const int fd = ::dup(picture_->Descriptor());
+  output_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!output_ && fd >= 0) ::close(fd);
+  return output_ != nullptr;
+}
+
 void RenderJob::FinishRender(RenderScene& scene) {
   if (output_) {
     loop_.FinishOutputFile(scene, output_);
-    std::fclose(output_);
+    const bool closed = std::fclose(output_) == 0;
     output_ = nullptr;
+    if (closed) picture_->Commit();
   }
+  picture_.reset();
   if (loop_.cornerCacheAllocated()) loop_.releaseCornerCache();
   FreeScene(scene);
 }

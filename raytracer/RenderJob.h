@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/fs/ReplacingFile.h"
 #include "raytracer/RenderLoop.h"
 #include "raytracer/RenderScene.h"
 
@@ -30,9 +31,13 @@ class RenderJob {
                  const std::optional<std::string>& outFile, const JobHooks& hooks,
                  const std::function<void(int32_t)>& stage);
   void FinishRender(RenderScene& scene);
+  // The picture is written beside its name, never through a link there, and
+  // takes the name when the job ends.
+  bool OpenOutput(const std::string& file);
 
   // What a job has created; FinishRender releases exactly that.
   RenderLoop loop_;
+  std::optional<winfs::ReplacingFile> picture_;
   std::FILE* output_ = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "raytracer/SceneLexer.h"
+#include "platform/text/Strings.h"
 
 #include <charconv>
 #include <cmath>
@@ -41,7 +42,7 @@ bool StoreToken(SceneFile& f, int first, std::string& out, bool upper) {
   out.clear();
   int c = first;
   for (;;) {
-    if (upper && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
+    if (upper) c = static_cast<unsigned char>(text::AsciiUpper(static_cast<char>(c)));
     out.push_back(static_cast<char>(c));
     c = f.get();
     if (c < 0) {

@@ -4,6 +4,7 @@
 #include "controls/widgets/KVPicMenue.h"
 #include "platform/fs/Files.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/net/Scheme.h"
 #include "platform/shell/ShellExecute.h"
 #include "platform/text/Ansi.h"
 #include "platform/win/MessageLoop.h"
@@ -64,9 +65,8 @@ std::vector<std::string> ListLines(std::string_view bytes) {
 }
 
 bool WebAddress(const std::string& link) {
-  std::string lower;
-  for (char c : link.substr(0, 8)) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower.starts_with("http://") || lower.starts_with("https://");
+  const std::string scheme = net::UrlScheme(link);
+  return scheme == "http" || scheme == "https";
 }
 
 // The news list is a few lines of text.

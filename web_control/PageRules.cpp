@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/net/Address.h"
+#include "platform/net/Scheme.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
 #include "platform/text/Val.h"
@@ -12,34 +13,15 @@ namespace kvzmrt {
 
 namespace {
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 bool DrivePath(std::string_view s) { return s.size() >= 3 && s[1] == ':' && s[2] == '\\'; }
-
-// A scheme before a ":" ("x:" with one letter is a drive, not a scheme).
-bool HasScheme(std::string_view s) {
-  const size_t colon = s.find(':');
-  if (colon == std::string_view::npos || colon < 2) return false;
-  for (size_t i = 0; i < colon; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-  }
-  return std::isalpha(static_cast<unsigned char>(s[0])) != 0;
-}
 
 bool Acceptable(std::string_view ref) {
   if (ref.empty()) return false;
   for (unsigned char c : ref)
     if (c < 0x20 || c == 0x7F) return false;
   for (std::string_view p : {"http://", "https://", "ftp://", "zuv:", "emo:"})
-    if (StartsWithNoCase(ref, p)) return true;
-  return !HasScheme(ref);
+    if (text::StartsWithAsciiNoCase(ref, p)) return true;
+  return net::SchemeOf(ref).empty();
 }
 
 // An https origin as the transfer reads it; empty for anything else.
@@ -116,15 +98,15 @@ std::string PageFolder(std::string_view url) {
 
 std::optional<std::string> ResolveProjectReference(std::string_view reference, std::string_view pageUrl) {
   std::string ref(reference);
+  const std::string scheme = net::SchemeOf(ref);
   bool absolute = DrivePath(ref);
-  for (std::string_view p : {"http:", "https:", "ftp:", "zuv:", "emo:", "file:"})
-    absolute = absolute || StartsWithNoCase(ref, p);
-  if (!absolute && HasScheme(ref)) return std::nullopt;  // an address of another kind
+  for (std::string_view s : {"http", "https", "ftp", "zuv", "emo", "file"}) absolute = absolute || scheme == s;
+  if (!absolute && !scheme.empty()) return std::nullopt;  // an address of another kind
   if (!absolute) {
     const std::string folder = PageFolder(pageUrl);
-    if (StartsWithNoCase(folder, "file:") || DrivePath(folder)) {
+    if (text::StartsWithAsciiNoCase(folder, "file:") || DrivePath(folder)) {
       ref = folder + "\\" + ref;
-      if (StartsWithNoCase(ref, "file://")) ref.erase(0, 7);
+      if (text::StartsWithAsciiNoCase(ref, "file://")) ref.erase(0, 7);
     } else {
       ref = folder + "/" + ref;
     }

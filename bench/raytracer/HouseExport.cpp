@@ -9,6 +9,7 @@
 #include "../rm/HouseScene.h"
 #include "controls/render_export/RenderSceneText.h"
 #include "controls/render_export/RenderSceneWalk.h"
+#include "platform/text/Strings.h"
 
 std::string ExportHouse(const std::string& dir, size_t triangles) {
   std::shared_ptr<rm::Direct3DRM> d3drm;
@@ -61,8 +62,7 @@ class Words {
     size_t start = pos_;
     while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
     raw_ = text_.substr(start, pos_ - start);
-    w.assign(raw_);
-    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    w = text::AsciiUpper(raw_);
     return true;
   }
   std::string raw() const { return std::string(raw_); }

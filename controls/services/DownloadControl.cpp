@@ -1,8 +1,14 @@
 #include "controls/services/DownloadControl.h"
 #include "platform/automation/Settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 
 #include "controls/services/BrowserCache.h"
 #include "platform/text/Format.h"
@@ -215,35 +221,83 @@ void DownloadControl::ApplyLimits(clsAsyncTransfer& transfer, int64_t ownCap) co
   transfer.SetMinimumRate(kMinimumRate, kRateWindow);
 }
 
+namespace {
+
+struct Texts {
+  const char* english;
+  const char* german;
+};
+
+// Every failure's message, by Failure.
+constexpr Texts kFailureTexts[] = {
+    {"", ""},
+    {"Canceled by User", "Abbruch durch Anwender"},
+    {"Address not reachabel, canceled due to timeout",
+     "Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen"},
+    {"The server answered but sent nothing in time, canceled due to timeout",
+     "Der Server antwortet, sendet aber nichts, wegen Zeit\xC3\xBC" "berschreitung abgebrochen"},
+    {"File not found or access denied!", "Datei nicht gefunden oder Zugriff verweigert!"},
+    {"ERROR: The address redirects in a loop", "FEHLER: Die Adresse leitet im Kreis weiter"},
+    {"ERROR: The file is larger than accepted", "FEHLER: Die Datei ist gr\xC3\xB6\xC3\x9F" "er als zul\xC3\xA4ssig"},
+    {"ERROR: The download stalled", "FEHLER: Das Download stockte"},
+    {"ERROR: The download took longer than allowed", "FEHLER: Das Download dauerte l\xC3\xA4nger als erlaubt"},
+    {"ERROR: The file arrived incomplete", "FEHLER: Die Datei kam unvollst\xC3\xA4ndig an"},
+    {"ERROR: Invalid destination file", "FEHLER: Ung\xC3\xBCltige Zieldatei"},
+    {"ERROR: The address could not be reached", "FEHLER: Die Adresse ist nicht erreichbar"},
+    {"ERROR: The transfer broke off", "FEHLER: Die \xC3\x9C" "bertragung brach ab"},
+};
+static_assert(std::size(kFailureTexts) == static_cast<size_t>(DownloadControl::kLastFailure) + 1);
+
+// Opens the destination for reading and writing and writes its first byte
+// back (into an empty file a zero byte, taken back again): a destination
+// that cannot take that cannot take the download. The file stays as it
+// was; one made for the probe is removed again.
+bool DestinationTakesWrites(const winfs::Beneath& destination) {
+  bool made = false;
+  int fd = winfs::OpenBeneath(destination, O_RDWR);
+  if (fd < 0 && errno == ENOENT) {
+    fd = winfs::OpenBeneath(destination, O_RDWR | O_CREAT | O_EXCL, 0644);
+    made = fd >= 0;
+  }
+  if (fd < 0) return false;
+  uint8_t first = 0;
+  const ssize_t n = ::pread(fd, &first, 1, 0);
+  bool ok = n >= 0 && ::pwrite(fd, &first, 1, 0) == 1;
+  if (ok && n == 0) ok = ::ftruncate(fd, 0) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (made) winfs::RemoveBeneath(destination);
+  return ok;
+}
+
+}  // namespace
+
 std::string DownloadControl::FailureText(Failure failure, bool english) {
-  switch (failure) {
-    case Failure::None: return {};
-    case Failure::Cancelled: return english ? "Canceled by User" : "Abbruch durch Anwender";
-    case Failure::Unreachable:
-      return english ? "Address not reachabel, canceled due to timeout"
-                     : "Adresse nicht erreichbar, wegen Zeit\xC3\xBC" "berschreitung abgebrochen";
-    case Failure::NoAnswer:
-      return english ? "The server answered but sent nothing in time, canceled due to timeout"
-                     : "Der Server antwortet, sendet aber nichts, wegen Zeit\xC3\xBC" "berschreitung abgebrochen";
-    case Failure::NotFound:
-      return english ? "File not found or access denied!" : "Datei nicht gefunden oder Zugriff verweigert!";
-    case Failure::RedirectLoop:
-      return english ? "ERROR: The address redirects in a loop" : "FEHLER: Die Adresse leitet im Kreis weiter";
-    case Failure::TooLarge:
-      return english ? "ERROR: The file is larger than accepted" : "FEHLER: Die Datei ist gr\xC3\xB6\xC3\x9F" "er als zul\xC3\xA4ssig";
-    case Failure::Stalled:
-      return english ? "ERROR: The download stalled" : "FEHLER: Das Download stockte";
-    case Failure::Overdue:
-      return english ? "ERROR: The download took longer than allowed"
-                     : "FEHLER: Das Download dauerte l\xC3\xA4nger als erlaubt";
-    case Failure::Incomplete:
-      return english ? "ERROR: The file arrived incomplete" : "FEHLER: Die Datei kam unvollst\xC3\xA4ndig an";
-    case Failure::BadDestination:
-      return english ? "ERROR: Invalid destination file" : "FEHLER: Ung\xC3\xBCltige Zieldatei";
-    case Failure::NoConnection:
-      return english ? "ERROR: The address could not be reached" : "FEHLER: Die Adresse ist nicht erreichbar";
+  const auto i = static_cast<size_t>(failure);
+  if (i >= std::size(kFailureTexts)) return {};
+  return english ? kFailureTexts[i].english : kFailureTexts[i].german;
+}
+
+std::string DownloadControl::RefusalText(Refusal refusal, bool english) {
+  switch (refusal) {
+    case Refusal::NoDestination:
+      return english ? "ERROR: No destination file specified" : "FEHLER: Keine Zieldatei angegeben";
+    case Refusal::NoAddress: return english ? "ERROR: Invalid URL" : "FEHLER: Keine g\xC3\xBCltige URL angegeben";
+    case Refusal::BadDestination: return FailureText(Failure::BadDestination, english);
   }
   return {};
+}
+
+int32_t DownloadControl::CheckRequest(bool addressOk, const winfs::Beneath& destination, bool english) {
+  std::optional<Refusal> refusal;
+  if (LocalFileName_.empty())
+    refusal = Refusal::NoDestination;
+  else if (!addressOk)
+    refusal = Refusal::NoAddress;
+  else if (!destination.ok() || !DestinationTakesWrites(destination))
+    refusal = Refusal::BadDestination;
+  if (!refusal) return 0;
+  raiseEvent(evOnMessage, {automation::Variant(RefusalText(*refusal, english))});
+  return static_cast<int32_t>(*refusal);
 }
 
 int32_t DownloadControl::Conclude(int32_t r, const clsAsyncTransfer& transfer, bool writeFailed, bool english) {
@@ -267,9 +321,12 @@ int32_t DownloadControl::Conclude(int32_t r, const clsAsyncTransfer& transfer, b
     f = transfer.LastAnswered() ? Failure::NoAnswer : Failure::Unreachable;
     result = -2;
   } else if (r == 0) {
-    f = transfer.LastOutcome() == net::ReadOutcome::Unreachable    ? Failure::NoConnection
-        : transfer.LastOutcome() == net::ReadOutcome::RedirectLoop ? Failure::RedirectLoop
-                                                                    : Failure::NotFound;
+    switch (transfer.LastOutcome()) {
+      case net::ReadOutcome::Unreachable: f = Failure::NoConnection; break;
+      case net::ReadOutcome::RedirectLoop: f = Failure::RedirectLoop; break;
+      case net::ReadOutcome::Broken: f = Failure::Broken; break;
+      default: f = Failure::NotFound; break;
+    }
     result = -1;
   }
   LastFailure_ = f;

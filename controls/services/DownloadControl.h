@@ -16,6 +16,7 @@
 
 #include "controls/services/IEmptyVolumeCache.h"
 #include "controls/services/clsAsyncTransfer.h"
+#include "platform/fs/Beneath.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/UserControl.h"
 
@@ -46,9 +47,18 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
     Incomplete = 9,    // shorter than announced
     BadDestination = 10,
     NoConnection = 11,  // the host could not be found or connected to
+    Broken = 12,        // the connection broke off (reset) during the transfer
+  };
+  static constexpr Failure kLastFailure = Failure::Broken;
+  // What is refused before a download starts, as LoadRemoteFile's results.
+  enum class Refusal : int32_t {
+    NoDestination = -3,   // no LocalFileName
+    NoAddress = -4,       // no RemoteFileName, or one the control does not read
+    BadDestination = -5,  // the destination cannot be opened, read or written
   };
   // The message of a failure in the control's language.
   static std::string FailureText(Failure failure, bool english);
+  static std::string RefusalText(Refusal refusal, bool english);
 
   enum Event : int {
     evClick = 1,
@@ -156,6 +166,10 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   // Hands the caller's size cap (at most `ownCap`) and deadline to the
   // transfer object.
   void ApplyLimits(clsAsyncTransfer& transfer, int64_t ownCap = INT32_MAX) const;
+  // The checks before a download, in their order: a destination named, an
+  // address the control reads, a destination that takes a read and a write.
+  // 0 when all pass; otherwise the refusal's result, its text raised.
+  int32_t CheckRequest(bool addressOk, const winfs::Beneath& destination, bool english);
   // The result of LoadRemoteFile for DownloadFile's result `r`: sets
   // LastFailure and raises the failure's message.
   int32_t Conclude(int32_t r, const clsAsyncTransfer& transfer, bool writeFailed, bool english);

@@ -31,8 +31,8 @@ DownloadLimits::~DownloadLimits() {
 DownloadFailure LastDownloadFailure(automation::Dispatch& http) {
   int32_t f = 0;
   automation::CarryOn([&] { f = http.get("LastFailure").toI4(); });
-  return f >= 0 && f <= static_cast<int32_t>(DownloadFailure::NoConnection) ? static_cast<DownloadFailure>(f)
-                                                                               : DownloadFailure::None;
+  return f >= 0 && f <= static_cast<int32_t>(DownloadControl::kLastFailure) ? static_cast<DownloadFailure>(f)
+                                                                              : DownloadFailure::None;
 }
 
 win::Duration FetchTimeLimit(int32_t files, double bytes) {

@@ -58,19 +58,6 @@ void KVHttp::Message(const char* english, const char* german, const std::string&
 // on one of the program's private drives, opened without following links.
 winfs::Beneath KVHttp::Destination() const { return winfs::ResolvePrivate(LocalFileName_); }
 
-// Opens the destination for reading and writing (creating it), reads its
-// first 4 bytes and writes them back: a destination that cannot take that
-// cannot take the download either.
-bool KVHttp::DestinationWritable() const {
-  const int fd = winfs::OpenBeneath(Destination(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0) return false;
-  uint8_t first[4] = {0, 0, 0, 0};
-  bool ok = ::pread(fd, first, sizeof first, 0) >= 0;
-  ok = ok && ::pwrite(fd, first, sizeof first, 0) == static_cast<ssize_t>(sizeof first);
-  ok = (::close(fd) == 0) && ok;
-  return ok;
-}
-
 int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
   LastBytesToLoad_ = 0;
   LastBytesReceived_ = 0;
@@ -78,19 +65,8 @@ int32_t KVHttp::LoadRemoteFile(bool SizeOnly) {
   RecentBytes_ = 0;
   writeFailed_ = false;
   LastFailure_ = Failure::None;
-  if (LocalFileName_.empty()) {
-    Message("ERROR: No destination file specified", "FEHLER: Keine Zieldatei angegeben");
-    return -3;
-  }
-  if (RemoteFileName_.empty()) {
-    Message("ERROR: Invalid URL", "FEHLER: Keine g\xC3\xBCltige URL angegeben");
-    return -4;
-  }
-  if (!DestinationWritable()) {
-    Message("ERROR: Invalid destination file", "FEHLER: Ung\xC3\xBCltige Zieldatei");
-    return -5;
-  }
-  winfs::RemoveBeneath(Destination());
+  // The destination stays as it is until a whole new file replaces it.
+  if (const int32_t refused = CheckRequest(!RemoteFileName_.empty(), Destination(), English())) return refused;
   auto transfer = objTest;  // a handler may end the control while the download waits
   if (!transfer) return -1;
   transfer->SetTimeOut(TimeOut_);

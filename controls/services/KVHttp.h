@@ -63,7 +63,6 @@ class KVHttp final : public DownloadControl {
  private:
   // Download.
   winfs::Beneath Destination() const;
-  bool DestinationWritable() const;
   void Message(const char* english, const char* german, const std::string& tail = {});
   void objTest_FileReadProgress(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) override;
   void objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) override;

@@ -40,6 +40,8 @@ extern std::string NoticeHolder;
 extern double TimerGranularityMs;
 }  // namespace view3d
 
+class RenderSceneWalk;
+
 class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
  public:
   static constexpr const char* kProgId = "KEVOR_3DZMX.KEVOR_3D";
@@ -241,6 +243,14 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
  private:
   void ConnectRenderCancel();
   void ExportRenderScene(int32_t width, int32_t height);
+  // ExportRenderScene's steps.
+  void CaptureRenderCanvas(int32_t width, int32_t height);
+  void RenderCaption(const std::string& text);
+  void ClearRenderOutput(const std::string& out);
+  void AddContentMeshes(RenderSceneWalk& walk);
+  void AddPlacedObjects(RenderSceneWalk& walk);
+  void RunRenderer(const std::string& sceneFile, const std::string& picture);
+  void ReportRenderEnd();
   void OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel);
   bool renderRunning_ = false;
   int32_t renderStage_ = 0;          // the renderer's last FehlerCode stage of the running job
@@ -261,6 +271,15 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void SaveLastPath(const std::string& path);
   // The save question before a changed project is left (AskForSaving).
   bool OfferToSave(const std::string& english);
+  // LoadFile's steps.
+  struct ProjectDownload;
+  std::optional<std::string> DownloadProject(const std::string& address, const std::string& work);
+  void ShowDownloadBars(const char* english, const char* german, const std::string& file);
+  ProjectDownload RunProjectDownload(const std::string& url, const std::string& part, int64_t maxBytes);
+  void ClearSceneForLoad(const std::string& work);
+  void LoadWholeMesh(const std::string& name);
+  bool ReadProjectShown(const std::string& name, bool downloaded);
+  void FinishLoad(const std::string& reported);
 
   // ---- floor map (KEVOR_3D_Map.cpp) and picture export (KEVOR_3D_Export.cpp) ----
   bool PlanLoaded() const;

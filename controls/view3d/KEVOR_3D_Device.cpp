@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/text/Numbers.h"
+#include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Paint.h"
 
@@ -47,11 +48,6 @@ namespace {
 
 constexpr const char* kRegistryKey = "Software\\KEVOR\\3D Zimmerix";
 constexpr int32_t kBitsPixel = 12;
-
-std::string Upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 int32_t EnumDeviceCallback(const rm::GUID& guid, const std::string& name, const rm::D3DDEVICEDESC& hardware,
                            const rm::D3DDEVICEDESC& emulation) {
@@ -118,7 +114,7 @@ void KEVOR_3D::EnumerateDevices() {
     });
   d.ChosenDevice = 0;
   for (int32_t i = 0; i < d.DeviceCount; ++i) {
-    const std::string name = Upper(d.DeviceInfo[static_cast<size_t>(i)].Name);
+    const std::string name = text::AsciiUpper(d.DeviceInfo[static_cast<size_t>(i)].Name);
     if (name.find("HAL") != std::string::npos) {
       d.HALPresent = true;
       d.HALIndex = i;

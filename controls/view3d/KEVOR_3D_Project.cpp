@@ -20,6 +20,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/net/Scheme.h"
 #include "platform/rm/XFileReader.h"
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
@@ -55,15 +56,10 @@ std::optional<std::string> ProjectDialog(std::string& lastPath, uint32_t owner, 
   return Mod_Global::StripNull(dlg.FileName());
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && text::UCase(s.substr(0, prefix.size())) == text::UCase(prefix);
-}
-
 bool IsURL(std::string_view name) {
   if (text::Len(name) < 8) return false;
-  for (const char* scheme : {"HTTP://", "HTTPS://", "FTP://", "ZUV://"})
-    if (StartsWithNoCase(name, scheme)) return true;
-  return false;
+  const std::string scheme = net::UrlScheme(name);
+  return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "zuv";
 }
 
 enum class Kind { Mesh, Project, Unknown };
@@ -96,21 +92,15 @@ std::string DownloadTarget(const std::string& work, const std::string& url) {
   return folder + "\\" + name;
 }
 
-// The message for a failed project download: by its result, and naming
-// the cause where the control knows one.
+// The message for a failed project download: what its result means, and on
+// a second line the cause in the download control's own words, unless the
+// first line says it already. A refused connection was not reached; a
+// transfer that broke off did not finish.
 std::string DownloadFailureText(int32_t r, DownloadFailure failure) {
-  switch (failure) {
-    case DownloadFailure::NoAnswer:
-      return English() ? "The server at the specified address answered, but did not send the file in time!"
-                       : "Der Server unter der angegebenen Adresse antwortet, hat die Datei aber nicht rechtzeitig "
-                         "gesendet!";
-    case DownloadFailure::RedirectLoop:
-      return English() ? "The specified address redirects in a loop, no file could be loaded!"
-                       : "Die angegebene Adresse leitet im Kreis weiter, es konnte keine Datei geladen werden!";
-    default: break;
-  }
+  if (failure == DownloadFailure::NoConnection) r = -2;
+  if (failure == DownloadFailure::Broken) r = 0;
   std::string text;
-  switch (failure == DownloadFailure::NoConnection ? -2 : r) {
+  switch (r) {
     case -1:
       text = English() ? "At the specified address no file could be found! Either the URL isn't valid an longer or "
                          "the access has been denied"
@@ -132,10 +122,13 @@ std::string DownloadFailureText(int32_t r, DownloadFailure failure) {
                        : "Entweder konnte das Download nicht abgeschlossen werden, oder die Datei ist besch\u00e4digt!";
       break;
   }
-  if (failure == DownloadFailure::TooLarge || failure == DownloadFailure::Stalled ||
-      failure == DownloadFailure::Overdue || failure == DownloadFailure::Incomplete)
+  if (failure != DownloadFailure::None && failure != DownloadFailure::Cancelled && failure != DownloadFailure::NotFound)
     text += "\r\n" + DownloadControl::FailureText(failure, English());
   return text;
+}
+
+std::string DownloadFailureTitle() {
+  return English() ? "Filedownload not successfull" : "Dateidownload nicht erfolgreich";
 }
 
 Mod_Global::Answer AskToSave(const std::string& english) {
@@ -166,6 +159,13 @@ std::string KEVOR_3D::UsableWorkFolder() {
   return folder;
 }
 
+// What a project download gave: LoadRemoteFile's result, the sizes and the
+// cause the control names.
+struct KEVOR_3D::ProjectDownload {
+  int32_t r = -4, toLoad = 0, received = 0;
+  DownloadFailure failure = DownloadFailure::None;
+};
+
 bool KEVOR_3D::LoadFile(const std::string& FileName) {
   // A changed project is replaced only when it was saved or the person said No.
   if (!OfferToSave("You've changed the actual project! Do you want to save the changes?")) return false;
@@ -187,69 +187,103 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
   // A download comes first: a URL that fails leaves the open project as it is.
   const std::string work = UsableWorkFolder();
   if (work.empty()) return false;
-  if (IsURL(name)) {
-    std::string url = name;
-    if (StartsWithNoCase(url, "ZUV://")) url = "http://" + url.substr(6);
-    const std::string local = DownloadTarget(work, url);
-    if (KindOf(local) == Kind::Unknown) {
-      Mod_Global::ShowMessageBox(English() ? "This address names no project (.ZUV) or 3D model (.X) that could be "
-                                             "opened!"
-                                           : "Diese Adresse nennt kein Projekt (.ZUV) und kein 3D-Modell (.X), das "
-                                             "ge\u00f6ffnet werden k\u00f6nnte!",
-                                 48, English() ? "Filedownload not successfull" : "Dateidownload nicht erfolgreich");
-      return false;
-    }
-    Mod_Global::CreateDirTree(Mod_Global::PathFolder(local));
-    const std::string part = local + ".~dl";
-    winfs::Kill(part);
-    Hourglass(true);
-    Try([&] {
-      StateBar->put("Caption", Variant((English() ? "Download of project:\r\n" : "Download des Projekts:\r\n") +
-                                       Mod_Global::PathFileName(url)));
-      StateBar->SetVisible(true);
-      StateBar->call("ZOrder");
-      HTTP->SetVisible(true);
-      HTTP->call("ZOrder");
-    });
-    int32_t r = -4, toLoad = 0, received = 0;
-    DownloadFailure failure = DownloadFailure::None;
-    {
-      // Escape stops it; the size it announces and the minimum rate bound its time.
-      std::optional<DownloadStop> stop;
-      if (HTTP) stop.emplace(hWnd(), *HTTP);
-      // No larger than a file the reader would take: a project whose content
-      // fits the inflation cap, or a mesh file.
-      std::optional<DownloadLimits> limits;
-      if (HTTP)
-        limits.emplace(*HTTP, static_cast<int64_t>(KindOf(local) == Kind::Mesh ? rm::kMaxXFileBytes
-                                                                               : LargestCompressedFile(ProjectInflateCap())));
-      Try([&] {
-        HTTP->put("TimeOut", Variant(30));
-        HTTP->call("CacheDeleteFiles");
-        HTTP->put("RemoteFileName", Variant(url));
-        HTTP->put("LocalFileName", Variant(part));
-        r = HTTP->call("LoadRemoteFile").toI4();
-        toLoad = HTTP->get("LastBytesToLoad").toI4();
-        received = HTTP->get("LastBytesReceived").toI4();
-      });
-      failure = LastDownloadFailure(*HTTP);
-    }
-    Try([&] {
-      HTTP->SetVisible(false);
-      StateBar->SetVisible(false);
-    });
-    if (!(received >= toLoad && r > 0) || !(winfs::Kill(local) || !winfs::FileExists(local)) ||
-        !winfs::Rename(part, local)) {
-      winfs::Kill(part);
-      Hourglass(false);
-      if (win::QuitRequested()) return false;  // the program is ending: nobody to tell
-      Mod_Global::ShowMessageBox(DownloadFailureText(received < toLoad && r > 0 ? 0 : r, failure), 48,
-                                 English() ? "Filedownload not successfull" : "Dateidownload nicht erfolgreich");
-      return false;
-    }
-    name = local;
+  if (!fromDisk) {
+    const auto local = DownloadProject(name, work);
+    if (!local) return false;
+    name = *local;
   }
 
+  ClearSceneForLoad(work);
+  switch (KindOf(name)) {
+    case Kind::Mesh: LoadWholeMesh(name); break;
+    case Kind::Project:
+      if (!ReadProjectShown(name, name != reported)) return false;
+      break;
+    case Kind::Unknown: return false;
+  }
+  ProjectFile = name;
+  ProjectFromDisk = fromDisk;
+  FinishLoad(reported);
+  return true;
+}
+
+// The local copy of a project or mesh that a URL names, downloaded into the
+// working folder: under a temporary name until it is whole, then under its
+// own name, replacing an older copy. Nothing, after the person was told why,
+// when the download failed.
+std::optional<std::string> KEVOR_3D::DownloadProject(const std::string& address, const std::string& work) {
+  std::string url = address;
+  if (net::UrlScheme(url) == "zuv") url = "http://" + url.substr(6);
+  const std::string local = DownloadTarget(work, url);
+  const Kind kind = KindOf(local);
+  if (kind == Kind::Unknown) {
+    Mod_Global::ShowMessageBox(English() ? "This address names no project (.ZUV) or 3D model (.X) that could be "
+                                           "opened!"
+                                         : "Diese Adresse nennt kein Projekt (.ZUV) und kein 3D-Modell (.X), das "
+                                           "ge\u00f6ffnet werden k\u00f6nnte!",
+                               48, DownloadFailureTitle());
+    return std::nullopt;
+  }
+  Mod_Global::CreateDirTree(Mod_Global::PathFolder(local));
+  const std::string part = local + ".~dl";
+  winfs::Kill(part);
+  Hourglass(true);
+  ShowDownloadBars("Download of project:\r\n", "Download des Projekts:\r\n", Mod_Global::PathFileName(url));
+  // No larger than a file the reader would take: a project whose content
+  // fits the inflation cap, or a mesh file.
+  const int64_t maxBytes =
+      static_cast<int64_t>(kind == Kind::Mesh ? rm::kMaxXFileBytes : LargestCompressedFile(ProjectInflateCap()));
+  const ProjectDownload d = RunProjectDownload(url, part, maxBytes);
+  Try([&] {
+    if (HTTP) HTTP->SetVisible(false);
+    StateBar->SetVisible(false);
+  });
+  if (d.r > 0 && d.received >= d.toLoad && winfs::Rename(part, local)) return local;
+  winfs::Kill(part);
+  Hourglass(false);
+  if (win::QuitRequested()) return std::nullopt;  // the program is ending: nobody to tell
+  Mod_Global::ShowMessageBox(DownloadFailureText(d.received < d.toLoad && d.r > 0 ? 0 : d.r, d.failure), 48,
+                             DownloadFailureTitle());
+  return std::nullopt;
+}
+
+// The status bar with its caption (and the download control) in front.
+void KEVOR_3D::ShowDownloadBars(const char* english, const char* german, const std::string& file) {
+  Try([&] {
+    StateBar->put("Caption", Variant((English() ? english : german) + file));
+    StateBar->SetVisible(true);
+    StateBar->call("ZOrder");
+    if (HTTP) {
+      HTTP->SetVisible(true);
+      HTTP->call("ZOrder");
+    }
+  });
+}
+
+// One download through HTTP, bounded by `maxBytes`, the size it announces
+// and the minimum rate; Escape stops it. Without the control nothing is
+// downloaded (result -4).
+KEVOR_3D::ProjectDownload KEVOR_3D::RunProjectDownload(const std::string& url, const std::string& part,
+                                                       int64_t maxBytes) {
+  ProjectDownload d;
+  if (!HTTP) return d;
+  DownloadStop stop(hWnd(), *HTTP);
+  DownloadLimits limits(*HTTP, maxBytes);
+  Try([&] {
+    HTTP->put("TimeOut", Variant(30));
+    HTTP->call("CacheDeleteFiles");
+    HTTP->put("RemoteFileName", Variant(url));
+    HTTP->put("LocalFileName", Variant(part));
+    d.r = HTTP->call("LoadRemoteFile").toI4();
+    d.toLoad = HTTP->get("LastBytesToLoad").toI4();
+    d.received = HTTP->get("LastBytesReceived").toI4();
+  });
+  d.failure = LastDownloadFailure(*HTTP);
+  return d;
+}
+
+// The scene emptied for the next file, and the working folder's parts made.
+void KEVOR_3D::ClearSceneForLoad(const std::string& work) {
   ProjectFile.clear();
   ProjectFromDisk = false;
   Hourglass(true);
@@ -267,54 +301,49 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
   winfs::MkDir(work);
   for (const char* sub : {"PROJECT", "OBJECTS", "TEXTURES"}) winfs::MkDir(work + "\\" + sub);
   DatabasePath = Mod_Global::GetDatabasePath();
+}
 
-  switch (KindOf(name)) {
-    case Kind::Mesh: {
-      std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
-      if (D3DRM && SUCCEEDED(D3DRM->CreateMeshBuilder(mesh))) {
-        mesh->Load(name);
-        if (ContentFrame) ContentFrame->AddVisual(mesh);
-        mesh->GetBox(ModelBox);
-        mesh->Translate(-ModelBox.min.x, -ModelBox.min.y, -ModelBox.min.z);
-        mesh->GetBox(ModelBox);
-        ModelSizeX = ModelBox.max.x - ModelBox.min.x;
-        ModelSizeZ = ModelBox.max.z - ModelBox.min.z;
-        ModelSizeY = ModelBox.max.y - ModelBox.min.y;
-        mesh->Translate(-ModelBox.max.x / 2, -ModelBox.max.y / 2, -ModelBox.max.z / 2);
-        mesh->GetBox(ModelBox);
-      }
-      ProjectFile = name;
-      ProjectFromDisk = fromDisk;
-      break;
-    }
-    case Kind::Project: {
-      Hourglass(true);
-      Try([&] {
-        StateBar->put("Caption", Variant((English() ? "Loading Project:\r\n" : "Lade Projektdatei:\r\n") +
-                                         Mod_Global::PathFileName(name)));
-        StateBar->SetVisible(true);
-        StateBar->call("ZOrder");
-      });
-      win::DoEvents();
-      int32_t errCode = 0;
-      std::string errText;
-      if (!ReadProjectFile(name, errCode, errText)) {
-        if (name != reported) winfs::Kill(name);  // a downloaded copy that does not read is of no use
-        Hourglass(false);
-        Try([&] { StateBar->SetVisible(false); });
-        win::DoEvents();
-        Mod_Global::ShowMessageBox(errText, 48, English() ? "Readerror" : "Fehler beim Einlesen");
-        return false;
-      }
-      ProjectFile = name;
-      ProjectFromDisk = fromDisk;
-      break;
-    }
-    case Kind::Unknown:
-      return false;
-  }
+// A single .x file as the whole model: its box from the origin, then centred.
+void KEVOR_3D::LoadWholeMesh(const std::string& name) {
+  std::shared_ptr<rm::Direct3DRMMeshBuilder> mesh;
+  if (!D3DRM || !SUCCEEDED(D3DRM->CreateMeshBuilder(mesh))) return;
+  mesh->Load(name);
+  if (ContentFrame) ContentFrame->AddVisual(mesh);
+  mesh->GetBox(ModelBox);
+  mesh->Translate(-ModelBox.min.x, -ModelBox.min.y, -ModelBox.min.z);
+  mesh->GetBox(ModelBox);
+  ModelSizeX = ModelBox.max.x - ModelBox.min.x;
+  ModelSizeZ = ModelBox.max.z - ModelBox.min.z;
+  ModelSizeY = ModelBox.max.y - ModelBox.min.y;
+  mesh->Translate(-ModelBox.max.x / 2, -ModelBox.max.y / 2, -ModelBox.max.z / 2);
+  mesh->GetBox(ModelBox);
+}
 
-  // Landscape, sun and camera.
+// A project file read with its name on the status bar; a read error is
+// shown, and a downloaded copy that does not read is removed.
+bool KEVOR_3D::ReadProjectShown(const std::string& name, bool downloaded) {
+  Hourglass(true);
+  Try([&] {
+    StateBar->put("Caption", Variant((English() ? "Loading Project:\r\n" : "Lade Projektdatei:\r\n") +
+                                     Mod_Global::PathFileName(name)));
+    StateBar->SetVisible(true);
+    StateBar->call("ZOrder");
+  });
+  win::DoEvents();
+  int32_t errCode = 0;
+  std::string errText;
+  if (ReadProjectFile(name, errCode, errText)) return true;
+  if (downloaded) winfs::Kill(name);
+  Hourglass(false);
+  Try([&] { StateBar->SetVisible(false); });
+  win::DoEvents();
+  Mod_Global::ShowMessageBox(errText, 48, English() ? "Readerror" : "Fehler beim Einlesen");
+  return false;
+}
+
+// Landscape, sun and camera for the loaded model, the view in its mode,
+// and OnFileLoad with the name as the caller gave it.
+void KEVOR_3D::FinishLoad(const std::string& reported) {
   if (UseLandscape > 0 && !PanoramaProject) BuildLandscape();
   float distance = ModelSizeZ;
   if (ModelSizeX > distance) distance = ModelSizeX;
@@ -341,7 +370,6 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
   Try([&] { StateBar->SetVisible(false); });
   Hourglass(false);
   win::DoEvents();
-  return true;
 }
 
 bool KEVOR_3D::LoadURL(const std::string& nURL) {

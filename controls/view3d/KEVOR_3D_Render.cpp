@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "controls/render_export/FixedNumbers.h"
 #include "controls/render_export/RenderSceneText.h"
@@ -22,6 +21,7 @@
 #include "platform/forms/MousePointer.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
+#include "platform/fs/ReplacingFile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/rm/Direct3DRMFrame.h"
@@ -163,7 +163,61 @@ void KEVOR_3D::ShowRenderer() {
 
 void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
   if (UsableWorkFolder().empty()) return;  // the scene and the picture would go there
-  // 1. The canvas: what the screen shows over the view now.
+  CaptureRenderCanvas(width, height);
+  RenderCaption(English() ? "Initializing internal renderer..." : "Initialisiere internen Renderer...");
+  Try([&] {
+    StateBar->SetVisible(true);
+    StateBar->ZOrder(0);
+  });
+  Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
+  win::DoEvents();
+
+  const std::string out = work_.Path() + "\\RENDEROUT";
+  ClearRenderOutput(out);
+
+  // The scene file: its globals block, the project's meshes, the placed
+  // objects, then groups, lights and camera. It is written beside its name
+  // and takes the name only whole, never through a link.
+  const rm::D3DCOLOR ambient = AmbientLight ? AmbientLight->GetColor() : 0;
+  const std::string sceneFile = out + "\\OUT.RL";
+  winfs::ReplacingFile file;
+  bool writable = file.Open(winfs::Resolve(sceneFile));
+  const SceneTextFlush write = [&](std::string_view piece) { return writable = writable && file.Write(piece); };
+  std::string scene = GlobalsBlock(width, height);
+  RenderSceneWalk walk(
+      [&](const std::string& name) {
+        const auto length = winfs::FileLen(work_.File(name));
+        return length && *length > 0;
+      },
+      ambient);
+  AddContentMeshes(walk);
+  AddPlacedObjects(walk);
+  RenderSceneInputs in;
+  in.width = width;
+  in.height = height;
+  in.ambient = ambient;
+  in.sun = SunLight ? SunLight->GetColor() : 0;
+  in.light = PositionIn(LightFrame, WorldFrame);
+  in.camera = PositionIn(CameraFrame, WorldFrame);
+  in.target = PositionIn(TargetFrame, WorldFrame);
+  in.lensField = LensField;
+  in.lensFront = LensFront;
+  // The ray tracer opens the files by the names of this system.
+  in.pictureFolder = work_.LinuxPath().string() + "/";
+  const RenderSceneOmissions omitted = AppendSceneBody(scene, walk.Organizers(), in, write);
+  lastRenderOmissions_ = {walk.NotFinite(), omitted.lights, omitted.camera};
+  write(scene);
+  const bool written = writable && file.Commit();
+
+  RenderPercent = -1;
+  RenderRow = -1;
+  renderStage_ = 0;
+  if (written) RunRenderer(sceneFile, out + "\\OUTPUT.TGA");
+  ReportRenderEnd();
+}
+
+// The canvas: what the screen shows over the view now.
+void KEVOR_3D::CaptureRenderCanvas(int32_t width, int32_t height) {
   if (RenderPicture) {
     Try([&] { RenderPicture->ClearUp(); });
     RenderPicture.reset();
@@ -181,20 +235,15 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
     gdi::BitBlt(canvas->hdc(), 0, 0, width, height, screen, r.left, r.top, gdi::SRCCOPY);
     win::ReleaseDC(desktop, screen);
   });
+}
 
-  // 2. Status.
-  auto caption = [&](const std::string& text) { Try([&] { StateBar->put("Caption", Variant(text)); }); };
-  caption(English() ? "Initializing internal renderer..." : "Initialisiere internen Renderer...");
-  Try([&] {
-    StateBar->SetVisible(true);
-    StateBar->ZOrder(0);
-  });
-  Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
-  win::DoEvents();
+void KEVOR_3D::RenderCaption(const std::string& text) {
+  Try([&] { StateBar->put("Caption", Variant(text)); });
+}
 
-  // 3. Folders and files.
-  const std::string folder = work_.Path();
-  const std::string out = folder + "\\RENDEROUT";
+// The output folder without the pictures and the scene of an earlier job,
+// and the white picture the scene names.
+void KEVOR_3D::ClearRenderOutput(const std::string& out) {
   Try([&] { Mod_Global::CreateDirTree(out); });
   for (const auto& entry : winfs::ListFolder(out)) {
     const std::string& name = entry.name;
@@ -209,24 +258,10 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
     if (!WhitePic->Picture()) WhitePic->SetPicture(WhitePicture());
     if (WhitePic->Picture()) pictures::SavePicture(*WhitePic->Picture(), white);
   });
+}
 
-  // 4, 5. Ambient level; the scene file with its globals block.
-  const rm::D3DCOLOR ambient = AmbientLight ? AmbientLight->GetColor() : 0;
-  const std::string sceneFile = out + "\\OUT.RL";
-  std::ofstream file(winfs::Resolve(sceneFile), std::ios::binary | std::ios::trunc);
-  const SceneTextFlush write = [&file](std::string_view piece) {
-    file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    return static_cast<bool>(file);
-  };
-  std::string scene = GlobalsBlock(width, height);
-
-  // 6. The project's meshes.
-  RenderSceneWalk walk(
-      [&](const std::string& file) {
-        const auto length = winfs::FileLen(work_.File(file));
-        return length && *length > 0;
-      },
-      ambient);
+// The project's meshes, with the share done on the status bar.
+void KEVOR_3D::AddContentMeshes(RenderSceneWalk& walk) {
   const bool english = English();
   std::shared_ptr<rm::Direct3DRMVisualArray> visuals;
   if (ContentFrame) ContentFrame->GetVisuals(visuals);
@@ -236,8 +271,8 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
     const int32_t p = Whole(100.0 / n * (i + 1));
     if (p != shown) {
       shown = p;
-      caption(english ? "Preparing rendering:\r\nCreateing 3D-Solids - " + Percent(p) + "% done"
-                      : "Bereite Rendering vor:\r\nErstelle 3D-K\xC3\xB6rper - " + Percent(p) + "% erledigt");
+      RenderCaption(english ? "Preparing rendering:\r\nCreateing 3D-Solids - " + Percent(p) + "% done"
+                            : "Bereite Rendering vor:\r\nErstelle 3D-K\xC3\xB6rper - " + Percent(p) + "% erledigt");
       win::DoEvents();
     }
     std::shared_ptr<rm::Direct3DRMVisual> visual;
@@ -246,8 +281,11 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
         rm::SUCCEEDED(visual->QueryMeshBuilder(mesh)) && mesh && mesh->GetFaceCount() >= 1)
       walk.AddMesh(*mesh, 0, rm::D3DVECTOR{});
   }
+}
 
-  // 7. The placed objects, turned and moved as they stand.
+// The placed objects, turned and moved as they stand.
+void KEVOR_3D::AddPlacedObjects(RenderSceneWalk& walk) {
+  const bool english = English();
   const int32_t placed = std::min<int32_t>(PlacedObjectCount, static_cast<int32_t>(PlacedObjects.Items().size()) - 1);
   for (int32_t l = 1; l <= placed; ++l) {
     const auto& frame = PlacedObjects[l].Frame;
@@ -257,10 +295,10 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
     frame->GetOrientation(ContentFrame, dir, up);
     const double angle = static_cast<double>(VectorAngle(dir.x, dir.z)) + 1.57079635;
     const int32_t p = Whole(100.0 / placed * l);
-    caption(english ? "Preparing rendering:\r\n3D-Objects " + std::to_string(l) + " of " + std::to_string(placed) +
-                          " - " + Percent(p) + "% done"
-                    : "Bereite Rendering vor:\r\n3D-Objekt " + std::to_string(l) + " von " + std::to_string(placed) +
-                          " - " + Percent(p) + "% erledigt");
+    RenderCaption(english ? "Preparing rendering:\r\n3D-Objects " + std::to_string(l) + " of " +
+                                std::to_string(placed) + " - " + Percent(p) + "% done"
+                          : "Bereite Rendering vor:\r\n3D-Objekt " + std::to_string(l) + " von " +
+                                std::to_string(placed) + " - " + Percent(p) + "% erledigt");
     std::shared_ptr<rm::Direct3DRMVisualArray> objectVisuals;
     frame->GetVisuals(objectVisuals);
     for (uint32_t i = 0; objectVisuals && i < objectVisuals->GetSize(); ++i) {
@@ -271,40 +309,25 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
         walk.AddMesh(*mesh, angle, offset);
     }
   }
+}
 
-  // 8, 9. Groups, lights and camera.
-  RenderSceneInputs in;
-  in.width = width;
-  in.height = height;
-  in.ambient = ambient;
-  in.sun = SunLight ? SunLight->GetColor() : 0;
-  in.light = PositionIn(LightFrame, WorldFrame);
-  in.camera = PositionIn(CameraFrame, WorldFrame);
-  in.target = PositionIn(TargetFrame, WorldFrame);
-  in.lensField = LensField;
-  in.lensFront = LensFront;
-  // The ray tracer opens the files by the names of this system.
-  in.pictureFolder = work_.LinuxPath().string() + "/";
-  const RenderSceneOmissions omitted = AppendSceneBody(scene, walk.Organizers(), in, write);
-  lastRenderOmissions_ = {walk.NotFinite(), omitted.lights, omitted.camera};
+// The ray tracer on the scene file, writing its picture; it reports its
+// stages and pixels while it runs.
+void KEVOR_3D::RunRenderer(const std::string& sceneFile, const std::string& picture) {
+  if (!PlaceRenderer()) return;
+  Try([&] {
+    KVRender->putId(kInFile, Variant(winfs::Resolve(sceneFile).string()));
+    KVRender->putId(kRecursionDepth, Variant(int16_t(3)));
+    KVRender->putId(kAntiAliasingRecursion, Variant(int16_t(2)));
+    KVRender->putId(kAntiAliasingThreshold, Variant(0.3));
+    KVRender->putId(kOutFile, Variant(winfs::Resolve(picture).string()));
+    KVRender->callId(kRenderStart);
+  });
+}
 
-  // 10. The file, then the renderer.
-  write(scene);
-  file.close();
-  const bool written = !file.fail();
-  RenderPercent = -1;
-  RenderRow = -1;
-  renderStage_ = 0;
-  if (written && PlaceRenderer()) {
-    Try([&] {
-      KVRender->putId(kInFile, Variant(winfs::Resolve(sceneFile).string()));
-      KVRender->putId(kRecursionDepth, Variant(int16_t(3)));
-      KVRender->putId(kAntiAliasingRecursion, Variant(int16_t(2)));
-      KVRender->putId(kAntiAliasingThreshold, Variant(0.3));
-      KVRender->putId(kOutFile, Variant(winfs::Resolve(out + "\\OUTPUT.TGA").string()));
-      KVRender->callId(kRenderStart);
-    });
-  }
+// The job's end: the last rows shown, and a job the renderer refused or
+// ended early told on the status bar.
+void KEVOR_3D::ReportRenderEnd() {
   // The rows are shown as the next one starts: the last one now.
   if (RenderDC != 0) ShowRenderCopy();
   Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
@@ -315,10 +338,8 @@ void KEVOR_3D::ExportRenderScene(int32_t width, int32_t height) {
   if (failed) {
     if (RenderRow < 0) DropRenderCapture();
     const std::string stage = std::to_string(renderStage_);
-    Try([&] {
-      StateBar->put("Caption", Variant(English() ? "The renderer stopped at stage " + stage + "."
-                                                 : "Der Renderer hat bei Schritt " + stage + " abgebrochen."));
-    });
+    RenderCaption(English() ? "The renderer stopped at stage " + stage + "."
+                            : "Der Renderer hat bei Schritt " + stage + " abgebrochen.");
     renderFailureShown_ = true;
   } else {
     Try([&] { StateBar->SetVisible(false); });

@@ -116,10 +116,7 @@ class PictureHistory {
     return [this, before](std::string_view name) -> std::shared_ptr<const rm::TextureImage> {
       // The file names are upper-case ASCII: an ASCII name needs no full case folding.
       if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::string upper(name);
-        for (char& c : upper)
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return At(upper, before);
+        return At(text::AsciiUpper(name), before);
       }
       for (const auto& [file, list] : entries_)
         if (winfs::SameName(file, name))
@@ -167,85 +164,83 @@ void ApplyOverride(KEVOR_3DRecord& r, MeshOverride& o, rm::Direct3DRMMeshBuilder
 
 }  // namespace
 
-int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions& options, ReadState& state) {
-  r.PanoramaProject = false;
-  r.ObjectTextureCounter = 0;
-  if (winfs::FileLen(path).value_or(0) == 0) return kErrMissing;
+namespace {
 
-  const std::string& work = options.workFolder;
-  WorkingFiles files(work);
-  if (r.D3DRM) r.D3DRM->SetSearchPath(work);
+// The working folder without the files an earlier project left there.
+void ClearWorkingFolder(const std::string& work, WorkingFiles& files) {
   for (const auto& e : winfs::ListFolder(work)) {
     const std::string upper = text::UCase(e.name);
     if (!e.folder && (upper == "1.~" || upper == "2.~" || upper == "TMPPIC$.JPG" || upper.ends_with(".BMP") ||
                       upper.ends_with(".X")))
       files.Remove(e.name);
   }
-  std::optional<zlibocx::ByteBuffer> body;
-  if (auto zip = Mod_Global::ZipControl)
-    body = InflateCappedToMemory(*zip, winfs::Resolve(path).string(), ProjectInflateCap());
-  if (!body || body->size() < 100) return kErrShort;
+}
 
-  ProjectReadOptions parse;
-  parse.acceptFurnishing = options.acceptFurnishing;
-  ProjectContents c = ReadProjectBody(body->bytes(), parse);
-
-  if (c.PanoramaProject) r.PanoramaProject = true;
-  // Pictures are decoded side by side, then written in walk order: a later
-  // picture of a name replaces the file, one that does not decode leaves it.
-  // The meshes take their textures from memory, each from the pictures that
-  // stand before it; the working folder holds no other bitmaps, its old ones
-  // are gone.
+// Pictures are decoded side by side, then written in walk order: a later
+// picture of a name replaces the file, one that does not decode leaves it.
+// The meshes take their textures from memory (`history`), each from the
+// pictures that stand before it. Returns the pictures' file names in order.
+std::vector<std::string> WritePictures(const KEVOR_3DRecord& r, const ProjectContents& c, WorkingFiles& files,
+                                       PictureHistory& history) {
   struct DecodedPicture {
-    std::string name;
     std::vector<uint8_t> file;
     std::shared_ptr<const rm::TextureImage> image;
   };
+  std::vector<std::string> names(c.Pictures.size());
   // A batch at a time, so that only one batch's bitmap files are held at once.
   constexpr size_t kPictureBatch = 16;
-  std::vector<DecodedPicture> decoded(c.Pictures.size());
-  PictureHistory history;
-  for (size_t first = 0; first < decoded.size(); first += kPictureBatch) {
-    const size_t count = std::min(kPictureBatch, decoded.size() - first);
+  for (size_t first = 0; first < names.size(); first += kPictureBatch) {
+    const size_t count = std::min(kPictureBatch, names.size() - first);
+    std::vector<DecodedPicture> decoded(count);
     kvbase::ParallelFor(count, [&](size_t k) {
       const ProjectPicture& p = c.Pictures[first + k];
       const bool ground = p.Mode >= 1 && p.Mode <= 3;
-      DecodedPicture& d = decoded[first + k];
-      d.name = PictureName(p.Tag, p.Mode);
+      names[first + k] = PictureName(p.Tag, p.Mode);
       const auto bitmap =
           pictures::LoadBitmapPixels(ground && r.UseLandscape == LANDSCAPE_WINTER ? WinterGround(p.Mode) : p.Bytes);
       if (!bitmap) return;
+      DecodedPicture& d = decoded[k];
       d.file = pictures::EncodeBmp24(*bitmap);
       auto image = std::make_shared<rm::TextureImage>();
       if (rm::TextureFromImage(*bitmap, *image)) d.image = std::move(image);
     });
-    for (size_t i = first; i < first + count; ++i) {
-      DecodedPicture& d = decoded[i];
-      if (!d.file.empty() && files.Write(d.name, d.file)) history.Add(d.name, i, std::move(d.image));
-      d.file = {};
-      d.image.reset();
+    for (size_t k = 0; k < count; ++k) {
+      DecodedPicture& d = decoded[k];
+      if (!d.file.empty() && files.Write(names[first + k], d.file))
+        history.Add(names[first + k], first + k, std::move(d.image));
     }
   }
+  return names;
+}
 
-  // The .x data of all meshes is read side by side, the meshes are then made in order.
-  struct ParsedMesh {
-    rm::HRESULT result = rm::D3DRMERR_NOTFOUND;
-    rm::XFileMesh mesh;
-  };
+struct ParsedMesh {
+  rm::HRESULT result = rm::D3DRMERR_NOTFOUND;
+  rm::XFileMesh mesh;
+};
+
+// The .x data of all meshes, read side by side.
+std::vector<ParsedMesh> ParseMeshes(const KEVOR_3DRecord& r, const ProjectContents& c, const PictureHistory& history) {
   std::vector<ParsedMesh> parsed(c.Meshes.size());
   if (r.D3DRM)
     kvbase::ParallelFor(c.Meshes.size(), [&](size_t i) {
       const ProjectMesh& m = c.Meshes[i];
       if (!m.Bytes.empty()) parsed[i].result = rm::ReadXFile(m.Bytes, history.Lookup(m.PicturesBefore), parsed[i].mesh);
     });
+  return parsed;
+}
 
-  // Meshes that name one picture share its texture, made once; a later
-  // picture of that name starts a new one.
+// The meshes made in order, named and numbered. Meshes that name one
+// picture share its texture, made once; a later picture of that name starts
+// a new one.
+void MakeMeshes(KEVOR_3DRecord& r, const ProjectContents& c, std::vector<ParsedMesh>& parsed,
+                const std::vector<std::string>& pictureNames, const PictureHistory& history, const std::string& work,
+                ReadState& state) {
   std::map<std::string, std::shared_ptr<rm::Direct3DRMTexture>> textures;
   size_t reached = 0;
   for (size_t i = 0; i < c.Meshes.size(); ++i) {
     const ProjectMesh& m = c.Meshes[i];
-    for (; reached < m.PicturesBefore && reached < decoded.size(); ++reached) textures.erase(decoded[reached].name);
+    for (; reached < m.PicturesBefore && reached < pictureNames.size(); ++reached)
+      textures.erase(pictureNames[reached]);
     const int32_t n = static_cast<int32_t>(i + 1);
     MeshEntry e;
     if (r.D3DRM) r.D3DRM->CreateMeshBuilder(e.mesh);
@@ -275,7 +270,11 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     }
     state.meshes.push_back(std::move(e));
   }
+}
 
+// Viewpoints, floors, rooms and furnishing into the record. Tables that
+// were announced without their records get empty entries.
+void TakeTables(KEVOR_3DRecord& r, ProjectContents& c, ReadState& state) {
   if (!c.CameraPositions.empty()) {
     r.CameraPositionCount = static_cast<int32_t>(c.CameraPositions.size());
     CopyTable(r.CameraPositions, std::move(c.CameraPositions));
@@ -288,7 +287,6 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   if (!c.RoomSizes.empty()) {
     r.RoomCount = static_cast<int32_t>(c.RoomSizes.size());
     if (c.Rooms.empty()) {
-      // Announced rooms without their records: no names, no points.
       std::vector<RoomRecord> empty(c.RoomSizes.size());
       for (auto& room : empty) room.Points.resize(1);
       CopyTable(r.Rooms, std::move(empty));
@@ -308,7 +306,36 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
   r.FurnishingNotLoaded = c.FurnishingDeclined;
   r.KeptFurnishing = std::move(c.DeclinedGroups);
   state.keptCentred = c.DeclinedCentred;
+}
 
+}  // namespace
+
+int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions& options, ReadState& state) {
+  r.PanoramaProject = false;
+  r.ObjectTextureCounter = 0;
+  if (winfs::FileLen(path).value_or(0) == 0) return kErrMissing;
+
+  const std::string& work = options.workFolder;
+  WorkingFiles files(work);
+  if (r.D3DRM) r.D3DRM->SetSearchPath(work);
+  ClearWorkingFolder(work, files);
+  std::optional<zlibocx::ByteBuffer> body;
+  if (auto zip = Mod_Global::ZipControl)
+    body = InflateCappedToMemory(*zip, winfs::Resolve(path).string(), ProjectInflateCap());
+  if (!body || body->size() < 100) return kErrShort;
+
+  ProjectReadOptions parse;
+  parse.acceptFurnishing = options.acceptFurnishing;
+  ProjectContents c = ReadProjectBody(body->bytes(), parse);
+  if (c.PanoramaProject) r.PanoramaProject = true;
+
+  PictureHistory history;
+  const std::vector<std::string> pictureNames = WritePictures(r, c, files, history);
+  std::vector<ParsedMesh> parsed = ParseMeshes(r, c, history);
+  MakeMeshes(r, c, parsed, pictureNames, history, work, state);
+  TakeTables(r, c, state);
+
+  // Each mesh override on its mesh: colour, and texture from the catalogue.
   r.MeshOverrideCount = static_cast<int32_t>(state.meshes.size());
   CopyTable(r.MeshOverrides, std::move(c.MeshOverrides));
   r.MeshOverrides.Grow(r.MeshOverrideCount);

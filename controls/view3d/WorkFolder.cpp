@@ -8,6 +8,7 @@
 
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
+#include "platform/text/Strings.h"
 
 namespace kevor::view3d {
 
@@ -16,11 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPrefix = "KV3DTMP-";
-
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Folders left by programs of this user that ended without cleaning up.
 void RemoveOrphans(const fs::path& parent) {
@@ -64,8 +60,8 @@ void WorkFolder::Clean() {
   if (Path().empty()) return;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-    const std::string name = Lower(entry.path().filename().string());
-    const std::string ext = Lower(entry.path().extension().string());
+    const std::string name = text::AsciiLower(entry.path().filename().string());
+    const std::string ext = text::AsciiLower(entry.path().extension().string());
     if (name == "1.~" || name == "2.~" || ext == ".bmp" || ext == ".x") fs::remove(entry.path(), ec);
   }
 }

@@ -162,6 +162,31 @@ TEST_F(PublicHTTPTest, ResultCodesAndTexts) {
   }
 }
 
+// The file that was there stays until a whole new one replaces it, in the
+// plain and in the picture modes; the broken-off transfer is named.
+TEST_F(PublicHTTPTest, AFailedDownloadKeepsTheFileThatWasThere) {
+  const std::vector<ScriptStep> cut = {ScriptStep::progress(100, 1000, std::string(100, 'x')),
+                                       ScriptStep::fail(200, net::ReadOutcome::Truncated)};
+  const std::vector<ScriptStep> reset = {ScriptStep::progress(100, 5000, std::string(1000, 'x')),
+                                         ScriptStep::fail(200, net::ReadOutcome::Broken)};
+  reader->Script("http://h/cut.emo", cut);
+  reader->Script("http://h/cut.jpg", cut);
+  reader->Script("http://h/reset.emo", reset);
+  reader->Script("http://h/reset.gif", reset);
+  for (const char* name : {"cut.emo", "cut.jpg", "reset.emo", "reset.gif"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(downloads / name, std::ios::binary) << "old";
+    EventLog log(*http);
+    EXPECT_LT(Load(std::string("http://h/") + name, name), 0);
+    if (std::string_view(name).starts_with("reset"))
+      EXPECT_EQ(Messages(log).back(), "FEHLER: Die \u00dcbertragung brach ab");
+    std::ifstream in(downloads / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(Downloads(), std::vector<std::string>{name});
+    std::filesystem::remove(downloads / name);
+  }
+}
+
 TEST_F(PublicHTTPTest, ProgressEventsAndTheWrittenFile) {
   reader->Script("http://h/d/plan.emo", PlanScript());
   EventLog log(*http);

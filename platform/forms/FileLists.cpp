@@ -96,7 +96,7 @@ void DriveListBox::Refresh() {
   Clear();
   for (char c = 'a'; c <= 'z'; ++c) {
     std::error_code ec;
-    if (c == 'c' || std::filesystem::is_directory(winfs::DriveRoot(static_cast<char>(c - 'a' + 'A')), ec))
+    if (c == 'c' || std::filesystem::is_directory(winfs::DriveRoot(text::AsciiUpper(c)), ec))
       items_.Add(std::string(1, c) + ":");
   }
   Show();

@@ -9,6 +9,7 @@
 #include "platform/forms/Scale.h"
 #include "platform/forms/Screen.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/Strings.h"
 #include "platform/win/WindowState.h"
 #include "platform/win/WindowSystem.h"
 
@@ -289,7 +290,7 @@ char32_t AccessLetter(const std::string& caption) {
       continue;
     }
     const char32_t c = u[i + 1];
-    return c >= U'a' && c <= U'z' ? c - 32 : c;
+    return c < 0x80 ? static_cast<char32_t>(text::AsciiUpper(static_cast<char>(c))) : c;
   }
   return 0;
 }
@@ -391,8 +392,9 @@ bool Form::pressKey(const KeyButton& b) {
 bool Form::DialogKey(HWND from, UINT msg, WPARAM wParam) {
   if (msg == win::WM_CHAR) {
     const char32_t ch = static_cast<char32_t>(wParam);
-    const bool eat = (eatChar_ && (wParam == '\t' || wParam == '\r' || wParam == 27)) ||
-                     (eatLetter_ && (ch == eatLetter_ || ch == eatLetter_ + 32));
+    const bool letter = eatLetter_ && ch < 0x80 &&
+                        static_cast<char32_t>(text::AsciiUpper(static_cast<char>(ch))) == eatLetter_;
+    const bool eat = (eatChar_ && (wParam == '\t' || wParam == '\r' || wParam == 27)) || letter;
     eatChar_ = false;
     eatLetter_ = 0;
     return eat;

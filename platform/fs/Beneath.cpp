@@ -33,8 +33,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasDrive(std::string_view s) { return s.size() >= 2 && detail::IsDriveLetter(s[0]) && s[1] == ':'; }
 
-char UpperDrive(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 // Faults that a name shows before its parts are looked at.
 NameFault CheckText(std::string_view name) {
   if (name.empty()) return NameFault::Empty;
@@ -165,7 +163,7 @@ Beneath ResolveBeneathFolder(const stdfs::path& root, std::string_view name) {
 Beneath ResolveBeneath(std::string_view root, std::string_view name) {
   if (NameFault f = CheckText(name); f != NameFault::None) return Refused(f);
   if (!HasDrive(name)) return ResolveBeneathFolder(ToLinux(root), name);
-  if (!FullAfterDrive(name) || !HasDrive(root) || UpperDrive(root[0]) != UpperDrive(name[0]))
+  if (!FullAfterDrive(name) || !HasDrive(root) || text::AsciiUpper(root[0]) != text::AsciiUpper(name[0]))
     return Refused(NameFault::OtherDrive);
   std::vector<std::string> parts;
   if (NameFault f = CheckParts(name.substr(2), parts); f != NameFault::None && f != NameFault::Empty)
@@ -184,7 +182,7 @@ Beneath ResolveBeneath(std::string_view root, std::string_view name) {
 Beneath ResolvePrivate(std::string_view name) {
   if (NameFault f = CheckText(name); f != NameFault::None) return Refused(f);
   if (!HasDrive(name)) return Refused(NameFault::Outside);
-  if (!FullAfterDrive(name) || UpperDrive(name[0]) == 'Z') return Refused(NameFault::OtherDrive);
+  if (!FullAfterDrive(name) || text::AsciiUpper(name[0]) == 'Z') return Refused(NameFault::OtherDrive);
   const std::string root{name[0], ':', '\\'};
   return ResolveBeneath(root, name);
 }

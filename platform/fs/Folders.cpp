@@ -191,7 +191,7 @@ stdfs::path DriveRoot(char letter) {
   if (up == 'Z') return "/";
   stdfs::path base = UserBase();
   if (base.empty()) return {};
-  return base / std::string(1, static_cast<char>(up + 32));
+  return base / std::string(1, text::AsciiLower(up));
 }
 
 // A drive's root always exists. The folders of the base's own drives are

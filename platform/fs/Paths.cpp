@@ -5,6 +5,7 @@
 
 #include "platform/fs/Folders.h"
 #include "platform/fs/Internal.h"
+#include "platform/net/Scheme.h"
 #include "platform/text/Strings.h"
 
 namespace winfs {
@@ -145,7 +146,7 @@ std::string ToWindows(const stdfs::path& linuxPath) {
 }
 
 std::string ShownPath(std::string_view name) {
-  if (name.find("://") != std::string_view::npos) return std::string(name);
+  if (!net::UrlScheme(name).empty()) return std::string(name);
   const stdfs::path local = Resolve(name);
   if (local.empty()) return std::string(name);
   std::error_code ec;

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/text/Strings.h"
 
 namespace gdi {
 
@@ -25,11 +26,7 @@ constexpr LONG kDefaultHeight = -16;
 // Larger requests are drawn at this size: glyph bitmaps stay bounded.
 constexpr LONG kMaxPixelHeight = 1024;
 
-std::string Lower(const char* s) {
-  std::string out;
-  for (; *s; ++s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*s))));
-  return out;
-}
+std::string Lower(const char* s) { return text::AsciiLower(s); }
 
 enum class Family { Sans, Serif, Mono, Test };
 

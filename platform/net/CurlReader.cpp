@@ -12,6 +12,7 @@
 
 #include "platform/fs/Beneath.h"
 #include "platform/net/Curl.h"
+#include "platform/net/Scheme.h"
 #include "platform/text/Strings.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Timers.h"
@@ -178,6 +179,9 @@ void Judge(Transfer& t, CURLcode result) {
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT: t.outcome = ReadOutcome::Unreachable; break;
     case CURLE_TOO_MANY_REDIRECTS: t.outcome = ReadOutcome::RedirectLoop; break;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING: t.outcome = ReadOutcome::Broken; break;
     default: t.outcome = t.tooLarge ? ReadOutcome::TooLarge : ReadOutcome::Failed; break;
   }
   t.message = !t.refused.empty() ? t.refused
@@ -197,21 +201,7 @@ std::string& TestAuthority() {
 
 void SetTestCertificateAuthority(std::string pemFile) { TestAuthority() = std::move(pemFile); }
 
-bool HasScheme(const std::string& s) {
-  const auto colon = s.find("://");
-  if (colon == std::string::npos || colon < 2) return false;  // "C://" is a drive
-  for (size_t i = 0; i < colon; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return false;
-  }
-  return std::isalpha(static_cast<unsigned char>(s[0]));
-}
-
 namespace {
-
-bool IsFileUrl(const std::string& url) {
-  return text::EqualsAsciiNoCase(url.substr(0, url.find(':')), "file");
-}
 
 // The URL curl reads for a target. A local name is opened here, confined to
 // the private drives and without following links, and curl reads the open
@@ -221,8 +211,8 @@ std::string UrlOf(const std::string& target, Transfer& t) {
     t.refused = "an address that is not allowed";
     return {};
   }
-  if (HasScheme(target)) {
-    if (!IsFileUrl(target)) return target;
+  if (const std::string scheme = UrlScheme(target); !scheme.empty()) {
+    if (scheme != "file") return target;
     t.refused = "file URLs are not read";
     return {};
   }

@@ -43,10 +43,6 @@ class CurlReader final : public Reader {
   bool notifying_ = false;
 };
 
-// A target with a URL scheme ("http://..."), as the reader tells them from
-// local names.
-bool HasScheme(const std::string& target);
-
 // Tests: the certificate authorities (a PEM file) that https reads trust
 // instead of the system's; empty restores the system's.
 void SetTestCertificateAuthority(std::string pemFile);

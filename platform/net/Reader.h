@@ -56,6 +56,7 @@ enum class ReadOutcome : uint8_t {
   Unreachable,   // the host could not be found or connected to
   RedirectLoop,  // more redirects than ReadRequest::maxRedirects
   Stalled,       // slower than its reader's owner accepts
+  Broken,        // the connection broke off: reset, or closed with nothing sent
 };
 
 // A read that ended because of its body or its time, not because nothing was

@@ -13,6 +13,7 @@
 #include "platform/rm/FilePaths.h"
 #include "platform/rm/XInflate.h"
 #include "platform/rm/XParser.h"
+#include "platform/text/Strings.h"
 
 namespace rm {
 
@@ -262,8 +263,7 @@ class MeshReader {
   }
 
   std::shared_ptr<Direct3DRMTexture> Texture(const std::string& name) {
-    std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string key = text::AsciiLower(name);
     const auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
     std::shared_ptr<Direct3DRMTexture> texture;

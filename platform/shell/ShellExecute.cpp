@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/fs/Paths.h"
+#include "platform/net/Scheme.h"
 #include "platform/shell/Process.h"
 #include "platform/text/Strings.h"
 
@@ -18,13 +19,6 @@ ShellRecorder* g_recorder = nullptr;
 bool IsTestRun() {
   const char* t = std::getenv("KV_TEST");
   return t && *t && std::string_view(t) != "0";
-}
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 std::filesystem::path FindInPath(const char* program) {
@@ -43,26 +37,14 @@ std::filesystem::path FindInPath(const char* program) {
 
 }  // namespace
 
-bool HasUrlScheme(std::string_view text) {
-  const size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon < 2) return false;
-  for (size_t i = 0; i < colon; ++i) {
-    const char c = text[i];
-    const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alpha && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
-  }
-  return true;
-}
-
 intptr_t ShellExecute(win32::HWND, std::string_view operation, std::string_view file, std::string_view parameters,
                       std::string_view directory, int showCmd) {
-  const std::string op = LowerAscii(operation);
+  const std::string op = text::AsciiLower(operation);
   if (!op.empty() && op != "open") return SE_ERR_NOASSOC;
   const std::string trimmed = text::Trim(file);
   if (trimmed.empty()) return SE_ERR_FNF;
   std::string target;
-  if (HasUrlScheme(trimmed)) {
-    const std::string scheme = LowerAscii(trimmed.substr(0, trimmed.find(':')));
+  if (const std::string scheme = net::SchemeOf(trimmed); !scheme.empty()) {
     if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto") return SE_ERR_ACCESSDENIED;
     target = std::string(trimmed);
   } else {

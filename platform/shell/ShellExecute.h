@@ -28,10 +28,6 @@ inline constexpr intptr_t kShellExecuteOk = 42;
 intptr_t ShellExecute(win32::HWND hwnd, std::string_view operation, std::string_view file,
                       std::string_view parameters = {}, std::string_view directory = {}, int showCmd = 1);
 
-// True when text starts with a URL scheme ("letters:" of at least two
-// characters, so that "C:\..." stays a path).
-bool HasUrlScheme(std::string_view text);
-
 struct ShellCall {
   std::string operation, file, parameters, directory;
   int showCmd = 0;

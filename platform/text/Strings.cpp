@@ -152,11 +152,25 @@ std::string AsciiLower(std::string_view s) {
   return lower;
 }
 
+std::string AsciiUpper(std::string_view s) {
+  std::string upper(s);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
+}
+
+bool StartsWithAsciiNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && EqualsAsciiNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithAsciiNoCase(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && EqualsAsciiNoCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
 }  // namespace text

@@ -40,8 +40,11 @@ char32_t LCaseChar(char32_t c);
 char AsciiLower(char c);
 char AsciiUpper(char c);
 std::string AsciiLower(std::string_view s);
+std::string AsciiUpper(std::string_view s);
 // Equal but for the case of ASCII letters.
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+bool StartsWithAsciiNoCase(std::string_view s, std::string_view prefix);
+bool EndsWithAsciiNoCase(std::string_view s, std::string_view suffix);
 
 // Blanks (U+0020 only) removed at the start, the end or both.
 std::string LTrim(std::string_view s);

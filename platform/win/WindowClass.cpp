@@ -1,17 +1,13 @@
 #include <map>
 
+#include "platform/text/Strings.h"
 #include "platform/win/WinInternal.h"
 
 namespace win {
 
 namespace detail {
 
-std::string FoldName(std::string_view name) {
-  std::string s(name);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+std::string FoldName(std::string_view name) { return text::AsciiLower(name); }
 
 namespace {
 

@@ -61,6 +61,20 @@ TEST(RenderJob, OnePixelPictureBytes) {
   EXPECT_EQ(scene.objects.size(), 0u);  // released at the end of the job
 }
 
+// A link planted under the picture's name is replaced, never written through.
+TEST(RenderJob, PictureReplacesALinkAtItsName) {
+  TempDir dir;
+  const std::string victim = dir.write("victim", std::string("keep"));
+  std::filesystem::create_symlink(victim, dir.file("o.tga"));
+  RenderScene scene;
+  auto r = RunJob(scene, dir.write("s.rl", Scene("PICWIDTH 1 PICHEIGHT 1")), dir.file("o.tga"));
+  EXPECT_EQ(r.stages, kAllStages);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("o.tga")));
+  EXPECT_EQ(ReadBytes(dir.file("o.tga")).size(), 21u);
+  const auto kept = ReadBytes(victim);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
+}
+
 TEST(RenderJob, CancelKeepsTheFinishedRows) {
   struct Case {
     int cancelAt;

@@ -6,6 +6,7 @@
 #include "controls/services/KVHttp.h"
 #include "controls/services/Mod_Global.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/gdi/Gdi.h"
@@ -70,6 +71,7 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
   reader->Script("http://h/slow.emo", {ScriptStep::answer(100)});
   reader->Script("http://h/loop.emo", {ScriptStep::fail(100, net::ReadOutcome::RedirectLoop)});
   reader->Script("http://h/nohost.emo", {ScriptStep::fail(100, net::ReadOutcome::Unreachable)});
+  reader->Script("http://h/reset.emo", {ScriptStep::fail(100, net::ReadOutcome::Broken)});
   struct Case {
     std::string local, remote;
     int32_t result;
@@ -94,6 +96,8 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
       {ok, "http://h/nohost.emo", -1,
        {"Requesting file: nohost.emo", "ERROR: The address could not be reached"},
        {"Fordere Datei an: nohost.emo", "FEHLER: Die Adresse ist nicht erreichbar"}},
+      {ok, "http://h/reset.emo", -1, {"Requesting file: reset.emo", "ERROR: The transfer broke off"},
+       {"Fordere Datei an: reset.emo", "FEHLER: Die \u00dcbertragung brach ab"}},
       {ok, "http://h/empty.emo", -1,
        {"Requesting file: empty.emo", "File loaded", "File not found or access denied!"},
        {"Fordere Datei an: empty.emo", "Datei geladen", "Datei nicht gefunden oder Zugriff verweigert!"}},
@@ -125,7 +129,7 @@ TEST_F(KVHttpTest, ResultCodesAndTextsInBothLanguages) {
 // The caller's size cap and deadline go with the read; without a deadline
 // of its own a download gets the setting's minutes (60 when unset). A
 // download past its deadline, or slower than the minimum rate, is cut,
-// whatever keeps arriving, and leaves no file.
+// whatever keeps arriving, and leaves no part of its body.
 TEST_F(KVHttpTest, MaxBytesAndDeadlineBoundTheDownload) {
   winreg::SetStoreFile(winfs::UserBase() / "registry.txt");
   reader->Script("http://h/drip.emo", Drip(100, 5000, 1000));
@@ -150,7 +154,8 @@ TEST_F(KVHttpTest, MaxBytesAndDeadlineBoundTheDownload) {
 
   // Cut by the deadline (a steady body without a size), by its announced
   // size at the minimum rate (60 s + 200,000 / 2,048 s), or as stalled (a
-  // stretch of 60 s below the rate); none leaves a file.
+  // stretch of 60 s below the rate); none leaves a part of its body, the
+  // file of the last whole download stays.
   std::vector<ScriptStep> steady, sized;
   for (int i = 1; i <= 300; ++i) {
     steady.push_back(ScriptStep::progress(i * 1000, 0, std::string(4096, 's')));
@@ -179,7 +184,7 @@ TEST_F(KVHttpTest, MaxBytesAndDeadlineBoundTheDownload) {
     EXPECT_EQ(Messages(log).back(), c.message);
     EXPECT_EQ(http->getId(KVHttp::DispId::LastFailure).toI4(),
               static_cast<int32_t>(c.seconds == 60.0 ? KVHttp::Failure::Stalled : KVHttp::Failure::Overdue));
-    EXPECT_FALSE(std::filesystem::exists(Local(dir + "\\drip.emo")));
+    EXPECT_EQ(winfs::ReadFileBytes(dir + "\\drip.emo"), "abc");
   }
   winreg::SetStoreFile({});
 }
@@ -207,12 +212,30 @@ TEST_F(KVHttpTest, DownloadWritesTheFileAndReportsProgress) {
   EXPECT_TRUE(http->Timer1Enabled());
 }
 
-TEST_F(KVHttpTest, TheDestinationIsDeletedBeforeEveryTransfer) {
+// The destination stays as it was until a whole new file replaces it; a
+// missing one stays missing (the probe's file does not outlive it).
+TEST_F(KVHttpTest, AFailedDownloadKeepsTheFileThatWasThere) {
+  reader->Script("http://h/reset.emo", {ScriptStep::progress(100, 5000, std::string(1000, 'x')),
+                                        ScriptStep::fail(200, net::ReadOutcome::Broken)});
+  reader->Script("http://h/new.emo", {ScriptStep::complete(100, 3, "new")});
   const std::string local = dir + "\\old.emo";
-  std::ofstream(Local(local)) << "stale content";
-  http->SetLocalFileName(local);
+  for (const char* remote : {"http://h/silent", "http://h/reset.emo"}) {
+    SCOPED_TRACE(remote);
+    std::ofstream(Local(local)) << "ol";
+    http->SetLocalFileName(local);
+    http->SetRemoteFileName(remote);
+    http->SetTimeOut(10);
+    EXPECT_LT(http->LoadRemoteFile(), 0);
+    std::ifstream in(Local(local), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ol");
+  }
+  http->SetRemoteFileName("http://h/new.emo");
+  EXPECT_EQ(http->LoadRemoteFile(), 3);
+  std::ifstream in(Local(local), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+
+  std::filesystem::remove(Local(local));
   http->SetRemoteFileName("http://h/silent");
-  http->SetTimeOut(10);
   EXPECT_EQ(http->LoadRemoteFile(), -2);
   EXPECT_FALSE(std::filesystem::exists(Local(local)));
 }

@@ -12,6 +12,7 @@
 #include "controls/widgets/frmSize.h"
 #include "platform/forms/DragDrop.h"
 #include "platform/present/Headless.h"
+#include "platform/text/Strings.h"
 #include "platform/zlib/FileCodec.h"
 #include "controls/project/ChunkChain.h"
 #include "controls/project/ProjectBody.h"
@@ -366,8 +367,7 @@ TEST_F(Furnishing, DroppedObjectsJoinTheirGroupOrMakeOneAndStandOnTheMapPoint) {
   r.Dirty = false;
 
   // The table again (its path in another letter case): one more instance in its group.
-  std::string table = ObjectFile(demo::kTableObject);
-  for (char& ch : table) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  std::string table = text::AsciiLower(ObjectFile(demo::kTableObject));
   table.replace(0, std::string(kDataRoot).size(), kDataRoot);
   Drop(control->TomObject, "object| " + table + " ", 100, 40);
   ASSERT_EQ(r.PlacedObjectCount, 6);

@@ -200,7 +200,9 @@ TEST_F(ProjectOpen, DownloadsLargerThanAProjectOrUnreadableLeaveNothing) {
       {"/p/big.zuv",
        "Either the download couldn't be finished or the file is corrupted!\r\nERROR: The file is larger than accepted"},
       {"/p/junk.zuv", "This file is corrupted or invalid and couldn't be loaded!"},
-      {"/redirect-loop/p.zuv", "The specified address redirects in a loop, no file could be loaded!"},
+      {"/redirect-loop/p.zuv",
+       "At the specified address no file could be found! Either the URL isn't valid an longer or the access has "
+       "been denied\r\nERROR: The address redirects in a loop"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -212,6 +214,39 @@ TEST_F(ProjectOpen, DownloadsLargerThanAProjectOrUnreadableLeaveNothing) {
       EXPECT_TRUE(e.is_directory()) << e.path();
   }
   SetProjectInflateCap(saved);
+}
+
+// A failed project download names its cause as the download control does:
+// a missing file, a refused connection, a time-out, a transfer that broke off.
+TEST_F(ProjectOpen, AFailedDownloadNamesItsCause) {
+  auto reader = std::make_shared<net::ScriptedReader>();
+  net::SetReader(reader);
+  reader->Script("http://h/p/gone.zuv", {net::ScriptStep::fail(100, net::ReadOutcome::HttpError)});
+  reader->Script("http://h/p/refused.zuv", {net::ScriptStep::fail(100, net::ReadOutcome::Unreachable)});
+  reader->Script("http://h/p/reset.zuv", {net::ScriptStep::progress(100, 5000, std::string(1000, 'r')),
+                                          net::ScriptStep::fail(200, net::ReadOutcome::Broken)});
+  const std::string notFound =
+      "At the specified address no file could be found! Either the URL isn't valid an longer or the access has been "
+      "denied";
+  const std::string notReached =
+      "The specified adress couldn't be reached. Either the server isn't reachable or the address isn't valid!";
+  const std::string unfinished = "Either the download couldn't be finished or the file is corrupted!";
+  struct Case {
+    std::string url, message;
+  };
+  const Case cases[] = {
+      {"http://h/p/gone.zuv", notFound},
+      {"http://h/p/refused.zuv", notReached + "\r\nERROR: The address could not be reached"},
+      {"http://h/p/silent.zuv", notReached + "\r\nAddress not reachabel, canceled due to timeout"},
+      {"http://h/p/reset.zuv", unfinished + "\r\nERROR: The transfer broke off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    std::string text;
+    Ok(&text);
+    EXPECT_FALSE(Load(c.url));
+    EXPECT_EQ(text, c.message);
+  }
 }
 
 TEST_F(ProjectOpen, AChangedProjectIsReplacedOnlyWhenSavedOrGivenUp) {

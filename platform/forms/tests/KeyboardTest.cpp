@@ -337,6 +337,25 @@ TEST_F(KeyboardTest, FocusMarkShowsOnceTheKeyboardIsUsedAndAltLetterReachesTheCa
   EXPECT_EQ(check->Value(), 1) << "the space bar ticks a check box";
 }
 
+// Only the access key's own character is swallowed: with a digit as the
+// access key, a key whose character does not follow still types.
+TEST_F(KeyboardTest, AnAccessDigitSwallowsOnlyItsOwnCharacter) {
+  auto label = host->Add<Label>("Label1");
+  label->SetPixelRect(RECT{10, 10, 50, 30});
+  label->SetCaption("&2 Name:");
+  auto name = host->Add<TextBox>("Text1");
+  name->SetPixelRect(RECT{60, 10, 150, 30});
+  win::InjectKey(win::VK_MENU, true);
+  win::InjectKey('2', true);
+  win::InjectKey('2', false);
+  win::InjectKey(win::VK_MENU, false);
+  win::DoEvents();
+  ASSERT_EQ(win::GetFocus(), name->hWnd());
+  win::InjectChar(U'R');
+  win::DoEvents();
+  EXPECT_EQ(name->Text(), "R");
+}
+
 class Dialog : public Form {
  public:
   std::shared_ptr<TextBox> first, second;

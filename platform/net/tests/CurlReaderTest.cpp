@@ -1,8 +1,12 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "LoopbackServer.h"
 #include "NetFixture.h"
@@ -133,6 +137,61 @@ TEST_F(CurlReaderTest, FailuresCompleteWithoutBytes) {
     EXPECT_EQ(done.data->size(), 0);
     EXPECT_EQ(log.afterComplete, 0);
   }
+}
+
+// A server that answers one request with a header announcing 5,000 bytes,
+// sends 1,000 of them and resets the connection.
+class ResettingServer {
+ public:
+  ResettingServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ResettingServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/plan.emo"; }
+
+ private:
+  void Serve() {
+    const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) return;
+    std::string request;
+    char buf[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      request.append(buf, static_cast<size_t>(n));
+    }
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(1000, 'r');
+    (void)!::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+    const linger reset{1, 0};
+    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(c);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(CurlReaderTest, AResetConnectionIsABrokenTransfer) {
+  ResettingServer server;
+  ReadLog log;
+  ASSERT_NE(Start(server.url(), log), 0u);
+  ASSERT_TRUE(Finish(log));
+  EXPECT_EQ(log.complete->outcome, ReadOutcome::Broken) << log.complete->message;
+  EXPECT_EQ(log.complete->bytesRead, 0);
 }
 
 TEST_F(CurlReaderTest, CredentialsTravelAsOptionsAndTheUrlStaysAsGiven) {
@@ -285,14 +344,6 @@ TEST_F(CurlReaderTest, AnsweredTellsASilentServerFromAnUnreachableAddress) {
   EXPECT_EQ(refused.complete->outcome, ReadOutcome::Unreachable);
   reader_->Cancel(id);
   EXPECT_FALSE(reader_->Answered(id));
-}
-
-TEST(TargetTest, UrlsAreToldFromLocalNames) {
-  EXPECT_TRUE(net::HasScheme("http://h/a b"));
-  EXPECT_TRUE(net::HasScheme("FTP://h/x"));
-  EXPECT_FALSE(net::HasScheme("C://x"));  // a drive
-  EXPECT_FALSE(net::HasScheme("/tmp/a://b"));
-  EXPECT_FALSE(net::HasScheme(""));
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ TEST(Strings, CaseOfGermanAndWesternLetters) {
   EXPECT_TRUE(EqualsAsciiNoCase("STRAßE", "straße"));
   EXPECT_FALSE(EqualsAsciiNoCase("Ä", "ä"));
   EXPECT_FALSE(EqualsAsciiNoCase("ab", "abc"));
+  EXPECT_EQ(AsciiUpper("plan.emo ä \xE4"), "PLAN.EMO ä \xE4");
+  EXPECT_TRUE(StartsWithAsciiNoCase("HTTP://x", "http://"));
+  EXPECT_FALSE(StartsWithAsciiNoCase("http:", "http://"));
+  EXPECT_TRUE(EndsWithAsciiNoCase("a.Jpeg", "JPEG"));
+  EXPECT_FALSE(EndsWithAsciiNoCase("G", ".GIF"));
 }
 
 TEST(Strings, InvalidUtf8IsReadAsCodePageCharacters) {
