@@ -17,9 +17,10 @@
 //     "compose" made there: a cache on disk), so a later start maps it
 //     instead of parsing the locale's table. Left alone when the user set
 //     it.
-//   - DBUS_SESSION_BUS_ADDRESS=disabled: when the environment names no
-//     session bus and the user has none, so that the display backend's start
-//     does not fork a bus launcher while other threads hold locks.
+//   - DBUS_SESSION_BUS_ADDRESS=disabled: (an address no bus library can
+//     reach) when the environment names no session bus and the user has
+//     none, so that the display backend's start does not fork a bus
+//     launcher while other threads hold locks.
 //   - LIBGL_ALWAYS_SOFTWARE=1: on a machine without a render node (no
 //     graphics hardware to use), so that Mesa's surfaceless platform, the
 //     software renderer's fallback where Mesa offers no software device,
@@ -61,7 +62,7 @@ namespace startup {
 inline constexpr const char* kSwitch = "KV_STARTUP";
 inline constexpr const char* kPlain = "plain";
 
-// What a start did, for tests and for a trace.
+// What a start did (for tests).
 struct Done {
   bool plain = false;          // the switch was on
   bool threadStorage = false;  // this thread's thread-local blocks made
