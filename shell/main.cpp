@@ -10,9 +10,8 @@
 // KV_STARTUP_TRACE=FD (bench/startup): once the window shows the project of
 // the command line, writes the milestone "frame" to FD and ends, or, with
 // KV_STARTUP_TRACE_STAY=1 (bench/walk's screen count), writes "view" with
-// the 3D view's screen rectangle and runs on.
-#include <link.h>
-
+// the 3D view's screen rectangle and runs on. KV_STARTUP=plain turns the
+// start-up work off (platform/startup lists it).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,13 +19,12 @@
 #include <string>
 
 #include "common/desktop/ProjectAssociation.h"
-#include "platform/gdi/PixelMemory.h"
 #include "platform/present/Backend.h"
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
 #include "platform/present/StartupTrace.h"
-#include "platform/rm/PreparedRenderer.h"
 #include "platform/shell/Termination.h"
+#include "platform/startup/Startup.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Modal.h"
 #include "platform/win/System.h"
@@ -35,13 +33,6 @@
 #include "shell/ControlHost.h"
 #include "shell/frmMain.h"
 #include "shell/modMain.h"
-
-// The ABI's entry to a module's thread-local block (the dynamic loader's).
-struct TlsIndex {
-  unsigned long module;
-  unsigned long offset;
-};
-extern "C" void* __tls_get_addr(TlsIndex*);
 
 namespace {
 
@@ -73,41 +64,14 @@ int Screenshot(present::Backend& backend, zimview::frmMain& form, const std::str
   return 0;
 }
 
-// Makes this thread's block of every loaded library's thread-local
-// variables now (the first access otherwise does, under the loader's lock).
-void AllocateThreadStorage() {
-  ::dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_tls_modid != 0 && info->dlpi_tls_data == nullptr) {
-          TlsIndex index{info->dlpi_tls_modid, 0};
-          __tls_get_addr(&index);
-        }
-        return 0;
-      },
-      nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   present::StartupTrace("main");
-  // The control libraries are loaded, and this thread's storage of their
-  // thread-local variables made, before the renderer's preparation starts:
-  // its thread holds the loader's locks while it loads the driver, and a
-  // load or a first use of such a variable here would wait for all of it.
-  zimview::LoadControlLibraries();
-  AllocateThreadStorage();
-  present::StartupTrace("libraries");
-  // The environment is set while this is the only thread.
-  present::CacheComposeTable();
-  const bool noFork = present::KeepBackendStartFromForking();
-  // Its thread is made before the renderer's preparation holds the loader.
-  gdi::PixelReserve::Start();
-  // The 3D view's renderer gets ready on a thread of its own while the
-  // program starts; from here when the display backend's start cannot fork
-  // (a child forked while that thread loads the driver could hang on its
-  // locks), else once the backend has started.
-  if (noFork) rm::PrepareSoftwareRenderer();
+  startup::BeforeThreads([] {
+    zimview::LoadControlLibraries();
+    present::StartupTrace("libraries");
+  });
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
   const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
@@ -117,20 +81,12 @@ int main(int argc, char** argv) {
   std::string error;
   auto backend = present::StartBackend(wanted, &error);
   present::StartupTrace("backend");
-  rm::PrepareSoftwareRenderer();
-  // The screen-sized surfaces of the first paint, made ahead meanwhile: the
-  // main window's, the 3D view's and the main window's picture shared with
-  // X, into which the frame is composed (dropped where X takes none; the
-  // frame's surface is then made when first composed).
-  const size_t screenBytes = size_t{4} * static_cast<size_t>(win::GetSystemMetrics(win::SM_CXSCREEN)) *
-                             static_cast<size_t>(win::GetSystemMetrics(win::SM_CYSCREEN));
   const bool shown = std::string(backend->name()) == "sdl";
-  gdi::PixelReserve::Fill(2, screenBytes);
-  if (shown) gdi::PixelReserve::Fill(1, screenBytes, gdi::PixelMemory::Shareable{});
+  startup::BackendStarted(shown);
   if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
     std::fprintf(stderr, "Zimview: no display%s%s (set DISPLAY or WAYLAND_DISPLAY)\n", error.empty() ? "" : ": ",
                  error.c_str());
-    rm::DropPreparedRenderer();
+    startup::End();
     present::StopBackend();
     return 1;
   }
@@ -165,8 +121,7 @@ int main(int argc, char** argv) {
   }
   form.reset();
   zimview::EndInstance();
-  rm::DropPreparedRenderer();
+  startup::End();
   present::StopBackend();
-  gdi::PixelReserve::Stop();
   return rc;
 }

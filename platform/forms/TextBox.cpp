@@ -482,105 +482,133 @@ void TextBox::paintLines(HDC dc, const RECT& rc) {
   gdi::RestoreDC(dc, saved);
 }
 
-LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case win::WM_CHAR: {
-      int16_t ch = static_cast<int16_t>(wParam);
-      if (Form* f = ParentForm(); f && f->PreviewKey(msg, wParam)) return 0;
-      KeyPress(ch);
-      if (ch == 0) return 0;
-      if (ch == '\r') {
-        if (multiLine_) typed("\r\n");
-      } else if (static_cast<char32_t>(static_cast<uint16_t>(ch)) >= 0x20) {
-        std::string s;
-        text::AppendUtf8(s, static_cast<char32_t>(static_cast<uint16_t>(ch)));
-        typed(s);
-      }
-      return 0;
-    }
-    case win::WM_KEYDOWN: {
-      int16_t key = static_cast<int16_t>(wParam), shift = CurrentShiftState();
-      if (Form* f = ParentForm(); f && f->PreviewKey(msg, wParam)) return 0;
-      KeyDown(key, shift);
-      if ((shift & vbCtrlMask) && clipboardKey(key)) return 0;
-      const bool extend = (shift & vbShiftMask) != 0;
-      const int32_t at = caret();
-      // Moving keys, and keys that change the text or selection, bring the
-      // caret into view (not Shift or Ctrl on their own after the wheel).
-      const auto before = std::make_tuple(selStart_, selLength_, caretFirst_, text_.size());
-      switch (key) {
-        case win::VK_LEFT:
-          if (extend) moveCaret(at - 1, true);
-          else moveCaret(selLength_ ? selStart_ : at - 1, false);
-          break;
-        case win::VK_RIGHT:
-          if (extend) moveCaret(at + 1, true);
-          else moveCaret(selLength_ ? selStart_ + selLength_ : at + 1, false);
-          break;
-        case win::VK_UP:
-        case win::VK_DOWN:
-          if (multiLine_) moveLines(key == win::VK_UP ? -1 : 1, extend);
-          break;
-        case win::VK_PRIOR:
-        case win::VK_NEXT:
-          if (multiLine_) {
-            const int page = std::max(1, VisibleLines() - 1);
-            scrollTo(topLine_ + (key == win::VK_PRIOR ? -page : page));
-            moveLines(key == win::VK_PRIOR ? -page : page, extend);
-          }
-          break;
-        case win::VK_HOME:
-        case win::VK_END: {
-          const bool toEnd = key == win::VK_END;
-          if (!multiLine_ || (shift & vbCtrlMask)) {
-            moveCaret(toEnd ? length() : 0, extend);
-          } else {
-            const auto lines = layOutLines(text::ToU32(text_), textWidth());
-            const LineRange& l = lines[lineOf(lines, at)];
-            moveCaret(toEnd ? l.end : l.first, extend);
-          }
-          break;
-        }
-        case win::VK_BACK:
-          if (!locked_ && !selLength_ && selStart_ > 0) {
-            selStart_ -= 1;
-            selLength_ = 1;
-          }
-          if (!locked_ && selLength_) SetSelText("");
-          break;
-        case win::VK_DELETE:
-          if (!locked_ && !selLength_ && selStart_ < length()) selLength_ = 1;
-          if (!locked_ && selLength_) SetSelText("");
-          break;
-        default: break;
-      }
-      const bool moving = (key >= win::VK_PRIOR && key <= win::VK_DOWN);
-      if (moving || std::make_tuple(selStart_, selLength_, caretFirst_, text_.size()) != before) scrollCaretIntoView();
-      return 0;
-    }
-    case win::WM_MOUSEWHEEL:
+// A character typed: the form's preview and the KeyPress event first (which
+// may swallow it), then Enter or a printable character into the text.
+void TextBox::charTyped(WPARAM wParam) {
+  int16_t ch = static_cast<int16_t>(wParam);
+  if (Form* f = ParentForm(); f && f->PreviewKey(win::WM_CHAR, wParam)) return;
+  KeyPress(ch);
+  if (ch == 0) return;
+  if (ch == '\r') {
+    if (multiLine_) typed("\r\n");
+  } else if (static_cast<char32_t>(static_cast<uint16_t>(ch)) >= 0x20) {
+    std::string s;
+    text::AppendUtf8(s, static_cast<char32_t>(static_cast<uint16_t>(ch)));
+    typed(s);
+  }
+}
+
+// A key pressed: the form's preview and the KeyDown event first, then the
+// clipboard's Ctrl keys, then the caret's and the text's keys. Moving keys,
+// and keys that change the text or selection, bring the caret into view
+// (not Shift or Ctrl on their own after the wheel).
+void TextBox::keyPressed(WPARAM wParam) {
+  int16_t key = static_cast<int16_t>(wParam), shift = CurrentShiftState();
+  if (Form* f = ParentForm(); f && f->PreviewKey(win::WM_KEYDOWN, wParam)) return;
+  KeyDown(key, shift);
+  if ((shift & vbCtrlMask) && clipboardKey(key)) return;
+  const auto before = std::make_tuple(selStart_, selLength_, caretFirst_, text_.size());
+  editingKey(key, shift);
+  const bool moving = (key >= win::VK_PRIOR && key <= win::VK_DOWN);
+  if (moving || std::make_tuple(selStart_, selLength_, caretFirst_, text_.size()) != before) scrollCaretIntoView();
+}
+
+// The caret moved or the text changed by a key (Shift extends the
+// selection); other keys do nothing.
+void TextBox::editingKey(int16_t key, int16_t shift) {
+  const bool extend = (shift & vbShiftMask) != 0;
+  const int32_t at = caret();
+  switch (key) {
+    case win::VK_LEFT:
+      if (extend) moveCaret(at - 1, true);
+      else moveCaret(selLength_ ? selStart_ : at - 1, false);
+      break;
+    case win::VK_RIGHT:
+      if (extend) moveCaret(at + 1, true);
+      else moveCaret(selLength_ ? selStart_ + selLength_ : at + 1, false);
+      break;
+    case win::VK_UP:
+    case win::VK_DOWN:
+      if (multiLine_) moveLines(key == win::VK_UP ? -1 : 1, extend);
+      break;
+    case win::VK_PRIOR:
+    case win::VK_NEXT:
       if (multiLine_) {
-        const int notches = static_cast<int16_t>(win::HIWORD(wParam)) / 120;
-        scrollTo(topLine_ - notches * kWheelLines);
-        return 0;
+        const int page = std::max(1, VisibleLines() - 1);
+        scrollTo(topLine_ + (key == win::VK_PRIOR ? -page : page));
+        moveLines(key == win::VK_PRIOR ? -page : page, extend);
       }
       break;
+    case win::VK_HOME:
+    case win::VK_END: {
+      const bool toEnd = key == win::VK_END;
+      if (!multiLine_ || (shift & vbCtrlMask)) {
+        moveCaret(toEnd ? length() : 0, extend);
+      } else {
+        const auto lines = layOutLines(text::ToU32(text_), textWidth());
+        const LineRange& l = lines[lineOf(lines, at)];
+        moveCaret(toEnd ? l.end : l.first, extend);
+      }
+      break;
+    }
+    case win::VK_BACK:
+      if (!locked_ && !selLength_ && selStart_ > 0) {
+        selStart_ -= 1;
+        selLength_ = 1;
+      }
+      if (!locked_ && selLength_) SetSelText("");
+      break;
+    case win::VK_DELETE:
+      if (!locked_ && !selLength_ && selStart_ < length()) selLength_ = 1;
+      if (!locked_ && selLength_) SetSelText("");
+      break;
+    default: break;
+  }
+}
+
+// The left button places the caret (Shift extends the selection), selects
+// a word with a double click and drags a selection.
+void TextBox::mouseSelects(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto p = win::PointFromLParam(lParam);
+  switch (msg) {
     case win::WM_LBUTTONDOWN:
-      moveCaret(positionAt(win::PointFromLParam(lParam).x, win::PointFromLParam(lParam).y), (wParam & win::MK_SHIFT) != 0);
+      moveCaret(positionAt(p.x, p.y), (wParam & win::MK_SHIFT) != 0);
       selecting_ = true;
       break;
     case win::WM_LBUTTONDBLCLK:
-      selectWordAt(positionAt(win::PointFromLParam(lParam).x, win::PointFromLParam(lParam).y));
+      selectWordAt(positionAt(p.x, p.y));
       selecting_ = false;
       break;
     case win::WM_MOUSEMOVE:
       if (selecting_ && (wParam & win::MK_LBUTTON)) {
-        moveCaret(positionAt(win::PointFromLParam(lParam).x, win::PointFromLParam(lParam).y), true);
+        moveCaret(positionAt(p.x, p.y), true);
         scrollCaretIntoView();
       }
       break;
     case win::WM_LBUTTONUP:
       selecting_ = false;
+      break;
+    default: break;
+  }
+}
+
+LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case win::WM_CHAR:
+      charTyped(wParam);
+      return 0;
+    case win::WM_KEYDOWN:
+      keyPressed(wParam);
+      return 0;
+    case win::WM_MOUSEWHEEL:
+      if (!multiLine_) break;
+      scrollTo(topLine_ - static_cast<int16_t>(win::HIWORD(wParam)) / 120 * kWheelLines);
+      return 0;
+    case win::WM_LBUTTONDOWN:
+    case win::WM_LBUTTONDBLCLK:
+    case win::WM_MOUSEMOVE:
+    case win::WM_LBUTTONUP:
+      mouseSelects(msg, wParam, lParam);
       break;
     case win::WM_SETFOCUS:
     case win::WM_KILLFOCUS:

@@ -87,6 +87,10 @@ class TextBox : public Control {
 
  private:
   int32_t length() const;
+  void charTyped(WPARAM wParam);
+  void keyPressed(WPARAM wParam);
+  void editingKey(int16_t key, int16_t shift);
+  void mouseSelects(UINT msg, WPARAM wParam, LPARAM lParam);
   void typed(std::string_view insert);
   // Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V; false for other keys.
   bool clipboardKey(int16_t key);

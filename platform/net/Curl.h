@@ -23,7 +23,13 @@ struct CurlApi {
 // The library's functions, loaded once (any thread); null when it cannot be
 // loaded, with the reason in *error.
 const CurlApi* LoadCurl(std::string* error = nullptr);
-// The functions, for code that runs only once LoadCurl has succeeded.
-inline const CurlApi& Curl() { return *LoadCurl(); }
+// The functions; without the library, ones that fail as the library does
+// when it has no memory (null handles, error codes), so that a caller that
+// did not ask LoadCurl first fails instead of crashing.
+const CurlApi& Curl();
+
+// Tests: forgets the library loaded and loads `file` instead at the next
+// call (empty: the usual one).
+void ReloadCurlForTests(const std::string& file);
 
 }  // namespace net

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/fs/Folders.h"
 #include "platform/present/Headless.h"
@@ -58,7 +59,8 @@ void StopBackend() {
   Current().reset();
 }
 
-bool KeepBackendStartFromForking() {
+bool KeepBackendStartFromForking(bool* set) {
+  if (set) *set = false;
   if (const char* bus = std::getenv(kSessionBus)) return std::string_view(bus).find("autolaunch:") == std::string_view::npos;
   // The user's bus, which the bus library takes when no address is set.
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
@@ -68,15 +70,31 @@ bool KeepBackendStartFromForking() {
   }
   // An address of a kind the bus library does not know: it gives up at once.
   winshell::SetForThisProcessOnly(kSessionBus, "disabled:");
+  if (set) *set = true;
   return std::getenv(kSessionBus) != nullptr;
 }
 
-void CacheComposeTable() {
-  if (Set("XCOMPOSECACHE")) return;
+bool CacheComposeTable() {
+  if (Set("XCOMPOSECACHE")) return false;
   const std::filesystem::path cache = winfs::CacheFolder();
-  if (cache.empty()) return;
+  if (cache.empty()) return false;
   const std::filesystem::path dir = cache / "compose";
-  if (winfs::CreatePrivateFolder(dir)) winshell::SetForThisProcessOnly("XCOMPOSECACHE", dir.c_str());
+  if (!winfs::CreatePrivateFolder(dir)) return false;
+  winshell::SetForThisProcessOnly("XCOMPOSECACHE", dir.c_str());
+  return true;
+}
+
+namespace {
+std::function<void()>& NotSharedHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+}  // namespace
+
+void OnPicturesNotShared(std::function<void()> handler) { NotSharedHandler() = std::move(handler); }
+
+void PicturesNotShared() {
+  if (auto handler = std::exchange(NotSharedHandler(), nullptr)) handler();
 }
 
 }  // namespace present

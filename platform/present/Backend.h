@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,9 +60,10 @@ void StopBackend();
 // forked while another thread holds a library's lock can hang on it. Call
 // while the program has no other thread. The address set for it stays for
 // the program's own libraries (there is no bus to reach) and is left out of
-// the environment of the programs it starts. False when the start may fork
-// all the same (an address that asks for a bus to be launched).
-bool KeepBackendStartFromForking();
+// the environment of the programs it starts (*set tells whether it was set).
+// False when the start may fork all the same (an address that asks for a
+// bus to be launched).
+bool KeepBackendStartFromForking(bool* set = nullptr);
 
 // Lets the X library keep the compose table it reads for text input (dead
 // keys, compose sequences) in the program's cache folder, compiled, so that
@@ -69,7 +71,15 @@ bool KeepBackendStartFromForking();
 // 15 ms of the backend's start). Leaves a folder the user set
 // ($XCOMPOSECACHE) alone, and the programs it starts keep the user's. The X
 // library uses none for the superuser. Call while the program has no other
-// thread (it sets the environment).
-void CacheComposeTable();
+// thread (it sets the environment). Whether it set the folder.
+bool CacheComposeTable();
+
+// Who made memory ahead for window pictures shared with the display hears
+// here when the backend finds it shares none (a server without memory
+// files, a remote one, Wayland): it may free that memory. Called on the
+// thread of the backend; null unsets it.
+void OnPicturesNotShared(std::function<void()> handler);
+// For the backend: tells the handler, once.
+void PicturesNotShared();
 
 }  // namespace present

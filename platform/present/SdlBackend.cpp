@@ -309,6 +309,7 @@ X11Image* SdlBackend::imageOf(Shown& s, const RECT& placed) {
   s.image.reset();
   s.image = X11Image::Create(s.window, placed.width(), placed.height());
   s.sdlSurface = !s.image;
+  if (!s.image) PicturesNotShared();
   return s.image.get();
 }
 

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/gdi/PixelMemory.h"
 
 namespace present {
 
@@ -81,10 +80,7 @@ std::unique_ptr<X11Image> X11Image::Create(SDL_Window* window, int width, int he
   ::Display* display = info.info.x11.display;
   xcb_connection_t* c = XGetXCBConnection(display);
   int depth = 0;
-  if (!c || !PassesMemoryFiles(c) || !TakesRgb32(display, info.info.x11.window, c, &depth)) {
-    gdi::PixelReserve::Drop(gdi::PixelMemory::Shareable{});
-    return nullptr;
-  }
+  if (!c || !PassesMemoryFiles(c) || !TakesRgb32(display, info.info.x11.window, c, &depth)) return nullptr;
   std::shared_ptr<gdi::Surface> pixels;
   try {
     pixels = gdi::Surface::CreateShareable(width, height);
@@ -103,7 +99,6 @@ std::unique_ptr<X11Image> X11Image::Create(SDL_Window* window, int width, int he
   if (xcb_generic_error_t* e = xcb_request_check(c, xcb_shm_attach_fd_checked(c, parts->segment, fd, 1))) {
     std::free(e);
     Answer().passes = false;  // a server that offers it and cannot (a remote one)
-    gdi::PixelReserve::Drop(gdi::PixelMemory::Shareable{});
     return nullptr;
   }
   parts->gc = xcb_generate_id(c);

@@ -5,9 +5,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -71,25 +70,24 @@ EGLDisplay DeviceDisplay(EGLDeviceEXT device) {
   return display;
 }
 
-// Without a software EGL device, the surfaceless platform with software
-// rendering forced: the variable is set only while that display initialises.
-EGLDisplay SurfacelessSoftwareDisplay() {
+// Without a software EGL device, Mesa's surfaceless platform: software
+// where the environment forces it (the program's start sets that on a
+// machine without graphics hardware, while it has one thread).
+EGLDisplay SurfacelessDisplay() {
   static const EGLDisplay display = [] {
     auto getDisplay = Proc<PFNEGLGETPLATFORMDISPLAYEXTPROC>("eglGetPlatformDisplayEXT");
     if (!getDisplay) return EGL_NO_DISPLAY;
-    const char* old = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     EGLDisplay d = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major, minor;
     if (d != EGL_NO_DISPLAY && !eglInitialize(d, &major, &minor)) d = EGL_NO_DISPLAY;
-    if (saved)
-      setenv("LIBGL_ALWAYS_SOFTWARE", saved->c_str(), 1);
-    else
-      unsetenv("LIBGL_ALWAYS_SOFTWARE");
     return d;
   }();
   return display;
+}
+
+std::atomic<bool>& SoftwareDeviceHidden() {
+  static std::atomic<bool> hidden{false};
+  return hidden;
 }
 
 }  // namespace
@@ -131,14 +129,15 @@ std::unique_ptr<EglContext> EglContext::OnDisplay(void* displayHandle) {
   return ctx;
 }
 
-std::unique_ptr<EglContext> EglContext::OpenSoftware(bool mayChangeEnvironment) {
+std::unique_ptr<EglContext> EglContext::OpenSoftware() {
   const Devices& d = EglDevices();
-  if (d.software != EGL_NO_DEVICE_EXT) {
+  if (d.software != EGL_NO_DEVICE_EXT && !SoftwareDeviceHidden()) {
     if (auto ctx = OnDisplay(DeviceDisplay(d.software))) return ctx;
   }
-  if (!mayChangeEnvironment) return nullptr;
-  return OnDisplay(SurfacelessSoftwareDisplay());
+  return OnDisplay(SurfacelessDisplay());
 }
+
+void EglContext::HideSoftwareDeviceForTests(bool hidden) { SoftwareDeviceHidden() = hidden; }
 
 std::unique_ptr<EglContext> EglContext::OpenHardware() {
   return OnDisplay(DeviceDisplay(EglDevices().hardware));

@@ -10,11 +10,12 @@ namespace rm {
 
 class EglContext {
  public:
-  // The software rasteriser; nullptr when EGL or the driver is unavailable.
-  // `mayChangeEnvironment` false: only Mesa's software EGL device, never the
-  // fallback that sets a variable of the environment while it initialises
-  // (for a thread running beside others, which may read the environment).
-  static std::unique_ptr<EglContext> OpenSoftware(bool mayChangeEnvironment = true);
+  // The software rasteriser: Mesa's software EGL device, else its
+  // surfaceless platform; nullptr when EGL or the driver is unavailable.
+  // Safe beside other threads (it changes no environment).
+  static std::unique_ptr<EglContext> OpenSoftware();
+  // Tests: OpenSoftware behaves as on a machine without the software device.
+  static void HideSoftwareDeviceForTests(bool hidden);
   // The first EGL device that is not a software renderer; nullptr if none.
   static std::unique_ptr<EglContext> OpenHardware();
   // Whether OpenHardware can succeed on this machine (probed once).

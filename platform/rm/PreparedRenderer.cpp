@@ -1,10 +1,7 @@
 #include "platform/rm/PreparedRenderer.h"
 
-#include <sys/mman.h>
-
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -87,38 +84,14 @@ void DrawSample(GlRenderer& renderer, bool blended) {
   renderer.ReadFrame(pixels.data());
 }
 
-// A first touch of fresh memory costs a page fault per 4 KB page (about
-// 10 us on a virtual machine), and the driver's first compiles and the
-// framebuffer take some 20 MB of it on this thread. This gives the thread's
-// heap room marked for huge pages: freeing a block this large raises the
-// allocator's bound for blocks mapped apart above it (its own rule), so
-// that the next one, and later the framebuffer's buffers, come from this
-// thread's heap; freed again, the room stays there untouched for the
-// driver. Nothing depends on it: where the allocator behaves otherwise, the
-// advice lands on a block that is gone again.
-void GiveHeapRoom() {
-  constexpr size_t kRoom = size_t{24} << 20, kHugePage = size_t{2} << 20;
-  void* volatile apart = std::malloc(kRoom + kHugePage);
-  std::free(apart);
-  void* volatile room = std::malloc(kRoom);
-  if (!room) return;
-  const auto from = (reinterpret_cast<uintptr_t>(room) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-  const auto to = (reinterpret_cast<uintptr_t>(room) + kRoom) & ~uintptr_t{kHugePage - 1};
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  std::free(room);
-}
-
 bool Wanted(Preparation& state) {
   std::lock_guard lock(state.mutex);
   return state.wanted;
 }
 
 void Prepare(Preparation& state) {
-  GiveHeapRoom();
   if (EglContext::HardwarePresent()) return;
-  // The main thread runs beside this one: without a software device the
-  // first 3D device opens the fallback itself.
-  auto renderer = GlRenderer::Create(EglContext::OpenSoftware(false), 16, 16);
+  auto renderer = GlRenderer::Create(EglContext::OpenSoftware(), 16, 16);
   if (!renderer) return;
   DrawSample(*renderer, false);
   // The blended faces' variant only while nobody waits: a house without
@@ -159,12 +132,15 @@ std::unique_ptr<GlRenderer> Finished() {
 
 }  // namespace
 
-void PrepareSoftwareRenderer() {
+void PrepareSoftwareRenderer(void (*first)()) {
   Preparation& state = State();
   std::lock_guard lock(state.mutex);
   if (state.started) return;
   state.started = true;
-  state.thread = std::thread([&state] { Prepare(state); });
+  state.thread = std::thread([&state, first] {
+    if (first) first();
+    Prepare(state);
+  });
 }
 
 void PreferPreparedSize(int width, int height) {
@@ -187,6 +163,15 @@ std::unique_ptr<GlRenderer> TakePreparedRenderer(int width, int height) {
 }
 
 void DropPreparedRenderer() { Finished().reset(); }
+
+void ResetPreparedRendererForTests() {
+  DropPreparedRenderer();
+  Preparation& state = State();
+  std::lock_guard lock(state.mutex);
+  state.width = state.height = 0;
+  state.wanted = false;
+  state.started = false;
+}
 
 bool PreparedRendererPending() {
   Preparation& state = State();

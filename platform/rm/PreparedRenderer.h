@@ -10,9 +10,10 @@
 
 namespace rm {
 
-// Starts the preparation (once per process). Nothing is prepared on a
-// machine with a hardware device, where the person may choose that one.
-void PrepareSoftwareRenderer();
+// Starts the preparation (once per process, until reset). Nothing is
+// prepared on a machine with a hardware device, where the person may choose
+// that one. `first` runs on the preparation's thread before anything else.
+void PrepareSoftwareRenderer(void (*first)() = nullptr);
 // The size the first device will most likely have: the preparation makes
 // its framebuffer that size (again at each later call), so that the thread
 // that takes the renderer finds it made. Once ready, the preparation waits
@@ -31,5 +32,7 @@ void WantPreparedRenderer(int width, int height);
 // Waits for a preparation still running and frees what nobody took (before
 // the process ends, while the driver is still there).
 void DropPreparedRenderer();
+// Tests: drops what a preparation made and lets the next call start anew.
+void ResetPreparedRendererForTests();
 
 }  // namespace rm

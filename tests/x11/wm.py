@@ -123,6 +123,28 @@ class Display:
                 found["state"] = [a.strip() for a in value.split(",") if a.strip()]
         return found
 
+    def when_root_changes(self, what, condition, timeout=TIMEOUT):
+        """Checks condition() at once and again each time the window manager
+        changes the stacking order or the active window (xprop -spy reports
+        them), until it gives a true value, which it returns. The bound is
+        reached only by a failing check."""
+        spy = subprocess.Popen(["xprop", "-root", "-spy", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING"],
+                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + timeout
+            while True:
+                value = condition()
+                if value:
+                    return value
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise Failure(f"{what}: not reached")
+                if select.select([spy.stdout], [], [], left)[0] and not os.read(spy.stdout.fileno(), 4096):
+                    return poll(what, condition, max(left, 0.1))  # the spy ended: look now and then
+        finally:
+            spy.terminate()
+            spy.wait(TIMEOUT)
+
     def window_named(self, name):
         """The managed window with this name, or 0."""
         for w in self.stacking():
@@ -140,7 +162,7 @@ class Display:
             return self.stacking() and self.stacking()[-1] == window and self.active() == window
 
         try:
-            poll(f"{what}: on top and active", settled, timeout=5)
+            self.when_root_changes(f"{what}: on top and active", settled)
         except Failure:
             names = [self.props(w)["name"] for w in self.stacking()]
             raise Failure(f"{what}: {name!r} not on top and active; stacking {names}, active {self.active():#x}")

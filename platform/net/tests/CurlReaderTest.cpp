@@ -91,12 +91,8 @@ TEST_F(CurlReaderTest, DeliversTheWholeBodyWithOrWithoutAnnouncedSize) {
 }
 
 TEST_F(CurlReaderTest, FailuresCompleteWithoutBytes) {
-  // A port that was free a moment ago refuses the connection.
-  int closedPort = 0;
-  {
-    LoopbackServer gone;
-    closedPort = gone.port();
-  }
+  const RefusingPort closed;
+  ASSERT_NE(closed.port(), 0);
   struct Case {
     std::string target;
     ReadOutcome outcome;
@@ -112,7 +108,7 @@ TEST_F(CurlReaderTest, FailuresCompleteWithoutBytes) {
       {server_->url("/to-local"), ReadOutcome::Failed, 302},
       {server_->url("/file?size=5000"), ReadOutcome::TooLarge, 200, 1000},
       {server_->url("/chunked?size=300000"), ReadOutcome::TooLarge, 200, 100000},
-      {"http://127.0.0.1:" + std::to_string(closedPort) + "/file", ReadOutcome::Unreachable, 0},
+      {closed.url("/file"), ReadOutcome::Unreachable, 0},
       {"gopher://127.0.0.1/", ReadOutcome::Failed, 0},
       {"/no/such/folder/file.bin", ReadOutcome::Failed, 0},
       // Local names only on the private drives, and never through a link.
@@ -330,16 +326,13 @@ TEST_F(CurlReaderTest, AReadEndsAtItsDeadline) {
 // A server that took the connection but sends nothing has answered; an
 // address where nobody listens has not.
 TEST_F(CurlReaderTest, AnsweredTellsASilentServerFromAnUnreachableAddress) {
-  int closedPort = 0;
-  {
-    LoopbackServer gone;
-    closedPort = gone.port();
-  }
+  const RefusingPort closed;
+  ASSERT_NE(closed.port(), 0);
   LoopbackServer silent;
   ReadLog waiting, refused;
   const net::ReadId id = Start(silent.url("/stall"), waiting);
   ASSERT_TRUE(PumpUntil([&] { return silent.stalled() > 0 && reader_->Answered(id); }));
-  ASSERT_NE(Start("http://127.0.0.1:" + std::to_string(closedPort) + "/", refused), 0u);
+  ASSERT_NE(Start(closed.url("/"), refused), 0u);
   ASSERT_TRUE(Finish(refused));
   EXPECT_EQ(refused.complete->outcome, ReadOutcome::Unreachable);
   reader_->Cancel(id);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScopedEnv.h"
 #include "platform/fs/Folders.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/present/Backend.h"
@@ -94,23 +95,7 @@ class PresentTest : public ::testing::Test {
   }
 };
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using kvbase::ScopedEnv;
 
 TEST_F(PresentTest, DisplayCountsOnlyOutsideTests) {
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
@@ -242,6 +227,38 @@ TEST_F(SdlTest, VisibleTopLevelWindowsAreShownWithTheirComposedPixels) {
   EXPECT_EQ(backend_->shownPixels(frame), nullptr);
 }
 
+// SDL's off-screen driver shares no window picture with a display, as
+// Wayland or an X server without memory files does not: who made memory
+// ahead for one hears so at the first upload, and only once.
+class SdlOffscreenTest : public SdlTest {
+ protected:
+  void SetUp() override {
+    driver_.emplace("SDL_VIDEODRIVER", "dummy");
+    SdlTest::SetUp();
+  }
+  void TearDown() override {
+    present::OnPicturesNotShared(nullptr);
+    SdlTest::TearDown();
+    driver_.reset();
+  }
+  std::optional<ScopedEnv> driver_;
+};
+
+TEST_F(SdlOffscreenTest, NoSharedPictureIsToldOnce) {
+  int told = 0;
+  present::OnPicturesNotShared([&] { ++told; });
+  const HWND first = Painted(0, 10, 10, 60, 40, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  ASSERT_NE(backend_->shownPixels(first), nullptr);
+  EXPECT_EQ(told, 1);
+  const HWND second = Painted(0, 100, 10, 60, 40, RGB(0, 255, 0));
+  DoEvents();
+  backend_->flush();
+  EXPECT_EQ(backend_->shownPixels(second)->GetPixel(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(told, 1);
+}
+
 TEST_F(SdlTest, SdlInputArrivesAsWindowMessages) {
   const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
   const HWND inner = Painted(frame, 10, 10, 50, 50, RGB(0, 255, 0));
@@ -310,8 +327,11 @@ class XvfbTest : public PresentTest {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+      std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                                       "-nolisten", "tcp", "-noreset"};
+      if (withoutShm_) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+      argv.push_back(nullptr);
+      execvp("Xvfb", const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     servers_.push_back(pid);
@@ -346,6 +366,7 @@ class XvfbTest : public PresentTest {
     XDestroyImage(image);
     return p;
   }
+  bool withoutShm_ = false;  // the server offers no shared memory
   std::vector<pid_t> servers_;
   std::optional<ScopedEnv> display_, driver_, bus_;
   ::Display* reader_ = nullptr;
@@ -421,6 +442,39 @@ TEST_F(XvfbTest, TheBackendShowsEachWindowsChangesAndNewSizes) {
   EXPECT_EQ(Shown(w, 199, 149), 0xFFFF00u);
   EXPECT_EQ(Shown(w, 15, 15), 0xFF0000u);
   EXPECT_EQ(backend_->shownPixels(frame)->Width(), 200);
+}
+
+// A server without MIT-SHM takes no shared picture: the backend shows the
+// windows through SDL's surface and says so once.
+class XvfbWithoutShmTest : public XvfbTest {
+ protected:
+  XvfbWithoutShmTest() { withoutShm_ = true; }
+  void TearDown() override {
+    present::OnPicturesNotShared(nullptr);
+    XvfbTest::TearDown();
+  }
+};
+
+TEST_F(XvfbWithoutShmTest, WindowsShowWithoutASharedPictureAndTheRefusalIsToldOnce) {
+  int told = 0;
+  present::OnPicturesNotShared([&] { ++told; });
+  std::string error;
+  backend_ = present::SdlBackend::Create(&error);
+  ASSERT_NE(backend_, nullptr) << error;
+  SetDisplay(backend_);
+  const HWND frame = Painted(0, 20, 10, 120, 80, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  SDL_Window* sw = nullptr;
+  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
+  ASSERT_NE(sw, nullptr);
+  XSync(reader_, False);
+  EXPECT_EQ(Shown(XWindowOf(sw), 2, 2), 0x0000FFu);
+  EXPECT_EQ(told, 1);
+  SetWindowPos(frame, 0, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+  DoEvents();
+  backend_->flush();
+  EXPECT_EQ(told, 1);
 }
 
 }  // namespace

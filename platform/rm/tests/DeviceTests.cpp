@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/rm/Direct3DRM.h"
@@ -135,11 +137,27 @@ TEST(DeviceCreation, RefusesMissingWindowAndBadSizes) {
 
 }  // namespace
 
+// Each test starts with no preparation begun, and leaves none behind.
+class PreparedRenderer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPreparedRendererForTests();
+    if (EglContext::HardwarePresent()) GTEST_SKIP() << "prepared only where the software device is the only one";
+  }
+  void TearDown() override {
+    EglContext::HideSoftwareDeviceForTests(false);
+    ResetPreparedRendererForTests();
+  }
+};
+
 // The renderer made ready on another thread at start-up draws on the thread
 // that takes it, at the size asked for then, and is handed out once.
-TEST(PreparedRenderer, DrawsOnTheTakingThreadAtTheAskedSizeOnce) {
-  if (EglContext::HardwarePresent()) GTEST_SKIP() << "prepared only where the software device is the only one";
-  PrepareSoftwareRenderer();
+TEST_F(PreparedRenderer, DrawsOnTheTakingThreadAtTheAskedSizeOnce) {
+  int firstRan = 0;
+  static int* ran = nullptr;
+  ran = &firstRan;
+  PrepareSoftwareRenderer([] { ++*ran; });
+  PrepareSoftwareRenderer([] { ++*ran; });  // once
   PreferPreparedSize(32, 16);
   auto renderer = TakePreparedRenderer(40, 30);
   ASSERT_TRUE(renderer);
@@ -158,12 +176,28 @@ TEST(PreparedRenderer, DrawsOnTheTakingThreadAtTheAskedSizeOnce) {
   renderer->ReadFrame(frame.data());
   EXPECT_EQ(frame[15 * 40 + 20] & 0xFFFFFFu, 0x00FF00u);
   EXPECT_FALSE(TakePreparedRenderer(40, 30));
+  EXPECT_EQ(firstRan, 1);
+}
+
+// Without Mesa's software EGL device the software renderer comes from its
+// surfaceless platform, beside other threads as on the main one, and the
+// environment stays as it was.
+TEST_F(PreparedRenderer, WithoutTheSoftwareDeviceTheFallbackServesOrNoneIsPrepared) {
+  const char* before = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  const std::string kept = before ? before : "(unset)";
+  EglContext::HideSoftwareDeviceForTests(true);
+  const bool fallback = EglContext::OpenSoftware() != nullptr;
+  PrepareSoftwareRenderer();
+  auto renderer = TakePreparedRenderer(20, 10);
+  EXPECT_EQ(renderer != nullptr, fallback);
+  if (renderer) EXPECT_EQ(renderer->Width(), 20);
+  const char* after = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  EXPECT_EQ(after ? after : "(unset)", kept);
 }
 
 // A device made while the renderer is still being prepared does not wait for
 // it: it takes it at its first frame.
-TEST(PreparedRenderer, ADeviceMadeMeanwhileTakesItAtItsFirstFrame) {
-  if (EglContext::HardwarePresent()) GTEST_SKIP() << "prepared only where the software device is the only one";
+TEST_F(PreparedRenderer, ADeviceMadeMeanwhileTakesItAtItsFirstFrame) {
   PrepareSoftwareRenderer();
   std::string why;
   auto view = rmtest::MakeView(40, 30, &why);

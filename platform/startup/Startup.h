@@ -1,0 +1,93 @@
+// The program's start-up work. A start spends most of its time waiting for
+// the kernel (fresh pages), the dynamic loader (the 3D driver) and the X
+// server; this module has that work done ahead or beside the main thread.
+// Every effect it has on the process is listed here, and all of them are
+// off with KV_STARTUP=plain in the environment (for diagnosis: the program
+// then starts as any program would, only slower).
+//
+// Before any other thread (`BeforeThreads`):
+// - Libraries the caller names are loaded, and this thread's block of every
+//   loaded library's thread-local variables is made. The renderer's
+//   preparation (below) holds the dynamic loader's locks while it loads the
+//   driver; a load or a first use of such a variable here would wait for it.
+// - Environment, for this process alone (the programs it starts get the
+//   user's environment):
+//   - XCOMPOSECACHE: the X library keeps the compose table it reads for
+//     text input compiled in the program's cache folder (a private folder
+//     "compose" made there: a cache on disk), so a later start maps it
+//     instead of parsing the locale's table. Left alone when the user set
+//     it.
+//   - DBUS_SESSION_BUS_ADDRESS=disabled: (an address no bus library can
+//     reach) when the environment names no session bus and the user has
+//     none, so that the display backend's start does not fork a bus
+//     launcher while other threads hold locks.
+//   - LIBGL_ALWAYS_SOFTWARE=1: on a machine without a render node (no
+//     graphics hardware to use), so that Mesa's surfaceless platform, the
+//     software renderer's fallback where Mesa offers no software device,
+//     takes its software rasteriser. Left alone when the user set it.
+// - A thread that makes pixel memory ahead (`gdi::PixelReserve`): it maps
+//   and touches blocks for the first paint's screen-sized surfaces, marked
+//   for huge pages, and one memory file for the window's picture shared
+//   with X. It runs until `End`.
+// - A thread that prepares the software 3D renderer
+//   (`rm::PrepareSoftwareRenderer`; started here when the backend's start
+//   cannot fork, else in `BackendStarted`). It ends once the first 3D
+//   device takes the renderer, or at `End`. Nothing is prepared where a
+//   hardware device is present. The software driver it loads starts
+//   threads of its own (Mesa's rasteriser, one a core), which stay while
+//   the process runs, as they would at the first 3D view.
+//   On that thread, before the driver loads, the heap is given room:
+//   - a block of 26 MB is allocated and freed, which raises the C library's
+//     threshold for blocks mapped apart to 26 MB and its trim threshold to
+//     52 MB, for every thread of the process until it ends (its rule for a
+//     freed block mapped apart, larger than the threshold): blocks below
+//     26 MB then come from the heaps, and a heap keeps up to 52 MB of free
+//     memory at its top instead of handing it back;
+//   - a 24 MB block of that thread's heap is marked for huge pages (advice
+//     that stays on the heap's pages after the block is freed) for the
+//     driver's compiles and the framebuffer.
+// After the display backend started (`BackendStarted`): blocks for the
+// screen's size are ordered from the pixel thread (the window's shared
+// picture only where the backend shows windows). Should the backend not
+// share pictures after all (no MIT-SHM with memory files, a remote server,
+// Wayland), the shareable block is unmapped as soon as it says so.
+#pragma once
+
+#include <functional>
+
+namespace startup {
+
+// The environment variable of the switch, and its value that turns every
+// effect off.
+inline constexpr const char* kSwitch = "KV_STARTUP";
+inline constexpr const char* kPlain = "plain";
+
+// What a start did (for tests).
+struct Done {
+  bool plain = false;          // the switch was on
+  bool threadStorage = false;  // this thread's thread-local blocks made
+  bool composeCache = false;   // XCOMPOSECACHE set
+  bool busDisabled = false;    // DBUS_SESSION_BUS_ADDRESS set
+  bool softwareGl = false;     // LIBGL_ALWAYS_SOFTWARE set
+  bool pixelThread = false;    // the pixel reserve's thread started
+  bool preparation = false;    // the renderer's preparation started
+  int blocksOrdered = 0;       // pixel blocks ordered after the backend started
+};
+
+// Call first in main, while the process has one thread. `loadAhead` loads
+// the libraries the program will load anyway (also with the switch on).
+void BeforeThreads(const std::function<void()>& loadAhead = {});
+// Call once the display backend has started; `showsWindows` for a backend
+// that shows them on a display (not headless).
+void BackendStarted(bool showsWindows);
+// Call before the backend stops: waits for the threads above and frees
+// what nobody took.
+void End();
+
+const Done& WhatWasDone();
+// Tests: ends what a start began and forgets it, so the next start begins
+// anew. The environment it set stays (it cannot be taken back while other
+// threads may read it).
+void ResetForTests();
+
+}  // namespace startup
