@@ -35,7 +35,7 @@ endif()
 # and runs only these. An entry "program:filter" limits that build to the
 # tests the GoogleTest filter names.
 set(KV_THREADED_TESTS
-    base_tests gdi_tests kv_browser_tests kv_net_tests kevor_services_tests kvpublic_objects_tests registry_tests
+    base_tests gdi_tests kv_startup_tests kv_browser_tests kv_net_tests kevor_services_tests kvpublic_objects_tests registry_tests
     kevor_render_export_tests kevor_view3d_tests installer_tests "zimview_tests:SessionTest.*"
     "kv_rm_tests:PreparedRenderer.*")
 
