@@ -1,6 +1,7 @@
 #include "controls/services/frmMsg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,9 @@ double TextWidthIn(const forms::Control& c, std::string_view text) {
 }
 
 // A text box shows no tab. The lines with a tab form a table: the text after
-// each line's first tab starts at one pixel column, right of the widest text
-// before a tab (its trailing blanks left out) and one blank. Blanks fill up to
-// that column, hair spaces the rest where the font has narrower ones.
+// each line's first tab starts as near as blanks allow to one pixel column,
+// right of the widest text before a tab (its trailing blanks left out) and
+// one blank.
 std::string AlignTabs(const std::string& text, const std::function<double(std::string_view)>& width) {
   std::vector<std::string> lines;
   for (size_t at = 0;;) {
@@ -58,11 +59,9 @@ std::string AlignTabs(const std::string& text, const std::function<double(std::s
     while (!l.empty() && l.back() == ' ') l.pop_back();
     return l;
   };
-  const double space = std::max(1.0, width(" "));
-  const double hair = width("\u200A");
   double column = 0;
   for (const auto& line : lines)
-    if (line.find('\t') != std::string::npos) column = std::max(column, width(label(line)) + space);
+    if (line.find('\t') != std::string::npos) column = std::max(column, width(label(line) + " "));
   std::string out;
   for (const auto& line : lines) {
     const size_t tab = line.find('\t');
@@ -70,10 +69,13 @@ std::string AlignTabs(const std::string& text, const std::function<double(std::s
       out += line;
       continue;
     }
-    std::string l = label(line);
-    while (width(l + " ") <= column + 0.5) l += ' ';
-    if (hair >= 1 && hair < space)
-      while (width(l) + hair <= column + 0.5) l += "\u200A";
+    // At least one blank; then the count whose end lies nearest the column.
+    std::string l = label(line) + ' ';
+    while (true) {
+      const double now = width(l), next = width(l + ' ');
+      if (next <= now || std::abs(next - column) >= std::abs(now - column)) break;
+      l += ' ';
+    }
     std::string rest = line.substr(tab + 1);
     std::replace(rest.begin(), rest.end(), '\t', ' ');
     out += l + rest;

@@ -227,8 +227,8 @@ TEST_F(MsgTest, TabbedLinesShowAsATable) {
                              64, "");
 }
 
-// At the program's own font the second column lines up to the pixel in both
-// languages of the about text.
+// At the program's own font the second column lines up, as near as blanks
+// allow, in both languages of the about text.
 TEST_F(MsgTest, TheAboutTableLinesUpAtTheProgramsFont) {
   forms::Font::SetFaceOverride("");
   for (const char* text : {"INFO \xC3\x9C" "BER\r\n\r\nProgramm:    \t3D-Zimmerix\r\nVersion:     \t1.25\r\n"
@@ -236,24 +236,30 @@ TEST_F(MsgTest, TheAboutTableLinesUpAtTheProgramsFont) {
                            "ABOUT\r\n\r\nProgram:     \t3D-Zimmerix\r\nVersion:     \t1.25\r\n"
                            "Installed on:\t15.12.2026\r\nHomepage:    \thttp://www.zqb.example"}) {
     std::vector<double> starts;
+    double blank = 0;
     answer<frmMsg>([&](frmMsg& m) {
       const std::string shown = m.Text1->Text();
+      const auto width = [&](const std::string& t) {
+        const win32::HDC dc = win::GetDC(m.Text1->hWnd());
+        gdi::SelectObject(dc, m.Text1->GetFont()->Handle());
+        win32::SIZE size{};
+        EXPECT_TRUE(gdi::GetTextExtentPoint32(dc, t, &size));
+        win::ReleaseDC(m.Text1->hWnd(), dc);
+        return static_cast<double>(size.cx);
+      };
+      blank = width(" ");
       for (const char* value : {"3D-Zimmerix", "1.25", "15.12.2026", "http://"}) {
         const size_t at = shown.find(value);
         ASSERT_NE(at, std::string::npos) << value;
         const size_t line = shown.rfind('\n', at) + 1;
-        const win32::HDC dc = win::GetDC(m.Text1->hWnd());
-        gdi::SelectObject(dc, m.Text1->GetFont()->Handle());
-        win32::SIZE size{};
-        EXPECT_TRUE(gdi::GetTextExtentPoint32(dc, shown.substr(line, at - line), &size));
-        win::ReleaseDC(m.Text1->hWnd(), dc);
-        starts.push_back(size.cx);
+        starts.push_back(width(shown.substr(line, at - line)));
       }
       click(*m.Command1);
     });
     Mod_Global::ShowMessageBox(text, 64, "");
     ASSERT_EQ(starts.size(), 4u);
-    for (double x : starts) EXPECT_NEAR(x, starts[0], 1.0) << text;
+    ASSERT_GT(blank, 0);
+    for (double x : starts) EXPECT_LE(std::abs(x - starts[0]), blank) << text;
   }
 }
 
