@@ -263,12 +263,16 @@ void frmMain::Form_Load() {
   });
   // The browser starts on an empty page; the view works in the per-user folder.
   CarryOn([&] { Browser->Navigate("about:blank"); });
+  PageMissing = WindowStarted != 0;
   PutProp(KV3D, "AppPath", Variant(ProgramDataFolder()));
   // The window's title.
   CarryOn([&] { Label1->SetCaption(Texts::TitleText()); });
   // Every tool box back to its first entry; a box that changes passes
   // the entry on to the view (map off, automatic step, opaque map, walk).
-  for (const auto& box : {Combo1, Combo2, Combo3, Combo4}) CarryOn([&] { box->SetListIndex(0); });
+  // A language change leaves the view as it is: the boxes keep their entries.
+  const bool languageChange = WindowStarted != 0;
+  if (!languageChange)
+    for (const auto& box : {Combo1, Combo2, Combo3, Combo4}) CarryOn([&] { box->SetListIndex(0); });
   SetTexts();
   SetCursors();
   // The first load shows the window and starts the view.
@@ -280,7 +284,7 @@ void frmMain::Form_Load() {
   }
   WindowStarted = 1;
   // Walking step "Minimal".
-  CarryOn([&] { Combo2->SetListIndex(1); });
+  if (!languageChange) CarryOn([&] { Combo2->SetListIndex(1); });
 }
 
 void frmMain::SetTexts() {
@@ -289,11 +293,15 @@ void frmMain::SetTexts() {
   CarryOn([&] {
     if (Picture1) Picture1->SetVisible(en);
   });
-  // The tool boxes' entries in the language; Combo3 keeps its entries and its selection.
+  // The tool boxes' entries in the language; Combo3 keeps its entries and its
+  // selection, and after a language change the other boxes show the entry they
+  // showed before.
   for (const auto& [box, n] : {std::pair{Combo1, 1}, std::pair{Combo2, 2}, std::pair{Combo4, 4}}) {
     CarryOn([&, box = box, n = n] {
+      const int32_t shown = box->ListIndex();
       box->Clear();
       for (const auto& e : Texts::ComboEntries(n, en)) box->AddItem(e);
+      if (WindowStarted != 0 && shown >= 0) SelectQuietly(*box, shown);
     });
   }
   // Category captions, then the tips of the browser buttons and tool boxes.
@@ -307,7 +315,9 @@ void frmMain::SetTexts() {
     const auto& bar = KVM(t.bar);
     if (!bar) continue;
     CarryOn([&] { bar->SetToolTipText(en ? t.tipEn : t.tipDe); });
-    PutPropId(bar, Bar::Caption, Variant(en ? t.titleEn : t.titleDe));
+    // The status bar keeps the line of the project that is open.
+    const bool projectLine = t.bar == 7 && !projectLine_.empty();
+    PutPropId(bar, Bar::Caption, Variant(projectLine ? projectLine_ : std::string(en ? t.titleEn : t.titleDe)));
   }
   for (auto& [i, img] : Image1) CarryOn([&, i = i, m = img] { m->SetToolTipText(Texts::WindowButtonTip(i, en)); });
   SetMenus();
@@ -419,10 +429,13 @@ void frmMain::Image1_Click(int index) {
 
 // ---------------------------------------------------------------- 3D view
 
-void frmMain::LoadFile(const std::string& FileName) {
+bool frmMain::LoadFile(const std::string& FileName) {
   Show3DView();
-  CallMethod(KV3D, "LoadFile", {Variant(FileName)});
+  const Variant opened = CallMethod(KV3D, "LoadFile", {Variant(FileName)});
   PutProp(KV3D, "ShowPanorama", Variant::boolean(Combo4->ListIndex() != 0));
+  bool ok = false;
+  CarryOn([&] { ok = opened.toBool(); });
+  return ok;
 }
 
 void frmMain::Combo_Click(int n) {
@@ -430,11 +443,10 @@ void frmMain::Combo_Click(int n) {
   forms::ComboBox* box = n == 1 ? Combo1.get() : n == 2 ? Combo2.get() : n == 3 ? Combo3.get() : Combo4.get();
   const int32_t entry = box->ListIndex();
   if (entry < 0) return;
-  if (n != 2) {
-    double tag = 0;
-    CarryOn([&] { tag = box->Tag().toR8(); });
-    if (tag == 1) return;
-  }
+  // Tag 1: the entry shows the view's state and is not passed back.
+  double tag = 0;
+  CarryOn([&] { tag = box->Tag().toR8(); });
+  if (tag == 1) return;
   switch (n) {
     case 1:
       PutProp(KV3D, "UseMap", Variant(entry));
@@ -447,18 +459,24 @@ void frmMain::Combo_Click(int n) {
   }
 }
 
+// Shows an entry without passing it on to the view (the view's own state).
+void frmMain::SelectQuietly(forms::ComboBox& box, int32_t entry) {
+  box.SetTag(Variant("1"));
+  CarryOn([&] { box.SetListIndex(entry); });
+  box.SetTag(Variant("0"));
+}
+
 void frmMain::KV3D_Event(int number, std::vector<Variant>& args) {
   const automation::EventInfo* info = nullptr;
   CarryOn([&] { info = KV3D->Object()->typeInfo().findEvent(number); });
   if (!info || args.empty()) return;
   const std::string& name = info->name;
-  const auto select = [](forms::ComboBox& box, const Variant& v) {
-    box.SetTag(Variant("1"));
-    CarryOn([&] { box.SetListIndex(v.toI4()); });
-    box.SetTag(Variant("0"));
+  const auto select = [this](forms::ComboBox& box, const Variant& v) {
+    CarryOn([&] { SelectQuietly(box, v.toI4()); });
   };
   if (name == "OnFileLoad") {
-    PutPropId(KVM(7), Bar::Caption, Variant(winfs::ShownPath(args[0].toString())));
+    projectLine_ = winfs::ShownPath(args[0].toString());
+    PutPropId(KVM(7), Bar::Caption, Variant(projectLine_));
   } else if (name == "OnNewMapMode") {
     select(*Combo1, args[0]);
   } else if (name == "OnEnableMoveMode") {

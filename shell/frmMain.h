@@ -33,6 +33,9 @@ class frmMain final : public forms::Form {
   uint8_t WindowStarted = 0;
   uint8_t PortalOpened = 0;
   uint8_t ProjectViewOpened = 0;
+  // The browser holds no portal page: its last navigation failed, or a
+  // language change blanked it. The FILE menu's portal item then navigates.
+  bool PageMissing = false;
 
   // ---- controls ----
   std::shared_ptr<forms::Image> Image2;
@@ -52,8 +55,8 @@ class frmMain final : public forms::Form {
 
   // ---- the loading step, also run after a language change ----
   void Form_Load();
-  // ---- public method: opens a project in the 3D view ----
-  void LoadFile(const std::string& FileName);
+  // ---- public method: opens a project in the 3D view; false when it did not open ----
+  bool LoadFile(const std::string& FileName);
   // A project link of a portal page (or the page's installer control): opens in the 3D view.
   void OpenProjectLink(const std::string& url);
   // ---- portal browser ----
@@ -126,12 +129,14 @@ class frmMain final : public forms::Form {
   void Form_Unload(int16_t& Cancel);
   void Image1_Click(int index);
   void Combo_Click(int box);
+  void SelectQuietly(forms::ComboBox& box, int32_t entry);
   void KV3D_Event(int number, std::vector<automation::Variant>& args);
 
   Settings settings_;
   std::string rawCommandLine_;
   std::array<forms::ExtenderRef, 15> kvm_{};
   std::u32string tickerChars_;  // TickerText by character
+  std::string projectLine_;     // the status bar's line of the open project; empty: none
 };
 
 }  // namespace zimview

@@ -89,11 +89,13 @@ void frmMain::Browser_BeforeNavigate2(const std::string& URL, const std::string&
 
 void frmMain::OpenProjectLink(const std::string& url) {
   PortalOpened = 1;
-  LoadFile(url);
+  // A project that did not open (the view has said why) leaves the person on the page.
+  if (!LoadFile(url)) ShowBrowserView();
 }
 
 void frmMain::Browser_NavigateComplete2(const std::string& URL) {
   if (URL == "about:blank") return;
+  PageMissing = false;
   if (KV3D) CarryOn([&] { KV3D->SetVisible(false); });
   for (int n : {13, 14})
     if (KVM(n)) CarryOn([&] {
@@ -109,6 +111,7 @@ void frmMain::Browser_NavigateComplete2(const std::string& URL) {
 }
 
 void frmMain::Browser_NavigateError() {
+  PageMissing = true;
   CarryOn([&] { Browser->SetVisible(false); });
   CarryOn([&] {
     Picture4->SetVisible(true);

@@ -92,7 +92,7 @@ void frmMain::FileCommand(int index) {
   switch (index) {
     case 1:
       ShowBrowserView();
-      if (PortalOpened == 0) NavigatePortal(PortalPage("modul=201&pre=true", nullptr));
+      if (PortalOpened == 0 || PageMissing) NavigatePortal(PortalPage("modul=201&pre=true", nullptr));
       PortalOpened = 1;
       break;
     case 2:

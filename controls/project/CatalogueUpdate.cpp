@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <set>
@@ -14,6 +13,7 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/FolderCursor.h"
 #include "platform/fs/Paths.h"
+#include "platform/fs/ReplacingFile.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/text/Ansi.h"
 #include "platform/text/Strings.h"
@@ -33,9 +33,11 @@ struct Folder {
   std::vector<std::string> parts;  // the same, part by part
   int32_t depth = 1;               // levels below the root
   int64_t parent = -1;             // index in the work list; -1 below the root
+  std::string listing = {};        // what its listing holds (ListingKey); empty before it is read
   bool made = false;               // this update made it
-  // Its listing or a folder in it was not had (failed, left out by the caps,
-  // stopped, or removed): made and empty at the end, it was made for nothing.
+  // Its listing, a folder or a thumbnail in it was not had (failed, refused,
+  // left out by the caps, stopped, or removed), or its listing repeats a
+  // folder it is in: made and empty at the end, it was made for nothing.
   bool lost = false;
 };
 
@@ -59,28 +61,25 @@ bool IsReservedDeviceName(std::string_view name) {
   return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
 }
 
+// The entries of a listing page, in order: equal for two folders when the
+// server shows the same folder under both names.
+std::string ListingKey(const CLS_WebSite& page) {
+  std::string key;
+  for (int32_t i = 1; i <= page.DirectoryCount; ++i) key += "D" + page.Directories(i) + '\n';
+  for (int32_t i = 1; i <= page.PictureCount; ++i) key += "P" + page.Pictures(i) + '\n';
+  return key;
+}
+
+// Writes `bytes` as `name` in the folder `dirFd`, replacing what is there
+// whole or not at all.
+bool PlaceFile(int dirFd, const std::string& name, std::string_view bytes) {
+  winfs::ReplacingFile file;
+  return file.Open(dirFd, name) && file.Write(bytes) && file.Commit();
+}
+
 // A thumbnail's bytes decode as a picture within the thumbnail caps.
 bool IsThumbnail(std::string_view bytes) {
   return pictures::LoadPictureFromBytes(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), nullptr, kThumbnailLimits) != nullptr;
-}
-
-// Writes `bytes` as `name` in the folder `dirFd` through a fresh temporary
-// entry renamed over it, none of them followed if a link.
-bool PlaceFile(int dirFd, const std::string& name, std::string_view bytes) {
-  const std::string temp = "." + name + ".~kv";
-  ::unlinkat(dirFd, temp.c_str(), 0);
-  const int fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool written = ::close(fd) == 0 && done == bytes.size();
-  if (written && ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0) return true;
-  ::unlinkat(dirFd, temp.c_str(), 0);
-  return false;
 }
 
 class Walk {
@@ -119,7 +118,7 @@ class Walk {
     for (int32_t i = 1; i <= page.DirectoryCount; ++i) {
       const std::string name = page.Directories(i);
       const auto local = LocalListingName(name, page.Utf8);
-      if (!IsPlainListingName(name) || !local || !Fits(Below(parentRelative, *local))) continue;
+      if (!IsPlainListingName(name, page.DirectoryLink(i)) || !local || !Fits(Below(parentRelative, *local))) continue;
       if (static_cast<int32_t>(work.size()) >= caps_.folders || depth > caps_.depth) {
         if (parent >= 0) work[static_cast<size_t>(parent)].lost = true;
         return;
@@ -155,12 +154,12 @@ class Walk {
   // Fetches the thumbnails of a listing that are missing or too short. The
   // folder is listed once for all of them, so each costs the same however
   // many came before.
-  void FetchThumbnails(const Folder& parent, const CLS_WebSite& page) {
+  void FetchThumbnails(Folder& parent, const CLS_WebSite& page) {
     const std::string folderName = Mod_Global::PathFileName(parent.relative);
     for (int32_t i = 1; i <= page.PictureCount; ++i) {
       const std::string name = page.Pictures(i);
       const auto local = LocalListingName(name, page.Utf8);
-      if (!IsPlainListingName(name) || !local || !text::UCase(*local).ends_with(".THN") ||
+      if (!IsPlainListingName(name, page.PictureLink(i)) || !local || !text::UCase(*local).ends_with(".THN") ||
           !Fits(Below(parent.relative, *local)))
         continue;
       const int dirFd = cursor_.MoveTo(parent.parts, false);
@@ -187,12 +186,25 @@ class Walk {
                       return true;
                     });
       Charge(got, allowed);
-      if (got.taken)
+      if (got.taken) {
         ++counts_.updated;
-      else if (got.failure != DownloadControl::Failure::Cancelled)
-        ++counts_.errors;
+        continue;
+      }
+      parent.lost = true;
+      if (got.failure != DownloadControl::Failure::Cancelled) ++counts_.errors;
     }
   }
+
+  // The listing of work[index] shows a folder it is in again (the server
+  // shows one folder under a name inside it): it is not entered.
+  bool RepeatsAFolderItIsIn(size_t index) const {
+    const std::string& listing = work[index].listing;
+    for (int64_t up = work[index].parent; up >= 0; up = work[static_cast<size_t>(up)].parent)
+      if (work[static_cast<size_t>(up)].listing == listing) return true;
+    return listing == rootListing;
+  }
+
+  std::string rootListing;
 
   DownloadControl::Failure lastFailure() const { return lastFailure_; }
 
@@ -228,11 +240,11 @@ class Walk {
 CatalogueUpdateCaps GetCatalogueUpdateCaps() { return Caps(); }
 void SetCatalogueUpdateCaps(const CatalogueUpdateCaps& caps) { Caps() = caps; }
 
-bool IsPlainListingName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+bool IsPlainListingName(std::string_view name, std::string_view link) {
+  if (name.empty() || name == "." || name == ".." || link.starts_with('/')) return false;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '\\' || c == '/' || c == ':') return false;
+    if (u < 0x20 || u == 0x7F || c == '\\' || c == '/' || c == ':' || c == '#' || c == '?') return false;
   }
   return true;
 }
@@ -273,10 +285,11 @@ CatalogueUpdateResult UpdateCatalogueTree(CatalogueUpdateIO& io, const std::stri
   CLS_WebSite page;
   if (!walk.ReadListing(treeUrl, page)) {
     counts.failure = walk.lastFailure();
-    return CatalogueUpdateResult::NotOnline;
+    return io.Stopped() ? CatalogueUpdateResult::Stopped : CatalogueUpdateResult::NotOnline;
   }
+  walk.rootListing = ListingKey(page);
   walk.AddFolders(-1, page);
-  if (walk.work.empty()) return CatalogueUpdateResult::NoDatabase;
+  if (walk.work.empty()) return io.Stopped() ? CatalogueUpdateResult::Stopped : CatalogueUpdateResult::NoDatabase;
 
   // Breadth first: each level is the entries appended during the one before.
   size_t first = 0;
@@ -293,13 +306,18 @@ CatalogueUpdateResult UpdateCatalogueTree(CatalogueUpdateIO& io, const std::stri
         walk.work[j].lost = true;
         continue;
       }
+      walk.work[j].listing = ListingKey(page);
+      if (walk.RepeatsAFolderItIsIn(j)) {
+        walk.work[j].lost = true;
+        continue;
+      }
       walk.AddFolders(static_cast<int64_t>(j), page);
       walk.FetchThumbnails(walk.work[j], page);
     }
     first = last;
   }
   walk.RemoveUnused();
-  return CatalogueUpdateResult::Done;
+  return io.Stopped() ? CatalogueUpdateResult::Stopped : CatalogueUpdateResult::Done;
 }
 
 }  // namespace kevor

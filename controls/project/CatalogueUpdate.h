@@ -50,7 +50,9 @@ struct CatalogueUpdateCounts {
   DownloadControl::Failure failure = DownloadControl::Failure::None;
 };
 
-enum class CatalogueUpdateResult { Done, NotOnline, NoDatabase };
+// Stopped: the person stopped the update or its time ran out (Stopped() of
+// the host); the counts tell what it kept.
+enum class CatalogueUpdateResult { Done, NotOnline, NoDatabase, Stopped };
 
 // What the walk needs of its host: downloads and status texts.
 class CatalogueUpdateIO {
@@ -68,8 +70,10 @@ class CatalogueUpdateIO {
 };
 
 // A name from a listing that may become a folder or file below the local
-// tree: not empty, not "." or "..", no separator, colon or control character.
-bool IsPlainListingName(std::string_view name);
+// tree: not empty, not "." or "..", no separator, colon, "#", "?" or control
+// character. `link` is the entry's link as the page holds it: one that
+// starts with "/" leads out of the listing.
+bool IsPlainListingName(std::string_view name, std::string_view link = {});
 // The local name of a listing entry (as the listing parser gave it): escapes
 // left in it decoded, their bytes read as UTF-8 when the listing is UTF-8,
 // else as the ANSI code page. Nothing unless the result is a name of this

@@ -33,6 +33,12 @@ void Append(std::vector<std::string>& list, int32_t& count, std::string name) {
   list.back() = std::move(name);
 }
 
+// Keeps the link of the entry just appended as entry `count`.
+void Link(std::vector<std::string>& links, int32_t count, const std::string& link) {
+  links.resize(static_cast<size_t>(std::max(count, 0)));
+  if (count > 0) links.back() = link;
+}
+
 // The link target of the first anchor: from one character after "=" up to
 // the next double quote or ">", or the end of the line.
 std::optional<std::string> LinkTarget(const std::string& line, const std::string& upper) {
@@ -96,6 +102,8 @@ void CLS_WebSite::Clear() {
   DirectoryCount = 0;
   pictures_.assign(1, std::string());
   directories_.assign(1, std::string());
+  pictureLinks_.clear();
+  directoryLinks_.clear();
 }
 
 void CLS_WebSite::ParseFile(const std::string& FileName, int16_t OnlyBMP) {
@@ -175,10 +183,13 @@ void CLS_WebSite::ParseLine(const std::string& line, int16_t OnlyBMP) {
   if (folder && has("PARENT DIRECTORY"))
     ParentDirectory = std::move(name);
   else if (folder)
-    Append(directories_, DirectoryCount, std::move(name));
+    Append(directories_, DirectoryCount, std::move(name)), Link(directoryLinks_, DirectoryCount, *target);
   else
-    Append(pictures_, PictureCount, std::move(name));
+    Append(pictures_, PictureCount, std::move(name)), Link(pictureLinks_, PictureCount, *target);
 }
+
+std::string CLS_WebSite::PictureLink(int32_t index) const { return At(pictureLinks_, index); }
+std::string CLS_WebSite::DirectoryLink(int32_t index) const { return At(directoryLinks_, index); }
 
 std::string CLS_WebSite::Pictures(int32_t index) const { return At(pictures_, index); }
 void CLS_WebSite::Pictures(int32_t index, std::string name) { Put(pictures_, index, std::move(name)); }

@@ -48,6 +48,9 @@ class CLS_WebSite : public automation::Dispatch {
   void Pictures(int32_t index, std::string name);
   std::string Directories(int32_t index) const;
   void Directories(int32_t index, std::string name);
+  // An entry's link as the page holds it, before its name was cleaned.
+  std::string PictureLink(int32_t index) const;
+  std::string DirectoryLink(int32_t index) const;
 
   std::string ParentDirectory;
   std::string URL;
@@ -61,6 +64,7 @@ class CLS_WebSite : public automation::Dispatch {
 
   std::vector<std::string> pictures_;     // index 1 is element 0
   std::vector<std::string> directories_;
+  std::vector<std::string> pictureLinks_, directoryLinks_;
 };
 
 }  // namespace kevor

@@ -1,10 +1,16 @@
 #include "controls/services/frmMsg.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "controls/services/Mod_Global.h"
 #include "platform/forms/Scale.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/text/Numbers.h"
+#include "platform/win/Paint.h"
 #include "platform/win/WindowSystem.h"
 
 namespace kevor {
@@ -24,19 +30,55 @@ HoverButtonDesign MessageButton(const char* caption, bool disabledEdge) {
   return d;
 }
 
-std::string TabsAsBlanks(const std::string& text) {
+// Pixels of a text in the font of a windowed control.
+double TextWidthIn(const forms::Control& c, std::string_view text) {
+  if (!c.GetFont()) return 0;
+  const win32::HDC dc = win::GetDC(c.hWnd());
+  if (!dc) return 0;
+  gdi::SelectObject(dc, c.GetFont()->Handle());
+  win32::SIZE size{};
+  const bool ok = gdi::GetTextExtentPoint32(dc, text, &size);
+  win::ReleaseDC(c.hWnd(), dc);
+  return ok ? size.cx : 0;
+}
+
+// A text box shows no tab. The lines with a tab form a table: the text after
+// each line's first tab starts as near as blanks allow to one pixel column,
+// right of the widest text before a tab (its trailing blanks left out) and
+// one blank.
+std::string AlignTabs(const std::string& text, const std::function<double(std::string_view)>& width) {
+  std::vector<std::string> lines;
+  for (size_t at = 0;;) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  const auto label = [](const std::string& line) {
+    std::string l = line.substr(0, line.find('\t'));
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    return l;
+  };
+  double column = 0;
+  for (const auto& line : lines)
+    if (line.find('\t') != std::string::npos) column = std::max(column, width(label(line) + " "));
   std::string out;
-  size_t column = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\t') {
-      do out += ' ';
-      while (++column % 8 != 0);
+  for (const auto& line : lines) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) {
+      out += line;
       continue;
     }
-    out += c;
-    if (c == '\r' || c == '\n') column = 0;
-    else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;  // one per character, not per byte
+    // At least one blank; then the count whose end lies nearest the column.
+    std::string l = label(line) + ' ';
+    while (true) {
+      const double now = width(l), next = width(l + ' ');
+      if (next <= now || std::abs(next - column) >= std::abs(now - column)) break;
+      l += ' ';
+    }
+    std::string rest = line.substr(tab + 1);
+    std::replace(rest.begin(), rest.end(), '\t', ' ');
+    out += l + rest;
   }
   return out;
 }
@@ -202,9 +244,8 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
   SetKeyPress(Command3, [this] { Command3_Click(); });
   if (focus_ && focus_->SetFocus()) focus_.reset();
 
-  // The visible, selectable copy of the message.
-  // A text box shows no tab: each becomes blanks up to the next eighth column.
-  Text1->SetText(TabsAsBlanks(Label1->Caption()));
+  // The visible, selectable copy of the message; tabbed lines as a table.
+  Text1->SetText(AlignTabs(Label1->Caption(), [this](std::string_view t) { return TextWidthIn(*Text1, t); }));
   Text1->Move(Label1->Left(), Label1->Top(), Label1->Width(), Label1->Height());
 
   // Centred on the screen.

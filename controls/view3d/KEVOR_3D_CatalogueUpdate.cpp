@@ -69,10 +69,11 @@ const TreeTexts kObjects{
     "Erg\u00e4nzte 3D-Objekte:   ",
 };
 
-std::string Report(const TreeTexts& t, const CatalogueUpdateCounts& c) {
+// The counts under an introduction: the update's own, or why it stopped.
+std::string Report(const std::string& intro, const TreeTexts& t, const CatalogueUpdateCounts& c) {
   auto line = [](const std::string& label, int32_t n) { return label + "\t" + std::to_string(n) + "\r\n"; };
   const bool en = English();
-  return std::string(en ? t.introEn : t.introDe) + "\r\n\r\n" +
+  return intro + "\r\n\r\n" +
          line(en ? "Overall directories: " : "Verzeichnisse gesamt: ", c.folders) +
          line(en ? "Already exists:      " : "Bereits vorhandene:   ", c.folders - c.newFolders) +
          line(en ? "New added:           " : t.newDe, c.newFolders) +
@@ -166,11 +167,13 @@ void KEVOR_3D::UpdateCatalogue(const std::string& tree) {
   const CatalogueUpdateCaps caps = GetCatalogueUpdateCaps();
   CatalogueUpdateCounts counts;
   CatalogueUpdateResult result = CatalogueUpdateResult::NotOnline;
+  DownloadStop::Why stopped = DownloadStop::Why::None;
   if (HTTP) {
     // Escape stops the update, and so does its time limit; what is complete stays.
     DownloadStop stop(hWnd(), *HTTP, std::chrono::seconds(std::max(caps.seconds, 1)));
     ControlIO io(HTTP, StateBar, pageFile, work_.Path(), stop);
     result = UpdateCatalogueTree(io, ContentServerBase() + t.tree, localRoot, pageFile, caps, counts);
+    stopped = stop.why();
   }
   winfs::Kill(pageFile);
 
@@ -189,8 +192,19 @@ void KEVOR_3D::UpdateCatalogue(const std::string& tree) {
       Mod_Global::ShowMessageBox(en ? t.noDataEn : t.noDataDe, 48, en ? t.noDataTitleEn : "Keine Daten gefunden");
       break;
     case CatalogueUpdateResult::Done:
-      Mod_Global::ShowMessageBox(Report(t, counts), 64, en ? "Datamatching" : "Datenabgleich");
+      Mod_Global::ShowMessageBox(Report(en ? t.introEn : t.introDe, t, counts), 64, en ? "Datamatching" : "Datenabgleich");
       break;
+    case CatalogueUpdateResult::Stopped: {
+      const bool person = stopped != DownloadStop::Why::Limit;
+      const std::string intro =
+          person ? (en ? "You stopped the update. What was complete is kept:"
+                       : "Sie haben den Abgleich abgebrochen. Was vollst\u00e4ndig geladen war, bleibt erhalten:")
+                 : (en ? "The update took too long and was stopped. What was complete is kept:"
+                       : "Der Abgleich dauerte zu lange und wurde beendet. Was vollst\u00e4ndig geladen war, bleibt "
+                         "erhalten:");
+      Mod_Global::ShowMessageBox(Report(intro, t, counts), 48, en ? "Update stopped" : "Abgleich abgebrochen");
+      break;
+    }
   }
 }
 

@@ -75,12 +75,12 @@ void KEVOR_3D::MapPressFurnishing(int16_t Button, float X, float Y) {
     const PlacedObject& o = PlacedObjects[i];
     if (!OnCurrentFloor(o)) continue;
     if (Hit(o.MapX, o.MapY, X, Y, 7)) {
-      MapDragObject = i;
       if (Button == 2) {
+        // The menu's command repaints while the menu still holds the mouse:
+        // the object is no drag, so its footprint stays on the map.
         MapDragX = Round(X, MapDragX);
         MapDragY = Round(Y, MapDragY);
         MenuObject = i;
-        mapDragId_ = o.Id;
         enable(true);
         PopupAtPointer(MainObject);
       } else {

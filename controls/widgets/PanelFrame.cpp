@@ -1,5 +1,7 @@
 #include "controls/widgets/PanelFrame.h"
 
+#include <cmath>
+
 #include "controls/widgets/PanelFrameLayout.h"
 #include "controls/widgets/WidgetResources.h"
 #include "controls/widgets/WidgetSupport.h"
@@ -7,7 +9,9 @@
 #include "platform/forms/Font.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Resources.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/pictures/PictureFiles.h"
+#include "platform/win/Paint.h"
 #include "platform/win/WindowSystem.h"
 
 namespace kevor::widgets {
@@ -131,6 +135,24 @@ void PanelFrame::SetLanguage(int32_t code) {
 void PanelFrame::SetCaption(const std::string& text) {
   for (auto& label : Label1)
     if (label) Try([&] { label->SetCaption(text); });
+  FitCaption();
+}
+
+// A panel too narrow for its caption beside the close symbol grows to fit it.
+void PanelFrame::FitCaption() {
+  if (!Label1[0] || !Label1[0]->GetFont()) return;
+  const HWND h = panel_.hWnd();
+  const SIZE outer = OuterSize(panel_);
+  if (!h || outer.cx <= 0) return;
+  SIZE text{};
+  const HDC dc = win::GetDC(h);
+  if (!dc) return;
+  gdi::SelectObject(dc, Label1[0]->GetFont()->Handle());
+  const bool measured = gdi::GetTextExtentPoint32(dc, Label1[0]->Caption(), &text);
+  win::ReleaseDC(h, dc);
+  if (!measured) return;
+  const double need = PanelWidthForCaption(text.cx, Label2 ? Label2->Width() : kCloseWidth);
+  if (outer.cx < need) SetOuterSize(panel_, static_cast<int>(std::ceil(need)), outer.cy);
 }
 
 std::string PanelFrame::Caption() const { return Label1[0] ? Label1[0]->Caption() : std::string(); }

@@ -56,6 +56,7 @@ class PanelFrame {
   void Layout();
 
   void SetLanguage(int32_t code);
+  // Both caption labels; the panel widens when the text would run under the close symbol.
   void SetCaption(const std::string& text);
   std::string Caption() const;
 
@@ -72,6 +73,7 @@ class PanelFrame {
 
  private:
   void Drag(int16_t button, bool anyButton);
+  void FitCaption();
   std::shared_ptr<forms::LineControl> AddLine(forms::Container& into, const char* name, int index, uint32_t color);
 
   forms::UserControl& panel_;

@@ -21,11 +21,16 @@ struct PanelFrameLayout {
   LineSeg separatorGrey, separatorWhite;
   std::array<LineSeg, 4> border;
   double captionLeft = 3, captionTop = 3;  // the white copy lies one pixel lower and right
-  double captionWidth = 0;
+  double captionWidth = 0;  // up to the close symbol
   double closeLeft = 0, closeTop = 3;
   Box content;  // x 3, the content's own top, width W - 6, height H - top - 3
 };
 
+// Pixels between the caption's end and the close symbol.
+inline constexpr double kCaptionGap = 2;
+
 PanelFrameLayout LayoutPanelFrame(double width, double height, double closeWidth, double contentTop);
+// The narrowest panel that shows a caption of this width whole beside the close symbol.
+double PanelWidthForCaption(double captionTextWidth, double closeWidth);
 
 }  // namespace kevor::widgets

@@ -4,6 +4,7 @@
 
 #include "platform/commdlg/CommDlg.h"
 #include "platform/commdlg/Filters.h"
+#include "platform/commdlg/NewFolderDialog.h"
 #include "platform/commdlg/Placing.h"
 #include "platform/commdlg/WinPath.h"
 #include "platform/forms/Menu.h"
@@ -33,14 +34,6 @@ std::vector<std::string> Drives() {
 constexpr int kClientWidth = 460;
 constexpr int kClientHeight = 330;
 
-// Characters a file name cannot hold; "*" and "?" filter instead.
-bool ValidName(std::string_view name) {
-  if (name.empty()) return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || std::string_view("<>:\"|*?").find(static_cast<char>(c)) != std::string_view::npos) return false;
-  return true;
-}
-
 std::string EscapeMnemonics(const std::string& s) { return text::Replace(s, "&", "&&"); }
 
 }  // namespace
@@ -55,10 +48,12 @@ void FileDialog::Design() {
   CenterOnScreen();
 
   PlaceLabel(*this, "LookIn", 6, 9, Say("Look in:", "Suchen in:"));
-  folderBox_ = PlaceControl<forms::TextBox>(*this, "FolderBox", 70, 6, 276, 21);
+  folderBox_ = PlaceControl<forms::TextBox>(*this, "FolderBox", 70, 6, 174, 21);
   folderBox_->SetLocked(true);
-  up_ = PlaceControl<forms::CommandButton>(*this, "Up", 352, 5, 102, 23);
+  up_ = PlaceControl<forms::CommandButton>(*this, "Up", 250, 5, 102, 23);
   up_->SetCaption(Say("Up one level", "Eine Ebene höher"));
+  newFolder_ = PlaceControl<forms::CommandButton>(*this, "NewFolder", 358, 5, 96, 23);
+  newFolder_->SetCaption(Say("New folder", "Neuer Ordner"));
   PlaceLabel(*this, "FoldersLabel", 6, 36, Say("Folders:", "Ordner:"));
   folders_ = PlaceControl<ListPane>(*this, "Folders", 6, 52, 170, 180);
   PlaceLabel(*this, "FilesLabel", 184, 36, Say("Files:", "Dateien:"));
@@ -77,6 +72,12 @@ void FileDialog::Design() {
   status_->SetWordWrap(true);
 
   up_->Click.connect([this] { OpenFolder(folderAbove(folder_)); });
+  newFolder_->Click.connect([this] { NewFolder(); });
+  // A message in the dialog, and the question it asks, is about the last action only.
+  name_->Change.connect([this] {
+    status_->SetCaption("");
+    pendingFolder_.clear();
+  });
   folders_->Activated.connect([this](int row) { folderActivated(row); });
   files_->SelectionChanged.connect([this](int row) { fileSelected(row); });
   files_->Activated.connect([this](int row) {
@@ -139,7 +140,36 @@ std::string FileDialog::folderAbove(const std::string& folder) const {
 void FileDialog::OpenFolder(const std::string& path) {
   folder_ = CanonicalFolder(path);
   pendingReplace_.clear();
+  pendingFolder_.clear();
+  status_->SetCaption("");
   refresh();
+}
+
+void FileDialog::NewFolder() {
+  status_->SetCaption("");
+  const std::string made = NewFolderDialog(folder_).Run(hWnd());
+  if (!made.empty()) OpenFolder(made);
+}
+
+// A save into a folder that is not there yet, whose own folder is: the
+// dialog says so, and Save chosen again makes it. 1 when it was made, -1
+// when the dialog said why it stays, 0 when it is not offered.
+int FileDialog::offerFolder(const std::string& folder) {
+  const std::string above = ParentFolder(folder);
+  const std::string name = folder.substr(NameOffset(folder));
+  if (!request_.save || above == folder || !winfs::FolderExists(above) || !IsFileName(name)) return 0;
+  const std::string shown = winfs::ShownPath(CombinePath(CanonicalFolder(above), name));
+  if (pendingFolder_ != folder) {
+    pendingFolder_ = folder;
+    say(Say("The folder ", "Der Ordner ") + shown +
+        Say(" does not exist yet. Choose Save again to create it.",
+            " existiert noch nicht. Wählen Sie erneut Speichern, um ihn anzulegen."));
+    return -1;
+  }
+  pendingFolder_.clear();
+  if (winfs::MkDir(folder)) return 1;
+  say(Say("The folder ", "Der Ordner ") + shown + Say(" could not be made.", " konnte nicht angelegt werden."));
+  return -1;
 }
 
 void FileDialog::refresh() {
@@ -189,6 +219,7 @@ void FileDialog::fileSelected(int row) {
 
 void FileDialog::ChooseFilter(size_t index) {
   if (index < 1 || index > request_.filters.size()) return;
+  status_->SetCaption("");
   filterIndex_ = index;
   typedPattern_.clear();
   refresh();
@@ -234,13 +265,17 @@ void FileDialog::Accept() {
 bool FileDialog::check(const std::string& path) {
   const std::string name = path.substr(NameOffset(path));
   const std::string parent = ParentFolder(path);
-  if (!ValidName(name) || path.size() > kMaxPathLength) {
+  if (!IsFileName(name) || path.size() > kMaxPathLength) {
     say(Say("The file name is not valid.", "Der Dateiname ist ungültig."));
     return false;
   }
-  if ((request_.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !winfs::FolderExists(parent)) {
-    say(Say("The folder ", "Der Ordner ") + winfs::ShownPath(parent) + Say(" does not exist.", " existiert nicht."));
-    return false;
+  if (!winfs::FolderExists(parent)) {
+    const int offered = offerFolder(parent);
+    if (offered < 0) return false;
+    if (offered == 0 && (request_.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST))) {
+      say(Say("The folder ", "Der Ordner ") + winfs::ShownPath(parent) + Say(" does not exist.", " existiert nicht."));
+      return false;
+    }
   }
   if (!request_.save && (request_.flags & OFN_FILEMUSTEXIST) && !winfs::FileExists(path)) {
     say(name + Say(": file not found. Check the file name and try again.",

@@ -1,5 +1,6 @@
 // Our own open and save dialog: the folder in view, its sub-folders and the
-// files that pass the chosen filter, a name box and a filter choice. It
+// files that pass the chosen filter, a name box, a filter choice and a button
+// that makes a new folder. It
 // checks what the request's flags ask for (the folder or the file must
 // exist, an existing file is replaced only when confirmed) before it ends.
 #pragma once
@@ -30,6 +31,8 @@ class FileDialog final : public forms::Form {
   void Accept();
   void Cancel();
   void OpenFolder(const std::string& path);
+  // The New folder button: asks for the name, makes the folder and opens it.
+  void NewFolder();
   // Filter by position, from 1.
   void ChooseFilter(size_t index);
 
@@ -42,6 +45,7 @@ class FileDialog final : public forms::Form {
   const std::shared_ptr<forms::TextBox>& NameBox() const { return name_; }
   const std::shared_ptr<forms::CommandButton>& OkButton() const { return ok_; }
   const std::shared_ptr<forms::CommandButton>& UpButton() const { return up_; }
+  const std::shared_ptr<forms::CommandButton>& NewFolderButton() const { return newFolder_; }
   const std::shared_ptr<forms::CommandButton>& CancelButton() const { return cancel_; }
   const std::shared_ptr<forms::CommandButton>& TypeButton() const { return type_; }
   std::string StatusText() const;
@@ -57,6 +61,7 @@ class FileDialog final : public forms::Form {
   void fileSelected(int row);
   void showFilterMenu();
   bool check(const std::string& path);
+  int offerFolder(const std::string& folder);
   void finish(const std::string& path);
   void say(std::string text);
 
@@ -67,9 +72,10 @@ class FileDialog final : public forms::Form {
   size_t filterIndex_ = 0;
   std::string typedPattern_;
   std::string pendingReplace_;
+  std::string pendingFolder_;  // asked to be made by the next Save
   std::shared_ptr<forms::TextBox> folderBox_, name_;
   std::shared_ptr<ListPane> folders_, files_;
-  std::shared_ptr<forms::CommandButton> up_, type_, ok_, cancel_;
+  std::shared_ptr<forms::CommandButton> up_, newFolder_, type_, ok_, cancel_;
   std::shared_ptr<forms::Label> status_;
 };
 

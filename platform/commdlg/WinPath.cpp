@@ -63,4 +63,11 @@ std::string CanonicalFolder(std::string_view path) {
   return winfs::ToWindows(winfs::Resolve(path));
 }
 
+bool IsFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || std::string_view("<>:\"|*?\\/").find(static_cast<char>(c)) != std::string_view::npos) return false;
+  return true;
+}
+
 }  // namespace commdlg

@@ -18,6 +18,9 @@ size_t NameOffset(std::string_view path);
 // Byte offset of the extension after the name's last point; the length of
 // the path when the name has none.
 size_t ExtensionOffset(std::string_view path);
+// A name a file or folder can have: not empty, "." or "..", no separator,
+// control character or any of < > : " | * ?.
+bool IsFileName(std::string_view name);
 // The folder's path as the program shows it: drive letters and the
 // spelling of the existing parts as they are on disk. Empty stays empty.
 std::string CanonicalFolder(std::string_view path);

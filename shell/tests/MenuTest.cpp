@@ -5,6 +5,7 @@
 #include "platform/forms/ScriptedForms.h"
 #include "platform/shell/ShellExecute.h"
 #include "shell/frmLanguage.h"
+#include "shell/frmMain_Texts.h"
 #include "shell/modPaths.h"
 
 namespace zimtest {
@@ -173,29 +174,36 @@ TEST_F(ZimTest, LanguageItemPreselectsTheLanguageInUseAndSwitchesEveryText) {
   EXPECT_EQ(zimview::ReadLanguageSetting(), 0);
 }
 
-TEST_F(ZimTest, LanguageChangeResetsTheToolBoxesAndTheView) {
+// A language change speaks anew what the window shows: the tool boxes keep
+// their entries (the view is not changed), the status bar the open project.
+TEST_F(ZimTest, LanguageChangeKeepsTheToolBoxesTheViewAndTheProjectLine) {
   Start({}, 1);
   form->Combo1->SetListIndex(2);
   form->Combo2->SetListIndex(4);
   form->Combo3->SetListIndex(1);
   form->Combo4->SetListIndex(1);
-  Fake3D::Log().clear();
-  forms::ExpectForm<zimview::frmLanguage>(script, [](zimview::frmLanguage& d) { d.Hide(); });
-  form->Menu_Click(8, 3);
-  // After the program folder, each reset reaches the view in the order of
-  // the boxes; then the texts (English kept: it was preselected), and the
-  // step "Minimal" last.
-  auto& log = Fake3D::Log();
-  const std::vector<std::string> resets{"UseMap=0", "WalkStep=0", "UseMapTransparent=False", "ShowPanorama=False",
-                                        "SetLanguage=1"};
-  ASSERT_GE(log.size(), resets.size() + 2);
-  EXPECT_EQ(log[0].rfind("AppPath=", 0), 0u);
-  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + resets.size()), resets);
-  EXPECT_EQ(log.back(), "WalkStep=1");
-  EXPECT_EQ(form->Combo1->ListIndex(), -1);
-  EXPECT_EQ(form->Combo2->ListIndex(), 1);
-  EXPECT_EQ(form->Combo3->ListIndex(), 0);
-  EXPECT_EQ(form->Combo4->ListIndex(), -1);
+  View().Raise(Fake3D::evOnFileLoad, Variant("/srv/h/Haus.ZUV"));
+  for (const int32_t language : {0, 1}) {
+    SCOPED_TRACE(language);
+    Fake3D::Log().clear();
+    forms::ExpectForm<zimview::frmLanguage>(script, [language](zimview::frmLanguage& d) {
+      d.Option1[language]->SetValue(true);
+      d.Hide();
+    });
+    form->Menu_Click(8, 3);
+    const auto& log = Fake3D::Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("AppPath=", 0), 0u);
+    EXPECT_EQ(log[1], "SetLanguage=" + std::to_string(language));
+    EXPECT_EQ(form->Combo1->ListIndex(), 2);
+    EXPECT_EQ(form->Combo1->Text(), zimview::Texts::ComboEntries(1, language == 1)[2]);
+    EXPECT_EQ(form->Combo2->ListIndex(), 4);
+    EXPECT_EQ(form->Combo3->ListIndex(), 1);
+    EXPECT_EQ(form->Combo4->ListIndex(), 1);
+    EXPECT_EQ(form->Combo4->Text(), zimview::Texts::ComboEntries(4, language == 1)[1]);
+    EXPECT_EQ(Bar(7).GetCaption(), "/srv/h/Haus.ZUV");
+    EXPECT_EQ(Bar(1).GetCaption(), language == 1 ? "FILE" : "DATEI");
+  }
 }
 
 TEST_F(ZimTest, AboutTextSpeaksTheLanguageInUse) {

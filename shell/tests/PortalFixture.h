@@ -10,6 +10,7 @@
 #include "PortalServer.h"
 #include "ZimFixture.h"
 #include "platform/net/CurlReader.h"
+#include "platform/win/Input.h"
 #include "platform/win/Paint.h"
 #include "platform/win/WindowPos.h"
 
@@ -56,6 +57,18 @@ class PortalTest : public ZimTest {
       for (int x = 0; x < c.right - 20; ++x)
         if (surface->GetPixel(x + origin.x - w.left, y + origin.y - w.top) == RGB(0, 0, 0xEE)) return POINT{x, y};
     return std::nullopt;
+  }
+
+  // A click on the lowest link of the page, as a person makes it.
+  bool ClickLowestLink() {
+    const auto link = LowestLink();
+    if (!link) return false;
+    POINT p = *link;
+    win::ClientToScreen(form->Browser->hWnd(), &p);
+    win::InjectMouseButton(win::MouseButton::Left, true, p);
+    win::InjectMouseButton(win::MouseButton::Left, false, p);
+    win::DoEvents();
+    return true;
   }
 
   PortalServer portal{"ZUV project bytes"};

@@ -83,14 +83,8 @@ TEST_F(PortalTest, HistoryAcrossThreePagesThroughTheNavigationBar) {
 TEST_F(PortalTest, ProjectLinkClickedInThePageOpensInTheView) {
   Start();
   ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
-  const auto link = LowestLink();
-  ASSERT_TRUE(link);
   Fake3D::Log().clear();
-  POINT p = *link;
-  win::ClientToScreen(form->Browser->hWnd(), &p);
-  win::InjectMouseButton(win::MouseButton::Left, true, p);
-  win::InjectMouseButton(win::MouseButton::Left, false, p);
-  win::DoEvents();
+  ASSERT_TRUE(ClickLowestLink());
   ASSERT_FALSE(Fake3D::Log().empty());
   EXPECT_EQ(Fake3D::Log().front(), "LoadFile(" + portal.url("/objekte/DEMOHAUS.emo") + ")");
   EXPECT_TRUE(form->KV3D->Visible());
@@ -98,6 +92,47 @@ TEST_F(PortalTest, ProjectLinkClickedInThePageOpensInTheView) {
   // The browser stays on its page: the project file is not fetched by it.
   EXPECT_EQ(form->Browser->LocationURL(), portal.url("/index.php4?modul=200&client=zimmerix"));
   EXPECT_EQ(Requested().size(), 1u);
+}
+
+TEST_F(PortalTest, AProjectThatDoesNotOpenLeavesThePersonOnThePage) {
+  Start();
+  const std::string start = "/index.php4?modul=200&client=zimmerix";
+  ASSERT_TRUE(Shown(start));
+  Fake3D::LoadFails() = true;
+  ASSERT_TRUE(ClickLowestLink());
+  ASSERT_FALSE(Fake3D::Log().empty());
+  EXPECT_FALSE(form->KV3D->Visible());
+  EXPECT_TRUE(form->Browser->Visible());
+  EXPECT_EQ(form->Browser->PixelRect(), form->Shape1->PixelRect());
+  EXPECT_TRUE(form->KVM(13)->Visible());
+  EXPECT_TRUE(form->KVM(14)->Visible());
+  EXPECT_EQ(form->Browser->LocationURL(), portal.url(start));
+}
+
+// When no portal page is shown (the start page failed, in either language),
+// the FILE menu's portal item asks for the search page again.
+TEST_F(PortalTest, ThePortalItemNavigatesWhenNoPageIsShown) {
+  const struct {
+    int32_t language;
+    const char* portal;  // under the server's address
+    const char* translation;
+  } cases[] = {{0, "/weg", ""}, {1, "", "/kein-dienst"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    settings.PortalAddress = portal.base() + c.portal;
+    settings.TranslationServiceURL = portal.base() + c.translation;
+    Start({}, c.language);
+    ASSERT_TRUE(PumpUntil([&] { return form->Picture4->Visible() && !form->Browser->Busy(); }));
+    ASSERT_EQ(form->PortalOpened, 1);
+    const size_t before = Requested().size();
+    form->Menu_Click(1, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Requested().size() > before && !form->Browser->Busy(); }));
+    EXPECT_EQ(Requested().back().rfind(std::string(c.portal) + "/index.php4?modul=201&pre=true", 0), 0u)
+        << Requested().back();
+    form->Unload();
+    form.reset();
+    zimview::EndInstance();
+  }
 }
 
 TEST_F(PortalTest, ProjectFilesAreNeverShownAsAPage) {

@@ -74,7 +74,8 @@ TEST_F(ZimTest, TextsInBothLanguagesAndAfterSwitchingBackAndForth) {
     EXPECT_EQ(form->Navi[5]->ToolTipText(), en ? "Back to 3D-View" : "Zur\xC3\xBC" "ck zur 3D-Ansicht");
     EXPECT_EQ(form->Image1[1]->ToolTipText(), en ? "Quit" : "Programmfenster schlie\xC3\x9F" "en");
     EXPECT_EQ(form->Picture1->Visible(), en);
-    EXPECT_EQ(Fake3D::Log().back(), "WalkStep=1");
+    // Loading ends with the step "Minimal"; a language change leaves the view's settings alone.
+    EXPECT_EQ(Fake3D::Log().back(), &c == &cases[0] ? "WalkStep=1" : "SetLanguage=" + std::to_string(c.language));
     EXPECT_TRUE(Has("SetLanguage=" + std::to_string(c.language)));
     if (&c != &cases[0]) EXPECT_EQ(form->Browser->LocationURL(), "about:blank");
   }

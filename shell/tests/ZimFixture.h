@@ -53,6 +53,11 @@ class Fake3D final : public forms::UserControl {
     static bool changed = false;
     return changed;
   }
+  // LoadFile answers False: the project did not open.
+  static bool& LoadFails() {
+    static bool fails = false;
+    return fails;
+  }
   // AskForSaving answers False: the project was neither saved nor given up.
   static bool& KeepsProject() {
     static bool keeps = false;
@@ -91,7 +96,7 @@ class Fake3D final : public forms::UserControl {
                   [call](Fake3D& f, automation::Args& a) {
                     call("LoadFile")(f, a);
                     if (auto hook = OnLoadFile()) hook();
-                    return Variant();
+                    return Variant::boolean(!LoadFails());
                   })
           .method(15, "LoadURL", call("LoadURL"))
           .method(16, "SaveAsPicture", call("SaveAsPicture"))
@@ -148,6 +153,7 @@ class ZimTest : public ::testing::Test {
     Fake3D::OnLoadFile() = nullptr;
     Fake3D::Changed() = false;
     Fake3D::KeepsProject() = false;
+    Fake3D::LoadFails() = false;
     Fake3D::News().reset();
     zimview::LanguageCode = 0;
     lockFolder = base.path() / "run";

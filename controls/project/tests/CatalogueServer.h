@@ -3,11 +3,13 @@
 // body of "/tom/cut/..." short (announced 1000 bytes, sends 100), and sends
 // "/tom/chunked/<path>" as the file "/tom/<path>" without announcing its
 // length. Below "/tom/loop/" every path is a listing page with the folder
-// "L" in it; "/tom/redirect-loop/<name>" redirects to itself.
+// "L" in it, below "/tom/deep/" one with a folder named by its depth;
+// "/tom/redirect-loop/<name>" redirects to itself.
 #pragma once
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,6 +47,11 @@ class CatalogueServer {
     svr_.Get("/tom/loop/(.*)", [this](const httplib::Request& rq, httplib::Response& rs) {
       Note(rq.path);
       rs.set_content("<img alt=\"[DIR]\"> <a href=\"L/\">L/</a>\n", "text/html");
+    });
+    svr_.Get("/tom/deep/(.*)", [this](const httplib::Request& rq, httplib::Response& rs) {
+      Note(rq.path);
+      const auto level = std::count(rq.path.begin(), rq.path.end(), '/');
+      rs.set_content("<img alt=\"[DIR]\"> <a href=\"D" + std::to_string(level) + "/\">D/</a>\n", "text/html");
     });
     svr_.Get("/tom/(.*)", [this](const httplib::Request& rq, httplib::Response& rs) {
       std::lock_guard<std::mutex> l(m_);

@@ -10,6 +10,8 @@
 #include "controls/services/frmInputBox.h"
 #include "controls/services/frmMsg.h"
 #include "platform/forms/Screen.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/Paint.h"
 
 namespace kevor::test {
 namespace {
@@ -211,14 +213,54 @@ TEST_F(MsgTest, EnterAndEscapeAnswerTheBoxes) {
   }
 }
 
-// The visible copy is a text box, which shows no tab: blanks up to the next
-// eighth column instead, at least one.
-TEST_F(MsgTest, TabsShowAsBlanks) {
+// The visible copy is a text box, which shows no tab: the lines with a tab
+// form a table whose second column starts at one place, a blank right of the
+// widest first column (its trailing blanks left out).
+TEST_F(MsgTest, TabbedLinesShowAsATable) {
   answer<frmMsg>([&](frmMsg& m) {
-    EXPECT_EQ(m.Text1->Text(), "Version:        1.25\r\nInstalliert am: 15.12.2026\r\nGr\xC3\xB6\xC3\x9F" "e:  1");
+    EXPECT_EQ(m.Text1->Text(), "Version:        1.25\r\nInstalliert am: 15.12.2026\r\nohne Tabulator\r\nGr\xC3\xB6\xC3\x9F"
+                               "e:          1");
     click(*m.Command1);
   });
-  Mod_Global::ShowMessageBox("Version:\t1.25\r\nInstalliert am:\t15.12.2026\r\nGr\xC3\xB6\xC3\x9F" "e:\t1", 64, "");
+  Mod_Global::ShowMessageBox("Version:    \t1.25\r\nInstalliert am:\t15.12.2026\r\nohne Tabulator\r\nGr\xC3\xB6\xC3\x9F"
+                             "e:\t1",
+                             64, "");
+}
+
+// At the program's own font the second column lines up, as near as blanks
+// allow, in both languages of the about text.
+TEST_F(MsgTest, TheAboutTableLinesUpAtTheProgramsFont) {
+  forms::Font::SetFaceOverride("");
+  for (const char* text : {"INFO \xC3\x9C" "BER\r\n\r\nProgramm:    \t3D-Zimmerix\r\nVersion:     \t1.25\r\n"
+                           "Installiert am:\t15.12.2026\r\nHomepage:    \thttp://www.zqb.example",
+                           "ABOUT\r\n\r\nProgram:     \t3D-Zimmerix\r\nVersion:     \t1.25\r\n"
+                           "Installed on:\t15.12.2026\r\nHomepage:    \thttp://www.zqb.example"}) {
+    std::vector<double> starts;
+    double blank = 0;
+    answer<frmMsg>([&](frmMsg& m) {
+      const std::string shown = m.Text1->Text();
+      const auto width = [&](const std::string& t) {
+        const win32::HDC dc = win::GetDC(m.Text1->hWnd());
+        gdi::SelectObject(dc, m.Text1->GetFont()->Handle());
+        win32::SIZE size{};
+        EXPECT_TRUE(gdi::GetTextExtentPoint32(dc, t, &size));
+        win::ReleaseDC(m.Text1->hWnd(), dc);
+        return static_cast<double>(size.cx);
+      };
+      blank = width(" ");
+      for (const char* value : {"3D-Zimmerix", "1.25", "15.12.2026", "http://"}) {
+        const size_t at = shown.find(value);
+        ASSERT_NE(at, std::string::npos) << value;
+        const size_t line = shown.rfind('\n', at) + 1;
+        starts.push_back(width(shown.substr(line, at - line)));
+      }
+      click(*m.Command1);
+    });
+    Mod_Global::ShowMessageBox(text, 64, "");
+    ASSERT_EQ(starts.size(), 4u);
+    ASSERT_GT(blank, 0);
+    for (double x : starts) EXPECT_LE(std::abs(x - starts[0]), blank) << text;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // counts what happened.
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "View3DFixture.h"
 #include "controls/project/CatalogueUpdate.h"
@@ -126,14 +127,15 @@ TEST_F(CatalogueUpdate, NewFoldersAndThumbnailsArriveBreadthFirstAndASecondRunFi
   std::ofstream(db / "TEXTURES" / "A" / "short.thn") << std::string(9, 's');
   std::ofstream(db / "TEXTURES" / "A" / "keep.thn") << std::string(10, 'k');
 
-  EXPECT_EQ(UpdateTextures(), Report(5, 2, 3, 3, 1));  // gone.thn: 404
+  // gone.thn: 404, and B1, made for it alone, goes again.
+  EXPECT_EQ(UpdateTextures(), Report(4, 2, 2, 3, 1));
   std::vector<std::string> listings;
   for (const std::string& p : server.Requested())
     if (!p.ends_with(".thn")) listings.push_back(p);
   EXPECT_EQ(listings, (std::vector<std::string>{"/tom/textures", "/tom/textures/A", "/tom/textures/B",
                                                 "/tom/textures/A/A1", "/tom/textures/A/A2", "/tom/textures/B/B1"}));
   EXPECT_TRUE(fs::is_directory(db / "TEXTURES" / "A" / "A2"));
-  EXPECT_TRUE(fs::is_directory(db / "TEXTURES" / "B" / "B1"));
+  EXPECT_FALSE(fs::exists(db / "TEXTURES" / "B" / "B1"));
   EXPECT_EQ(Read(db / "TEXTURES" / "A" / "a.thn"), thumb);
   EXPECT_EQ(Read(db / "TEXTURES" / "A" / "short.thn"), thumb);
   EXPECT_EQ(Read(db / "TEXTURES" / "A" / "keep.thn"), std::string(10, 'k'));
@@ -147,7 +149,7 @@ TEST_F(CatalogueUpdate, NewFoldersAndThumbnailsArriveBreadthFirstAndASecondRunFi
     EXPECT_FALSE(e.path().string().ends_with(".~dl")) << e.path();
   EXPECT_FALSE(winfs::FileExists(control->WorkDir().File("cache.ht$")));
 
-  EXPECT_EQ(UpdateTextures(), Report(5, 5, 0, 0, 1));  // gone.thn is tried again
+  EXPECT_EQ(UpdateTextures(), Report(4, 4, 0, 0, 1));  // gone.thn is tried again
 }
 
 TEST_F(CatalogueUpdate, HostileNamesCannotLeaveTheCatalogueAndLoopsEnd) {
@@ -156,7 +158,7 @@ TEST_F(CatalogueUpdate, HostileNamesCannotLeaveTheCatalogueAndLoopsEnd) {
   // name of this system has, or grow too long are not taken.
   std::string root;
   for (const char* junk : {"../../escape/", "..", "C:/x/", "a/b/", "%2e%2e/", ".hidden/", "a|b/", "CON/", "lpt1.txt/",
-                           "~/", "end./", "%zz/"})
+                           "~/", "end./", "%zz/", "#h", "?C=N;O=D", "/etc/", "x#y/"})
     root += FolderLine(junk);
   root += FolderLine(std::string(101, 'n') + "/") + FolderLine("ok/") + FolderLine("ok/") + FolderLine("OK/");
   server.Serve("/tom/textures", root);
@@ -188,21 +190,39 @@ TEST_F(CatalogueUpdate, HostileNamesCannotLeaveTheCatalogueAndLoopsEnd) {
                                               "DATABASE/TEXTURES/ok", "DATABASE/TEXTURES/ok/fine.thn",
                                               "DATABASE/TEXTURES/ok/huge.thn"}));
 
-  // A server whose every folder lists a folder below it: the walk ends at
-  // the depth cap or the folder cap, whichever comes first, and the chain of
-  // empty folders it made is removed again.
-  SetContentServerBase(server.base() + "/loop");
-  for (auto [depth, listings] : {std::pair{6, 1 + 6}, {100, 1 + 12}}) {
-    SCOPED_TRACE(depth);
+  // A server whose every folder lists a new folder below it: the walk ends
+  // at the depth cap or the folder cap, whichever comes first, and the chain
+  // of empty folders it made is removed again. One whose every folder lists
+  // the same again (a folder shown inside itself) is not entered at all.
+  for (const auto& [name, depth, listings] :
+       {std::tuple{"/deep", 6, 1 + 6}, {"/deep", 100, 1 + 12}, {"/loop", 6, 1 + 1}, {"/loop", 100, 1 + 1}}) {
+    const std::string tree = name;
+    SCOPED_TRACE(tree + " " + std::to_string(depth));
+    SetContentServerBase(server.base() + tree);
     SetCatalogueUpdateCaps({.folders = 12, .files = 100, .bytes = 1 << 20, .fileBytes = 4096, .depth = depth});
     const size_t before = server.Requested().size();
     EXPECT_EQ(UpdateTextures(), Report(0, 0, 0, 0, 0));
     const auto requested = server.Requested();
     EXPECT_EQ(std::count_if(requested.begin() + static_cast<std::ptrdiff_t>(before), requested.end(),
-                            [](const std::string& p) { return p.starts_with("/tom/loop/"); }),
+                            [&](const std::string& p) { return p.starts_with("/tom" + tree + "/"); }),
               listings);  // the root and each folder once
-    EXPECT_FALSE(fs::exists(db / "TEXTURES" / "L"));
+    std::vector<fs::path> left(fs::directory_iterator(db / "TEXTURES"), {});
+    EXPECT_EQ(left, std::vector<fs::path>{db / "TEXTURES" / "ok"});
   }
+}
+
+// A folder the update made whose thumbnails were all refused or failed is
+// removed again and not reported as added; a folder that kept one stays.
+TEST_F(CatalogueUpdate, AFolderLeftEmptyByRefusedThumbnailsGoesAgain) {
+  server.Serve("/tom/textures", FolderLine("leer/") + FolderLine("halb/"));
+  server.Serve("/tom/textures/leer", FileLine("broken.thn", "broken.THN") + FileLine("gone.thn", "gone.THN"));
+  server.Serve("/tom/textures/leer/broken.thn", "BM" + std::string(200, 'b'));
+  server.Serve("/tom/textures/halb", FileLine("broken.thn", "broken.THN") + FileLine("fine.thn", "fine.THN"));
+  server.Serve("/tom/textures/halb/broken.thn", "BM" + std::string(200, 'b'));
+  server.Serve("/tom/textures/halb/fine.thn", Thumb(7));
+  EXPECT_EQ(UpdateTextures(), Report(1, 0, 1, 1, 3));
+  std::vector<fs::path> left(fs::recursive_directory_iterator(db / "TEXTURES"), {});
+  EXPECT_EQ(left, (std::vector<fs::path>{db / "TEXTURES" / "halb", db / "TEXTURES" / "halb" / "fine.thn"}));
 }
 
 TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline) {
@@ -237,8 +257,8 @@ TEST_F(CatalogueUpdate, AStalledServerTimesOutAndAnUnreachableTreeSaysNotOnline)
 }
 
 // Escape stops the update: nothing more is requested, what is complete
-// stays, the folders it made for nothing go, and the report counts what
-// was added.
+// stays, the folders it made for nothing go, and the report says it was
+// stopped and counts what was added.
 TEST_F(CatalogueUpdate, EscapeStopsTheUpdateAndLeavesWhatCompleted) {
   const auto reader = UseScriptedServer();
   std::string root = FolderLine("a/");
@@ -256,7 +276,9 @@ TEST_F(CatalogueUpdate, EscapeStopsTheUpdateAndLeavesWhatCompleted) {
     win::InjectKey(win::VK_ESCAPE, true);
   });
   const auto start = win::Now();
-  EXPECT_EQ(UpdateTextures(), Report(1, 0, 1, 1, 0));
+  std::string report = Report(1, 0, 1, 1, 0);
+  report.replace(0, report.find("\r\n"), "You stopped the update. What was complete is kept:");
+  EXPECT_EQ(UpdateTextures(), report);
   win::KillTimer(0, escape);
   EXPECT_LT(win::Now() - start, std::chrono::seconds(95));
   EXPECT_EQ(reader->started().size(), 5u);  // root, a, t.thn, d0, d1

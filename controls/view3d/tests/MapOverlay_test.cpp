@@ -9,6 +9,7 @@
 
 #include "View3DFixture.h"
 #include "controls/services/Mod_Global.h"
+#include "controls/services/frmInputBox.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
 #include "platform/pictures/PictureFiles.h"
@@ -540,6 +541,41 @@ TEST_F(MapEditing, FurnitureMovesAndTurnsOnTheMap) {
   Drag(cx + 7, cy, cx + 40, cy + 40);
   EXPECT_EQ(Object().Position, before);
   EXPECT_FALSE(R().Dirty);
+}
+
+// The menu of a right press holds the mouse until its command has run: the
+// footprint the command repaints is at its new turn, and it stays after a
+// menu closed without a command.
+TEST_F(MapEditing, AnObjectTurnedThroughItsMenuStaysOnTheMap) {
+  Show(2);
+  const int cx = Object().MapX, cy = Object().MapY;
+  ASSERT_EQ(Object().HandleY, cy + 25);
+  std::string rotate = control->M_Rotate->Caption();
+  std::erase(rotate, '&');
+  script.expectMenuText(rotate);
+  answer<frmInputBox>([](frmInputBox& f) {
+    f.Text1->SetText("90");
+    click(*f.Command3);
+  });
+  MouseTo(cx, cy);
+  MousePress(cx, cy, win::MouseButton::Right);
+  EXPECT_NEAR(Object().Angle, 3.1415927 / 2, 1e-6);
+  EXPECT_EQ(Object().HandleX, cx + 25) << "drawn at its new turn";
+  EXPECT_EQ(Object().HandleY, cy);
+  EXPECT_EQ(Pixel(cx + 8, cy), kBlue) << "its turn handle is on the map";
+  EXPECT_EQ(Pixel(cx, cy + 15), Pixel(cx, cy + 40)) << "the old handle is gone";
+  MouseRelease(cx, cy, win::MouseButton::Right);
+  win::AdvanceTime(std::chrono::milliseconds(1000));
+
+  script.expectMenu(0);
+  MousePress(cx, cy, win::MouseButton::Right);
+  Show(2);
+  EXPECT_EQ(Pixel(cx + 8, cy), kBlue) << "a closed menu leaves the footprint";
+  MouseRelease(cx, cy, win::MouseButton::Right);
+  // The turn handle is hit where it is drawn.
+  win::AdvanceTime(std::chrono::milliseconds(1000));
+  Drag(cx + 25, cy + 1, cx, cy - 30);
+  EXPECT_NEAR(std::cos(Object().Angle), -1, 1e-4) << "turned to point up";
 }
 
 TEST_F(MapEditing, ADragWhoseObjectWentAwayEndsUntouched) {

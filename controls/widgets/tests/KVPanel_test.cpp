@@ -6,6 +6,8 @@
 #include "WidgetFixture.h"
 #include "controls/services/Mod_Global.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/Paint.h"
 
 namespace kevor::widgets::test {
 namespace {
@@ -163,6 +165,27 @@ TEST_F(SliderTest, LanguageAndCaption) {
   EXPECT_EQ(p.Frame().Caption(), "Lichtst\xC3\xA4rke");
   p.putId(D::SetLanguage, Variant(int32_t(0)));  // no way back
   EXPECT_EQ(p.Frame().CloseSymbol()->ToolTipText(), "Close");
+}
+
+// Every caption the 3D view gives the slider shows whole beside the close
+// symbol, at the program's own font, in both languages.
+TEST_F(SliderTest, CaptionsFitBesideTheCloseSymbol) {
+  forms::Font::SetFaceOverride("");
+  for (const char* caption : {"Sonne", "Sun", "Lichtst\xC3\xA4rke", "Luminosity", "Linse", "Lens", "Ambient", "Ambience"}) {
+    KVPanel& p = panel(nullptr, 70, 300);
+    p.callId(D::SetCaption, {Variant(caption)});
+    const forms::Label& label = *p.Frame().CaptionLabel(0);
+    const win32::HDC dc = win::GetDC(p.hWnd());
+    gdi::SelectObject(dc, label.GetFont()->Handle());
+    win32::SIZE text{};
+    ASSERT_TRUE(gdi::GetTextExtentPoint32(dc, caption, &text));
+    win::ReleaseDC(p.hWnd(), dc);
+    const win32::RECT l = label.PixelRect(), x = p.Frame().CloseSymbol()->PixelRect();
+    EXPECT_LE(text.cx, l.width()) << caption;
+    EXPECT_LT(l.right, x.left) << caption << ": the close symbol lies beside the caption";
+    EXPECT_LE(x.right, p.ScaleWidth() - 3) << caption;
+    EXPECT_GE(p.ScaleWidth(), 70) << caption;
+  }
 }
 
 TEST_F(SliderTest, BagRoundTripAndDefaults) {

@@ -60,8 +60,9 @@ TEST(PanelFrameLayout, BackgroundStretchesOnlyBeyondItsNaturalSize) {
 
 TEST(PanelFrameLayout, CaptionCloseSeparatorAndContent) {
   const PanelFrameLayout l = LayoutPanelFrame(200, 300, 14, 28);
-  EXPECT_DOUBLE_EQ(l.captionWidth, 194);
   EXPECT_DOUBLE_EQ(l.closeLeft, 183);
+  EXPECT_DOUBLE_EQ(l.captionWidth, 177) << "the caption ends 2 pixels before the close symbol";
+  EXPECT_DOUBLE_EQ(PanelWidthForCaption(60, 14), 83);
   EXPECT_DOUBLE_EQ(l.separatorGrey.x2, 197);
   EXPECT_DOUBLE_EQ(l.separatorWhite.y1, 21);
   EXPECT_DOUBLE_EQ(l.content.top, 28);

@@ -10,6 +10,7 @@
 #include "platform/commdlg/ColorDialog.h"
 #include "platform/commdlg/CommDlg.h"
 #include "platform/commdlg/FileDialog.h"
+#include "platform/commdlg/NewFolderDialog.h"
 #include "platform/forms/Framework.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/fs/Files.h"
@@ -82,7 +83,7 @@ TEST_F(OwnDialogsTest, ButtonCaptionsFitTheirButtons) {
                                       << (save ? " save" : " open"));
       SetDialogLanguage(language);
       answer<FileDialog>([&](FileDialog& d) {
-        for (const auto& button : {d.UpButton(), d.OkButton(), d.CancelButton()}) {
+        for (const auto& button : {d.UpButton(), d.NewFolderButton(), d.OkButton(), d.CancelButton()}) {
           const HDC dc = win::GetDC(button->hWnd());
           gdi::SelectObject(dc, button->GetFont()->Handle());
           SIZE text{};
@@ -269,6 +270,58 @@ TEST_F(OwnDialogsTest, FlagsAreCheckedBeforeTheDialogEnds) {
   s.lpstrDefExt = "zuv";
   ASSERT_TRUE(GetSaveFileName(&s));
   EXPECT_EQ(s.lpstrFile, "C:\\Projekte\\a.zuv\0"s);
+}
+
+// A save dialog makes folders: by its button, which asks for the name, and
+// for a typed path whose last folder is not there yet, when Save is chosen
+// again after the dialog said so. A message in the dialog goes with the
+// next action.
+TEST_F(OwnDialogsTest, SaveMakesANewFolderByItsButtonOrForATypedPath) {
+  answer<FileDialog>([&](FileDialog& d) {
+    answer<NewFolderDialog>([&](NewFolderDialog& n) {
+      EXPECT_EQ(n.NameBox()->Text(), "New folder");
+      for (const auto& [name, says] : {std::pair{"a|b", "cannot have"}, {"..", "cannot have"}, {"unter", "already exists"}}) {
+        n.NameBox()->SetText(name);
+        n.Accept();
+        EXPECT_NE(n.StatusText().find(says), std::string::npos) << name;
+        EXPECT_TRUE(n.Visible());
+      }
+      n.NameBox()->SetText("Haus");
+      EXPECT_EQ(n.StatusText(), "");
+      click(*n.OkButton());
+    });
+    click(*d.NewFolderButton());
+    EXPECT_EQ(d.Folder(), "C:\\Projekte\\Haus") << "the new folder is opened";
+    d.NameBox()->SetText("MyHouse.ZUV");
+    d.Accept();
+  });
+  OPENFILENAME o = Record("P\0*.zuv\0"s, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+  ASSERT_TRUE(GetSaveFileName(&o));
+  EXPECT_EQ(o.lpstrFile, "C:\\Projekte\\Haus\\MyHouse.ZUV\0"s);
+  EXPECT_TRUE(winfs::FolderExists("C:\\Projekte\\Haus"));
+
+  answer<FileDialog>([&](FileDialog& d) {
+    // Asked in the dialog; "Up one level" takes the question and its message away.
+    d.NameBox()->SetText("Nein/x.zuv");
+    d.Accept();
+    EXPECT_NE(d.StatusText().find("does not exist yet"), std::string::npos);
+    EXPECT_FALSE(winfs::FolderExists("C:\\Projekte\\Nein"));
+    click(*d.UpButton());
+    EXPECT_EQ(d.StatusText(), "");
+    d.OpenFolder("C:\\Projekte");
+    d.NameBox()->SetText("Nein/x.zuv");
+    d.Accept();
+    d.NameBox()->SetText("NewFolder/MyHouse.ZUV");  // another name: asked anew
+    EXPECT_EQ(d.StatusText(), "");
+    d.Accept();
+    EXPECT_TRUE(d.Visible());
+    d.Accept();  // Save again: made, and the save goes into it
+  });
+  OPENFILENAME t = Record("P\0*.zuv\0"s, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+  ASSERT_TRUE(GetSaveFileName(&t));
+  EXPECT_EQ(t.lpstrFile, "C:\\Projekte\\NewFolder\\MyHouse.ZUV\0"s);
+  EXPECT_TRUE(winfs::FolderExists("C:\\Projekte\\NewFolder"));
+  EXPECT_FALSE(winfs::FolderExists("C:\\Projekte\\Nein"));
 }
 
 TEST_F(OwnDialogsTest, ProposedFullPathStartsInItsFolder) {
