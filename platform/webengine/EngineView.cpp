@@ -361,6 +361,7 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_default_charset(settings, "windows-1252");
+  gtk_widget_set_size_request(GTK_WIDGET(m.view), width_, height_);
   gtk_container_add(GTK_CONTAINER(m.window), GTK_WIDGET(m.view));
   g_signal_connect(m.view, "decide-policy", G_CALLBACK(OnDecide), &m);
   g_signal_connect(m.view, "load-changed", G_CALLBACK(OnLoadChanged), &m);
@@ -452,7 +453,10 @@ void EngineView::Resize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   if (!impl_->window) return;
+  // The view asks for exactly this size; the window follows it.
+  gtk_widget_set_size_request(GTK_WIDGET(impl_->view), width_, height_);
   gtk_window_resize(GTK_WINDOW(impl_->window), width_, height_);
+  gtk_widget_queue_resize(impl_->window);
   impl_->dirty = true;
 }
 

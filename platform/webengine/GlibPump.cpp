@@ -124,6 +124,11 @@ bool AttachGlibPump() {
   return true;
 }
 
+void RewatchGlibPump() {
+  Pump& p = P();
+  if (p.context) p.source = win::AddWaitSource(p.epoll, POLLIN, [](int, short) { RunGlibOnce(); });
+}
+
 void DetachGlibPump() {
   Pump& p = P();
   if (!p.context) return;

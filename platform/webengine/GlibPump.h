@@ -18,6 +18,8 @@ void RunGlibOnce();
 // GLib's sources hands the host's handlers over this way, so that a handler
 // that pumps the message loop does not re-enter GLib's dispatch.
 void Defer(std::function<void()> call);
+// Registers the wait source again after the window system was reset (tests).
+void RewatchGlibPump();
 // Stops watching (the context keeps its sources).
 void DetachGlibPump();
 

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 
+#include "platform/webengine/GlibPump.h"
 #include "platform/win/MessageLoop.h"
+#include "platform/win/WindowSystem.h"
 
 namespace enginetest {
 
@@ -128,6 +130,10 @@ Engine::~Engine() {
 void EngineTest::SetUp() {
   Engine& e = Engine::Get();
   if (!e.ok) GTEST_SKIP() << e.why;
+  // A window system of its own (earlier tests may have reset it), with GLib
+  // watched by its loop again.
+  win::ResetWindowSystem(true);
+  webengine::RewatchGlibPump();
   server().ClearLog();
   view = std::make_unique<webengine::EngineView>(rec, 640, 480);
 }

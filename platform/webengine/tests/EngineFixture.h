@@ -85,7 +85,10 @@ class EngineTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // Pumps the message loop until done() (20 s at most).
+ public:
   static bool PumpUntil(const std::function<bool()>& done);
+
+ protected:
   bool Has(const std::string& event) const;
   // Loads and waits for the main frame's completion.
   void LoadAndWait(const std::string& url, const std::string& headers = {});
