@@ -505,36 +505,39 @@ Picture EngineView::Snapshot() const {
   return out;
 }
 
+namespace {
+
+// A pointer event of the kind `part` names, at (x, y) of the view's window.
+template <typename E>
+GdkEvent* PointerEvent(GdkEventType type, E GdkEvent::*part, GdkWindow* target, int x, int y, guint state) {
+  GdkEvent* ev = gdk_event_new(type);
+  E& e = ev->*part;
+  e.window = GDK_WINDOW(g_object_ref(target));
+  e.send_event = TRUE;
+  e.time = EventTime();
+  e.x = x;
+  e.y = y;
+  e.x_root = x;
+  e.y_root = y;
+  e.state = state;
+  gdk_event_set_device(ev, Pointer());
+  return ev;
+}
+
+}  // namespace
+
 void EngineView::MouseMove(int x, int y, int modifiers) {
   GdkWindow* target = impl_->Target();
   if (!target) return;
-  GdkEvent* ev = gdk_event_new(GDK_MOTION_NOTIFY);
-  ev->motion.window = GDK_WINDOW(g_object_ref(target));
-  ev->motion.send_event = TRUE;
-  ev->motion.time = EventTime();
-  ev->motion.x = x;
-  ev->motion.y = y;
-  ev->motion.x_root = x;
-  ev->motion.y_root = y;
-  ev->motion.state = StateOf(modifiers) | impl_->buttonsDown;
-  gdk_event_set_device(ev, Pointer());
-  impl_->Send(ev);
+  impl_->Send(PointerEvent(GDK_MOTION_NOTIFY, &GdkEvent::motion, target, x, y, StateOf(modifiers) | impl_->buttonsDown));
 }
 
 void EngineView::MouseButton(int x, int y, int button, bool down, int modifiers) {
   GdkWindow* target = impl_->Target();
   if (!target || button < 1 || button > 3) return;
-  GdkEvent* ev = gdk_event_new(down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
-  ev->button.window = GDK_WINDOW(g_object_ref(target));
-  ev->button.send_event = TRUE;
-  ev->button.time = EventTime();
-  ev->button.x = x;
-  ev->button.y = y;
-  ev->button.x_root = x;
-  ev->button.y_root = y;
+  GdkEvent* ev = PointerEvent(down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE, &GdkEvent::button, target, x, y,
+                              StateOf(modifiers) | impl_->buttonsDown);
   ev->button.button = static_cast<guint>(button);
-  ev->button.state = StateOf(modifiers) | impl_->buttonsDown;
-  gdk_event_set_device(ev, Pointer());
   const guint32 mask = GDK_BUTTON1_MASK << (button - 1);
   if (down)
     impl_->buttonsDown |= mask;
@@ -545,19 +548,10 @@ void EngineView::MouseButton(int x, int y, int button, bool down, int modifiers)
 
 void EngineView::Wheel(int x, int y, int notches, int modifiers) {
   GdkWindow* target = impl_->Target();
-  if (!target || notches == 0) return;
+  if (!target) return;
   for (int i = 0; i < std::abs(notches); ++i) {
-    GdkEvent* ev = gdk_event_new(GDK_SCROLL);
-    ev->scroll.window = GDK_WINDOW(g_object_ref(target));
-    ev->scroll.send_event = TRUE;
-    ev->scroll.time = EventTime();
-    ev->scroll.x = x;
-    ev->scroll.y = y;
-    ev->scroll.x_root = x;
-    ev->scroll.y_root = y;
+    GdkEvent* ev = PointerEvent(GDK_SCROLL, &GdkEvent::scroll, target, x, y, StateOf(modifiers));
     ev->scroll.direction = notches > 0 ? GDK_SCROLL_UP : GDK_SCROLL_DOWN;
-    ev->scroll.state = StateOf(modifiers);
-    gdk_event_set_device(ev, Pointer());
     impl_->Send(ev);
   }
 }

@@ -82,6 +82,17 @@ TEST_F(EngineBrowserTest, PortalLinkGetsTheClientMarkerAndThePageIsShown) {
   EXPECT_EQ(web->LocationURL(), marked);
 }
 
+TEST_F(EngineBrowserTest, TheWheelScrollsThePage) {
+  server().Serve("/long", "<html><body style='margin:0'><div style='height:300px;background:#2050a0'></div>"
+                          "<div style='height:3000px;background:#c03020'></div></body></html>");
+  web->Navigate2(server().url("/long"));
+  ASSERT_TRUE(Wait("document " + server().url("/long")));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 10) == RGB(0x20, 0x50, 0xA0); }));
+  win::InjectMouseWheel(-120 * 10, screenOf(hwnd(), 200, 150));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 10) == RGB(0xC0, 0x30, 0x20); }))
+      << std::hex << shown(hwnd(), 200, 10);
+}
+
 TEST_F(EngineBrowserTest, FailuresAreToldInTheNoticeStrip) {
   web->Navigate2(server().url("/gone"));
   ASSERT_TRUE(Wait("error 404 " + server().url("/gone"))) << testing::PrintToString(events);
