@@ -2,7 +2,7 @@
 // the first picture of a loopback page, the memory it adds to this process
 // and in its own processes, the cost of copying a 1280x1024 picture, and
 // whether its processes end with the view and the program.
-// Run on a display: DISPLAY=:N bench_portal_engine
+// Run on a display: DISPLAY=:N bench_portal_engine [picture.ppm]
 #include <dirent.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -90,12 +90,15 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   httplib::Server server;
   server.Get("/", [](const httplib::Request&, httplib::Response& rs) {
-    rs.set_content("<html><body style='margin:0'><h1 style='background:#c03020;margin:0'>Portal</h1>"
-                   "<form><input name=q><select><option>Wohnzimmer</option></select><input type=submit></form></body></html>",
-                   "text/html");
+    rs.set_content(R"(<html><body style='margin:0'><h1 style='background:#c03020;margin:0'>Portal</h1><form><p>Ort: <input name=q value='Müller'> <select><option>Wohnzimmer</option><option>Küche</option></select>
+<label><input type=checkbox checked> mit Garten</label> <input type=submit value=Suchen></p>
+<textarea>Text</textarea><p><input type=radio name=r checked> Kauf <input type=radio name=r> Miete</p></form>
+<table border=1><thead><tr><th>Objekt</th><th>Preis</th></tr></thead><tr><td>Reihenhaus</td><td>250.000 €</td></tr></table>
+<iframe src='data:text/html,<p>Rahmen</p>' width=200 height=60></iframe></body></html>)",
+                   "text/html; charset=utf-8");
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
@@ -122,6 +125,19 @@ int main() {
   const auto tCopy = Clock::now();
   for (int i = 0; i < 20; ++i) view->Snapshot();
   const double copyMs = Ms(Clock::now() - tCopy) / 20;
+  if (argc > 1) {
+    // The page as the engine drew it, for a look.
+    const auto pic = view->Snapshot();
+    if (FILE* f = fopen(argv[1], "wb")) {
+      fprintf(f, "P6\n%d %d\n255\n", pic.width, pic.height);
+      for (const uint32_t px : pic.pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(px >> 16), static_cast<unsigned char>(px >> 8),
+                                      static_cast<unsigned char>(px)};
+        fwrite(rgb, 1, 3, f);
+      }
+      fclose(f);
+    }
+  }
   printf("GTK and engine set up:      %8.1f ms\n", Ms(tInit - t0));
   printf("first page finished:        %8.1f ms%s\n", Ms(tLoaded - t0), loaded ? "" : " (timed out)");
   printf("first picture with the page:%8.1f ms%s\n", Ms(tDrawn - t0), drawn ? "" : " (timed out)");

@@ -90,7 +90,8 @@ void EngineBrowser::Stop() {
 }
 
 bool EngineBrowser::Navigating(const Navigation& n) {
-  if (n.url == "about:blank") return true;
+  // Empty frames and frames of inline content.
+  if (n.url == "about:blank" || n.url == "about:srcdoc") return true;
   // Scripts and links reach no other scheme (file:, data: ...).
   if (!Navigable(n.url)) return false;
   bool cancel = false;
