@@ -1,7 +1,10 @@
 #include "platform/webengine/EngineBrowser.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <span>
+#include <sstream>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Strings.h"
@@ -18,6 +21,55 @@ namespace webengine {
 namespace {
 
 constexpr int kNoticeHeight = 24;
+
+// Runs in the program's own script world in the main frame: reports the
+// page's objects and the values the controls read, whenever layout or
+// scrolling may have moved them. One line per item, tab-separated fields,
+// texts URI-encoded: O classid x y w h; P name value (a param of the object
+// before); V name value.
+constexpr const char* kObserver = R"JS(
+if (window === window.top) {
+  var names = ['ZMRProject', 'ZMRDownload', 'ZMRFSize'];
+  var e = encodeURIComponent;
+  var last = '';
+  var report = function () {
+    var lines = [];
+    document.querySelectorAll('object').forEach(function (o) {
+      var r = o.getBoundingClientRect();
+      lines.push(['O', e(o.getAttribute('classid') || ''), Math.round(r.left), Math.round(r.top),
+                  Math.round(r.width), Math.round(r.height)].join('\t'));
+      o.querySelectorAll('param').forEach(function (p) { lines.push(['P', e(p.name), e(p.value)].join('\t')); });
+    });
+    names.forEach(function (n) {
+      var el = document.getElementsByName(n)[0] || document.getElementById(n);
+      if (!el) return;
+      var v = (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') ? el.value
+              : (el.getAttribute('value') !== null ? el.getAttribute('value') : el.textContent);
+      lines.push(['V', e(n), e(v)].join('\t'));
+    });
+    var text = lines.join(String.fromCharCode(10));
+    if (text !== last) { last = text; kvObserver(text); }
+  };
+  report();
+  addEventListener('scroll', report, {passive: true});
+  addEventListener('resize', report);
+  if (window.ResizeObserver) new ResizeObserver(report).observe(document.documentElement);
+}
+)JS";
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
 
 bool Navigable(const std::string& url) {
   const size_t colon = url.find(':');
@@ -58,6 +110,7 @@ unsigned KeysymOf(int vk) {
 }  // namespace
 
 EngineBrowser::EngineBrowser() {
+  EngineView::SetObserverScript(kObserver);
   if (EngineView::Start(nullptr)) view_ = std::make_unique<EngineView>(*this, 1, 1);
 }
 
@@ -137,6 +190,38 @@ void EngineBrowser::ProcessGone(const std::string& reason) {
   SetNotice(Say("Die Anzeige der Seite wurde beendet (" + reason + "). Bitte die Seite neu laden.",
                 "The page's process ended (" + reason + "). Please load the page again."));
   NavigateError(location_, 0);
+}
+
+void EngineBrowser::ObserverMessage(const std::string& text) {
+  std::vector<PageObject> objects;
+  std::map<std::string, std::string> values;
+  const int top = NoticeHeight();
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    while (f.size() < 6) f.emplace_back();
+    const auto number = [](const std::string& t) { return static_cast<int>(std::strtol(t.c_str(), nullptr, 10)); };
+    if (f[0] == "O") {
+      const int x = number(f[2]), y = number(f[3]) + top;
+      objects.push_back(PageObject{Unescape(f[1]), RECT{x, y, x + number(f[4]), y + number(f[5])}, {}});
+    } else if (f[0] == "P" && !objects.empty()) {
+      objects.back().params[Unescape(f[1])] = Unescape(f[2]);
+    } else if (f[0] == "V") {
+      values[Unescape(f[1])] = Unescape(f[2]);
+    }
+  }
+  objects_ = std::move(objects);
+  values_ = std::move(values);
+  ObjectsMoved();
+}
+
+std::optional<std::string> EngineBrowser::ElementValue(const std::string& name) const {
+  const auto it = values_.find(name);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
 }
 
 void EngineBrowser::SetNotice(const std::string& notice) {

@@ -5,8 +5,11 @@
 // navigation (and start another one from inside the event).
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/forms/Control.h"
 #include "platform/forms/Event.h"
@@ -50,6 +53,20 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   // ProgressChange(Progress, ProgressMax); Progress -1 when done.
   forms::Event<int32_t, int32_t> ProgressChange;
 
+  // The page's <object> elements where the page shows them now (window
+  // pixels, the notice strip included), in document order, with their
+  // <param> values. Updated as the page lays out and scrolls.
+  struct PageObject {
+    std::string classId;
+    RECT box{};
+    std::map<std::string, std::string> params;
+  };
+  const std::vector<PageObject>& PageObjects() const { return objects_; }
+  // The value of the page's element of that name or id, for the names the
+  // controls of pages read (kPageValueNames); nullopt when the page has none.
+  std::optional<std::string> ElementValue(const std::string& name) const;
+  forms::Event<> ObjectsMoved;
+
   bool WantsKey(int vk) const override;
 
  protected:
@@ -68,6 +85,7 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   void Progress(double fraction) override;
   void Damaged() override { Invalidate(); }
   void ProcessGone(const std::string& reason) override;
+  void ObserverMessage(const std::string& text) override;
 
   void SetNotice(const std::string& notice);
   int NoticeHeight() const;
@@ -78,6 +96,8 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   std::string location_;
   std::string notice_;
   bool english_ = false;
+  std::vector<PageObject> objects_;
+  std::map<std::string, std::string> values_;
 };
 
 }  // namespace webengine

@@ -342,14 +342,16 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_in_world(content, kFrameHandler, kWorld);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kObserverHandler, kWorld);
-  std::string script = kFrameScript;
-  if (!s.observerScript.empty())
-    script += kObserverPrelude + s.observerScript + "\n})();";
-  WebKitUserScript* user = webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr,
-                                                            nullptr);
-  webkit_user_content_manager_add_script(content, user);
-  webkit_user_script_unref(user);
+  // Two scripts, so that a fault in the observer leaves the frames' reports.
+  std::vector<std::string> scripts{kFrameScript};
+  if (!s.observerScript.empty()) scripts.push_back(kObserverPrelude + s.observerScript + "\n})();");
+  for (const std::string& script : scripts) {
+    WebKitUserScript* user = webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld,
+                                                              nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user);
+    webkit_user_script_unref(user);
+  }
   g_signal_connect(content, "script-message-received::kvFrame", G_CALLBACK(OnFrameMessage), &m);
   g_signal_connect(content, "script-message-received::kvObserver", G_CALLBACK(OnObserverMessage), &m);
   m.view = WEBKIT_WEB_VIEW(

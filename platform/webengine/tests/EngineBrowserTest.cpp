@@ -93,6 +93,28 @@ TEST_F(EngineBrowserTest, TheWheelScrollsThePage) {
       << std::hex << shown(hwnd(), 200, 10);
 }
 
+// Where the installer control is to stand, and what it reads from the page.
+TEST_F(EngineBrowserTest, ObjectsOfThePageAreReportedWhereTheyStand) {
+  server().Serve("/offer", R"(<html><body style='margin:0'><div style='height:150px'></div>
+<object classid='clsid:0000-KV' width='120' height='40'><param name='Mode' value='a b&c'></object>
+<input type='hidden' name='ZMRProject' value='haus.emo'><span id='ZMRFSize'>1234</span>
+<div style='height:3000px'></div></body></html>)");
+  web->Navigate2(server().url("/offer"));
+  ASSERT_TRUE(Wait("document " + server().url("/offer")));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->PageObjects().size() == 1; }));
+  auto o = web->PageObjects()[0];
+  EXPECT_EQ(o.classId, "clsid:0000-KV");
+  EXPECT_EQ(o.box.top, 150);
+  EXPECT_EQ(o.box.bottom - o.box.top, 40);
+  EXPECT_EQ(o.box.right - o.box.left, 120);
+  EXPECT_EQ(o.params["Mode"], "a b&c");
+  EXPECT_EQ(web->ElementValue("ZMRProject"), std::optional<std::string>("haus.emo"));
+  EXPECT_EQ(web->ElementValue("ZMRFSize"), std::optional<std::string>("1234"));
+  EXPECT_EQ(web->ElementValue("ZMRDownload"), std::nullopt);
+  win::InjectMouseWheel(-120, screenOf(hwnd(), 200, 150));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return !web->PageObjects().empty() && web->PageObjects()[0].box.top < 150; }));
+}
+
 TEST_F(EngineBrowserTest, FailuresAreToldInTheNoticeStrip) {
   web->Navigate2(server().url("/gone"));
   ASSERT_TRUE(Wait("error 404 " + server().url("/gone"))) << testing::PrintToString(events);
