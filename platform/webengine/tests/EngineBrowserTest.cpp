@@ -130,6 +130,19 @@ TEST_F(EngineBrowserTest, FailuresAreToldInTheNoticeStrip) {
   EXPECT_EQ(web->Notice(), "");
 }
 
+TEST_F(EngineBrowserTest, AnEndedPageProcessIsToldAndTheNextNavigationWorks) {
+  server().Serve("/a", "<html><body>a</body></html>");
+  server().Serve("/b", "<html><body>b</body></html>");
+  web->Navigate2(server().url("/a"));
+  ASSERT_TRUE(Wait("document " + server().url("/a")));
+  web->View()->KillProcess();
+  ASSERT_TRUE(Wait("error 0 " + server().url("/a"))) << testing::PrintToString(events);
+  EXPECT_NE(web->Notice().find("beendet"), std::string::npos) << web->Notice();
+  web->Navigate2(server().url("/b"));
+  ASSERT_TRUE(Wait("document " + server().url("/b"))) << testing::PrintToString(events);
+  EXPECT_EQ(web->Notice(), "");
+}
+
 TEST_F(EngineBrowserTest, KeysOfTheWindowTypeIntoTheForm) {
   server().Serve("/form", "<html><body style='margin:0'><form action='/found'>"
                           "<input name='q' onfocus='document.title=\"-\"' oninput='document.title=\"-\"+this.value' "

@@ -172,9 +172,7 @@ TEST_F(EngineTest, AnEndedPageProcessIsToldAndTheNextPageLoads) {
   server().Serve("/b", "<html><body>b</body></html>");
   LoadAndWait(server().url("/a"));
   view->KillProcess();
-  // Ended through the engine's own call, which is not a failure to report...
-  const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  PumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+  ASSERT_TRUE(PumpUntil([&] { return Has("gone was ended"); })) << testing::PrintToString(rec.events);
   LoadAndWait(server().url("/b"));
   EXPECT_TRUE(Has("finished " + server().url("/b"))) << testing::PrintToString(rec.events);
 }
