@@ -17,6 +17,7 @@ packages=(
   povray
   libcpp-httplib-dev
   liblitehtml-dev libgumbo-dev
+  libwebkit2gtk-4.1-dev
   python3
 )
 

@@ -1,0 +1,60 @@
+// The browser control on the web engine in a real window, for trying it by
+// hand: portal_engine_host URL (on a display; closing the window ends it).
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/forms/Framework.h"
+#include "platform/present/Backend.h"
+#include "platform/webengine/EngineBrowser.h"
+#include "platform/win/MessageLoop.h"
+
+namespace {
+
+class Main : public forms::Form {
+ public:
+  std::shared_ptr<webengine::EngineBrowser> web;
+
+ protected:
+  void Design() override {
+    SetCaption("Portal");
+    SetScaleMode(forms::vbPixels);
+    Move(0, 0, 1000 * 15, 700 * 15);
+    web = Add<webengine::EngineBrowser>("Browser");
+    web->SetPixelRect(win32::RECT{0, 0, 980, 660});
+    web->BeforeNavigate2.connect([](const std::string& url, const std::string&, bool&) {
+      std::printf("before %s\n", url.c_str());
+      std::fflush(stdout);
+    });
+    web->NavigateError.connect([this](const std::string& url, int32_t status) {
+      std::printf("error %d %s: %s\n", status, url.c_str(), web->Notice().c_str());
+      std::fflush(stdout);
+    });
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: portal_engine_host URL\n");
+    return 2;
+  }
+  std::string error;
+  auto backend = present::StartBackend(present::BackendKind::Sdl, &error);
+  if (std::string(backend->name()) != "sdl") {
+    std::fprintf(stderr, "portal_engine_host: no display: %s\n", error.c_str());
+    present::StopBackend();
+    return 1;
+  }
+  auto main = std::make_shared<Main>();
+  main->Load();
+  main->Show();
+  if (!main->web->Available()) std::fprintf(stderr, "portal_engine_host: the web engine did not start\n");
+  main->web->Navigate2(argv[1], "Referer: zimmerix");
+  const int rc = win::RunMessageLoop();
+  main->Unload();
+  main.reset();
+  present::StopBackend();
+  return rc;
+}

@@ -1,0 +1,337 @@
+#include "platform/webengine/EngineBrowser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <span>
+#include <sstream>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/text/Strings.h"
+#include "platform/win/Input.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowPos.h"
+
+// Key symbols only (macros), after the window system's headers.
+#include <gdk/gdkkeysyms.h>
+
+namespace webengine {
+
+namespace {
+
+constexpr int kNoticeHeight = 24;
+
+// Runs in the program's own script world in the main frame: reports the
+// page's objects and the values the controls read, whenever layout or
+// scrolling may have moved them. One line per item, tab-separated fields,
+// texts URI-encoded: O classid x y w h; P name value (a param of the object
+// before); V name value.
+constexpr const char* kObserver = R"JS(
+if (window === window.top) {
+  var names = ['ZMRProject', 'ZMRDownload', 'ZMRFSize'];
+  var e = encodeURIComponent;
+  var last = '';
+  var report = function () {
+    var lines = [];
+    document.querySelectorAll('object').forEach(function (o) {
+      var r = o.getBoundingClientRect();
+      lines.push(['O', e(o.getAttribute('classid') || ''), Math.round(r.left), Math.round(r.top),
+                  Math.round(r.width), Math.round(r.height)].join('\t'));
+      o.querySelectorAll('param').forEach(function (p) { lines.push(['P', e(p.name), e(p.value)].join('\t')); });
+    });
+    names.forEach(function (n) {
+      var el = document.getElementsByName(n)[0] || document.getElementById(n);
+      if (!el) return;
+      var v = (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') ? el.value
+              : (el.getAttribute('value') !== null ? el.getAttribute('value') : el.textContent);
+      lines.push(['V', e(n), e(v)].join('\t'));
+    });
+    var text = lines.join(String.fromCharCode(10));
+    if (text !== last) { last = text; kvObserver(text); }
+  };
+  report();
+  addEventListener('scroll', report, {passive: true});
+  addEventListener('resize', report);
+  if (window.ResizeObserver) new ResizeObserver(report).observe(document.documentElement);
+}
+)JS";
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool Navigable(const std::string& url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string scheme = text::AsciiLower(url.substr(0, colon));
+  return scheme == "http" || scheme == "https";
+}
+
+int Modifiers() {
+  int m = 0;
+  if (win::GetKeyState(win::VK_SHIFT) < 0) m |= 1;
+  if (win::GetKeyState(win::VK_CONTROL) < 0) m |= 2;
+  if (win::GetKeyState(win::VK_MENU) < 0) m |= 4;
+  return m;
+}
+
+// The keys that do not type a character (those arrive as WM_CHAR).
+unsigned KeysymOf(int vk) {
+  switch (vk) {
+    case win::VK_TAB: return GDK_KEY_Tab;
+    case win::VK_RETURN: return GDK_KEY_Return;
+    case win::VK_BACK: return GDK_KEY_BackSpace;
+    case win::VK_DELETE: return GDK_KEY_Delete;
+    case win::VK_ESCAPE: return GDK_KEY_Escape;
+    case win::VK_LEFT: return GDK_KEY_Left;
+    case win::VK_RIGHT: return GDK_KEY_Right;
+    case win::VK_UP: return GDK_KEY_Up;
+    case win::VK_DOWN: return GDK_KEY_Down;
+    case win::VK_HOME: return GDK_KEY_Home;
+    case win::VK_END: return GDK_KEY_End;
+    case win::VK_PRIOR: return GDK_KEY_Page_Up;
+    case win::VK_NEXT: return GDK_KEY_Page_Down;
+    case win::VK_INSERT: return GDK_KEY_Insert;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+EngineBrowser::EngineBrowser() {
+  EngineView::SetObserverScript(kObserver);
+  if (EngineView::Start(nullptr)) view_ = std::make_unique<EngineView>(*this, 1, 1);
+}
+
+EngineBrowser::~EngineBrowser() = default;
+
+std::string EngineBrowser::LocationName() const { return view_ ? view_->Title() : std::string(); }
+
+bool EngineBrowser::Busy() const { return view_ && view_->Loading(); }
+
+void EngineBrowser::Navigate2(const std::string& url, const std::string& headers) {
+  if (!view_) return;
+  if (!Navigable(url)) {
+    SetNotice(Say("Diese Adresse wird nicht geöffnet: " + url, "This address is not opened: " + url));
+    return;
+  }
+  view_->Load(url, headers);
+}
+
+void EngineBrowser::GoBack() {
+  if (view_ && view_->CanGoBack()) view_->GoBack();
+}
+void EngineBrowser::GoForward() {
+  if (view_ && view_->CanGoForward()) view_->GoForward();
+}
+void EngineBrowser::Refresh() {
+  if (view_) view_->Reload();
+}
+void EngineBrowser::Stop() {
+  if (view_) view_->Stop();
+}
+
+bool EngineBrowser::Navigating(const Navigation& n) {
+  // Empty frames and frames of inline content.
+  if (n.url == "about:blank" || n.url == "about:srcdoc") return true;
+  // Scripts and links reach no other scheme (file:, data: ...).
+  if (!Navigable(n.url)) return false;
+  bool cancel = false;
+  BeforeNavigate2(n.url, n.headers, cancel);
+  return !cancel;
+}
+
+void EngineBrowser::Committed(const std::string& url) {
+  location_ = url;
+  SetNotice({});
+  if (url != "about:blank") NavigateComplete2(url);
+}
+
+void EngineBrowser::FrameLoaded(const std::string& url, bool top) {
+  if (url == "about:blank") return;
+  if (!top) NavigateComplete2(url);
+  DocumentComplete(url);
+}
+
+void EngineBrowser::Failed(const std::string& url, int status, const std::string& reason) {
+  if (status > 0)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + std::to_string(status) + ".",
+                  "The page could not be loaded: the server reports error " + std::to_string(status) + "."));
+  else
+    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server ist nicht erreichbar (" + reason + ").",
+                  "The page could not be loaded: the server cannot be reached (" + reason + ")."));
+  NavigateError(url, status);
+}
+
+void EngineBrowser::NotShown(const std::string& url, const std::string& mimeType) {
+  (void)url;
+  const std::string type = mimeType.empty() ? Say("unbekannter Art", "of an unknown kind") : mimeType;
+  SetNotice(Say("Dieser Inhalt (" + type + ") kann nicht angezeigt werden.",
+                "This content (" + type + ") cannot be shown."));
+}
+
+void EngineBrowser::Progress(double fraction) {
+  const int32_t percent = static_cast<int32_t>(std::clamp(fraction, 0.0, 1.0) * 100.0 + 0.5);
+  ProgressChange(percent >= 100 ? -1 : percent, 100);
+}
+
+void EngineBrowser::ProcessGone(const std::string& reason) {
+  SetNotice(Say("Die Anzeige der Seite wurde beendet (" + reason + "). Bitte die Seite neu laden.",
+                "The page's process ended (" + reason + "). Please load the page again."));
+  NavigateError(location_, 0);
+}
+
+void EngineBrowser::ObserverMessage(const std::string& text) {
+  std::vector<PageObject> objects;
+  std::map<std::string, std::string> values;
+  const int top = NoticeHeight();
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    while (f.size() < 6) f.emplace_back();
+    const auto number = [](const std::string& t) { return static_cast<int>(std::strtol(t.c_str(), nullptr, 10)); };
+    if (f[0] == "O") {
+      const int x = number(f[2]), y = number(f[3]) + top;
+      objects.push_back(PageObject{Unescape(f[1]), RECT{x, y, x + number(f[4]), y + number(f[5])}, {}});
+    } else if (f[0] == "P" && !objects.empty()) {
+      objects.back().params[Unescape(f[1])] = Unescape(f[2]);
+    } else if (f[0] == "V") {
+      values[Unescape(f[1])] = Unescape(f[2]);
+    }
+  }
+  objects_ = std::move(objects);
+  values_ = std::move(values);
+  ObjectsMoved();
+}
+
+std::optional<std::string> EngineBrowser::ElementValue(const std::string& name) const {
+  const auto it = values_.find(name);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void EngineBrowser::SetNotice(const std::string& notice) {
+  if (notice == notice_) return;
+  notice_ = notice;
+  FitView();
+  Invalidate();
+}
+
+int EngineBrowser::NoticeHeight() const {
+  return notice_.empty() ? 0 : std::min(kNoticeHeight, PixelRect().height() / 2);
+}
+
+void EngineBrowser::FitView() {
+  if (view_) view_->Resize(PixelRect().width(), PixelRect().height() - NoticeHeight());
+}
+
+void EngineBrowser::OnResized() { FitView(); }
+
+void EngineBrowser::OnPaint(HDC dc) {
+  const int w = PixelRect().width(), h = PixelRect().height();
+  const RECT all{0, 0, w, h};
+  const HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
+  gdi::FillRect(dc, &all, white);
+  gdi::DeleteObject(white);
+  const int top = NoticeHeight();
+  if (view_) {
+    const Picture pic = view_->Snapshot();
+    if (pic.width > 0 && pic.height > 0) {
+      gdi::BITMAPINFO info;
+      info.bmiHeader.biSize = 40;
+      info.bmiHeader.biWidth = pic.width;
+      info.bmiHeader.biHeight = -pic.height;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = gdi::BI_RGB;
+      const std::span<const uint8_t> bits(reinterpret_cast<const uint8_t*>(pic.pixels.data()),
+                                          pic.pixels.size() * sizeof(uint32_t));
+      gdi::SetDIBitsToDevice(dc, 0, top, static_cast<DWORD>(pic.width), static_cast<DWORD>(pic.height), 0, 0, 0,
+                             static_cast<UINT>(pic.height), bits, info, gdi::DIB_RGB_COLORS);
+    }
+  }
+  if (!notice_.empty()) {
+    // In the colours of a tooltip, above the page.
+    RECT strip{0, 0, w, top};
+    const HBRUSH back = gdi::CreateSolidBrush(RGB(0xFF, 0xFF, 0xE1));
+    gdi::FillRect(dc, &strip, back);
+    gdi::DeleteObject(back);
+    const RECT line{0, top - 1, w, top};
+    const HBRUSH edge = gdi::CreateSolidBrush(RGB(0x80, 0x80, 0x80));
+    gdi::FillRect(dc, &line, edge);
+    gdi::DeleteObject(edge);
+    const HFONT font = gdi::CreateFont(-12, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::ANSI_CHARSET, 0, 0, 0,
+                                       gdi::VARIABLE_PITCH | gdi::FF_SWISS, "Arial");
+    const HGDIOBJ old = gdi::SelectObject(dc, font);
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    gdi::SetTextColor(dc, RGB(0, 0, 0));
+    RECT text{8, 0, w - 8, top - 1};
+    gdi::DrawText(dc, notice_, &text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(font);
+  }
+}
+
+bool EngineBrowser::WantsKey(int vk) const { return KeysymOf(vk) != 0; }
+
+LRESULT EngineBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!view_) return DefaultProc(msg, wParam, lParam);
+  const POINT p = win::PointFromLParam(lParam);
+  const int y = p.y - NoticeHeight();
+  switch (msg) {
+    case win::WM_SETFOCUS: view_->SetFocus(true); break;
+    case win::WM_KILLFOCUS: view_->SetFocus(false); break;
+    case win::WM_MOUSEMOVE: view_->MouseMove(p.x, y, Modifiers()); break;
+    case win::WM_LBUTTONDOWN:
+    case win::WM_LBUTTONDBLCLK:
+      win::SetFocus(hWnd());
+      win::SetCapture(hWnd());
+      view_->MouseButton(p.x, y, 1, true, Modifiers());
+      break;
+    case win::WM_LBUTTONUP:
+      win::ReleaseCapture();
+      view_->MouseButton(p.x, y, 1, false, Modifiers());
+      break;
+    case win::WM_MBUTTONDOWN: view_->MouseButton(p.x, y, 2, true, Modifiers()); break;
+    case win::WM_MBUTTONUP: view_->MouseButton(p.x, y, 2, false, Modifiers()); break;
+    case win::WM_MOUSEWHEEL: {
+      POINT c = p;  // the wheel's point is on the screen
+      win::ScreenToClient(hWnd(), &c);
+      const int delta = static_cast<int16_t>(HIWORD(static_cast<uint32_t>(wParam)));
+      view_->Wheel(c.x, c.y - NoticeHeight(), delta / 120, Modifiers());
+      return 0;
+    }
+    case win::WM_KEYDOWN:
+    case win::WM_KEYUP: {
+      const int vk = static_cast<int>(wParam);
+      unsigned keysym = KeysymOf(vk);
+      // Control with a letter (select all, copy, paste) has no character.
+      if (!keysym && (Modifiers() & 2) && vk >= 'A' && vk <= 'Z') keysym = GDK_KEY_a + (vk - 'A');
+      if (keysym) view_->Key(keysym, msg == win::WM_KEYDOWN, Modifiers());
+      break;
+    }
+    case win::WM_CHAR: {
+      const auto ch = static_cast<char32_t>(wParam);
+      if (ch >= 0x20 && ch != 0x7F && !(Modifiers() & 2)) view_->Char(ch);
+      return 0;
+    }
+    default: break;
+  }
+  return DefaultProc(msg, wParam, lParam);
+}
+
+}  // namespace webengine

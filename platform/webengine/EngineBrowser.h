@@ -1,0 +1,103 @@
+// The browser control backed by the web engine: the engine's picture drawn
+// in the control's window below the notice strip, the window's mouse and
+// keys handed to the engine, and the engine's navigations raised as the
+// control's events. Only http and https navigate; the host may cancel any
+// navigation (and start another one from inside the event).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Control.h"
+#include "platform/forms/Event.h"
+#include "platform/webengine/EngineView.h"
+
+namespace webengine {
+
+using namespace win32;
+
+class EngineBrowser final : public forms::Control, public EngineClient {
+ public:
+  EngineBrowser();
+  ~EngineBrowser() override;
+  std::string TypeName() const override { return "WebBrowser"; }
+
+  void Navigate(const std::string& url) { Navigate2(url); }
+  // headers: extra request header lines ("Name: value", CR LF separated).
+  void Navigate2(const std::string& url, const std::string& headers = {});
+  void GoBack();
+  void GoForward();
+  void Refresh();
+  void Stop();
+
+  const std::string& LocationURL() const { return location_; }
+  std::string LocationName() const;
+  // The notice shown above the page (a failure, a response not shown);
+  // empty when there is none.
+  const std::string& Notice() const { return notice_; }
+  void SetEnglish(bool english) { english_ = english; }
+  bool Busy() const;
+  // The engine could not be started (no display); the control stays blank.
+  bool Available() const { return view_ != nullptr; }
+  EngineView* View() { return view_.get(); }
+
+  // BeforeNavigate2(URL, Headers, Cancel), for the page and its frames.
+  forms::Event<const std::string&, const std::string&, bool&> BeforeNavigate2;
+  forms::Event<const std::string&> NavigateComplete2;
+  // Once for each frame whose document and resources have arrived.
+  forms::Event<const std::string&> DocumentComplete;
+  forms::Event<const std::string&, int32_t /*StatusCode*/> NavigateError;
+  // ProgressChange(Progress, ProgressMax); Progress -1 when done.
+  forms::Event<int32_t, int32_t> ProgressChange;
+
+  // The page's <object> elements where the page shows them now (window
+  // pixels, the notice strip included), in document order, with their
+  // <param> values. Updated as the page lays out and scrolls.
+  struct PageObject {
+    std::string classId;
+    RECT box{};
+    std::map<std::string, std::string> params;
+  };
+  const std::vector<PageObject>& PageObjects() const { return objects_; }
+  // The value of the page's element of that name or id, for the names the
+  // controls of pages read (kPageValueNames); nullopt when the page has none.
+  std::optional<std::string> ElementValue(const std::string& name) const;
+  forms::Event<> ObjectsMoved;
+
+  bool WantsKey(int vk) const override;
+
+ protected:
+  const char* WindowClass() const override { return "FormsEngineBrowser"; }
+  void OnPaint(HDC dc) override;
+  void OnResized() override;
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // ---- EngineClient ----
+  bool Navigating(const Navigation& n) override;
+  void Committed(const std::string& url) override;
+  void FrameLoaded(const std::string& url, bool top) override;
+  void Failed(const std::string& url, int status, const std::string& reason) override;
+  void NotShown(const std::string& url, const std::string& mimeType) override;
+  void Progress(double fraction) override;
+  void Damaged() override { Invalidate(); }
+  void ProcessGone(const std::string& reason) override;
+  void ObserverMessage(const std::string& text) override;
+
+  void SetNotice(const std::string& notice);
+  int NoticeHeight() const;
+  void FitView();
+  std::string Say(const std::string& german, const std::string& english) const { return english_ ? english : german; }
+
+  std::unique_ptr<EngineView> view_;
+  std::string location_;
+  std::string notice_;
+  bool english_ = false;
+  std::vector<PageObject> objects_;
+  std::map<std::string, std::string> values_;
+};
+
+}  // namespace webengine

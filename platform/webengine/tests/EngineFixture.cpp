@@ -1,0 +1,180 @@
+#include "EngineFixture.h"
+
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/webengine/GlibPump.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/WindowSystem.h"
+
+namespace enginetest {
+
+Server::Server() {
+  const auto handler = [this](const httplib::Request& rq, httplib::Response& rs) {
+    std::lock_guard<std::mutex> l(m_);
+    log_.push_back(Request{rq.method, rq.target, rq.body, rq.get_header_value("Referer"),
+                           rq.get_header_value("Content-Type")});
+    const auto it = pages_.find(rq.path);
+    if (it == pages_.end()) {
+      rs.status = 404;
+      rs.set_content("<html><body>not here</body></html>", "text/html");
+      return;
+    }
+    rs.set_content(it->second.first, it->second.second);
+  };
+  svr_.Get(".*", handler);
+  svr_.Post(".*", handler);
+  port_ = svr_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { svr_.listen_after_bind(); });
+  while (!svr_.is_running()) std::this_thread::yield();
+}
+
+Server::~Server() {
+  svr_.stop();
+  thread_.join();
+}
+
+void Server::Serve(const std::string& path, std::string body, std::string type) {
+  std::lock_guard<std::mutex> l(m_);
+  pages_[path] = {std::move(body), std::move(type)};
+}
+
+std::vector<Request> Server::Log() const {
+  std::lock_guard<std::mutex> l(m_);
+  return log_;
+}
+
+void Server::ClearLog() {
+  std::lock_guard<std::mutex> l(m_);
+  log_.clear();
+}
+
+bool Recorder::Navigating(const webengine::Navigation& n) {
+  navigations.push_back(n);
+  events.push_back("navigate " + n.method + " " + n.url);
+  return decide ? decide(n) : true;
+}
+
+namespace {
+
+// Xvfb on a display number it picks itself (-displayfd), so that test
+// programs running side by side never share one.
+int StartDisplay(std::string* display) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const std::string fd = std::to_string(fds[1]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Ends with this program, however it ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(fds[0]);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  *display = ":" + number;
+  return pid;
+}
+
+}  // namespace
+
+Engine& Engine::Get() {
+  static Engine e;
+  static const bool started = [] {
+    std::string display;
+    e.xvfb = StartDisplay(&display);
+    if (e.xvfb < 0) {
+      e.why = "Xvfb could not be started";
+      return false;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    e.ok = webengine::EngineView::Start(&e.why);
+    e.server = std::make_unique<Server>();
+    return e.ok;
+  }();
+  (void)started;
+  return e;
+}
+
+Engine::~Engine() {
+  server.reset();
+  if (xvfb > 0) {
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+  }
+}
+
+void EngineTest::SetUp() {
+  Engine& e = Engine::Get();
+  if (!e.ok) GTEST_SKIP() << e.why;
+  // A window system of its own (earlier tests may have reset it), with GLib
+  // watched by its loop again.
+  win::ResetWindowSystem(true);
+  webengine::RewatchGlibPump();
+  server().ClearLog();
+  view = std::make_unique<webengine::EngineView>(rec, 640, 480);
+}
+
+void EngineTest::TearDown() {
+  view.reset();
+  // Let the engine take the view down before the next test.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  PumpUntil([&] { return std::chrono::steady_clock::now() > end; });
+}
+
+bool EngineTest::PumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (!win::DoEvents()) win::WaitForWork(win::Now() + std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool EngineTest::Has(const std::string& event) const {
+  for (const auto& e : rec.events)
+    if (e == event) return true;
+  return false;
+}
+
+void EngineTest::LoadAndWait(const std::string& url, const std::string& headers) {
+  const size_t before = rec.events.size();
+  view->Load(url, headers);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (size_t i = before; i < rec.events.size(); ++i)
+      if (rec.events[i] == "finished " + url || (rec.events[i].rfind("failed ", 0) == 0 && rec.events[i].find(url) != std::string::npos))
+        return true;
+    return false;
+  })) << url;
+}
+
+uint32_t EngineTest::PixelAt(int x, int y) const {
+  const auto pic = view->Snapshot();
+  if (x < 0 || y < 0 || x >= pic.width || y >= pic.height) return 0xFFFFFFFFu;
+  return pic.pixels[static_cast<size_t>(y) * pic.width + x];
+}
+
+}  // namespace enginetest

@@ -1,0 +1,103 @@
+// One web engine for the whole test program: a private Xvfb display, the
+// engine started on it, a loopback web server logging every request, and a
+// view whose events are recorded as lines.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/webengine/EngineView.h"
+
+namespace enginetest {
+
+struct Request {
+  std::string method, target, body, referer, contentType;
+};
+
+class Server {
+ public:
+  Server();
+  ~Server();
+  std::string url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(port_) + target; }
+  void Serve(const std::string& path, std::string body, std::string type = "text/html; charset=utf-8");
+  std::vector<Request> Log() const;
+  void ClearLog();
+
+ private:
+  httplib::Server svr_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex m_;
+  std::map<std::string, std::pair<std::string, std::string>> pages_;
+  std::vector<Request> log_;
+};
+
+class Recorder : public webengine::EngineClient {
+ public:
+  bool Navigating(const webengine::Navigation& n) override;
+  void Committed(const std::string& url) override { events.push_back("committed " + url); }
+  void FrameLoaded(const std::string& url, bool top) override {
+    events.push_back(std::string(top ? "page " : "frame ") + url);
+  }
+  void Finished(const std::string& url) override { events.push_back("finished " + url); }
+  void Failed(const std::string& url, int status, const std::string& reason) override {
+    events.push_back("failed " + std::to_string(status) + " " + url);
+    reasons.push_back(reason);
+  }
+  void NotShown(const std::string& url, const std::string& type) override {
+    events.push_back("not shown " + type + " " + url);
+  }
+  void Damaged() override { ++damages; }
+  void ProcessGone(const std::string& reason) override { events.push_back("gone " + reason); }
+  void ObserverMessage(const std::string& json) override { messages.push_back(json); }
+
+  // Decides each navigation; null lets all through.
+  std::function<bool(const webengine::Navigation&)> decide;
+  std::vector<webengine::Navigation> navigations;
+  std::vector<std::string> events, reasons, messages;
+  int damages = 0;
+};
+
+// The engine, its display and the server, made once for all tests.
+struct Engine {
+  static Engine& Get();
+  Engine() = default;
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  bool ok = false;
+  std::string why;
+  std::unique_ptr<Server> server;
+  int xvfb = -1;  // pid of the private display
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Pumps the message loop until done() (20 s at most).
+ public:
+  static bool PumpUntil(const std::function<bool()>& done);
+
+ protected:
+  bool Has(const std::string& event) const;
+  // Loads and waits for the main frame's completion.
+  void LoadAndWait(const std::string& url, const std::string& headers = {});
+  // The colour at (x, y) of the page as drawn (0xRRGGBB).
+  uint32_t PixelAt(int x, int y) const;
+
+  Server& server() { return *Engine::Get().server; }
+  Recorder rec;
+  std::unique_ptr<webengine::EngineView> view;
+};
+
+}  // namespace enginetest
