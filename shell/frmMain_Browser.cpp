@@ -2,6 +2,7 @@
 // languages, the client marker on every request with a query, project links
 // opened in the 3D view, the category and navigation bars.
 #include "platform/forms/Screen.h"
+#include "platform/text/Strings.h"
 #include "shell/ControlHost.h"
 #include "shell/PortalExternal.h"
 #include "shell/frmMain.h"
@@ -29,15 +30,6 @@ constexpr Category kCategories[8] = {
 
 constexpr const char* kHeader = "Referer: zimmerix";
 
-bool EndsWithLower(const std::string& s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char c = s[s.size() - tail.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -81,7 +73,7 @@ void frmMain::Browser_BeforeNavigate2(const std::string& URL, const std::string&
     CarryOn([&] { Browser->Navigate2(url, Headers); });
   }
   // 2. Project links (a project file or its packed form) open in the 3D view.
-  if (EndsWithLower(url, ".emo") || EndsWithLower(url, ".zuv")) {
+  if (text::EndsWithAsciiNoCase(url, ".emo") || text::EndsWithAsciiNoCase(url, ".zuv")) {
     Cancel = true;
     OpenProjectLink(url);
   }

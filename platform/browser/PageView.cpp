@@ -12,6 +12,7 @@
 #include "platform/browser/LargeStack.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/net/Curl.h"
+#include "platform/net/Scheme.h"
 #include "platform/text/Ansi.h"
 #include "platform/text/Strings.h"
 
@@ -30,17 +31,6 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
   return litehtml::resolve(litehtml::url(base), litehtml::url(reference)).string();
 }
 
-std::string SchemeOf(const std::string& address) {
-  const size_t colon = address.find(':');
-  if (colon == std::string::npos || colon == 0) return {};
-  std::string scheme;
-  for (size_t i = 0; i < colon; ++i) {
-    const unsigned char c = static_cast<unsigned char>(address[i]);
-    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
-    scheme += text::AsciiLower(static_cast<char>(c));
-  }
-  return std::isalpha(static_cast<unsigned char>(scheme[0])) ? scheme : std::string();
-}
 
 namespace {
 
@@ -645,7 +635,7 @@ void PageView::draw_list_marker(uint_ptr hdc, const litehtml::list_marker& marke
 
 void PageView::load_image(const char* src, const char* baseurl, bool) {
   const std::string url = Resolve(src, baseurl);
-  const std::string scheme = SchemeOf(url);
+  const std::string scheme = net::SchemeOf(url);
   if (url.empty() || pictures_.count(url) || (scheme != "http" && scheme != "https")) return;
   pictures_[url] = nullptr;
   asked_.emplace_back(url, false);
@@ -803,7 +793,7 @@ void PageView::transform_text(litehtml::tstring& text, litehtml::text_transform 
 
 void PageView::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
   const std::string address = Resolve(url.c_str(), baseurl.c_str());
-  const std::string scheme = SchemeOf(address);
+  const std::string scheme = net::SchemeOf(address);
   if (scheme != "http" && scheme != "https") return;
   // An imported sheet comes with the address of the sheet that imports it
   // as its base; the page's own sheets with another.

@@ -35,7 +35,6 @@ extern const char* const kDefaultStyle;
 // Resolves a reference against a base address ("" base: the reference as it stands).
 std::string ResolveUrl(const std::string& base, const std::string& reference);
 // The lower-case scheme of an address, "" when it has none.
-std::string SchemeOf(const std::string& address);
 // Page bytes as UTF-8: UTF-8 stays (less a byte-order mark), anything else
 // is read in the system's ANSI code page.
 std::string PageText(const std::string& bytes);

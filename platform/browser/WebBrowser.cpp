@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/browser/ObjectClass.h"
+#include "platform/net/Scheme.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/PictureFiles.h"
 #include "platform/text/Strings.h"
@@ -29,7 +30,7 @@ constexpr int kLineStep = 24;
 constexpr UINT kShowArrived = win::WM_USER + 0x101;
 
 bool Fetchable(const std::string& url) {
-  const std::string scheme = SchemeOf(url);
+  const std::string scheme = net::SchemeOf(url);
   return scheme == "http" || scheme == "https";
 }
 
