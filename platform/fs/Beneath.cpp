@@ -189,6 +189,18 @@ Beneath ResolvePrivate(std::string_view name) {
   return ResolveBeneath(root, name);
 }
 
+bool OnPrivateDrive(std::string_view name) {
+  return HasDrive(name) && FullAfterDrive(name) && UpperDrive(name[0]) != 'Z';
+}
+
+Beneath ResolveChosen(std::string_view name) {
+  if (OnPrivateDrive(name)) return ResolvePrivate(name);
+  if (NameFault f = CheckText(name); f != NameFault::None && f != NameFault::Absolute) return Refused(f);
+  const stdfs::path linux = ToLinux(name);
+  if (linux.empty() || !linux.has_filename() || linux == linux.root_path()) return Refused(NameFault::Empty);
+  return ResolveBeneathFolder(linux.parent_path(), linux.filename().string());
+}
+
 int OpenBeneath(const Beneath& name, int flags, mode_t mode) {
   std::string leaf;
   Fd dir = WalkToParent(name, &leaf, false);

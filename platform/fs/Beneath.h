@@ -70,6 +70,13 @@ Beneath ResolveBeneathFolder(const std::filesystem::path& root, std::string_view
 // beneath that drive's folder in the user base. Relative names, "Z:" and the
 // forms above are refused.
 Beneath ResolvePrivate(std::string_view name);
+// A full name that the program or the person chose: on one of the program's
+// private drives it is checked as by ResolvePrivate, so that no folder from
+// the user base down is followed through a link; a Linux name ("Z:\...",
+// "/...") is beneath its own folder, whose path is the chooser's.
+Beneath ResolveChosen(std::string_view name);
+// Whether a name lies on one of the program's private drives.
+bool OnPrivateDrive(std::string_view name);
 
 // Opens a regular file: O_RDONLY, O_WRONLY or O_RDWR with any of O_CREAT,
 // O_EXCL, O_TRUNC, O_APPEND; O_NOFOLLOW and O_CLOEXEC are always added. A
