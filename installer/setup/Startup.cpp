@@ -161,11 +161,15 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
   s.ManifestDir = AddBackslash(s.InstallerDataDir) + "Projects";
 
   std::string reasons;
-  if (!CanWriteSystemDir()) reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis.";
+  // Each reason names the place on this machine that cannot be written.
+  if (!CanWriteSystemDir())
+    reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis: in " + winfs::ShownPath(QuerySystemDir()) +
+              " kann nicht geschrieben werden (schreibgesch\xC3\xBCtzt, voll oder nicht vorhanden).";
   if (!CanWriteRegistry()) {
     if (!reasons.empty()) reasons += kCrLf;
     reasons += "Systemkomponenten k\xC3\xB6nnen in Registry nicht angemeldet werden. Der Zugriff auf die "
-               "Systemregistrierung ist eingeschr\xC3\xA4nkt oder gesperrt.";
+               "Systemregistrierung ist eingeschr\xC3\xA4nkt oder gesperrt: " + winreg::StoreFile().string() +
+               " kann nicht geschrieben werden.";
   }
   if (!reasons.empty()) {
     ui.Warn(AccessText(reasons), "Abruch des Setups");

@@ -312,4 +312,20 @@ TEST_F(Uninstall, ASecondRunFinishesWhatAKilledOneLeft) {
   EXPECT_NE(ui.told.find("wurde entfernt."), std::string::npos) << ui.told;
 }
 
+// Installed in a folder of the person's choice: what the program wrote in its
+// own data folder (the language file, the work folder) and the folders the
+// install made above its folder go as well.
+TEST_F(Uninstall, FromAFolderOfThePersonsChoiceNothingTheSystemMadeStays) {
+  State().InstallDir = "C:\\Programme\\Meine\\KEVOR 3D";
+  const std::string manifest = Installed();
+  ASSERT_TRUE(winfs::FileExists("C:\\Programme\\Meine\\KEVOR 3D\\zimview.exe"));
+  winfs::MkDir("C:\\KEVOR");
+  winfs::MkDir("C:\\KEVOR\\KV3DTMP");
+  ASSERT_TRUE(winfs::WriteFileBytes("C:\\KEVOR\\lang.ini", "[Sprache]\r\n"));
+  ScriptedUi ui;
+  const auto result = kvuninst::RunUninstaller(manifest, ui);
+  EXPECT_TRUE(result.kept.empty()) << ui.told;
+  for (const char* gone : {"C:\\KEVOR", "C:\\Programme"}) EXPECT_FALSE(winfs::FolderExists(gone)) << gone;
+}
+
 }  // namespace

@@ -49,7 +49,10 @@ class Person:
     def start(self, argv, log_name):
         """argv (paths as the person's root sees them) run as the person."""
         env = ["HOME=" + self.home, "USER=person", "LOGNAME=person", "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-               "DISPLAY=" + self.display.name, "XDG_RUNTIME_DIR=/tmp/run-person"]
+               "DISPLAY=" + self.display.name, "XDG_RUNTIME_DIR=/tmp/run-person",
+               # SDL's window titles leak a converted string inside libX11 in a
+               # UTF-8 locale; the sanitizer build would end on it.
+               "ASAN_OPTIONS=detect_leaks=0"]
         script = 'mkdir -p -m 700 /tmp/run-person && cd "$HOME" && exec "$@"'
         log = open(os.path.join(self.out, log_name), "w+")
         command = ["chroot", "--userspec=person:person", self.root, "/usr/bin/env", "-i", *env, "/bin/sh", "-c",
