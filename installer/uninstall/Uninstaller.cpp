@@ -300,7 +300,10 @@ class Uninstall {
     // The install folder's parents that the install made (up to the drive's
     // folder), while empty.
     if (winfs::OnPrivateDrive(installDir_))
-      for (std::string f = Parent(installDir_); f.size() > 3 && Parent(f) != f; f = Parent(f)) addFolder(f, f);
+      for (std::string f = Parent(installDir_); f.size() > 3 && f != installDir_; f = Parent(f)) {
+        addFolder(f, f);
+        if (Parent(f) == f) break;
+      }
   }
 
   // Folders, the deepest first, while they are empty; each once.
