@@ -89,8 +89,8 @@ std::optional<std::string> ReadBeneath(const Beneath& name,
                                        size_t limit = std::numeric_limits<size_t>::max());
 // Through a temporary file beside the target and a rename (see WriteFileBytes).
 bool WriteBeneath(const Beneath& name, std::string_view bytes, Flush flush = Flush::None);
-// The folder and its missing parents (mode 0777 less the umask).
-bool MakeFoldersBeneath(const Beneath& folder);
+// The folder and its missing parents (`mode` less the umask).
+bool MakeFoldersBeneath(const Beneath& folder, mode_t mode = 0777);
 // A file, or a link itself; never a folder.
 bool RemoveBeneath(const Beneath& name);
 // An empty folder; never a file, a link or a folder with anything in it.

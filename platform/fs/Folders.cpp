@@ -102,7 +102,7 @@ bool MakeMissingFolders(const stdfs::path& dir) {
 // nowhere.
 std::string EnsureWindowsFolder(const std::string& winPath) {
   if (OnPrivateDrive(winPath)) {
-    if (const Beneath place = ResolvePrivate(winPath); place.ok()) MakeFoldersBeneath(place);
+    if (const Beneath place = ResolvePrivate(winPath); place.ok()) MakeFoldersBeneath(place, 0700);
   } else {
     MakeMissingFolders(ToLinux(winPath));
   }
