@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev
   libegl-dev libgl-dev libgles-dev libopengl-dev libglx-dev libgl1-mesa-dev
   libgl1-mesa-dri libegl-mesa0 libgbm-dev
-  xvfb xauth xdotool x11-apps x11-utils openbox desktop-file-utils libglib2.0-bin
+  xvfb xauth xdotool x11-apps x11-utils openbox desktop-file-utils shared-mime-info libglib2.0-bin
   povray
   libcpp-httplib-dev
   liblitehtml-dev libgumbo-dev

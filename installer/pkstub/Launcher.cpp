@@ -1,7 +1,9 @@
 // KVSETUP's program part: the installer program and the libraries of this
 // system that it loads travel inside this file. They are unpacked into a
-// private folder (mode 0700, beneath the temporary folder), the installer
-// runs from there, and the folder goes again as soon as the installer has
+// private folder (mode 0700) made only where no other user can rename or
+// replace it (see SafeBase), the installer is started through the folder's
+// handle (execveat; its libraries load through /proc/self/fd, never by the
+// folder's name), and the folder goes again as soon as the installer has
 // started (it closes the pipe end it inherits, see StartupPipe.h) or ended,
 // whichever comes first, also when it crashes or is killed. This program
 // itself needs nothing but the C and C++ runtime.
@@ -9,6 +11,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,11 +63,14 @@ bool WriteAll(int fd, const unsigned char* p, size_t n) {
   return true;
 }
 
-// Removes the unpacked files and the folder (it holds nothing else: it was
-// made fresh and only this user can write into it).
-void RemoveFolder(const std::string& folder) {
-  for (const CarriedFile* f = kv_carried_files; f->name; ++f) ::unlink((folder + "/" + f->name).c_str());
+// Removes the unpacked files through the folder's handle, then the folder
+// (made fresh in a base where no one else can rename entries).
+std::string g_madeCache;  // the person's cache folder, when it was made for the private folder
+
+void RemoveFolder(int dir, const std::string& folder) {
+  for (const CarriedFile* f = kv_carried_files; f->name; ++f) ::unlinkat(dir, f->name, 0);
   ::rmdir(folder.c_str());
+  if (!g_madeCache.empty()) ::rmdir(g_madeCache.c_str());  // only while empty
 }
 
 // A folder where programs may be started from (not mounted noexec).
@@ -73,31 +79,56 @@ bool AllowsPrograms(const char* folder) {
   return ::statvfs(folder, &vfs) == 0 && !(vfs.f_flag & ST_NOEXEC);
 }
 
-std::string MakePrivateFolder() {
+// A folder that may hold the private folder: a real folder owned by this
+// user or root in which no one else can rename or remove entries (sticky,
+// or writable by its owner alone).
+bool SafeBase(const std::string& base) {
+  struct stat st {};
+  if (::lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+  return (st.st_mode & S_ISVTX) || !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// The private folder, made fresh and opened at once; its handle (no
+// close-on-exec: the installer loads through it) and name.
+struct PrivateFolder {
+  int fd = -1;
+  std::string path;
+};
+
+PrivateFolder MakePrivateFolder() {
   std::vector<std::string> candidates;
   for (const char* env : {"TMPDIR", "XDG_RUNTIME_DIR"})
     if (const char* v = std::getenv(env); v && v[0] == '/') candidates.emplace_back(v);
   candidates.emplace_back("/tmp");
   candidates.emplace_back("/var/tmp");
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') candidates.emplace_back(std::string(home) + "/.cache");
+  // Last, a private folder of the person's (made when it is needed, and
+  // removed again with the private folder when it was made for it).
+  std::string cache;
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') candidates.push_back(cache = std::string(home) + "/.cache");
   for (const std::string& base : candidates) {
-    if (!AllowsPrograms(base.c_str())) continue;
+    const bool made = base == cache && ::mkdir(base.c_str(), 0700) == 0;
+    if (made) g_madeCache = cache;
+    if (!SafeBase(base) || !AllowsPrograms(base.c_str())) continue;
     std::string folder = base + "/kvsetup-XXXXXX";
-    if (::mkdtemp(folder.data())) return folder;  // mode 0700
+    if (!::mkdtemp(folder.data())) continue;  // mode 0700
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700)
+      return {fd, folder};
+    if (fd >= 0) ::close(fd);
+    ::rmdir(folder.c_str());
   }
   return {};
 }
 
-bool Unpack(const std::string& folder) {
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir < 0) return false;
+bool Unpack(int dir) {
   bool ok = true;
   for (const CarriedFile* f = kv_carried_files; ok && f->name; ++f) {
     const int fd = ::openat(dir, f->name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     ok = fd >= 0 && WriteAll(fd, f->begin, static_cast<size_t>(f->end - f->begin));
     if (fd >= 0 && ::close(fd) != 0) ok = false;
   }
-  ::close(dir);
   return ok;
 }
 
@@ -118,24 +149,24 @@ int main(int argc, char** argv) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &forward, nullptr);
 
   const std::string self = OwnPath();
-  const std::string folder = MakePrivateFolder();
-  if (self.empty() || folder.empty()) {
+  const PrivateFolder folder = MakePrivateFolder();
+  if (self.empty() || folder.fd < 0) {
     std::fprintf(stderr, "KVSETUP: no private temporary folder can be made (%s)\n", std::strerror(errno));
     return 1;
   }
-  if (!Unpack(folder)) {
-    std::fprintf(stderr, "KVSETUP: cannot unpack the installer into %s (%s)\n", folder.c_str(), std::strerror(errno));
-    RemoveFolder(folder);
+  if (!Unpack(folder.fd)) {
+    std::fprintf(stderr, "KVSETUP: cannot unpack the installer into %s (%s)\n", folder.path.c_str(), std::strerror(errno));
+    RemoveFolder(folder.fd, folder.path);
     return 1;
   }
   int started[2];
   if (::pipe2(started, O_CLOEXEC) != 0) {
-    RemoveFolder(folder);
+    RemoveFolder(folder.fd, folder.path);
     return 1;
   }
   // Without arguments the installer installs the archive behind this file.
-  const std::string program = folder + "/" + kProgram;
-  std::vector<char*> args{const_cast<char*>(program.c_str())};
+  std::string program = kProgram;
+  std::vector<char*> args{program.data()};
   if (argc > 1) args.insert(args.end(), argv + 1, argv + argc);
   else args.push_back(const_cast<char*>(self.c_str()));
   args.push_back(nullptr);
@@ -144,13 +175,19 @@ int main(int argc, char** argv) {
   if (child == 0) {
     const int fd = ::dup(started[1]);  // without close-on-exec
     if (fd >= 0) ::setenv(pkstub::kStartupPipeVariable, std::to_string(fd).c_str(), 1);
-    ::execve(program.c_str(), args.data(), environ);
-    std::fprintf(stderr, "KVSETUP: cannot start %s (%s)\n", program.c_str(), std::strerror(errno));
+    // The libraries load through the folder's handle, as the program does.
+    if (const char* before = std::getenv(pkstub::kLibraryPathVariable))
+      ::setenv(pkstub::kLibraryPathBefore, before, 1);
+    const std::string handle = std::to_string(folder.fd);
+    ::setenv(pkstub::kCarriedFolderVariable, handle.c_str(), 1);
+    ::setenv(pkstub::kLibraryPathVariable, ("/proc/self/fd/" + handle).c_str(), 1);
+    ::syscall(SYS_execveat, folder.fd, kProgram, args.data(), environ, 0);
+    std::fprintf(stderr, "KVSETUP: cannot start %s/%s (%s)\n", folder.path.c_str(), kProgram, std::strerror(errno));
     ::_exit(127);
   }
   ::close(started[1]);
   if (child < 0) {
-    RemoveFolder(folder);
+    RemoveFolder(folder.fd, folder.path);
     return 1;
   }
   g_child = child;
@@ -159,7 +196,8 @@ int main(int argc, char** argv) {
   while (::read(started[0], &byte, 1) < 0 && errno == EINTR) {
   }
   ::close(started[0]);
-  RemoveFolder(folder);
+  RemoveFolder(folder.fd, folder.path);
+  ::close(folder.fd);
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

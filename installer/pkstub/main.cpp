@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <span>
 
+#include "common/desktop/ProjectAssociation.h"
 #include "installer/pkstub/StartupPipe.h"
 #include "installer/setup/Components.h"
 #include "installer/setup/Startup.h"
 #include "installer/wizard/Sequence.h"
 #include "platform/present/Backend.h"
+#include "platform/shell/Termination.h"
 
 extern "C" {
 extern const uint8_t kv_res_setupkit_begin[], kv_res_setupkit_end[];
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
       std::span(kv_res_zlibcontrol_begin, kv_res_zlibcontrol_end),
       {},
   });
+  // The windows' class is the setup's own, not the name of the (removed)
+  // file the program was started from.
+  present::SetIdentity({"KEVOR Setup", "kvsetup", 48, kevor::ProductIconPixels(48)});
   std::string error;
   auto backend = present::StartBackend(present::BackendKind::Auto, &error);
   if (std::string(backend->name()) != "sdl") {
@@ -29,10 +34,14 @@ int main(int argc, char** argv) {
     present::StopBackend();
     return 1;
   }
+  // A logout, Ctrl+C or kill ends the setup as Cancel does: the pages
+  // close, a begun install is rolled back, and the exit tells of the signal.
+  shellapi::QuitOnEndSignals();
   pkstub::wizard::FormsStartupUi ui;
-  const int rc = pkstub::RunInstaller(pkstub::JoinCommandLine({argv + 1, argv + argc}), ui,
+  int rc = pkstub::RunInstaller(pkstub::JoinCommandLine({argv + 1, argv + argc}), ui,
                                       [] { pkstub::wizard::RunPageSequence(); });
   pkstub::wizard::CloseSharedWindows();
   present::StopBackend();
+  if (const int sig = shellapi::EndSignal()) rc = 128 + sig;
   return rc;
 }

@@ -6,8 +6,7 @@
 
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
-#include "platform/fs/Files.h"
-#include "platform/fs/TextFile.h"
+#include "platform/fs/Beneath.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Clock.h"
 
@@ -92,13 +91,13 @@ void RemoveEmptyCheckKeys() {
 }  // namespace
 
 bool CanWriteSystemDir() {
-  const std::string path = AddBackslash(QuerySystemDir()) + "$check$.tmp";
-  winfs::Kill(path);
-  winfs::WriteTextLines(path, {kCheckLine});
-  const bool complete = winfs::FileLen(path).value_or(0) >= static_cast<int64_t>(std::string_view(kCheckLine).size());
-  const auto line = complete ? winfs::ReadFirstLine(path) : std::nullopt;
-  winfs::Kill(path);
-  return line && *line == kCheckLine;
+  const winfs::Beneath probe = winfs::ResolveChosen(AddBackslash(QuerySystemDir()) + "$check$.tmp");
+  winfs::RemoveBeneath(probe);
+  const std::string line = std::string(kCheckLine) + "\r\n";
+  const bool written = winfs::WriteBeneath(probe, line);
+  const bool same = written && winfs::ReadBeneath(probe, 1024) == line;
+  winfs::RemoveBeneath(probe);
+  return same;
 }
 
 bool CanWriteRegistry() {

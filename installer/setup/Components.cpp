@@ -1,14 +1,20 @@
 #include "installer/setup/Components.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "common/desktop/ProjectAssociation.h"
 #include "controls/services/Mod_Global.h"
+#include "installer/setup/InstalledFiles.h"
+#include "installer/setup/RuntimeLibrary.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
+#include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
@@ -30,23 +36,38 @@ HelperResources& Resources() {
 }
 
 
+std::string_view Bytes(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// A helper file, made beneath the user base without following a link.
 bool WriteResource(const std::string& path, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return false;
-  return winfs::WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return winfs::WriteBeneath(winfs::ResolveChosen(path), Bytes(bytes));
+}
+
+int64_t PlacedLength(const std::string& path) {
+  struct stat st {};
+  return winfs::StatBeneath(winfs::ResolveChosen(path), &st) && S_ISREG(st.st_mode) ? st.st_size : 0;
 }
 
 void EnsureSetupKit() {
   const std::string kit = SystemHelperFile(kSetupKitFile);
-  if (winfs::FileLen(kit).value_or(0) == 0) WriteResource(kit, Resources().setupKit);
+  if (PlacedLength(kit) == 0) WriteResource(kit, Resources().setupKit);
 }
 
 using KitCall = int16_t (*)(const char*);
 
-// A function of the setup kit in the system folder, bound by name.
+// A function of the setup kit in the system folder, bound by name; loaded
+// through a handle opened without following links.
 KitCall BindKit(const char* function) {
-  const std::string kit = SystemHelperFile(kSetupKitFile);
-  if (winfs::FileLen(kit).value_or(0) == 0) return nullptr;
-  void* lib = ::dlopen(winfs::Resolve(kit).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const int fd = winfs::OpenBeneath(winfs::ResolveChosen(SystemHelperFile(kSetupKitFile)), O_RDONLY);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* lib = nullptr;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    lib = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ::close(fd);
   return lib ? reinterpret_cast<KitCall>(::dlsym(lib, function)) : nullptr;
 }
 
@@ -93,8 +114,27 @@ const HelperResources& GetHelperResources() { return Resources(); }
 void ExtractHelperFiles() {
   EnsureSetupKit();
   const std::string zlib = SystemHelperFile(kZlibControlFile);
-  if (winfs::FileLen(zlib).value_or(0) != 0) return;
+  if (PlacedLength(zlib) != 0) return;
   if (WriteResource(zlib, Resources().zlibControl)) CallKit("DLLSelfRegister", zlib);
+}
+
+void RecordHelperFiles() {
+  SetupState& s = State();
+  const std::pair<const char*, std::span<const uint8_t>> helpers[] = {
+      {kZlibControlFile, Resources().zlibControl},
+      {kSetupKitFile, Resources().setupKit},
+      {nullptr, Resources().runtimeLibrary},
+  };
+  for (const auto& [name, carried] : helpers) {
+    const std::string path = name ? SystemHelperFile(name) : AddBackslash(QuerySystemDir()) + RuntimeLibraryName;
+    const auto found = RecordPlacedFile(path);
+    if (!found) continue;
+    const InstalledFile ours = RecordBytes(path, Bytes(carried));
+    const InstalledFile* before = FindRecord(s.Previous, path);
+    const bool same = (!carried.empty() && found->size == ours.size && found->checksum == ours.checksum) ||
+                      (before && found->size == before->size && found->checksum == before->checksum);
+    if (same) PutRecord(s.Installed, *found);
+  }
 }
 
 int16_t RegisterComponent(std::string_view path) {

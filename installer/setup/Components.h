@@ -43,6 +43,10 @@ const HelperResources& GetHelperResources();
 // Writes the setup kit into the system folder when it is missing or empty,
 // and the zlib control when it is missing or empty, registering it then.
 void ExtractHelperFiles();
+// Records (State().Installed) each helper file that is the carried one, or
+// the one an earlier install of this setup recorded: the uninstaller
+// removes only those.
+void RecordHelperFiles();
 
 // Registration statuses the engine words.
 enum RegisterStatus : int16_t {

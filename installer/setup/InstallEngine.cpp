@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +20,7 @@
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/Components.h"
 #include "installer/setup/FileTimes.h"
+#include "installer/setup/InstalledFiles.h"
 #include "installer/setup/MemberReadAhead.h"
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
@@ -27,6 +31,7 @@
 #include "installer/setup/TextUtilities.h"
 #include "installer/setup/UninstallManifest.h"
 #include "platform/automation/Error.h"
+#include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/FolderCursor.h"
 #include "platform/fs/Paths.h"
@@ -64,7 +69,37 @@ std::string Shown(const std::string& path) {
   return path.substr(0, head) + " ... " + path.substr(tail);
 }
 
-std::string FolderError(const std::string& folder) {
+// A size as a person reads it.
+std::string Megabytes(uint64_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return buf;
+}
+
+// The cause of a failed write or folder, when the system told one a person
+// can act on: a full disk (with the space needed and free), a read-only
+// place, or a link in the way; empty otherwise.
+std::string Cause(int error, const std::string& folder, uint64_t needed) {
+  const std::string where = Shown(winfs::ShownPath(folder));
+  if (error == ENOSPC || error == EDQUOT) {
+    struct statvfs vfs {};
+    std::string free;
+    if (::statvfs(winfs::ToLinux(folder).c_str(), &vfs) == 0)
+      free = ", frei sind " + Megabytes(static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize);
+    return "Auf dem Datentr\xC3\xA4ger von " + where + " ist nicht gen\xC3\xBCgend Platz: ben\xC3\xB6tigt werden " +
+           Megabytes(needed) + free + ". Bitte schaffen Sie Platz und f\xC3\xBChren Sie das Setup erneut aus.";
+  }
+  if (error == EROFS || error == EACCES || error == EPERM)
+    return "Der Ordner " + where + " ist schreibgesch\xC3\xBCtzt: Sie d\xC3\xBCrfen dort nichts anlegen.";
+  if (error == ELOOP || error == ENOTDIR)
+    return "Im Pfad " + where + " liegt eine Verkn\xC3\xBCpfung (ein symbolischer Link) oder eine Datei, wo ein "
+           "Ordner sein sollte. Das Setup folgt ihr nicht und schreibt dort nichts.";
+  return {};
+}
+
+std::string FolderError(const std::string& folder, int error) {
+  const std::string cause = Cause(error, folder, 0);
+  if (!cause.empty()) return std::string("Fehler beim Anlegen folgendes Verzeichnisses:") + kCrLf + Shown(folder) + kCrLf + cause;
   return std::string("Fehler beim Anlegen folgendes Verzeichnisses:") + kCrLf + Shown(folder) + kCrLf +
          "Entweder besitzen Sie nicht die Berechtigung, Verzeichnisse an diesem Ort anzulegen oder der "
          "Verzeichnisname ist ung\xC3\xBCltig! Dieser Fehler ist schwerwiegend und sollte durch einen Anruf bei "
@@ -79,10 +114,12 @@ std::string InUseError(const std::string& target) {
          "unserer Hotline (" + Hotline() + ") melden.";
 }
 
-std::string CopyError(const std::string& target) {
+std::string CopyError(const std::string& target, int error = 0, const std::string& folder = {}, uint64_t needed = 0) {
+  const std::string cause = Cause(error, folder, needed);
   return std::string("Fehler beim Kopieren einer Datei:") + kCrLf + Shown(target) + kCrLf +
-         "Entweder besitzen Sie nicht die Berechtigung, Dateien an diesem Ort anzulegen oder der Dateiname ist "
-         "ung\xC3\xBCltig!";
+         (cause.empty() ? "Entweder besitzen Sie nicht die Berechtigung, Dateien an diesem Ort anzulegen oder der "
+                          "Dateiname ist ung\xC3\xBCltig!"
+                        : cause);
 }
 
 std::string NameError(const SetupFileEntry& e) {
@@ -215,6 +252,7 @@ bool TooLong(size_t folderLength, const std::string& name) {
 struct MacroFolder {
   std::string text;  // Windows-style, as the messages and registry rows show it
   std::filesystem::path linux;
+  std::vector<std::string> prefix;  // from the cursor's root down to the folder
   std::unique_ptr<winfs::FolderCursor> cursor;
 };
 
@@ -264,6 +302,7 @@ class Engine {
     archive_.reset();
     winfs::Kill(temp_);
     if (installData_) writeUninstallData();
+    writeRecords();
 
     s_.PageResult = page_.CancelRequested ? kPageCancel : kPageNext;
     page_.EngineBusy = false;
@@ -320,11 +359,19 @@ class Engine {
     MacroFolder& f = macros_[m];
     if (f.cursor) return f;
     f.text = MacroFolderPath(m, s_.InstallDir);
-    // The macro's own folder is the user's and the system's choice; below
-    // it every folder is made and opened without following links.
-    CreateDirTree(f.text);
-    f.linux = winfs::Resolve(f.text);
-    f.cursor = std::make_unique<winfs::FolderCursor>(f.linux);
+    // On the program's own drives every folder from the drive's down is made
+    // and opened beneath its parent without following links (a link planted
+    // at "C:\KEVOR" stops the install there); a Linux folder is the person's
+    // choice, and only below it nothing is followed.
+    if (const winfs::Beneath place = winfs::ResolvePrivate(f.text); place.ok()) {
+      f.prefix = place.parts;
+      f.linux = place.shown();
+      f.cursor = std::make_unique<winfs::FolderCursor>(place.root);
+    } else {
+      CreateDirTree(f.text);
+      f.linux = winfs::Resolve(f.text);
+      f.cursor = std::make_unique<winfs::FolderCursor>(f.linux);
+    }
     return f;
   }
 
@@ -352,6 +399,7 @@ class Engine {
     place_.folder = JoinFolder(place_.root->text, *place_.parts);
     place_.linuxLength = place_.root->linux.native().size();
     for (const std::string& part : *place_.parts) place_.linuxLength += 1 + part.size();
+    place_.parts->insert(place_.parts->begin(), place_.root->prefix.begin(), place_.root->prefix.end());
     return place_;
   }
 
@@ -397,8 +445,10 @@ class Engine {
         pump();
         if (!copyOne(p_.components[ref.component], *e, w, n)) return false;
       }
-      if (page_.CancelRequested) break;
       pump();
+      // A logout or kill (TERM, INT, HUP) ends the copy as Cancel does.
+      if (win::QuitRequested()) page_.CancelRequested = true;
+      if (page_.CancelRequested) break;
     }
     return true;
   }
@@ -427,7 +477,7 @@ class Engine {
     if (!place.parts || TooLong(place.linuxLength, e.name)) return report(NameError(e));
     if (place.dir < 0) place.dir = place.root->cursor->MoveTo(*place.parts, true);
     const int dir = place.dir;
-    if (dir < 0 && !place.appData && !report(FolderError(place.folder))) return false;
+    if (dir < 0 && !place.appData && !report(FolderError(place.folder, errno))) return false;
     const std::string target = AddBackslash(place.folder) + e.name;
     bool absent = false;  // known not to be there: made without a look
     const std::string leaf = dir >= 0 ? place.root->cursor->Entry(e.name, &absent) : e.name;
@@ -447,9 +497,17 @@ class Engine {
     pump();
 
     int64_t length = 0;
+    int error = 0;
     const auto existing = absent ? std::nullopt : FileStatus(dir, leaf);
-    if (existing && keep(e, *existing)) {
+    const InstalledFile* before = existing ? FindRecord(s_.Previous, target) : nullptr;
+    if (before && !StillAsRecorded(*before, dir, leaf)) {
+      // Changed by the person since the earlier install: theirs, kept.
       length = existing->st_size;
+      s_.KeptFiles.push_back(winfs::ShownPath(target));
+      PutRecord(s_.Installed, *before);
+    } else if (existing && keep(e, *existing)) {
+      length = existing->st_size;
+      if (auto r = RecordFile(dir, leaf, target)) PutRecord(s_.Installed, std::move(*r));
     } else if (dir >= 0) {
       // Replace: writable first, as the target may be read-only; a link or
       // folder in its place is not followed.
@@ -459,14 +517,18 @@ class Engine {
       if (e.size == 0) return true;
       // Last-access and last-write time (this file system keeps no creation time).
       const timespec times[2] = {FromFileTime(e.accessTime), FromFileTime(e.writeTime)};
+      errno = 0;
       if (archive_ && extract(e, w, dir, leaf, times)) {
         place.root->cursor->Added(leaf);
         length = e.size;
+        if (auto r = RecordFile(dir, leaf, target)) PutRecord(s_.Installed, std::move(*r));
+      } else {
+        error = errno;
       }
     } else if (e.size == 0) {
       return true;
     }
-    if (length <= 0) return report(CopyError(target));
+    if (length <= 0) return report(CopyError(target, error, place.folder, static_cast<uint64_t>(e.size)));
     return finishFile(comp, e, target, length);
   }
 
@@ -535,7 +597,7 @@ class Engine {
       w.text("", "\"" + target + "\" \"%1\"");
     }
     // The desktop's entry, MIME type, handler and icon, where the shortcuts go.
-    shellapi::WriteDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(target)),
+    shellapi::InstallDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(target)),
                                       winshell::ApplicationsFolder().parent_path());
   }
 
@@ -549,6 +611,15 @@ class Engine {
         return false;
     }
     return true;
+  }
+
+  // The manifest again, now with what this install put in place; what an
+  // earlier install recorded of files it did not touch stays recorded.
+  void writeRecords() {
+    if (s_.ManifestPath.empty()) return;
+    for (const InstalledFile& r : s_.Previous)
+      if (!FindRecord(s_.Installed, r.target)) s_.Installed.push_back(r);
+    WriteUninstallManifest(s_.ManifestPath, s_.PackedDirectory, TimeSeededRandom(), s_.Installed);
   }
 
   void writeUninstallData() {

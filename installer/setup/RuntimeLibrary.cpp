@@ -1,11 +1,13 @@
 #include "installer/setup/RuntimeLibrary.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "installer/setup/Components.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
-#include "platform/fs/Files.h"
+#include "platform/fs/Beneath.h"
 
 namespace pkstub {
 
@@ -18,12 +20,14 @@ constexpr int64_t kMinLibraryBytes = 1000;
 
 void EnsureRuntimeLibrary() {
   const std::string installed = AddBackslash(QuerySystemDir()) + RuntimeLibraryName;
-  if (winfs::FileLen(installed).value_or(0) >= kMinLibraryBytes) return;
+  struct stat st {};
+  const winfs::Beneath place = winfs::ResolveChosen(installed);
+  if (winfs::StatBeneath(place, &st) && S_ISREG(st.st_mode) && st.st_size >= kMinLibraryBytes) return;
   // Only the copy the installer carries in itself: a file lying beside the
   // installer could be anyone's.
   const auto carried = GetHelperResources().runtimeLibrary;
   if (static_cast<int64_t>(carried.size()) > kMinLibraryBytes)
-    winfs::WriteFileBytes(installed, std::string_view(reinterpret_cast<const char*>(carried.data()), carried.size()));
+    winfs::WriteBeneath(place, std::string_view(reinterpret_cast<const char*>(carried.data()), carried.size()));
 }
 
 }  // namespace pkstub

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/setup/InstalledFiles.h"
 #include "installer/setup/SetupRecords.h"
 
 namespace pkstub {
@@ -44,6 +45,9 @@ struct SetupState {
   int32_t ErrorMode = kErrorAsk;
   std::vector<std::string> ErrorList;
   bool NoDesktopLink = false;  // a desktop link was asked for, but the user has no desktop folder
+  InstalledFiles Installed;    // what this install put in place (and the helper files it owns)
+  InstalledFiles Previous;     // what an earlier install of the same setup recorded
+  std::vector<std::string> KeptFiles;  // Linux names of files the person changed, kept over the install
   int32_t ErrorCount() const { return static_cast<int32_t>(ErrorList.size()); }
 };
 

@@ -1,7 +1,12 @@
 #include "installer/setup/Startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "installer/setup/AccessChecks.h"
 #include "installer/setup/Components.h"
@@ -119,16 +124,20 @@ void RemoveStartTraces() {
 void BeginInstall() {
   SetupState& s = State();
   s.InstallBegan = true;
-  winfs::MkDir(EnsureAppData());
-  winfs::MkDir(s.InstallerDataDir);
-  winfs::MkDir(s.ManifestDir);
+  // Each folder beneath the user base made without following a link.
+  for (const std::string& folder : {EnsureAppData(), s.InstallerDataDir, s.ManifestDir})
+    winfs::MakeFoldersBeneath(winfs::ResolveChosen(folder));
   EnsureRuntimeLibrary();
   ExtractHelperFiles();
   const SetupProfile& p = s.profile;
   if (p.uninstallInfo == 1 && IsPlainSetupId(p.setupID)) {
-    if (auto manifest = UninstallManifestPath(s.ManifestDir, p.setupID);
-        manifest && WriteUninstallManifest(*manifest, s.PackedDirectory, TimeSeededRandom()))
-      s.ManifestPath = *manifest;
+    if (auto manifest = UninstallManifestPath(s.ManifestDir, p.setupID)) {
+      // An earlier install's records tell what the person changed since.
+      if (auto earlier = ReadUninstallManifest(*manifest)) s.Previous = std::move(earlier->records);
+      RecordHelperFiles();
+      if (WriteUninstallManifest(*manifest, s.PackedDirectory, TimeSeededRandom(), s.Installed))
+        s.ManifestPath = *manifest;
+    }
   }
 }
 
@@ -152,11 +161,15 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
   s.ManifestDir = AddBackslash(s.InstallerDataDir) + "Projects";
 
   std::string reasons;
-  if (!CanWriteSystemDir()) reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis.";
+  // Each reason names the place on this machine that cannot be written.
+  if (!CanWriteSystemDir())
+    reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis: in " + winfs::ShownPath(QuerySystemDir()) +
+              " kann nicht geschrieben werden (schreibgesch\xC3\xBCtzt, voll oder nicht vorhanden).";
   if (!CanWriteRegistry()) {
     if (!reasons.empty()) reasons += kCrLf;
     reasons += "Systemkomponenten k\xC3\xB6nnen in Registry nicht angemeldet werden. Der Zugriff auf die "
-               "Systemregistrierung ist eingeschr\xC3\xA4nkt oder gesperrt.";
+               "Systemregistrierung ist eingeschr\xC3\xA4nkt oder gesperrt: " + winreg::StoreFile().string() +
+               " kann nicht geschrieben werden.";
   }
   if (!reasons.empty()) {
     ui.Warn(AccessText(reasons), "Abruch des Setups");
@@ -171,9 +184,41 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
 
 }  // namespace
 
+namespace {
+
+// The folders in the home folder that hold the user base, its drive C: and
+// the settings, which are not there yet: a start that ends before the
+// install removes them again (each only while empty). None for a base of
+// the caller's choice or a test run.
+std::vector<std::filesystem::path> MissingHomeFolders() {
+  const char* home = std::getenv("HOME");
+  const char* test = std::getenv("KV_TEST");
+  if (!home || *home != '/' || std::getenv("KV_USER_BASE") || (test && std::string_view(test) == "1")) return {};
+  const auto xdg = [&](const char* variable, const char* fallback) {
+    const char* v = std::getenv(variable);
+    return v && *v == '/' ? std::filesystem::path(v) : std::filesystem::path(home) / fallback;
+  };
+  const std::filesystem::path data = xdg("XDG_DATA_HOME", ".local/share");
+  const std::filesystem::path config = xdg("XDG_CONFIG_HOME", ".config");
+  const std::filesystem::path cache = xdg("XDG_CACHE_HOME", ".cache");
+  std::vector<std::filesystem::path> missing;
+  for (const auto& f : {data / "kevor3d" / "c", data / "kevor3d", data, data.parent_path(), config / "kevor3d", config,
+                        cache / "kevor3d", cache}) {
+    struct stat st {};
+    if (::lstat(f.c_str(), &st) != 0 && errno == ENOENT) missing.push_back(f);
+  }
+  return missing;  // the deepest of each chain first
+}
+
+}  // namespace
+
 int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages) {
+  const auto missing = MissingHomeFolders();
   const int rc = Start(commandLine, ui, pages);
-  if (!State().InstallBegan) RemoveStartTraces();
+  if (!State().InstallBegan) {
+    RemoveStartTraces();
+    for (const auto& folder : missing) ::rmdir(folder.c_str());  // only while empty
+  }
   return rc;
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "installer/setup/TextUtilities.h"
+#include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
 #include "platform/text/Numbers.h"
 
@@ -26,12 +27,43 @@ std::optional<std::string> UninstallManifestPath(std::string_view manifestDir, s
   return AddBackslash(manifestDir) + std::string(setupID) + ".KEY";
 }
 
-bool WriteUninstallManifest(std::string_view path, std::span<const uint8_t> packedDirectory, double unit) {
+namespace {
+constexpr std::string_view kRecordsMark = "KVR1";
+constexpr size_t kMaxManifestBytes = 64u << 20;
+}  // namespace
+
+bool WriteUninstallManifest(std::string_view path, std::span<const uint8_t> packedDirectory, double unit,
+                            const InstalledFiles& records) {
   if (packedDirectory.empty()) return false;
   std::string bytes(packedDirectory.begin(), packedDirectory.end());
   bytes[0] = static_cast<char>(ManifestFirstByte(unit));
-  winfs::Kill(path);
-  return winfs::WriteFileBytes(path, bytes);
+  const std::string text = EncodeRecords(records);
+  if (text.size() >= kMaxManifestBytes) return false;
+  bytes += text;
+  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((text.size() >> shift) & 0xFF);
+  bytes += kRecordsMark;
+  return winfs::WriteBeneath(winfs::ResolveChosen(path), bytes);
+}
+
+std::optional<UninstallManifest> ReadUninstallManifest(std::string_view path) {
+  const auto bytes = winfs::ReadBeneath(winfs::ResolveChosen(path), kMaxManifestBytes);
+  if (!bytes) return std::nullopt;
+  UninstallManifest m;
+  std::string_view packed = *bytes;
+  if (packed.size() >= 8 && packed.substr(packed.size() - 4) == kRecordsMark) {
+    size_t length = 0;
+    for (int i = 0; i < 4; ++i)
+      length |= static_cast<size_t>(static_cast<unsigned char>(packed[packed.size() - 8 + i])) << (8 * i);
+    if (length <= packed.size() - 8) {
+      auto records = DecodeRecords(packed.substr(packed.size() - 8 - length, length));
+      if (records) {
+        m.records = std::move(*records);
+        packed = packed.substr(0, packed.size() - 8 - length);
+      }
+    }
+  }
+  m.packedDirectory.assign(packed.begin(), packed.end());
+  return m;
 }
 
 }  // namespace pkstub

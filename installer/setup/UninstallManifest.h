@@ -1,5 +1,7 @@
 // The uninstall manifest: the archive's compressed directory as stored, its
-// first byte replaced by a random one, for the separate uninstaller.
+// first byte replaced by a random one, for the separate uninstaller; behind
+// it the records of the files the install put in place (size, time and
+// checksum of each), their length (4 bytes, little-endian) and "KVR1".
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "installer/setup/InstalledFiles.h"
 
 namespace pkstub {
 
@@ -21,7 +26,16 @@ double TimeSeededRandom();
 // outside the manifest folder.
 std::optional<std::string> UninstallManifestPath(std::string_view manifestDir, std::string_view setupID);
 
-// Replaces any file at `path`. False when it cannot be written.
-bool WriteUninstallManifest(std::string_view path, std::span<const uint8_t> packedDirectory, double unit);
+// Replaces any file at `path` (opened as ResolveChosen does: no link from the
+// user base down is followed). False when it cannot be written.
+bool WriteUninstallManifest(std::string_view path, std::span<const uint8_t> packedDirectory, double unit,
+                            const InstalledFiles& records = {});
+
+struct UninstallManifest {
+  std::vector<uint8_t> packedDirectory;  // first byte as written (random)
+  InstalledFiles records;                // none in a manifest of an older setup
+};
+// The manifest at `path`, opened as above; none when it cannot be read.
+std::optional<UninstallManifest> ReadUninstallManifest(std::string_view path);
 
 }  // namespace pkstub

@@ -97,10 +97,27 @@ TEST_F(InstallerFolders, ManifestIsThePackedDirectoryWithARandomFirstByte) {
   ASSERT_EQ(path, "C:\\Projects\\ZMX3D.KEY");
   const auto packed = Pattern(300, 1);
   Write(*path, 10, 'x');  // replaced
-  ASSERT_TRUE(WriteUninstallManifest(*path, packed, 0.5));
+  const InstalledFiles records{{"C:\\KEVOR\\a.txt", 12, 1700000000, 0xDEADBEEF}, {"C:\\KEVOR\\b c.txt", 0, -5, 1}};
+  ASSERT_TRUE(WriteUninstallManifest(*path, packed, 0.5, records));
   std::string expected(packed.begin(), packed.end());
   expected[0] = static_cast<char>(130);
-  EXPECT_EQ(Content(*path), expected);
+  const std::string text = "12\t1700000000\tdeadbeef\tC:\\KEVOR\\a.txt\n0\t-5\t00000001\tC:\\KEVOR\\b c.txt\n";
+  const std::string length{static_cast<char>(text.size()), 0, 0, 0};
+  EXPECT_EQ(Content(*path), expected + text + length + "KVR1");
+  const auto read = ReadUninstallManifest(*path);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->packedDirectory, std::vector<uint8_t>(expected.begin(), expected.end()));
+  ASSERT_EQ(read->records.size(), 2u);
+  EXPECT_EQ(read->records[1].target, "C:\\KEVOR\\b c.txt");
+  EXPECT_EQ(read->records[0].checksum, 0xDEADBEEFu);
+  // A manifest of an older setup (no records) and damaged records read as the directory alone.
+  const std::string damaged = expected + "x\tbad\n" + std::string{6, 0, 0, 0} + "KVR1";
+  for (const std::string& bytes : {expected, damaged}) {
+    ASSERT_TRUE(winfs::WriteFileBytes(*path, bytes));
+    const auto old = ReadUninstallManifest(*path);
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->records.empty());
+  }
 }
 
 TEST_F(InstallerFolders, ManifestNameStaysInsideTheManifestFolder) {

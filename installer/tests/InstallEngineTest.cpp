@@ -13,6 +13,7 @@
 #include "installer/tests/SampleArchive.h"
 #include "installer/wizard/WizardForms.h"
 #include "platform/shell/Shortcuts.h"
+#include "platform/win/MessageLoop.h"
 
 namespace {
 
@@ -127,7 +128,9 @@ TEST_F(Install, FoldersWithBlanksQuotesAndShellCharactersWorkThroughTheDesktopEn
   if (!validator) std::cout << "note: desktop-file-validate is not installed (scripts/setup.sh)\n";
   if (!launcher) std::cout << "note: gio is not installed (scripts/setup.sh)\n";
   const std::string script = "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$1\" > \"${0%/*}/started\"\n";
-  for (const char* folder : {"C:\\Meine Programme\\KEVOR", "C:\\Sagt \"Hallo\"", "C:\\It's $HOME `id` & (more); #1",
+  // A double quote would never reach the program (its command line drops them).
+  EXPECT_EQ(wizard::UnusableInstallDir("C:\\Sagt \"Hallo\""), "'\"'");
+  for (const char* folder : {"C:\\Meine Programme\\KEVOR", "C:\\It's $HOME `id` & (more); #1",
                              "C:\\a=b\\c~d <e> *?|"}) {
     SCOPED_TRACE(folder);
     SetUp();
@@ -261,6 +264,42 @@ TEST_F(Install, CancelAfterAFileStillLeavesTheUninstallData) {
   EXPECT_EQ(installed, 1);
   EXPECT_EQ(RegText(HKLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D", "DisplayName"),
             "3D-Zimmerix Setup");
+}
+
+// A logout or kill during the copy (the signal asks the loops to end) ends it as Cancel does.
+TEST_F(Install, AQuitDuringTheCopyEndsItAsCancelDoes) {
+  Sample s;
+  Load(s.packer.build());
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  page.onItem = [&](const std::string& item) {
+    if (item.rfind("Entpacke", 0) == 0) win::PostQuitMessage(0);
+  };
+  InstallFiles(page);
+  EXPECT_EQ(State().PageResult, kPageCancel);
+  EXPECT_EQ(page.count("Entpacke"), 1u);
+}
+
+// A link planted where the install folder goes is not followed: nothing is
+// written behind it, and the message names the place and the cause.
+TEST_F(Install, ALinkInPlaceOfTheInstallFolderStopsThatPart) {
+  namespace fs = std::filesystem;
+  const fs::path outside = winfs::Resolve("C:\\outside");
+  fs::create_directories(outside);
+  ASSERT_TRUE(winfs::WriteFileBytes("C:\\outside\\zimview.exe", "the person's own"));
+  fs::create_directory_symlink(outside, winfs::Resolve("C:\\KEVOR"));
+  Sample s;
+  Load(s.packer.build());
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  InstallFiles(page);
+  EXPECT_EQ(winfs::ReadFileBytes("C:\\outside\\zimview.exe"), "the person's own");
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(outside)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+  ASSERT_FALSE(State().ErrorList.empty());
+  EXPECT_NE(State().ErrorList[0].find("symbolischer Link"), std::string::npos) << State().ErrorList[0];
+  EXPECT_NE(State().ErrorList[0].find(winfs::ShownPath("C:\\KEVOR")), std::string::npos) << State().ErrorList[0];
 }
 
 TEST_F(Install, CorruptMemberIsACopyErrorAndLeavesNothingHalfWritten) {

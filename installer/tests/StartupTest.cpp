@@ -79,8 +79,14 @@ TEST_F(Startup, BothWriteTestsFailingGiveOneMessageWithBothReasons) {
   EXPECT_EQ(RunInstaller(path.string(), ui, [] { FAIL(); }), 1);
   ASSERT_EQ(ui.warnings.size(), 1u);
   EXPECT_EQ(ui.warnings[0].second, "Abruch des Setups");
-  EXPECT_NE(ui.warnings[0].first.find("Administrator!\r\n\r\nEingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis.\r\n"
-                                      "Systemkomponenten k\xC3\xB6nnen in Registry nicht angemeldet werden."),
+  // Each reason names its place on this machine.
+  EXPECT_NE(ui.warnings[0].first.find("Administrator!\r\n\r\nEingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis: in " +
+                                      winfs::ShownPath("C:\\WINDOWS\\SYSTEM32") + " kann nicht geschrieben werden"),
+            std::string::npos)
+      << ui.warnings[0].first;
+  EXPECT_NE(ui.warnings[0].first.find("Systemkomponenten k\xC3\xB6nnen in Registry nicht angemeldet werden. Der Zugriff "
+                                      "auf die Systemregistrierung ist eingeschr\xC3\xA4nkt oder gesperrt: " +
+                                      (archiveDir_.path() / "no-such-folder" / "registry").string()),
             std::string::npos)
       << ui.warnings[0].first;
 }

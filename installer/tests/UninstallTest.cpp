@@ -8,6 +8,9 @@
 #include <atomic>
 #include <thread>
 
+#include "installer/setup/Components.h"
+#include "installer/setup/RuntimeLibrary.h"
+#include "installer/setup/SystemFolders.h"
 #include "installer/setup/UninstallManifest.h"
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
@@ -58,7 +61,7 @@ class Uninstall : public InstallRoot {
     const std::string manifest = *UninstallManifestPath(State().ManifestDir, archive.profile.setupID);
     winfs::MkDir(State().InstallerDataDir);
     winfs::MkDir(State().ManifestDir);
-    EXPECT_TRUE(WriteUninstallManifest(manifest, archive.packedDirectory, 0.7));
+    EXPECT_TRUE(WriteUninstallManifest(manifest, archive.packedDirectory, 0.7, State().Installed));
     return manifest;
   }
 };
@@ -193,7 +196,7 @@ TEST_F(UninstallLinks, APlantedLinkIsNeitherEnteredNorFollowed) {
     ScriptedUi ui;
     kvuninst::RunUninstaller(manifest, ui);
     EXPECT_EQ(Listed(outside), before);
-    EXPECT_NE(ui.told.find(std::string(c.keptReport) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;
+    EXPECT_NE(ui.told.find(winfs::ShownPath(c.keptReport) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;
     std::filesystem::remove_all(outside);
     std::filesystem::remove_all(winfs::Resolve("C:\\KEVOR"));
   }
@@ -225,6 +228,104 @@ TEST_F(UninstallLinks, AFolderSwappedForALinkDuringTheRunLeavesTheOutsideAlone) 
     fs::remove_all(outside);
     fs::remove_all(winfs::Resolve("C:\\KEVOR"));
   }
+}
+
+// Links planted above the install's folders: at the Windows folder (above
+// the system folder and its helper files) and at the manifest's folder.
+TEST_F(UninstallLinks, LinksAboveTheSystemAndTheManifestFolderLeadNowhere) {
+  namespace fs = std::filesystem;
+  for (const char* linked : {"C:\\WINDOWS", "C:\\Users\\Test\\AppData\\KEVOR Installer\\Projects"}) {
+    SCOPED_TRACE(linked);
+    ProjectSetup setup;
+    const std::string manifest = Installed(setup.packer);
+    for (const char* helper : {kSetupKitFile, kZlibControlFile, RuntimeLibraryName})
+      ASSERT_TRUE(winfs::WriteFileBytes(SystemHelperFile(helper), "someone's"));
+    const auto outside = CopyOutside(linked);
+    const auto before = Listed(outside);
+    ASSERT_FALSE(before.empty());
+    fs::remove_all(winfs::Resolve(linked));
+    fs::create_directory_symlink(outside, winfs::Resolve(linked));
+    ScriptedUi ui;
+    kvuninst::RunUninstaller(manifest, ui);
+    EXPECT_EQ(Listed(outside), before) << ui.told;
+    fs::remove(winfs::Resolve(linked));
+    fs::remove_all(outside);
+    fs::remove_all(winfs::Resolve("C:\\KEVOR"));
+  }
+}
+
+TEST_F(Uninstall, HelperFilesGoOnlyWhenTheyAreTheOnesRecorded) {
+  ProjectSetup setup;
+  const std::string ours = SystemHelperFile(kSetupKitFile), other = SystemHelperFile(kZlibControlFile),
+                    changed = SystemHelperFile(RuntimeLibraryName);
+  for (const std::string& f : {ours, other, changed}) ASSERT_TRUE(winfs::WriteFileBytes(f, "carried bytes"));
+  for (const std::string& f : {ours, changed}) PutRecord(State().Installed, *RecordPlacedFile(f));
+  ASSERT_TRUE(winfs::WriteFileBytes(changed, "carried bytez"));  // same size, other content
+  const std::string manifest = Installed(setup.packer);
+  ScriptedUi ui;
+  const auto result = kvuninst::RunUninstaller(manifest, ui);
+  EXPECT_FALSE(winfs::FileExists(ours));
+  EXPECT_TRUE(winfs::FileExists(other)) << "not recorded: not ours";
+  EXPECT_TRUE(winfs::FileExists(changed)) << "changed since";
+  EXPECT_NE(ui.told.find(winfs::ShownPath(changed)), std::string::npos) << ui.told;
+}
+
+// A second install over the first keeps what the person changed since,
+// says so with the Linux names, and the uninstaller keeps it too.
+TEST_F(Uninstall, AReinstallKeepsChangedFilesAndTheUninstallerToo) {
+  ProjectSetup setup;
+  const std::string manifest = Installed(setup.packer);
+  const std::string changed = "C:\\KEVOR\\Projekte\\a.txt";
+  const auto original = Read(changed);
+  ASSERT_TRUE(original);
+  std::string mine(original->begin(), original->end());
+  mine[0] = static_cast<char>(mine[0] + 1);  // saved by the person: same size, new time
+  ASSERT_TRUE(winfs::WriteFileBytes(changed, mine));
+
+  // The second install, as start-up begins it: the earlier records first.
+  State().Previous = ReadUninstallManifest(manifest)->records;
+  ASSERT_NE(FindRecord(State().Previous, changed), nullptr);
+  State().Installed.clear();
+  const std::string again = Installed(setup.packer);
+  EXPECT_EQ(winfs::ReadFileBytes(changed), mine);
+  EXPECT_EQ(State().KeptFiles, std::vector<std::string>{winfs::ShownPath(changed)});
+
+  ScriptedUi ui;
+  const auto result = kvuninst::RunUninstaller(again, ui);
+  EXPECT_EQ(winfs::ReadFileBytes(changed), mine);
+  EXPECT_NE(ui.told.find(winfs::ShownPath(changed) + " (seit der Installation ge"), std::string::npos) << ui.told;
+}
+
+// Killed after the files (the rows that lead to the uninstall still there):
+// a second run finishes, and what it tells is true.
+TEST_F(Uninstall, ASecondRunFinishesWhatAKilledOneLeft) {
+  ProjectSetup setup;
+  const std::string manifest = Installed(setup.packer);
+  ASSERT_TRUE(winfs::Kill("C:\\KEVOR\\a.txt"));
+  ASSERT_TRUE(winfs::Kill("C:\\KEVOR\\Projekte\\b.txt"));
+  ScriptedUi ui;
+  const auto result = kvuninst::RunUninstaller(manifest, ui);
+  EXPECT_TRUE(result.kept.empty()) << ui.told;
+  EXPECT_FALSE(winfs::FolderExists("C:\\KEVOR"));
+  EXPECT_FALSE(winfs::FileExists(manifest));
+  EXPECT_FALSE(KeyExists(CLS_Registry::HKEY_LOCAL_MACHINE, "Software\\KEVOR\\Installer\\PROJ"));
+  EXPECT_NE(ui.told.find("wurde entfernt."), std::string::npos) << ui.told;
+}
+
+// Installed in a folder of the person's choice: what the program wrote in its
+// own data folder (the language file, the work folder) and the folders the
+// install made above its folder go as well.
+TEST_F(Uninstall, FromAFolderOfThePersonsChoiceNothingTheSystemMadeStays) {
+  State().InstallDir = "C:\\Programme\\Meine\\KEVOR 3D";
+  const std::string manifest = Installed();
+  ASSERT_TRUE(winfs::FileExists("C:\\Programme\\Meine\\KEVOR 3D\\zimview.exe"));
+  winfs::MkDir("C:\\KEVOR");
+  winfs::MkDir("C:\\KEVOR\\KV3DTMP");
+  ASSERT_TRUE(winfs::WriteFileBytes("C:\\KEVOR\\lang.ini", "[Sprache]\r\n"));
+  ScriptedUi ui;
+  const auto result = kvuninst::RunUninstaller(manifest, ui);
+  EXPECT_TRUE(result.kept.empty()) << ui.told;
+  for (const char* gone : {"C:\\KEVOR", "C:\\Programme"}) EXPECT_FALSE(winfs::FolderExists(gone)) << gone;
 }
 
 }  // namespace

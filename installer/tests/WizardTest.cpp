@@ -16,6 +16,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Modal.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
@@ -218,6 +219,12 @@ TEST_F(Wizard, ACancelledSetupLeavesNothing) {
       {"components", {accept, Next, Close}},
       {"target", {accept, Next, Next, Close}},
       {"install", {accept, Next, Next, Next, cancelInstall}, true},
+      // A logout or kill while a component's row has the focus (last: the
+      // quit stays asked for).
+      {"components, quit", {accept, Next, On<frm05>([](frm05& p) {
+                              p.Rows[0]->SetFocus();
+                              win::PostQuitMessage(0);
+                            })}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.page);

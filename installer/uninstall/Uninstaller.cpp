@@ -1,5 +1,6 @@
 #include "installer/uninstall/Uninstaller.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "common/desktop/ProjectAssociation.h"
 #include "installer/setup/Components.h"
 #include "installer/setup/FileTimes.h"
+#include "installer/setup/InstalledFiles.h"
 #include "installer/setup/RuntimeLibrary.h"
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
@@ -21,6 +23,7 @@
 #include "installer/setup/Startup.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TextUtilities.h"
+#include "installer/setup/UninstallManifest.h"
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
@@ -40,18 +43,23 @@ using pkstub::AddBackslash;
 using pkstub::SetupFileEntry;
 
 constexpr const char* kCrLf = "\r\n";
-constexpr size_t kMaxManifestBytes = 64u << 20;
+
+struct Manifest {
+  std::vector<uint8_t> directory;
+  pkstub::InstalledFiles records;
+};
 
 // The first byte of a zlib stream of the deflate method (which the manifest
 // replaced by a random one) is the one that makes its header check add up.
-std::optional<std::vector<uint8_t>> ReadManifest(const std::string& path) {
-  const auto bytes = winfs::ReadFileBytes(path, kMaxManifestBytes);
-  if (!bytes || bytes->size() < 2) return std::nullopt;
-  std::vector<uint8_t> packed(bytes->begin(), bytes->end());
+// The manifest is opened without following a link from the user base down.
+std::optional<Manifest> ReadManifest(const std::string& path) {
+  auto m = pkstub::ReadUninstallManifest(path);
+  if (!m || m->packedDirectory.size() < 2) return std::nullopt;
+  std::vector<uint8_t>& packed = m->packedDirectory;
   for (uint8_t window = 0; window <= 7; ++window) {
     packed[0] = static_cast<uint8_t>(window << 4 | 8);
     if ((packed[0] * 256 + packed[1]) % 31 != 0) continue;
-    if (auto directory = pkstub::InflateDirectory(packed)) return directory;
+    if (auto directory = pkstub::InflateDirectory(packed)) return Manifest{std::move(*directory), std::move(m->records)};
   }
   return std::nullopt;
 }
@@ -130,10 +138,17 @@ bool Contains(const std::optional<std::string>& haystack, const std::string& nee
   return haystack && text::UCase(*haystack).find(text::UCase(needle)) != std::string::npos;
 }
 
-// `path` checked beneath the folder above `base` (a folder the install
-// chose: the install folder, the system folder, ...), so that `base` and
-// everything below it are opened part by part without following a link.
+// `path`, which lies in `base` (a folder the install chose: the install
+// folder, the system folder, ...), checked so that it is opened part by part
+// without following a link: on the program's own drives from the drive's
+// folder down, for a Linux folder from the folder above `base`.
 winfs::Beneath Confined(const std::string& base, const std::string& path) {
+  if (winfs::OnPrivateDrive(base)) {
+    const std::string inside = AddBackslash(base);
+    if (!SameText(path, base) && (path.size() <= inside.size() || !SameText(path.substr(0, inside.size()), inside)))
+      return winfs::ResolveBeneath(base, "\\");  // refused
+    return winfs::ResolvePrivate(path);
+  }
   const std::string top = Above(base);
   if (top.empty() || path.size() <= top.size() || !SameText(path.substr(0, top.size()), top))
     return winfs::ResolveBeneath(base, "\\");  // refused
@@ -188,8 +203,8 @@ const char* const kNotEmpty = " (der Ordner ist nicht leer)";
 
 class Uninstall {
  public:
-  Uninstall(const pkstub::SetupProfile& p, UninstallResult& r, std::string manifest)
-      : p_(p), r_(r), manifest_(std::move(manifest)) {}
+  Uninstall(const pkstub::SetupProfile& p, UninstallResult& r, std::string manifest, pkstub::InstalledFiles records)
+      : p_(p), r_(r), manifest_(std::move(manifest)), records_(std::move(records)) {}
 
   // What the install made, read from the manifest and the setup's key.
   void prepare() {
@@ -201,34 +216,64 @@ class Uninstall {
     zoneBefore_ = Values(HKEY_LOCAL_MACHINE, setupKey_ + "\\" + pkstub::kZoneOfferRecord);
     collect();
     // The installer's helper files serve every setup: they go with the last one.
-    const std::string manifests = Parent(manifest_);
     lastSetup_ = true;
-    for (const auto& other : winfs::ListFolder(manifests))
-      if (!other.folder && !SameText(other.name, winfs::Resolve(manifest_).filename().string())) lastSetup_ = false;
+    std::string leaf;
+    const Descriptor folder(winfs::OpenParentBeneath(winfs::ResolveChosen(manifest_), &leaf));
+    const Descriptor list(folder.get() < 0 ? -1 : ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (DIR* dir = list.get() < 0 ? nullptr : ::fdopendir(::dup(list.get()))) {
+      while (const dirent* e = ::readdir(dir)) {
+        struct stat st {};
+        if (::fstatat(list.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            !SameText(e->d_name, leaf))
+          lastSetup_ = false;
+      }
+      ::closedir(dir);
+    }
   }
 
-  // Every registry row, in the reverse order of the install. False when a
-  // row could not be removed (the caller's group then writes nothing).
+  // The registry rows of the files, in the reverse order of the install.
+  // False when a row could not be removed (the caller's group then writes
+  // nothing). The rows that lead to the uninstall go with removeEntry.
   bool removeRows() {
-    DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-" + p_.setupID);
     for (auto it = files_.rbegin(); it != files_.rend(); ++it)
       if (it->any([](const SetupFileEntry& e) { return e.register_ == 1; })) unregister(it->target);
     for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFileRows(*it);
     restoreZone();
-    DeleteTree(HKEY_LOCAL_MACHINE, setupKey_);
     if (ownProgram_) DeleteTree(HKEY_CURRENT_USER, pkstub::kProgramSettingsKey);
     if (lastSetup_) unregister(pkstub::SystemHelperFile(pkstub::kZlibControlFile));
     return !rowFailed_;
   }
 
-  // The files, shortcuts and folders; each file only when it is as installed.
-  void removeFiles() {
+  // What leads to the uninstall, after everything else: the uninstall entry
+  // and the setup's key (which names the install folder), then the group's
+  // "Deinstalliere" entry and the manifest. A run that ends before this
+  // point leaves all that a second run needs to finish. False when the rows
+  // could not be removed (the entry and the manifest then stay).
+  bool removeEntry() {
+    {
+      winreg::ChangeBatch rows;
+      rowFailed_ = false;
+      DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-" + p_.setupID);
+      DeleteTree(HKEY_LOCAL_MACHINE, setupKey_);
+      if (rows.commit() != winreg::ERROR_SUCCESS || rowFailed_) {
+        removeFolders();
+        return false;
+      }
+    }
     removeLink(pkstub::LinkFilePath("Deinstalliere " + p_.title, pkstub::kLinkGroup), "KVUNINST.EXE", true);
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFile(*it);
-    if (winfs::RemoveBeneath(winfs::ResolveBeneath(Parent(manifest_), winfs::Resolve(manifest_).filename().string())))
-      r_.removed.push_back(manifest_);
+    if (winfs::RemoveBeneath(winfs::ResolveChosen(manifest_))) r_.removed.push_back(manifest_);
+    else if (errno != ENOENT) tell(ThroughLink(errno) ? Outcome::BehindLink : Outcome::Failed, manifest_);
     addFolder(Parent(manifest_), Parent(manifest_));
     addFolder(Parent(Parent(manifest_)), Parent(Parent(manifest_)));
+    if (SameText(appData_, pkstub::kDefaultAppData)) addFolder(appData_, appData_);
+    removeFolders();
+    return true;
+  }
+
+  // The files and shortcuts, each file only when it is as installed; their
+  // folders go with removeEntry.
+  void removeFiles() {
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFile(*it);
     if (lastSetup_) {
       const std::string system = pkstub::QuerySystemDir();
       for (const char* helper : {pkstub::kZlibControlFile, pkstub::kSetupKitFile, pkstub::RuntimeLibraryName})
@@ -237,22 +282,39 @@ class Uninstall {
       addFolder(Parent(system), Parent(system));
       // The catalogue's data root names the install folder.
       const std::string ini = pkstub::SystemHelperFile(pkstub::kDataRootFile);
-      if (!installDir_.empty() && Contains(winfs::ReadFileBytes(ini, 1u << 16), installDir_))
-        removeHelper(system, ini);
+      if (!installDir_.empty() && Contains(winfs::ReadBeneath(winfs::ResolveChosen(ini), 1u << 16), installDir_))
+        removeProgramFile(system, ini);
     }
     if (ownProgram_ && !installDir_.empty()) {
-      // What the programs wrote beside themselves and on their drive.
-      removeHelper(installDir_, AddBackslash(installDir_) + pkstub::kLanguageFile);
+      // What the programs wrote beside themselves, in their data folder and
+      // on their drive.
+      removeProgramFile(installDir_, AddBackslash(installDir_) + pkstub::kLanguageFile);
+      const std::string data = winfs::ModuleFolder();
+      if (!SameText(data, installDir_)) {
+        removeProgramFile(data, AddBackslash(data) + pkstub::kLanguageFile);
+        addFolder(data, data);
+      }
+      addFolder(AddBackslash(data) + "KV3DTMP", data);
       for (const char* folder : pkstub::kProgramFolders) addFolder(folder, folder);
     }
-    if (SameText(appData_, pkstub::kDefaultAppData)) addFolder(appData_, appData_);
-    // Folders, the deepest first, while they are empty.
+    // The install folder's parents that the install made (up to the drive's
+    // folder), while empty.
+    if (winfs::OnPrivateDrive(installDir_))
+      for (std::string f = Parent(installDir_); f.size() > 3 && f != installDir_; f = Parent(f)) {
+        addFolder(f, f);
+        if (Parent(f) == f) break;
+      }
+  }
+
+  // Folders, the deepest first, while they are empty; each once.
+  void removeFolders() {
     std::vector<std::pair<std::string, std::string>> folders;
     for (const auto& [key, f] : folders_) folders.push_back(f);
     std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
       return std::count(a.first.begin(), a.first.end(), '\\') > std::count(b.first.begin(), b.first.end(), '\\');
     });
     for (const auto& [folder, base] : folders) removeFolder(folder, base);
+    folders_.clear();
   }
 
   bool lastSetup() const { return lastSetup_; }
@@ -389,13 +451,14 @@ class Uninstall {
     return ::unlinkat(dir.get(), leaf.c_str(), 0) == 0 ? Outcome::Removed : Outcome::Failed;
   }
 
+  // What stays is named by its place on this machine.
   void tell(Outcome o, const std::string& path) {
     switch (o) {
       case Outcome::Missing: break;
       case Outcome::Removed: r_.removed.push_back(path); break;
-      case Outcome::Changed: r_.kept.push_back(path + kChanged); break;
-      case Outcome::BehindLink: r_.kept.push_back(path + kBehindLink); break;
-      case Outcome::Failed: r_.kept.push_back(path + kCannotDelete); break;
+      case Outcome::Changed: r_.kept.push_back(winfs::ShownPath(path) + kChanged); break;
+      case Outcome::BehindLink: r_.kept.push_back(winfs::ShownPath(path) + kBehindLink); break;
+      case Outcome::Failed: r_.kept.push_back(winfs::ShownPath(path) + kCannotDelete); break;
     }
   }
 
@@ -409,7 +472,7 @@ class Uninstall {
     }
     if (file.desktopAssociation) {
       const auto data = winshell::ApplicationsFolder().parent_path();
-      if (!shellapi::RemoveDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(file.target)), data))
+      if (!shellapi::UninstallDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(file.target)), data))
         r_.kept.push_back("Desktop-Verkn\xC3\xBCpfung in " + data.string() + kCannotDelete);
       // The desktop's folders the association was written into, while empty.
       const std::string base = winfs::ToWindows(data);
@@ -419,18 +482,30 @@ class Uninstall {
         addFolder(folder, AddBackslash(base) + text::Left(sub, std::string_view(sub).find('\\')));
       }
     }
-    tell(RemoveChecked(file.base, file.target, [&](int, const std::string&, const struct stat& st) {
+    // The install's record (size and checksum) where the manifest has one,
+    // else the archive's size and time.
+    const pkstub::InstalledFile* record = pkstub::FindRecord(records_, file.target);
+    tell(RemoveChecked(file.base, file.target, [&](int dir, const std::string& leaf, const struct stat& st) {
+           if (record) return S_ISREG(st.st_mode) && pkstub::StillAsRecorded(*record, dir, leaf);
            return file.any([&](const SetupFileEntry& e) { return AsInstalled(e, st); });
          }),
          file.target);
   }
 
-  // A file the installer itself wrote (no manifest entry): it goes unless a link.
+  // A helper file the installer wrote: it goes when the manifest records it
+  // and it is still that file.
   void removeHelper(const std::string& base, const std::string& path) {
-    const Outcome o = RemoveChecked(base, path, [](int, const std::string&, const struct stat& st) {
-      return S_ISREG(st.st_mode);
+    const pkstub::InstalledFile* record = pkstub::FindRecord(records_, path);
+    const Outcome o = RemoveChecked(base, path, [&](int dir, const std::string& leaf, const struct stat& st) {
+      return S_ISREG(st.st_mode) && record && pkstub::StillAsRecorded(*record, dir, leaf);
     });
     tell(o, path);
+  }
+
+  // A file the programs wrote for themselves (no record): it goes unless a link.
+  void removeProgramFile(const std::string& base, const std::string& path) {
+    tell(RemoveChecked(base, path, [](int, const std::string&, const struct stat& st) { return S_ISREG(st.st_mode); }),
+         path);
   }
 
   // A shortcut of ours names its target; one of the same name made by
@@ -453,17 +528,18 @@ class Uninstall {
   void removeFolder(const std::string& folder, const std::string& base) {
     const winfs::Beneath place = Confined(base, folder);
     struct stat st {};
+    const std::string shown = winfs::ShownPath(folder);
     if (!winfs::StatBeneath(place, &st)) {
-      if (errno != ENOENT) r_.kept.push_back(folder + (ThroughLink(errno) ? kBehindLink : kCannotDelete));
+      if (errno != ENOENT) r_.kept.push_back(shown + (ThroughLink(errno) ? kBehindLink : kCannotDelete));
       return;
     }
     if (!S_ISDIR(st.st_mode)) {
-      r_.kept.push_back(folder + kBehindLink);
+      r_.kept.push_back(shown + kBehindLink);
       return;
     }
     if (winfs::RemoveEmptyFolderBeneath(place)) r_.removed.push_back(folder);
-    else if (errno == ENOTEMPTY || errno == EEXIST) r_.kept.push_back(folder + kNotEmpty);
-    else r_.kept.push_back(folder + (ThroughLink(errno) ? kBehindLink : kCannotDelete));
+    else if (errno == ENOTEMPTY || errno == EEXIST) r_.kept.push_back(shown + kNotEmpty);
+    else r_.kept.push_back(shown + (ThroughLink(errno) ? kBehindLink : kCannotDelete));
   }
 
   // The rows the install (or the program at its start) wrote for the
@@ -497,6 +573,7 @@ class Uninstall {
   const pkstub::SetupProfile& p_;
   UninstallResult& r_;
   std::string manifest_;
+  pkstub::InstalledFiles records_;
   std::string setupKey_;
   std::string installDir_;
   std::string appData_;
@@ -515,17 +592,18 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) 
   UninstallResult r;
   const std::string manifest = text::Trim(text::Replace(commandLine, "\"", ""));
   pkstub::SetupProfile profile;
-  const auto directory = manifest.empty() ? std::nullopt : ReadManifest(manifest);
-  if (!directory || !pkstub::LoadSetupProfile(*directory, profile) || !pkstub::IsPlainSetupId(profile.setupID)) {
-    ui.Tell("Die Deinstallationsdaten sind nicht lesbar:" + std::string(kCrLf) + manifest + kCrLf +
-            "Es wurde nichts entfernt.");
+  auto read = manifest.empty() ? std::nullopt : ReadManifest(manifest);
+  if (!read || !pkstub::LoadSetupProfile(read->directory, profile) || !pkstub::IsPlainSetupId(profile.setupID)) {
+    const int error = errno;
+    ui.Tell("Die Deinstallationsdaten sind nicht lesbar:" + std::string(kCrLf) + winfs::ShownPath(manifest) +
+            (ThroughLink(error) ? kBehindLink : "") + kCrLf + "Es wurde nichts entfernt.");
     return r;
   }
   if (!ui.Confirm("Soll \"" + profile.title + "\" mit allen Komponenten entfernt werden? Ihre eigenen und von Ihnen "
                   "ge\xC3\xA4nderten Dateien bleiben erhalten."))
     return r;
   r.started = true;
-  Uninstall uninstall(profile, r, manifest);
+  Uninstall uninstall(profile, r, manifest, std::move(read->records));
   uninstall.prepare();
   {
     // The rows first, in one write: when it fails, no file has gone yet.
@@ -540,8 +618,14 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) 
     }
   }
   uninstall.removeFiles();
+  const bool finished = uninstall.removeEntry();
   winreg::RemoveStoreBackup();
   std::string told = "\"" + profile.title + "\" wurde entfernt.";
+  if (!finished)
+    told = "\"" + profile.title + "\" wurde nicht vollst\xC3\xA4ndig entfernt: die Registrierung kann nicht "
+           "ge\xC3\xA4ndert werden. Starten Sie die Deinstallation erneut, um sie abzuschlie\xC3\x9F" "en.";
+  else if (!r.kept.empty())
+    told = "\"" + profile.title + "\" wurde entfernt, bis auf das Folgende.";
   if (!r.kept.empty()) {
     told += std::string(kCrLf) + kCrLf + "Nicht entfernt wurde:";
     for (const std::string& k : r.kept) told += kCrLf + k;

@@ -94,6 +94,10 @@ int32_t RunWizardPage(forms::Form& page, bool withWaitBox) {
   while (s.PageResult == kPagePending && !win::QuitRequested())
     if (win::PumpOnce() == win::Wake::Starved) break;
   if (s.PageResult == kPagePending) s.PageResult = kPageCancel;
+  // A page left by a quit (a logout, a kill) is still shown: unloaded here,
+  // while it is whole, so that no event of its controls (a row losing the
+  // focus) reaches a page that is being destroyed.
+  if (page.IsLoaded()) page.Unload();
   const int32_t result = s.PageResult;
   s.PageResult = kPagePending;
   return result;

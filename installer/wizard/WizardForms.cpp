@@ -115,7 +115,8 @@ void frmBox::Design() {
   const int lines = 1 + static_cast<int>(std::count(text_.begin(), text_.end(), '\n')) + static_cast<int>(text_.size() / 80);
   const double height = std::max(600.0, 230.0 * lines);
   Move(0, 0, 6600, height + 1400);
-  MakeLabel(*this, "Label1", text_, 240, 240, 6000, height);
+  // The text as it stands: an "&" in a folder name is no access key.
+  MakeLabel(*this, "Label1", text_, 240, 240, 6000, height)->SetUseMnemonic(false);
   if (kind_ == kBoxQuestion) {
     Yes = Button(*this, "Yes", "&Ja", 1800, height + 400, 1350, 390);
     No = Button(*this, "No", "&Nein", 3300, height + 400, 1350, 390);
@@ -474,8 +475,19 @@ void frm06::FillCombo() {
   Combo1->SetText(group);
 }
 
+namespace {
+// A folder name as a message shows it: a long one by its start and its end
+// around an ellipsis, so that it stays inside the box.
+std::string ShownFolder(const std::string& folder) {
+  constexpr int64_t kHead = 30, kTail = 40;
+  if (text::Len(folder) <= kHead + kTail + 10) return folder;
+  return text::Left(folder, kHead) + "\xE2\x80\xA6" + text::Right(folder, kTail);
+}
+}  // namespace
+
 void frm06::Command1_Click() {
   SetupState& s = State();
+  const std::string shown = ShownFolder(s.InstallDir);
   Timer1.SetEnabled(false);
   const auto stay = [this] {
     Text1->SetFocus();
@@ -483,16 +495,21 @@ void frm06::Command1_Click() {
     Timer1.SetEnabled(true);
   };
   if (const std::string bad = s.profile.dirMode <= 1 ? UnusableInstallDir(s.InstallDir) : std::string(); !bad.empty()) {
-    Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + s.InstallDir + kCrLf + "(" +
-            winfs::Resolve(s.InstallDir).string() + ")" + kCrLf + "enth\xC3\xA4lt das Zeichen " + bad +
-            ", mit dem der Desktop die installierten Programme nicht starten kann." + kCrLf + kCrLf +
+    // A double quote never reaches the program: its command line drops them.
+    const std::string why = bad == "'\"'"
+                                ? ", das die Befehlszeile des Programms entfernt: das installierte Programm k\xC3\xB6nnte "
+                                  "dort keine Projekte \xC3\xB6" "ffnen."
+                                : ", mit dem der Desktop die installierten Programme nicht starten kann.";
+    Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + shown + kCrLf + "(" +
+            ShownFolder(winfs::Resolve(s.InstallDir).string()) + ")" + kCrLf + "enth\xC3\xA4lt das Zeichen " + bad +
+            why + kCrLf + kCrLf +
             "Bitte w\xC3\xA4hlen Sie ein anderes Verzeichnis.",
         kBoxWarning, "Verzeichnis nicht verwendbar");
     stay();
     return;
   }
   if (s.profile.dirMode <= 1 && !winfs::FolderExists(s.InstallDir)) {
-    const int answer = Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + s.InstallDir + kCrLf +
+    const int answer = Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + shown + kCrLf +
                                "existiert noch nicht!" + kCrLf + kCrLf + "Soll dieses Verzeichnis jetzt angelegt werden?",
                            kBoxQuestion, "Verzeichnis anlegen");
     if (answer != kIdYes) {
@@ -501,7 +518,7 @@ void frm06::Command1_Click() {
     }
     kevor::Mod_Global::CreateDirTree(s.InstallDir);
     if (!winfs::FolderExists(s.InstallDir)) {
-      Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + s.InstallDir + kCrLf +
+      Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + shown + kCrLf +
               "konnte nicht angelegt werden!" + kCrLf + kCrLf +
               "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Sie den Syntax des gew\xC3\xBCnschten Verzeichnisnamens und Ihre "
               "Berechtigung, neue Verzeichnisse am angegeben Ort anlegen zu d\xC3\xBCrfen!",
@@ -517,6 +534,7 @@ void frm06::Command1_Click() {
 std::string UnusableInstallDir(std::string_view folder) {
   for (unsigned char c : winfs::Resolve(folder).string()) {
     if (c == '%') return "\"%\"";
+    if (c == '"') return "'\"'";
     if (c == '\\') return "\"\\\"";
     if (c < 0x20 || c == 0x7F) return "mit dem Code " + std::to_string(c);
   }
@@ -666,6 +684,16 @@ void frm08::DesignPage() {
                    "einschr\xC3\xA4nken bzw. eine ordnungsgem\xC3\xA4\xC3\x9F" "e Inbetriebnahme u.U. unm\xC3\xB6glich "
                    "machen.",
                    2280, 3300, 5130, 630, false, kDarkRed);
+  // Files the person changed since an earlier install stay as they are.
+  const auto& kept = State().KeptFiles;
+  if (!kept.empty()) {
+    std::string list = "Diese Dateien haben Sie seit der letzten Installation ge\xC3\xA4ndert; sie wurden nicht "
+                       "ersetzt:";
+    constexpr size_t kShown = 4;
+    for (size_t i = 0; i < kept.size() && i < kShown; ++i) list += std::string(kCrLf) + ShownFolder(kept[i]);
+    if (kept.size() > kShown) list += std::string(kCrLf) + "\xE2\x80\xA6 und " + std::to_string(kept.size() - kShown) + " weitere";
+    MakeLabel(*this, "Label4_4", list, 2295, 4000, 6450, 1400)->SetUseMnemonic(false);
+  }
   Command2->SetVisible(false);
   Command3->SetVisible(false);
   Command1->Move(7110, 5475, 1650, 390);
@@ -729,7 +757,10 @@ void frmError::Design() {
 
 // ---------------------------------------------------------------- notice, splash, background, wait box
 
-frmIntro::frmIntro() { FixedDialog(*this, "SETUP \xE2\x80\xA2 Wichtiger Hinweis vor der Installation", 8715, 5595); }
+frmIntro::frmIntro() {
+  FixedDialog(*this, "SETUP \xE2\x80\xA2 Wichtiger Hinweis vor der Installation", 8715, 5595);
+  SetShowInTaskbar(true);  // the setup's first window: the person finds it in the task bar
+}
 
 void frmIntro::Design() {
   auto frame = Place<forms::Shape>(*this, "Shape1", 120, 120, 1500, 1605);

@@ -141,8 +141,9 @@ class frm06 final : public WizardPage {
 
 // Why the desktop could not start programs installed into `folder`: the
 // character of its path on this system that no launcher takes ("%", which
-// the launchers read as a field code, and "\\", which the drive names cannot
-// carry), or a control character; empty when the folder can be used.
+// the launchers read as a field code, "\\", which the drive names cannot
+// carry, and '"', which the program's command line removes), or a control
+// character; empty when the folder can be used.
 std::string UnusableInstallDir(std::string_view folder);
 
 class frmPath final : public forms::Form {

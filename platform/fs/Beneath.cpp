@@ -118,13 +118,13 @@ Fd OpenRoot(const Beneath& name) {
 
 // The folder of the name's last part, walked down from the root, and that
 // part as it is to be used.
-Fd WalkToParent(const Beneath& name, std::string* leaf, bool makeFolders) {
+Fd WalkToParent(const Beneath& name, std::string* leaf, bool makeFolders, mode_t mode = 0777) {
   Fd cur = OpenRoot(name);
   for (size_t i = 0; cur.ok() && i + 1 < name.parts.size(); ++i) {
     const std::string part = Lookup(cur.get(), name.parts[i]);
     Fd next{OpenPart(cur.get(), part, O_PATH | O_DIRECTORY)};
     if (!next.ok() && errno == ENOENT && makeFolders) {
-      if (::mkdirat(cur.get(), part.c_str(), 0777) != 0 && errno != EEXIST) return Fd{};
+      if (::mkdirat(cur.get(), part.c_str(), mode) != 0 && errno != EEXIST) return Fd{};
       next = Fd{OpenPart(cur.get(), part, O_PATH | O_DIRECTORY)};
     }
     cur = std::move(next);
@@ -187,6 +187,18 @@ Beneath ResolvePrivate(std::string_view name) {
   return ResolveBeneath(root, name);
 }
 
+bool OnPrivateDrive(std::string_view name) {
+  return HasDrive(name) && FullAfterDrive(name) && UpperDrive(name[0]) != 'Z';
+}
+
+Beneath ResolveChosen(std::string_view name) {
+  if (OnPrivateDrive(name)) return ResolvePrivate(name);
+  if (NameFault f = CheckText(name); f != NameFault::None && f != NameFault::Absolute) return Refused(f);
+  const stdfs::path linux = ToLinux(name);
+  if (linux.empty() || !linux.has_filename() || linux == linux.root_path()) return Refused(NameFault::Empty);
+  return ResolveBeneathFolder(linux.parent_path(), linux.filename().string());
+}
+
 int OpenBeneath(const Beneath& name, int flags, mode_t mode) {
   std::string leaf;
   Fd dir = WalkToParent(name, &leaf, false);
@@ -221,11 +233,11 @@ bool WriteBeneath(const Beneath& name, std::string_view bytes, Flush flush) {
   return dir.ok() && ReplaceFileAt(dir.get(), leaf, bytes, flush);
 }
 
-bool MakeFoldersBeneath(const Beneath& folder) {
+bool MakeFoldersBeneath(const Beneath& folder, mode_t mode) {
   std::string leaf;
-  Fd dir = WalkToParent(folder, &leaf, true);
+  Fd dir = WalkToParent(folder, &leaf, true, mode);
   if (!dir.ok()) return false;
-  if (::mkdirat(dir.get(), leaf.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  if (::mkdirat(dir.get(), leaf.c_str(), mode) != 0 && errno != EEXIST) return false;
   return Fd{OpenPart(dir.get(), leaf, O_PATH | O_DIRECTORY)}.ok();
 }
 

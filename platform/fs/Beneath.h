@@ -70,6 +70,13 @@ Beneath ResolveBeneathFolder(const std::filesystem::path& root, std::string_view
 // beneath that drive's folder in the user base. Relative names, "Z:" and the
 // forms above are refused.
 Beneath ResolvePrivate(std::string_view name);
+// A full name that the program or the person chose: on one of the program's
+// private drives it is checked as by ResolvePrivate, so that no folder from
+// the user base down is followed through a link; a Linux name ("Z:\...",
+// "/...") is beneath its own folder, whose path is the chooser's.
+Beneath ResolveChosen(std::string_view name);
+// Whether a name lies on one of the program's private drives.
+bool OnPrivateDrive(std::string_view name);
 
 // Opens a regular file: O_RDONLY, O_WRONLY or O_RDWR with any of O_CREAT,
 // O_EXCL, O_TRUNC, O_APPEND; O_NOFOLLOW and O_CLOEXEC are always added. A
@@ -82,8 +89,8 @@ std::optional<std::string> ReadBeneath(const Beneath& name,
                                        size_t limit = std::numeric_limits<size_t>::max());
 // Through a temporary file beside the target and a rename (see WriteFileBytes).
 bool WriteBeneath(const Beneath& name, std::string_view bytes, Flush flush = Flush::None);
-// The folder and its missing parents (mode 0777 less the umask).
-bool MakeFoldersBeneath(const Beneath& folder);
+// The folder and its missing parents (`mode` less the umask).
+bool MakeFoldersBeneath(const Beneath& folder, mode_t mode = 0777);
 // A file, or a link itself; never a folder.
 bool RemoveBeneath(const Beneath& name);
 // An empty folder; never a file, a link or a folder with anything in it.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/fs/Beneath.h"
 #include "platform/fs/Internal.h"
 #include "platform/fs/Paths.h"
 #include "platform/text/Strings.h"
@@ -96,8 +97,15 @@ bool MakeMissingFolders(const stdfs::path& dir) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// On the program's own drives each part is made and opened beneath its
+// parent without following a link: a link planted at "C:\WINDOWS" leads
+// nowhere.
 std::string EnsureWindowsFolder(const std::string& winPath) {
-  MakeMissingFolders(ToLinux(winPath));
+  if (OnPrivateDrive(winPath)) {
+    if (const Beneath place = ResolvePrivate(winPath); place.ok()) MakeFoldersBeneath(place, 0700);
+  } else {
+    MakeMissingFolders(ToLinux(winPath));
+  }
   return winPath;
 }
 

@@ -1,9 +1,18 @@
 #include "platform/shell/DesktopAssociation.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/fs/Files.h"
 #include "platform/shell/Shortcuts.h"
+
+extern char** environ;
 
 namespace shellapi {
 
@@ -40,7 +49,146 @@ bool WriteIfChanged(const std::filesystem::path& p, const std::string& content) 
   return winfs::WriteFileBytes(p.string(), content);
 }
 
+// Runs a tool found on PATH with its output discarded and waits for it.
+// Missing: true (nothing to bring up to date with it).
+bool RunTool(const char* tool, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(tool)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, tool, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return rc == ENOENT;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+constexpr const char* kDefaults = "[Default Applications]";
+
+// The list's lines with the type's default in [Default Applications] set to
+// `entry` (none: removed while it names `only`).
+std::string WithDefault(const std::string& text, const std::string& type, const std::string& entry,
+                        const std::string& only) {
+  std::istringstream in(text);
+  std::string line, out;
+  bool inDefaults = false, done = false;
+  const std::string key = type + "=";
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') {
+      if (inDefaults && !done && !entry.empty()) out += key + entry + "\n", done = true;
+      inDefaults = line == kDefaults;
+    } else if (inDefaults && line.rfind(key, 0) == 0) {
+      if (!entry.empty()) {
+        if (!done) out += key + entry + "\n";
+        done = true;
+        continue;
+      }
+      if (line == key + only || line == key + only + ";") continue;
+    }
+    out += line + "\n";
+  }
+  if (!done && !entry.empty()) {
+    if (!inDefaults) out += std::string(kDefaults) + "\n";
+    out += key + entry + "\n";
+  }
+  return out;
+}
+
 }  // namespace
+
+namespace {
+// Whether a folder holds an entry whose name ends so (a missing one holds none).
+bool Holds(const std::filesystem::path& folder, std::string_view ending) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+// A database made from no definition at all is removed rather than made
+// again: the last association's removal leaves the folders as they were.
+bool UpdateDesktopDatabases(const std::filesystem::path& dataHome) {
+  const auto base = dataHome.empty() ? DataHome() : dataHome;
+  if (!base.is_absolute()) return false;
+  std::error_code ec;
+  bool ok = true;
+  const auto mime = base / "mime";
+  if (Holds(mime / "packages", ".xml")) {
+    ok = RunTool("update-mime-database", {mime.string()}) && ok;
+  } else if (std::filesystem::is_directory(mime, ec)) {
+    for (std::filesystem::directory_iterator it(mime, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename() != "packages") std::filesystem::remove_all(it->path(), ec);
+  }
+  const auto apps = base / "applications";
+  if (Holds(apps, ".desktop")) ok = RunTool("update-desktop-database", {"-q", apps.string()}) && ok;
+  else std::filesystem::remove(apps / "mimeinfo.cache", ec);
+  return ok;
+}
+
+std::filesystem::path MimeAppsList() {
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::filesystem::path(x) / "mimeapps.list";
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') return {};
+  return std::filesystem::path(home) / ".config" / "mimeapps.list";
+}
+
+bool SetDefaultApplication(const DesktopAssociation& a, const std::filesystem::path& list) {
+  const auto file = list.empty() ? MimeAppsList() : list;
+  if (!file.is_absolute() || !PlainName(a.id) || HasLineBreak(a.mimeType)) return false;
+  const std::string before = winfs::ReadFileBytes(file.string()).value_or("");
+  std::string after = before;
+  for (const std::string& type : [&] {
+         std::vector<std::string> types{a.mimeType};
+         for (const auto& s : a.schemes) types.push_back("x-scheme-handler/" + s);
+         return types;
+       }())
+    after = WithDefault(after, type, a.id + ".desktop", {});
+  return after == before || WriteIfChanged(file, after);
+}
+
+bool RemoveDefaultApplication(const DesktopAssociation& a, const std::filesystem::path& list) {
+  const auto file = list.empty() ? MimeAppsList() : list;
+  if (!file.is_absolute() || !PlainName(a.id)) return false;
+  const auto before = winfs::ReadFileBytes(file.string());
+  if (!before) return true;
+  std::string after = WithDefault(*before, a.mimeType, {}, a.id + ".desktop");
+  for (const auto& s : a.schemes) after = WithDefault(after, "x-scheme-handler/" + s, {}, a.id + ".desktop");
+  if (after == *before) return true;
+  if (after == std::string(kDefaults) + "\n") {  // nothing else was in it: as before the install
+    std::error_code ec;
+    return std::filesystem::remove(file, ec) || !ec;
+  }
+  return winfs::WriteFileBytes(file.string(), after);
+}
+
+namespace {
+std::filesystem::path MimeAppsListFor(const std::filesystem::path& dataHome) {
+  return dataHome.empty() || dataHome == DataHome() ? MimeAppsList() : dataHome / "mimeapps.list";
+}
+}  // namespace
+
+bool InstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
+  if (!WriteDesktopAssociation(a, dataHome)) return false;
+  const bool chosen = SetDefaultApplication(a, MimeAppsListFor(dataHome));
+  return UpdateDesktopDatabases(dataHome) && chosen;
+}
+
+bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
+  const bool removed = RemoveDesktopAssociation(a, dataHome);
+  const bool unchosen = RemoveDefaultApplication(a, MimeAppsListFor(dataHome));
+  return UpdateDesktopDatabases(dataHome) && removed && unchosen;
+}
 
 std::filesystem::path DataHome() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return x;

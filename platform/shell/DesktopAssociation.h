@@ -39,6 +39,27 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
 // False when a file that is there could not be removed.
 bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
 
+// Brings the desktop's databases below dataHome (default DataHome()) up to
+// date after a change of the files above: the MIME database
+// (update-mime-database <data>/mime) and the applications' MIME cache
+// (update-desktop-database <data>/applications). A tool that is missing is
+// passed over. False when a tool that ran failed.
+bool UpdateDesktopDatabases(const std::filesystem::path& dataHome = {});
+
+// The user's mimeapps.list ($XDG_CONFIG_HOME, else ~/.config): makes the
+// association's entry the default application of its MIME type, and takes
+// that default back while it still names the entry.
+std::filesystem::path MimeAppsList();
+bool SetDefaultApplication(const DesktopAssociation& a, const std::filesystem::path& list = {});
+bool RemoveDefaultApplication(const DesktopAssociation& a, const std::filesystem::path& list = {});
+
+// The whole of it for a desktop: the files, the default application (in the
+// mimeapps.list of the config folder, or beside the files when dataHome is
+// a private one) and the databases; and all of that undone. False when a
+// part failed.
+bool InstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
+bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
+
 // Where the icon's picture goes: <dataHome>/icons/hicolor/scalable/apps/<icon>.svg.
 std::filesystem::path IconFile(const std::filesystem::path& dataHome, const std::string& icon);
 

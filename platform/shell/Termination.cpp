@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 #include "platform/win/MessageLoop.h"
 
@@ -14,10 +15,12 @@ namespace shellapi {
 namespace {
 
 int wakeWrite = -1;  // the pipe's end the handler writes to
+volatile sig_atomic_t endSignal = 0;
 
 // Runs once: SA_RESETHAND gives the next SIGTERM its default action.
-void OnTerminate(int) {
+void OnTerminate(int sig) {
   const int saved = errno;
+  if (!endSignal) endSignal = sig;
   const char byte = 1;
   if (wakeWrite >= 0) (void)!::write(wakeWrite, &byte, 1);
   errno = saved;
@@ -25,7 +28,8 @@ void OnTerminate(int) {
 
 }  // namespace
 
-bool QuitOnTermination() {
+namespace {
+bool QuitOn(std::initializer_list<int> signals) {
   static int wakeRead = -1;
   static int source = 0;
   if (wakeRead < 0) {
@@ -45,7 +49,14 @@ bool QuitOnTermination() {
   action.sa_handler = &OnTerminate;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  return source > 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+  bool ok = source > 0;
+  for (int sig : signals) ok = sigaction(sig, &action, nullptr) == 0 && ok;
+  return ok;
 }
+}  // namespace
+
+bool QuitOnTermination() { return QuitOn({SIGTERM}); }
+bool QuitOnEndSignals() { return QuitOn({SIGTERM, SIGINT, SIGHUP}); }
+int EndSignal() { return endSignal; }
 
 }  // namespace shellapi

@@ -11,4 +11,11 @@ namespace shellapi {
 // when the pipe or the handler could not be set up.
 bool QuitOnTermination();
 
+// The same for SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C, a closed
+// terminal), for programs whose end must run its own course (a setup rolls
+// back); a second signal of the same kind ends the process at once.
+bool QuitOnEndSignals();
+// The signal that asked for the end, or 0.
+int EndSignal();
+
 }  // namespace shellapi

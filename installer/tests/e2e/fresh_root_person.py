@@ -2,12 +2,16 @@
 worked with real keyboard and mouse input (xdotool), runs the programs of
 the person's root as the user "person":
 
+0. KVSETUP from ~/Downloads ended by SIGTERM at each page of the wizard:
+   a non-zero exit, no crash, the HOME as before;
 1. KVSETUP from ~/Downloads, installed by keyboard (the default folder);
-2. the installed program through its desktop entry on the demo house (as a
+2. the installed program through `gio open` on the demo house (as a
    double click on the file does): the language window and the furnishing
    question are checked on top and answered, the house is waited for in
    the 3D view and shown in a screenshot; Alt+F4 ends it;
-3. the uninstaller through its link in the program group, by keyboard.
+3. the demo house changed as the person would save it, and KVSETUP again:
+   the project stays as saved;
+4. the uninstaller through its link in the program group, by keyboard.
 
 After each step the HOME's entries are listed into OUT (home-*.txt) and
 printed; screenshots go to OUT as well.
@@ -16,6 +20,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -44,7 +49,10 @@ class Person:
     def start(self, argv, log_name):
         """argv (paths as the person's root sees them) run as the person."""
         env = ["HOME=" + self.home, "USER=person", "LOGNAME=person", "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-               "DISPLAY=" + self.display.name, "XDG_RUNTIME_DIR=/tmp/run-person"]
+               "DISPLAY=" + self.display.name, "XDG_RUNTIME_DIR=/tmp/run-person",
+               # SDL's window titles leak a converted string inside libX11 in a
+               # UTF-8 locale; the sanitizer build would end on it.
+               "ASAN_OPTIONS=detect_leaks=0"]
         script = 'mkdir -p -m 700 /tmp/run-person && cd "$HOME" && exec "$@"'
         log = open(os.path.join(self.out, log_name), "w+")
         command = ["chroot", "--userspec=person:person", self.root, "/usr/bin/env", "-i", *env, "/bin/sh", "-c",
@@ -107,6 +115,32 @@ def wait(process, log, what):
         raise Failure(f"{what} ended with {rc}: {log.read()}")
 
 
+def terminated_in_the_wizard(person, before):
+    """SIGTERM (as a logout sends) while each page of the wizard shows ends
+    the setup with a non-zero exit and no crash, and leaves the HOME as it
+    was."""
+    for caption, _, optional in kvsetup_alone.STEPS:
+        if optional or caption.startswith("Installation abschlie"):
+            continue
+        process, log = person.start(["./Downloads/KVSETUP"], "kvsetup-term.log")
+        try:
+            kvsetup_alone.drive(person.display.name, process, until=caption)
+            process.send_signal(signal.SIGTERM)
+            rc = process.wait(TIMEOUT)
+        except (Failure, subprocess.TimeoutExpired):
+            person.screenshot("stuck")
+            person.where_stuck()
+            process.kill()
+            raise Failure(f"KVSETUP did not end on SIGTERM at \"{caption}\"")
+        log.seek(0)
+        if rc == 0 or rc in (128 + signal.SIGSEGV, 128 + signal.SIGABRT, -signal.SIGSEGV, -signal.SIGABRT):
+            raise Failure(f"KVSETUP ended with {rc} on SIGTERM at \"{caption}\": {log.read()}")
+        now = person.listing("after SIGTERM at " + caption.split()[0])
+        if now != before:
+            raise Failure(f"SIGTERM at \"{caption}\" left {sorted(set(now) ^ set(before))}")
+        print(f"SIGTERM at \"{caption}\": exit {rc}, the HOME as before")
+
+
 def install(person):
     process, log = person.start(["./Downloads/KVSETUP"], "kvsetup.log")
     try:
@@ -151,8 +185,10 @@ def start_program(person):
     if not demo:
         raise Failure("the demo house is not installed")
     inside = demo[0][len(person.root):]
-    argv = exec_line(entries[0], inside)
-    print(f"starting {argv} (desktop entry {os.path.basename(entries[0])})")
+    # A double click: the desktop asks for the file's type and its default
+    # application, and starts that through its entry.
+    argv = ["gio", "open", inside]
+    print(f"starting {argv} (desktop entry {os.path.basename(entries[0])}, {exec_line(entries[0], inside)})")
     process, log = person.start(argv, "zimview.log")
     d = person.display
     try:
@@ -172,7 +208,9 @@ def start_program(person):
              timeout=TIMEOUT)
         print("the installed program shows the demo house (zimview.png)")
         d.xdo("key", "alt+F4")
-        wait(process, log, "the installed program")
+        # gio ends once it started the program; the program ends on Alt+F4.
+        wait(process, log, "gio open")
+        poll("the program ends", lambda: not d.window_named("3D-Zimmerix"), timeout=TIMEOUT)
     except Failure:
         if process.poll() is None:
             person.screenshot("stuck")
@@ -180,6 +218,20 @@ def start_program(person):
         log.seek(0)
         sys.stderr.write(log.read())
         raise
+
+
+def reinstall_keeps_the_saved_project(person):
+    """The person saves the demo house changed; KVSETUP again keeps it."""
+    demo = glob.glob(person.outside_home + "/.local/share/kevor3d/c/*/Projekte/DEMOHAUS.ZUV")[0]
+    with open(demo, "ab") as f:
+        f.write(b"saved by the person")
+    with open(demo, "rb") as f:
+        saved = f.read()
+    install(person)
+    with open(demo, "rb") as f:
+        if f.read() != saved:
+            raise Failure("the second install replaced the project the person saved")
+    print("a second install kept the project the person saved")
 
 
 def uninstall(person):
@@ -246,10 +298,12 @@ def main():
     try:
         settled(person)
         before = person.listing("before install")
+        terminated_in_the_wizard(person, before)
         install(person)
         person.listing("after install")
         start_program(person)
         person.listing("after a start")
+        reinstall_keeps_the_saved_project(person)
         uninstall(person)
         after = person.listing("after uninstall")
         # The graphics driver's shader cache serves every OpenGL program.

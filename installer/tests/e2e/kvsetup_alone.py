@@ -56,7 +56,9 @@ def shown(display):
             for i in ids]
 
 
-def drive(display, process):
+def drive(display, process, until=None):
+    """Answers the windows of STEPS in turn; with `until`, returns once the
+    window of that caption shows, before answering it."""
     env = dict(os.environ, DISPLAY=display)
     steps = list(STEPS)
     deadline = time.monotonic() + TIMEOUT
@@ -72,6 +74,8 @@ def drive(display, process):
             window = visible(display, caption)
             if not window:
                 continue
+            if caption == until:
+                return done
             subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, capture_output=True)
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True)
             for key in keys:

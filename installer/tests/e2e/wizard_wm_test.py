@@ -3,7 +3,8 @@ keyboard and pointer input (xdotool): PKSTUB installs a one-file archive
 into a folder that does not exist yet; on the target page " &Weiter" asks
 "Verzeichnis anlegen", which must be managed as a modal dialog on top of
 the wizard page, active and transient for it; a click on "Ja" answers it,
-and the install goes on to its end.
+and the install goes on to its end. The first window carries the setup's own
+class and is in the task bar.
 
 Exits 77 (skipped) when Xvfb is not installed.
     wizard_wm_test.py PKSTUB KVPACK"""
@@ -48,6 +49,15 @@ def step(display, process, part, keys):
 
 
 def check(display, process, target):
+    # The first window carries the setup's class (not the name of the file it
+    # was started from) and is in the task bar, where the person finds it.
+    notice = managed(display, "Wichtiger Hinweis") or poll("the notice is managed",
+                                                           lambda: managed(display, "Wichtiger Hinweis"))
+    props = display.props(notice)
+    if props["class"] != ["kvsetup", "kvsetup"]:
+        raise Failure(f"the setup's window has the class {props['class']}")
+    if "_NET_WM_STATE_SKIP_TASKBAR" in props["state"]:
+        raise Failure("the setup's first window is kept out of the task bar")
     step(display, process, "Wichtiger Hinweis", ["Return"])
     step(display, process, "Lizenzvereinbarung", ["Tab", "space", "alt+w"])
     step(display, process, "Programmauswahl", ["alt+w"])

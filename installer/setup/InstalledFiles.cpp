@@ -1,0 +1,155 @@
+#include "installer/setup/InstalledFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "platform/fs/Beneath.h"
+#include "platform/text/Strings.h"
+
+namespace pkstub {
+
+namespace {
+
+struct Content {
+  int64_t size = 0;
+  uint32_t checksum = 0;
+  int64_t writeTime = 0;
+};
+
+std::optional<Content> Read(int dir, const std::string& leaf) {
+  // Read without a new access time: the install sets the entry's.
+  int fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<Content> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    Content c;
+    c.writeTime = st.st_mtim.tv_sec;
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    char buf[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+      crc = ::crc32(crc, reinterpret_cast<const Bytef*>(buf), static_cast<uInt>(n));
+      c.size += n;
+    }
+    c.checksum = static_cast<uint32_t>(crc);
+    if (n == 0) out = c;
+  }
+  ::close(fd);
+  return out;
+}
+
+template <class T>
+bool Number(std::string_view s, T& out) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+std::optional<InstalledFile> RecordFile(int dir, const std::string& leaf, std::string target) {
+  const auto c = Read(dir, leaf);
+  if (!c) return std::nullopt;
+  return InstalledFile{std::move(target), c->size, c->writeTime, c->checksum};
+}
+
+bool StillAsRecorded(const InstalledFile& record, int dir, const std::string& leaf) {
+  const auto c = Read(dir, leaf);
+  return c && c->size == record.size && c->checksum == record.checksum;
+}
+
+namespace {
+// The folder of a full name and the name in it; -1 when a link is in the way.
+int OpenPlacedParent(const std::string& target, std::string* leaf) {
+  return winfs::OpenParentBeneath(winfs::ResolveChosen(target), leaf);
+}
+}  // namespace
+
+std::optional<InstalledFile> RecordPlacedFile(const std::string& target) {
+  std::string leaf;
+  const int dir = OpenPlacedParent(target, &leaf);
+  if (dir < 0) return std::nullopt;
+  auto r = RecordFile(dir, leaf, target);
+  ::close(dir);
+  return r;
+}
+
+bool PlacedAsRecorded(const InstalledFile& record) {
+  std::string leaf;
+  const int dir = OpenPlacedParent(record.target, &leaf);
+  if (dir < 0) return false;
+  const bool same = StillAsRecorded(record, dir, leaf);
+  ::close(dir);
+  return same;
+}
+
+InstalledFile RecordBytes(std::string target, std::string_view bytes) {
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+  return InstalledFile{std::move(target), static_cast<int64_t>(bytes.size()), 0, static_cast<uint32_t>(crc)};
+}
+
+const InstalledFile* FindRecord(const InstalledFiles& records, std::string_view target) {
+  const std::string key = text::UCase(target);
+  for (const auto& r : records)
+    if (text::UCase(r.target) == key) return &r;
+  return nullptr;
+}
+
+void PutRecord(InstalledFiles& records, InstalledFile record) {
+  const std::string key = text::UCase(record.target);
+  for (auto& r : records)
+    if (text::UCase(r.target) == key) {
+      r = std::move(record);
+      return;
+    }
+  records.push_back(std::move(record));
+}
+
+// One line a file: size, time, checksum (hexadecimal) and the name, by tabs.
+std::string EncodeRecords(const InstalledFiles& records) {
+  std::string out;
+  for (const auto& r : records) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%lld\t%lld\t%08x\t", static_cast<long long>(r.size),
+                  static_cast<long long>(r.writeTime), r.checksum);
+    out += head + r.target + "\n";
+  }
+  return out;
+}
+
+std::optional<InstalledFiles> DecodeRecords(std::string_view text) {
+  InstalledFiles out;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    std::string_view fields[4];
+    for (int i = 0; i < 3; ++i) {
+      const size_t tab = line.find('\t');
+      if (tab == std::string_view::npos) return std::nullopt;
+      fields[i] = line.substr(0, tab);
+      line.remove_prefix(tab + 1);
+    }
+    fields[3] = line;
+    InstalledFile r;
+    const auto hex = std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), r.checksum, 16);
+    if (!Number(fields[0], r.size) || !Number(fields[1], r.writeTime) || hex.ec != std::errc() ||
+        hex.ptr != fields[2].data() + fields[2].size() || fields[3].empty() || r.size < 0)
+      return std::nullopt;
+    for (unsigned char c : fields[3])
+      if (c < 0x20) return std::nullopt;
+    r.target = std::string(fields[3]);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace pkstub
