@@ -51,6 +51,12 @@ set(KV_UNITY_SKIP
   platform/pictures/tests/MetafilePlayerTest.cpp
   platform/pictures/tests/PictureTest.cpp
   platform/text/Strings.cpp
+  platform/webengine/EngineBrowser.cpp
+  platform/webengine/EngineView.cpp
+  platform/webengine/GlibPump.cpp
+  platform/webengine/tests/EngineBrowserTest.cpp
+  platform/webengine/tests/EngineFixture.cpp
+  platform/webengine/tests/EngineViewTest.cpp
   platform/win/Compositor.cpp
   platform/win/Display.cpp
   platform/win/MessageLoop.cpp
