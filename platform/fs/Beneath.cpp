@@ -188,7 +188,7 @@ Beneath ResolvePrivate(std::string_view name) {
 }
 
 bool OnPrivateDrive(std::string_view name) {
-  return HasDrive(name) && FullAfterDrive(name) && UpperDrive(name[0]) != 'Z';
+  return HasDrive(name) && FullAfterDrive(name) && text::AsciiUpper(name[0]) != 'Z';
 }
 
 Beneath ResolveChosen(std::string_view name) {
