@@ -204,7 +204,8 @@ def start_program(person):
             ["xdotool", "search", "--onlyvisible", "--name", "Komplette Ausstattung laden"], env=d.env,
             capture_output=True).returncode != 0)
         main = d.window_named("3D-Zimmerix")
-        poll("the house is shown", lambda: process.poll() is None and the_house_shown(person, main, (x, y, w, h)),
+        # gio has ended by now: it only starts the program.
+        poll("the house is shown", lambda: the_house_shown(person, main, (x, y, w, h)),
              timeout=TIMEOUT)
         print("the installed program shows the demo house (zimview.png)")
         d.xdo("key", "alt+F4")
