@@ -233,6 +233,7 @@ def reinstall_keeps_the_saved_project(person):
         if f.read() != saved:
             raise Failure("the second install replaced the project the person saved")
     print("a second install kept the project the person saved")
+    return os.path.relpath(demo, person.outside_home), saved
 
 
 def uninstall(person):
@@ -304,13 +305,19 @@ def main():
         person.listing("after install")
         start_program(person)
         person.listing("after a start")
-        reinstall_keeps_the_saved_project(person)
+        project, saved = reinstall_keeps_the_saved_project(person)
         uninstall(person)
         after = person.listing("after uninstall")
+        # The uninstall keeps the project the person changed, with its folders.
+        with open(os.path.join(person.outside_home, project), "rb") as f:
+            if f.read() != saved:
+                raise Failure("the uninstall did not keep the project the person saved")
+        parts = project.split("/")
+        made = {project} | {"/".join(parts[:i]) + "/" for i in range(1, len(parts))}
         # The graphics driver's shader cache serves every OpenGL program.
         driver = [e for e in after if e.startswith(".cache/mesa_shader_cache/")]
         left = [e for e in after if e not in before and not e.startswith("Downloads") and e not in driver
-                and e not in (".cache/",)]
+                and e not in (".cache/",) and e not in made]
         if driver:
             print(f"kept by the graphics driver (shared by every OpenGL program): .cache/mesa_shader_cache/, "
                   f"{len(driver)} entries")
