@@ -308,15 +308,11 @@ class XvfbTest : public PresentTest {
     PresentTest::SetUp();
     driver_.emplace("SDL_VIDEODRIVER", "x11");
     bus_.emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");  // no bus launched for SDL
-    // A display number whose socket name another network namespace holds
-    // leads elsewhere: the server keeps it and the next one takes another.
-    for (int attempt = 0; attempt < 4 && !reader_; ++attempt) {
-      const std::string display = StartServer();
-      if (display.empty()) GTEST_SKIP() << "no Xvfb";
-      display_.emplace("DISPLAY", display.c_str());
-      reader_ = XOpenDisplay(nullptr);
-    }
-    ASSERT_NE(reader_, nullptr);
+    const std::string display = StartServer();
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    display_.emplace("DISPLAY", display.c_str());
+    reader_ = XOpenDisplay(nullptr);
+    ASSERT_NE(reader_, nullptr) << display;
   }
   std::string StartServer() {
     int fds[2];
@@ -336,10 +332,13 @@ class XvfbTest : public PresentTest {
     }
     servers_.push_back(pid);
     close(fds[1]);
-    char number[16] = {};
-    const ssize_t got = read(fds[0], number, sizeof number - 1);
+    // The server writes the number and its line end apart and ends when the
+    // pipe is gone before the line end: read the whole line.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    return got > 0 ? ":" + std::to_string(std::atoi(number)) : std::string();
+    return number.empty() ? std::string() : ":" + number;
   }
   void TearDown() override {
     SetDisplay(nullptr);
