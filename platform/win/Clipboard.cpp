@@ -16,7 +16,7 @@ struct ClipboardState {
 };
 
 ClipboardState& C() {
-  static ClipboardState c;
+  static ClipboardState& c = *new ClipboardState;  // outlives the destructors run at exit
   return c;
 }
 

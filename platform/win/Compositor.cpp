@@ -21,7 +21,7 @@ struct Cache {
 };
 
 Cache& C() {
-  static Cache c;
+  static Cache& c = *new Cache;  // outlives the destructors run at exit
   return c;
 }
 

@@ -22,7 +22,7 @@ struct CursorState {
 };
 
 CursorState& CS() {
-  static CursorState s;
+  static CursorState& s = *new CursorState;  // outlives the destructors run at exit
   return s;
 }
 

@@ -5,7 +5,7 @@ namespace win {
 namespace {
 
 std::shared_ptr<Display>& Installed() {
-  static std::shared_ptr<Display> d;
+  static std::shared_ptr<Display>& d = *new std::shared_ptr<Display>;  // outlives the destructors run at exit
   return d;
 }
 

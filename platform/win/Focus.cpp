@@ -15,7 +15,7 @@ struct FocusState {
 };
 
 FocusState& F() {
-  static FocusState f;
+  static FocusState& f = *new FocusState;  // outlives the destructors run at exit
   return f;
 }
 

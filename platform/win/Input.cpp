@@ -31,7 +31,7 @@ struct InputState {
 };
 
 InputState& S() {
-  static InputState s;
+  static InputState& s = *new InputState;  // outlives the destructors run at exit
   return s;
 }
 
@@ -116,7 +116,7 @@ struct DismissWatch {
 };
 
 std::vector<DismissWatch>& Watches() {
-  static std::vector<DismissWatch> w;
+  static std::vector<DismissWatch>& w = *new std::vector<DismissWatch>;  // outlives the destructors run at exit
   return w;
 }
 

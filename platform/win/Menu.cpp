@@ -24,7 +24,7 @@ struct MenuState {
 };
 
 MenuState& MS() {
-  static MenuState s;
+  static MenuState& s = *new MenuState;  // outlives the destructors run at exit
   return s;
 }
 

@@ -23,7 +23,7 @@ struct LoopState {
 };
 
 LoopState& L() {
-  static LoopState s;
+  static LoopState& s = *new LoopState;  // outlives the destructors run at exit
   return s;
 }
 

@@ -15,7 +15,7 @@ struct Item {
 };
 
 std::deque<Item>& Q() {
-  static std::deque<Item> q;
+  static std::deque<Item>& q = *new std::deque<Item>;  // outlives the destructors run at exit
   return q;
 }
 

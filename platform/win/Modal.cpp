@@ -18,7 +18,7 @@ struct ModalState {
 };
 
 ModalState& MS() {
-  static ModalState s;
+  static ModalState& s = *new ModalState;  // outlives the destructors run at exit
   return s;
 }
 

@@ -15,7 +15,7 @@ struct SystemState {
 };
 
 SystemState& SS() {
-  static SystemState s;
+  static SystemState& s = *new SystemState;  // outlives the destructors run at exit
   return s;
 }
 

@@ -26,7 +26,7 @@ struct TimerState {
 };
 
 TimerState& TS() {
-  static TimerState s;
+  static TimerState& s = *new TimerState;  // outlives the destructors run at exit
   return s;
 }
 

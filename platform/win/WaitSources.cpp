@@ -26,7 +26,7 @@ struct Sources {
 };
 
 Sources& WS() {
-  static Sources s;
+  static Sources& s = *new Sources;  // outlives the destructors run at exit
   return s;
 }
 

@@ -23,7 +23,7 @@ struct Table {
 };
 
 Table& T() {
-  static Table t;
+  static Table& t = *new Table;  // outlives the destructors run at exit
   return t;
 }
 

@@ -12,7 +12,7 @@ std::string FoldName(std::string_view name) { return text::AsciiLower(name); }
 namespace {
 
 std::map<std::string, std::shared_ptr<ClassRecord>>& Classes() {
-  static std::map<std::string, std::shared_ptr<ClassRecord>> classes;
+  static std::map<std::string, std::shared_ptr<ClassRecord>>& classes = *new std::map<std::string, std::shared_ptr<ClassRecord>>;  // outlives the destructors run at exit
   return classes;
 }
 

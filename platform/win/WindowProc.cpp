@@ -24,7 +24,7 @@ struct ProcTable {
 };
 
 ProcTable& Procs() {
-  static ProcTable t;
+  static ProcTable& t = *new ProcTable;  // outlives the destructors run at exit
   return t;
 }
 

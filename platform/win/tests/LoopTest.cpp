@@ -281,5 +281,31 @@ TEST_F(LoopTest, WindowMayDestroyItselfFromItsOwnProcedure) {
   EXPECT_FALSE(IsWindow(w));
 }
 
+// A lost display ends the program through exit(), which runs the destructors
+// of statics: one made before the window system's state (a hidden form held
+// by a library) still destroys its window and timers safely. The child runs
+// alone (threadsafe style), so its timers start after the holder.
+TEST(ExitTest, AWindowDestroyedByAStaticAtExitStillFindsTheWindowSystem) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct Holder {
+          HWND window = 0;
+          ~Holder() {
+            if (window) DestroyWindow(window);
+          }
+        };
+        WNDCLASS wc;
+        wc.lpszClassName = "Hidden";
+        RegisterClass(wc);
+        const HWND window = CreateWindowEx(0, "Hidden", "", WS_POPUP, 0, 0, 10, 10, 0);
+        static Holder holder;  // after the window table, before the timers
+        holder.window = window;
+        SetTimer(window, 1, 25);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
 }  // namespace
 }  // namespace wintest
