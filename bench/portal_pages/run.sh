@@ -13,7 +13,10 @@ out=${1:-$(mktemp -d /tmp/portal_pages.XXXXXX)}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TESTS=OFF -DKV_BENCH=ON >/dev/null
 fi
-cmake --build "$build" -j "${KV_JOBS:-$(nproc)}" --target portal_pages_shot >/dev/null
+if ! log=$(cmake --build "$build" -j "${KV_JOBS:-$(nproc)}" --target portal_pages_shot 2>&1); then
+  echo "$log"
+  exit 1
+fi
 xvfb=
 if [ -z "${DISPLAY:-}" ]; then
   fifo=$(mktemp -u /tmp/portal_pages_display.XXXXXX)
