@@ -123,6 +123,9 @@ def main():
     try:
         engine = subprocess.run([shot, str(WIDTH), str(HEIGHT), out] + [f"{n}={base}{n}.html" for n in names],
                                 check=False)
+        if not any(os.path.exists(os.path.join(out, n + ".ppm")) for n in names):
+            print(f"the engine drew no page (exit {engine.returncode})")
+            return 1
         with concurrent.futures.ThreadPoolExecutor(3) as pool:
             list(pool.map(lambda n: chromium_shot(base + n + ".html", os.path.join(out, n + ".png")), names))
     finally:

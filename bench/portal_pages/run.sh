@@ -29,5 +29,5 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 status=0
 /usr/bin/python3 "$root/bench/portal_pages/compare.py" "$build/bin/portal_pages_shot" "$out" || status=$?
-if [ -n "$xvfb" ]; then kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; fi
+if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
 exit $status
