@@ -341,7 +341,14 @@ void SetPageLook(WebKitSettings* settings) {
   webkit_settings_set_sans_serif_font_family(settings, "Arial");
   webkit_settings_set_monospace_font_family(settings, "Monospace");
   webkit_settings_set_default_charset(settings, "windows-1252");
-  g_object_set(gtk_settings_get_default(), "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintslight", nullptr);
+  // Set only when it differs: the engine passes each change on to its page
+  // processes.
+  GtkSettings* gtk = gtk_settings_get_default();
+  gchar* style = nullptr;
+  g_object_get(gtk, "gtk-xft-hintstyle", &style, nullptr);
+  if (!style || strcmp(style, "hintslight") != 0)
+    g_object_set(gtk, "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintslight", nullptr);
+  g_free(style);
 }
 
 }  // namespace
