@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Safe to run more than once.
+# --reference also installs the reference browser that bench/portal_pages
+# compares the portal engine's drawing with (never needed to build or test).
 set -euo pipefail
 
 packages=(
@@ -20,6 +22,9 @@ packages=(
   libwebkit2gtk-4.1-dev
   python3
 )
+if [ "${1:-}" = "--reference" ]; then
+  packages+=(chromium fonts-dejavu-core python3-pil)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -328,6 +328,29 @@ namespace {
 void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
 void OnObserverMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
 
+// How pages look where they leave it open, set to what portal pages are
+// written and checked for: the faces the usual desktop browsers use for the
+// generic families (fontconfig resolves Arial and Times New Roman to their
+// metric twins), slight hinting, which keeps glyph advances unrounded (GTK's
+// fallback without a desktop, medium, rounds each glyph to whole pixels and
+// rewraps lines), and Windows-1252 for pages that name no charset. The
+// hinting is GTK's setting for the process; only the engine draws with GTK.
+void SetPageLook(WebKitSettings* settings) {
+  webkit_settings_set_default_font_family(settings, "Times New Roman");
+  webkit_settings_set_serif_font_family(settings, "Times New Roman");
+  webkit_settings_set_sans_serif_font_family(settings, "Arial");
+  webkit_settings_set_monospace_font_family(settings, "Monospace");
+  webkit_settings_set_default_charset(settings, "windows-1252");
+  // Set only when it differs: the engine passes each change on to its page
+  // processes.
+  GtkSettings* gtk = gtk_settings_get_default();
+  gchar* style = nullptr;
+  g_object_get(gtk, "gtk-xft-hintstyle", &style, nullptr);
+  if (!style || strcmp(style, "hintslight") != 0)
+    g_object_set(gtk, "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintslight", nullptr);
+  g_free(style);
+}
+
 }  // namespace
 
 EngineView::EngineView(EngineClient& client, int width, int height)
@@ -362,7 +385,7 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_default_charset(settings, "windows-1252");
+  SetPageLook(settings);
   gtk_widget_set_size_request(GTK_WIDGET(m.view), width_, height_);
   gtk_container_add(GTK_CONTAINER(m.window), GTK_WIDGET(m.view));
   g_signal_connect(m.view, "decide-policy", G_CALLBACK(OnDecide), &m);
