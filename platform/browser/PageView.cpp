@@ -1,4 +1,5 @@
 #include "platform/browser/PageView.h"
+#include "platform/pagehost/ObjectClass.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,18 +119,6 @@ bool VisitElements(const litehtml::element::ptr& el, const F& visit) {
   return false;
 }
 
-// "clsid:XXXXXXXX-..." as "{XXXXXXXX-...}"; any other text as it stands.
-std::string ClassIdOf(const char* attr) {
-  std::string v = attr ? attr : "";
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.erase(v.begin());
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.pop_back();
-  if (v.size() > 6 && text::EqualsAsciiNoCase(v.substr(0, 6), "clsid:")) {
-    std::string id = v.substr(6);
-    if (id.front() != '{') id = "{" + id + "}";
-    return id;
-  }
-  return v;
-}
 
 // Table layout lays each cell's content out several times (narrowest,
 // widest, final), so the work on a node grows as 4^n with the n tables around
@@ -213,7 +202,7 @@ std::vector<PageView::ObjectBox> PageView::Objects() const {
   VisitElements(doc_->root(), [&](const litehtml::element::ptr& el) {
     if (!IsTag(el, "object")) return false;
     ObjectBox o;
-    o.classId = ClassIdOf(el->get_attr("classid"));
+    o.classId = pagehost::ClassIdOf(el->get_attr("classid") ? el->get_attr("classid") : "");
     bool shown = el->is_visible();
     for (auto up = el->parent(); shown && up; up = up->parent()) shown = up->is_visible();
     if (shown) {

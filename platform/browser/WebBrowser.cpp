@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/browser/ObjectClass.h"
+#include "platform/pagehost/ObjectClass.h"
 #include "platform/net/Scheme.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/pictures/PictureFiles.h"
@@ -22,8 +22,6 @@ constexpr int64_t kMaxResource = int64_t{16} << 20;
 // However steadily a server drips its bytes, a page ends here, and so do
 // the pictures and style sheets of a page, counted from its arrival.
 constexpr auto kReadDeadline = std::chrono::minutes(2);
-// The controls one page may place; further objects show their fallback content.
-constexpr size_t kMaxPageControls = 8;
 constexpr int kBarWidth = 12;   // scroll bar at the right edge
 constexpr int kWheelStep = 48;  // pixels per notch
 constexpr int kLineStep = 24;

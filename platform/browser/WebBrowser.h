@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/browser/PageDocument.h"
+#include "platform/pagehost/PageDocument.h"
 #include "platform/browser/PageView.h"
 #include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
@@ -29,6 +29,7 @@
 namespace browser {
 
 using namespace win32;
+using namespace pagehost;
 
 class WebBrowser final : public forms::Control, public forms::Container {
  public:

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/pagehost/ObjectClass.h"
 #include "platform/text/Strings.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
@@ -50,11 +51,33 @@ if (window === window.top) {
     var text = lines.join(String.fromCharCode(10));
     if (text !== last) { last = text; kvObserver(text); }
   };
+  window.kvReport = report;
   report();
   addEventListener('scroll', report, {passive: true});
   addEventListener('resize', report);
   if (window.ResizeObserver) new ResizeObserver(report).observe(document.documentElement);
 }
+)JS";
+
+// Gives the objects (by their index in the page's order) that hold a
+// control the box their width and height ask for, with their fallback
+// content kept from view below the control.
+constexpr const char* kHostObjects = R"JS(
+(function (hosted) {
+  var all = document.querySelectorAll('object');
+  var size = function (v) { return /^\s*\d+\s*$/.test(v) ? v.trim() + 'px' : v; };
+  hosted.forEach(function (i) {
+    var o = all[i];
+    if (!o) return;
+    o.style.setProperty('display', 'inline-block', 'important');
+    o.style.setProperty('overflow', 'hidden', 'important');
+    o.style.setProperty('visibility', 'hidden', 'important');
+    o.style.setProperty('vertical-align', 'bottom');
+    if (o.getAttribute('width')) o.style.setProperty('width', size(o.getAttribute('width')), 'important');
+    if (o.getAttribute('height')) o.style.setProperty('height', size(o.getAttribute('height')), 'important');
+  });
+  if (window.kvReport) window.kvReport();
+})([%s]);
 )JS";
 
 std::string Unescape(const std::string& s) {
@@ -114,7 +137,25 @@ EngineBrowser::EngineBrowser() {
   if (EngineView::Start(nullptr)) view_ = std::make_unique<EngineView>(*this, 1, 1);
 }
 
-EngineBrowser::~EngineBrowser() = default;
+EngineBrowser::~EngineBrowser() {
+  if (hwnd_) pagehost::RegisterPageDocument(hwnd_, nullptr);
+  placed_.clear();
+  auto controls = TakeControls();
+  for (auto& c : controls) c->Unsite();
+}
+
+void EngineBrowser::Unsite() {
+  if (hwnd_) pagehost::RegisterPageDocument(hwnd_, nullptr);
+  placed_.clear();
+  auto controls = TakeControls();
+  for (auto& c : controls) c->Unsite();
+  Control::Unsite();
+}
+
+void EngineBrowser::OnSited() {
+  pagehost::RegisterPageDocument(hwnd_, &document_);
+  PlaceObjects();
+}
 
 std::string EngineBrowser::LocationName() const { return view_ ? view_->Title() : std::string(); }
 
@@ -154,6 +195,10 @@ bool EngineBrowser::Navigating(const Navigation& n) {
 
 void EngineBrowser::Committed(const std::string& url) {
   location_ = url;
+  // The old page's controls and values go with it.
+  RemoveObjects();
+  objects_.clear();
+  values_.clear();
   SetNotice({});
   if (url != "about:blank") NavigateComplete2(url);
 }
@@ -206,7 +251,8 @@ void EngineBrowser::ObserverMessage(const std::string& text) {
     const auto number = [](const std::string& t) { return static_cast<int>(std::strtol(t.c_str(), nullptr, 10)); };
     if (f[0] == "O") {
       const int x = number(f[2]), y = number(f[3]) + top;
-      objects.push_back(PageObject{Unescape(f[1]), RECT{x, y, x + number(f[4]), y + number(f[5])}, {}});
+      objects.push_back(
+          PageObject{pagehost::ClassIdOf(Unescape(f[1])), RECT{x, y, x + number(f[4]), y + number(f[5])}, {}});
     } else if (f[0] == "P" && !objects.empty()) {
       objects.back().params[Unescape(f[1])] = Unescape(f[2]);
     } else if (f[0] == "V") {
@@ -215,7 +261,69 @@ void EngineBrowser::ObserverMessage(const std::string& text) {
   }
   objects_ = std::move(objects);
   values_ = std::move(values);
+  PlaceObjects();
   ObjectsMoved();
+}
+
+void EngineBrowser::PlaceObjects() {
+  if (!hwnd_) return;
+  // A page laid out again keeps the controls of the objects it still has at
+  // the same place in its order.
+  size_t keep = 0;
+  while (keep < placed_.size() && keep < objects_.size() && placed_[keep].classId == objects_[keep].classId) ++keep;
+  for (size_t i = keep; i < placed_.size(); ++i)
+    if (placed_[i].site) Remove(*placed_[i].site);
+  placed_.resize(keep);
+  const RECT view{0, NoticeHeight(), PixelRect().width(), PixelRect().height()};
+  std::string hosted;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    const RECT& at = objects_[i].box;
+    const bool shown = at.right > at.left && at.bottom > at.top && at.right > view.left && at.left < view.right &&
+                       at.bottom > view.top && at.top < view.bottom;
+    if (i == placed_.size()) {
+      Embedded e{objects_[i].classId, nullptr, at};
+      // A class pages may not place, an unknown one, or one past the page's
+      // count leaves its box to the page's fallback content.
+      const size_t count = static_cast<size_t>(
+          std::count_if(placed_.begin(), placed_.end(), [](const Embedded& o) { return o.site != nullptr; }));
+      if (count < pagehost::kMaxPageControls && !e.classId.empty() && pagehost::PagePlaceable(e.classId) &&
+          pagehost::EnsureClassLoaded(e.classId))
+        e.site = forms::PlaceUserControl(*this, e.classId, "Object" + std::to_string(i + 1), at.left, at.top,
+                                         std::max<int>(1, at.right - at.left), std::max<int>(1, at.bottom - at.top));
+      if (e.site) hosted += (hosted.empty() ? "" : ",") + std::to_string(i);
+      placed_.push_back(std::move(e));
+    }
+    const auto& site = placed_[i].site;
+    if (!site) continue;
+    RECT& given = placed_[i].given;
+    if (shown && (at.left != given.left || at.top != given.top || at.right != given.right || at.bottom != given.bottom)) {
+      const RECT& now = site->PixelRect();
+      // A box that only moved moves the control at the size it keeps.
+      if (at.right - at.left == given.right - given.left && at.bottom - at.top == given.bottom - given.top)
+        site->SetPixelRect(RECT{at.left, at.top, at.left + (now.right - now.left), at.top + (now.bottom - now.top)});
+      else
+        site->SetPixelRect(at);
+      given = at;
+    }
+    if (site->Visible() != shown) site->SetVisible(shown);
+  }
+  if (!hosted.empty() && view_) {
+    std::string script = kHostObjects;
+    script.replace(script.find("%s"), 2, hosted);
+    view_->RunScript(script, true);
+  }
+}
+
+void EngineBrowser::RemoveObjects() {
+  for (const auto& e : placed_)
+    if (e.site) Remove(*e.site);
+  placed_.clear();
+}
+
+std::vector<forms::ExtenderRef> EngineBrowser::PageControls() const {
+  std::vector<forms::ExtenderRef> sites;
+  for (const auto& e : placed_) sites.push_back(e.site);
+  return sites;
 }
 
 std::optional<std::string> EngineBrowser::ElementValue(const std::string& name) const {
@@ -226,8 +334,16 @@ std::optional<std::string> EngineBrowser::ElementValue(const std::string& name) 
 
 void EngineBrowser::SetNotice(const std::string& notice) {
   if (notice == notice_) return;
+  const int before = NoticeHeight();
   notice_ = notice;
+  // The page moves below the strip, and its objects with it.
+  const int shift = NoticeHeight() - before;
+  for (auto& o : objects_) {
+    o.box.top += shift;
+    o.box.bottom += shift;
+  }
   FitView();
+  PlaceObjects();
   Invalidate();
 }
 
@@ -239,7 +355,10 @@ void EngineBrowser::FitView() {
   if (view_) view_->Resize(PixelRect().width(), PixelRect().height() - NoticeHeight());
 }
 
-void EngineBrowser::OnResized() { FitView(); }
+void EngineBrowser::OnResized() {
+  FitView();
+  PlaceObjects();
+}
 
 void EngineBrowser::OnPaint(HDC dc) {
   const int w = PixelRect().width(), h = PixelRect().height();

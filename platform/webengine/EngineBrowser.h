@@ -2,7 +2,10 @@
 // in the control's window below the notice strip, the window's mouse and
 // keys handed to the engine, and the engine's navigations raised as the
 // control's events. Only http and https navigate; the host may cancel any
-// navigation (and start another one from inside the event).
+// navigation (and start another one from inside the event). The controls a
+// page places with <object> elements sit in their boxes inside the
+// control's window, move as the page lays out and scrolls, and read the
+// page's document; they go with the page.
 #pragma once
 
 #include <map>
@@ -11,19 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Event.h"
+#include "platform/forms/Extender.h"
+#include "platform/pagehost/PageDocument.h"
 #include "platform/webengine/EngineView.h"
 
 namespace webengine {
 
 using namespace win32;
 
-class EngineBrowser final : public forms::Control, public EngineClient {
+class EngineBrowser final : public forms::Control, public forms::Container, public EngineClient {
  public:
   EngineBrowser();
   ~EngineBrowser() override;
   std::string TypeName() const override { return "WebBrowser"; }
+  void Unsite() override;
 
   void Navigate(const std::string& url) { Navigate2(url); }
   // headers: extra request header lines ("Name: value", CR LF separated).
@@ -66,6 +73,18 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   // controls of pages read (kPageValueNames); nullopt when the page has none.
   std::optional<std::string> ElementValue(const std::string& name) const;
   forms::Event<> ObjectsMoved;
+  // The controls placed for PageObjects(), in the same order (null where the
+  // class is refused or unknown, or past the page's count).
+  std::vector<forms::ExtenderRef> PageControls() const;
+  // The hosting program's object for the controls on its pages (see
+  // PageDocument::External); null for none.
+  void SetExternal(std::shared_ptr<automation::Dispatch> external) { external_ = std::move(external); }
+
+  // ---- Container: the page's controls, placed in pixels ----
+  HWND ContainerWindow() const override { return hwnd_; }
+  int16_t ContainerScaleMode() const override { return 3; }  // pixels
+  forms::FontRef ContainerFont() const override { return font_; }
+  forms::Form* OwningForm() const override { return ParentForm(); }
 
   bool WantsKey(int vk) const override;
 
@@ -73,6 +92,7 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   const char* WindowClass() const override { return "FormsEngineBrowser"; }
   void OnPaint(HDC dc) override;
   void OnResized() override;
+  void OnSited() override;
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -90,6 +110,9 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   void SetNotice(const std::string& notice);
   int NoticeHeight() const;
   void FitView();
+  // Creates, moves and hides the controls of the page's objects.
+  void PlaceObjects();
+  void RemoveObjects();
   std::string Say(const std::string& german, const std::string& english) const { return english_ ? english : german; }
 
   std::unique_ptr<EngineView> view_;
@@ -98,6 +121,28 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   bool english_ = false;
   std::vector<PageObject> objects_;
   std::map<std::string, std::string> values_;
+
+  // The shown page as its controls read it.
+  class Document final : public pagehost::PageDocument {
+   public:
+    explicit Document(const EngineBrowser& b) : b_(b) {}
+    std::string Url() const override { return b_.location_; }
+    std::optional<std::string> ElementValue(std::string_view name) const override {
+      return b_.ElementValue(std::string(name));
+    }
+    std::shared_ptr<automation::Dispatch> External() const override { return b_.external_; }
+
+   private:
+    const EngineBrowser& b_;
+  };
+  std::shared_ptr<automation::Dispatch> external_;
+  Document document_{*this};
+  struct Embedded {
+    std::string classId;
+    forms::ExtenderRef site;
+    RECT given{};  // the box it was last given, in the window
+  };
+  std::vector<Embedded> placed_;
 };
 
 }  // namespace webengine

@@ -594,9 +594,10 @@ void EngineView::SetFocus(bool focused) {
   impl_->Send(ev);
 }
 
-void EngineView::RunScript(const std::string& script) {
+void EngineView::RunScript(const std::string& script, bool own) {
   if (!impl_->view) return;
-  webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, own ? kWorld : nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 void EngineView::KillProcess() {

@@ -102,8 +102,9 @@ class EngineView {
   void Char(char32_t ch);
   void SetFocus(bool focused);
 
-  // Runs a script in the page's main frame; the result is ignored.
-  void RunScript(const std::string& script);
+  // Runs a script in the page's main frame; the result is ignored. own: in
+  // the program's own script world (the observer's), out of the page's reach.
+  void RunScript(const std::string& script, bool own = false);
   // Ends the page's process (tests of the engine failing).
   void KillProcess();
 

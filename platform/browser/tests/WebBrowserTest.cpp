@@ -14,8 +14,8 @@
 #include "platform/net/tests/LoopbackServer.h"
 #include "platform/browser/PageSource.h"
 #include "platform/pictures/tests/Fixtures.h"
-#include "platform/browser/ObjectClass.h"
-#include "platform/browser/PageDocument.h"
+#include "platform/pagehost/ObjectClass.h"
+#include "platform/pagehost/PageDocument.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/forms/tests/FormsFixture.h"
 #include "platform/fs/Folders.h"
@@ -530,10 +530,10 @@ class PageObjectTest : public WebBrowserTest {
     winreg::SetStoreFile({});
     SetClassText("BrowserTest.Box\\CLSID", kBoxClsid);
     SetClassText(std::string("CLSID\\") + kBoxClsid + "\\InprocServer32", winfs::ToWindows(KV_TEST_CONTROL));
-    browser::SetPageClasses({kBoxClsid, "BrowserTest.Box"});
+    pagehost::SetPageClasses({kBoxClsid, "BrowserTest.Box"});
   }
   void TearDown() override {
-    browser::SetPageClasses({});
+    pagehost::SetPageClasses({});
     WebBrowserTest::TearDown();
   }
   // What the screen shows at a point of the browser, its child windows included.
@@ -550,7 +550,7 @@ class PageObjectTest : public WebBrowserTest {
 };
 
 TEST_F(PageObjectTest, ControlSitsInItsBoxReadsThePageAndGoesWithIt) {
-  EXPECT_EQ(browser::RegisteredLibrary("browsertest.box"), winfs::ToWindows(KV_TEST_CONTROL));
+  EXPECT_EQ(pagehost::RegisteredLibrary("browsertest.box"), winfs::ToWindows(KV_TEST_CONTROL));
   std::string page = "<body style='margin:0'><div style='height:40px'></div>"
                      "<object classid='clsid:6b0a7e10-3c52-4d0b-9e61-5a1f00c0b0c5' width=120 height=50>"
                      "<param name=Mode value=1>Ohne Control</object>"
@@ -584,12 +584,12 @@ TEST_F(PageObjectTest, ControlSitsInItsBoxReadsThePageAndGoesWithIt) {
   site.reset();
   Settle([&] { web->Navigate(url("/weiter.html")); });
   EXPECT_TRUE(web->PageObjects().empty());
-  ASSERT_TRUE(browser::FindPageDocument(web->hWnd()));
-  EXPECT_EQ(browser::FindPageDocument(web->hWnd())->Url(), url("/weiter.html"));
-  EXPECT_FALSE(browser::FindPageDocument(web->hWnd())->ElementValue("ZMRProject"));
+  ASSERT_TRUE(pagehost::FindPageDocument(web->hWnd()));
+  EXPECT_EQ(pagehost::FindPageDocument(web->hWnd())->Url(), url("/weiter.html"));
+  EXPECT_FALSE(pagehost::FindPageDocument(web->hWnd())->ElementValue("ZMRProject"));
   ASSERT_TRUE(PumpUntil([&] { return control.expired(); }));
   Settle([&] { web->Navigate("about:blank"); });
-  EXPECT_EQ(browser::FindPageDocument(web->hWnd()), nullptr);
+  EXPECT_EQ(pagehost::FindPageDocument(web->hWnd()), nullptr);
 }
 
 TEST_F(PageObjectTest, UnknownClassesLeaveTheirBoxesEmpty) {
@@ -610,15 +610,15 @@ TEST_F(PageObjectTest, ClassesPagesMayNotPlaceShowTheFallbackContent) {
   server.Serve("/p", "<body style='margin:0'>"
                      "<object classid='clsid:6b0a7e10-3c52-4d0b-9e61-5a1f00c0b0c5' width=120 height=50>"
                      "<div style='width:120px;height:50px;background:#00ff00'></div></object></body>");
-  browser::SetPageClasses({"KV_ZMRT.TControl"});
+  pagehost::SetPageClasses({"KV_ZMRT.TControl"});
   Settle([&] { web->Navigate(url("/p")); });
   EXPECT_EQ(web->PageObjects(), std::vector<forms::ExtenderRef>{nullptr});
   EXPECT_EQ(onScreen(60, 25), RGB(0, 255, 0));
-  browser::SetPageClasses({});  // the system's page controls
-  EXPECT_TRUE(browser::PagePlaceable("{d6f1a2b3-5e7c-4a19-9b0d-2c8e4f6a7b31}"));
-  EXPECT_TRUE(browser::PagePlaceable("kv_publicloader.publichttp"));
-  EXPECT_FALSE(browser::PagePlaceable(kBoxClsid));
-  EXPECT_FALSE(browser::PagePlaceable("KEVOR_3DZMX.KEVOR_3D"));
+  pagehost::SetPageClasses({});  // the system's page controls
+  EXPECT_TRUE(pagehost::PagePlaceable("{d6f1a2b3-5e7c-4a19-9b0d-2c8e4f6a7b31}"));
+  EXPECT_TRUE(pagehost::PagePlaceable("kv_publicloader.publichttp"));
+  EXPECT_FALSE(pagehost::PagePlaceable(kBoxClsid));
+  EXPECT_FALSE(pagehost::PagePlaceable("KEVOR_3DZMX.KEVOR_3D"));
   Settle([&] { web->Navigate(url("/p")); });
   EXPECT_EQ(web->PageObjects(), std::vector<forms::ExtenderRef>{nullptr});
 }

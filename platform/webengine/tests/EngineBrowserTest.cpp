@@ -5,6 +5,12 @@
 
 #include "EngineFixture.h"
 #include "platform/forms/tests/FormsFixture.h"
+#include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/pagehost/ObjectClass.h"
+#include "platform/pagehost/PageDocument.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Paint.h"
 #include "platform/webengine/EngineBrowser.h"
 #include "platform/webengine/GlibPump.h"
 #include "platform/win/Input.h"
@@ -103,7 +109,7 @@ TEST_F(EngineBrowserTest, ObjectsOfThePageAreReportedWhereTheyStand) {
   ASSERT_TRUE(Wait("document " + server().url("/offer")));
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->PageObjects().size() == 1; }));
   auto o = web->PageObjects()[0];
-  EXPECT_EQ(o.classId, "clsid:0000-KV");
+  EXPECT_EQ(o.classId, "{0000-KV}");
   EXPECT_EQ(o.box.top, 150);
   EXPECT_EQ(o.box.bottom - o.box.top, 40);
   EXPECT_EQ(o.box.right - o.box.left, 120);
@@ -162,6 +168,97 @@ TEST_F(EngineBrowserTest, KeysOfTheWindowTypeIntoTheForm) {
   win::InjectKey(win::VK_RETURN, true);
   win::InjectKey(win::VK_RETURN, false);
   ASSERT_TRUE(Wait("before " + server().url("/found?q=M%C3%BCl"))) << testing::PrintToString(events);
+}
+
+// ------------------------------------------------------------ placed controls
+
+constexpr const char* kBoxClsid = "{6B0A7E10-3C52-4D0B-9E61-5A1F00C0B0C5}";
+
+void SetClassText(const std::string& key, const std::string& value) {
+  winreg::HKEY k = 0;
+  ASSERT_EQ(winreg::RegCreateKeyEx(winreg::HKEY_CLASSES_ROOT, key, 0, "", 0, winreg::KEY_WRITE, nullptr, &k, nullptr),
+            winreg::ERROR_SUCCESS);
+  winreg::RegSetValueEx(k, "", 0, winreg::REG_SZ, reinterpret_cast<const uint8_t*>(value.c_str()),
+                        static_cast<uint32_t>(value.size() + 1));
+  winreg::RegCloseKey(k);
+}
+
+// The test control's library is registered as the installer registers a
+// control library; the process loads it when a page first places it.
+class PageControlTest : public EngineBrowserTest {
+ protected:
+  void SetUp() override {
+    EngineBrowserTest::SetUp();
+    if (IsSkipped()) return;
+    winreg::SetStoreFile({});
+    SetClassText(std::string("CLSID\\") + kBoxClsid + "\\InprocServer32", winfs::ToWindows(KV_TEST_CONTROL));
+    pagehost::SetPageClasses({kBoxClsid});
+  }
+  void TearDown() override {
+    pagehost::SetPageClasses({});
+    EngineBrowserTest::TearDown();
+  }
+  // What the screen shows at a point of the browser, its child windows included.
+  COLORREF onScreen(int x, int y) {
+    win::UpdateWindow(hwnd());
+    const POINT p = screenOf(hwnd(), x, y);
+    return win::ComposeScreen()->GetPixel(p.x, p.y);
+  }
+  winfs::ScopedUserBase base;
+};
+
+TEST_F(PageControlTest, ControlsSitInTheirBoxesMoveWithThePageAndAreCounted) {
+  // Nine objects of the class in a row, a project value, a long page.
+  std::string page = "<html><body style='margin:0'><div style='height:40px'></div><div style='white-space:nowrap'>";
+  for (int i = 0; i < 9; ++i)
+    page += "<object classid='clsid:6b0a7e10-3c52-4d0b-9e61-5a1f00c0b0c5' width=40 height=30 "
+            "style='margin-right:4px'><span style='background:#00ff00'>x</span></object>";
+  page += "</div><input type=hidden name=ZMRProject value=' haus eins.zuv'><div style='height:3000px'></div></body></html>";
+  server().Serve("/angebot", page);
+  server().Serve("/weiter", "<html><body>weiter</body></html>");
+  web->Navigate2(server().url("/angebot"));
+  ASSERT_TRUE(Wait("document " + server().url("/angebot")));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->PageControls().size() == 9; }));
+  {
+    const auto sites = web->PageControls();
+    for (size_t i = 0; i < sites.size(); ++i) EXPECT_EQ(sites[i] != nullptr, i < 8) << i;
+  }
+  auto first = web->PageControls()[0];
+  ASSERT_TRUE(Pump::PumpUntil([&] { return first->PixelRect().width() == 40; }));
+  EXPECT_EQ(first->PixelRect().left, 0);
+  EXPECT_EQ(first->PixelRect().top, 40);
+  EXPECT_EQ(first->PixelRect().width(), 40);
+  EXPECT_EQ(first->PixelRect().height(), 30);
+  EXPECT_EQ(onScreen(20, 55), RGB(0, 128, 255));
+  EXPECT_EQ(first->get("PageUrl").toString(), server().url("/angebot"));
+  EXPECT_EQ(first->get("Project").toString(), " haus eins.zuv");
+  // The ninth shows the page's own content.
+  const RECT ninth = web->PageObjects()[8].box;
+  EXPECT_NE(onScreen(ninth.left + 2, ninth.top + 2), RGB(0, 128, 255));
+
+  // The wheel scrolls the page, and the controls with it; one scrolled out
+  // of the view is hidden.
+  win::InjectMouseWheel(-120, screenOf(hwnd(), 200, 200));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return first->PixelRect().top < 40; }));
+  const int top = first->PixelRect().top;
+  EXPECT_EQ(web->PageControls()[0], first);
+  if (top + 30 > 0) {
+    EXPECT_EQ(onScreen(20, std::max(0, top) + 2), RGB(0, 128, 255));
+  } else {
+    EXPECT_FALSE(first->Visible());
+  }
+
+  // The next page takes the controls away; its document is what they read.
+  std::weak_ptr<forms::UserControl> control = first->Object();
+  first.reset();
+  web->Navigate2(server().url("/weiter"));
+  ASSERT_TRUE(Wait("document " + server().url("/weiter")));
+  EXPECT_TRUE(web->PageControls().empty());
+  EXPECT_TRUE(Pump::PumpUntil([&] { return control.expired(); }));
+  const pagehost::PageDocument* doc = pagehost::FindPageDocument(hwnd());
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->Url(), server().url("/weiter"));
+  EXPECT_FALSE(doc->ElementValue("ZMRProject"));
 }
 
 }  // namespace
