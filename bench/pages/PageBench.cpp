@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/browser/WebBrowser.h"
-#include "platform/browser/tests/PageServer.h"
+#include "platform/webengine/testing/PageServer.h"
 #include "platform/forms/Framework.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Messages.h"
@@ -40,7 +40,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using browsertest::Repeat;
+using webtest::Repeat;
 
 struct Case {
   std::string name, path;
@@ -73,7 +73,7 @@ std::map<std::string, std::pair<std::string, std::string>> Resources() {
   css("/a.css", "@import url(b.css); p{color:red}" + mb);
   css("/b.css", "@import url(a.css); p{color:blue}" + mb);
   html("/each.html", Page("<link rel=stylesheet href=a.css>", kText));
-  r["/p.bmp"] = {browsertest::Bmp(1, 1, [](int, int) { return 0x3060C0u; }), "image/bmp"};
+  r["/p.bmp"] = {webtest::Bmp(1, 1, [](int, int) { return 0x3060C0u; }), "image/bmp"};
   for (const char* at : {"-10000", "-2000000000", "0"})
     html(std::string("/tile") + at + ".html",
          Page("", "<div style='height:5000px;background:url(p.bmp) repeat;background-position:" + std::string(at) +

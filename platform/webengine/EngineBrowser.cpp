@@ -159,14 +159,22 @@ void EngineBrowser::OnSited() {
 
 std::string EngineBrowser::LocationName() const { return view_ ? view_->Title() : std::string(); }
 
-bool EngineBrowser::Busy() const { return view_ && view_->Loading(); }
+bool EngineBrowser::Busy() const { return view_ && (requested_ || view_->Loading()); }
 
 void EngineBrowser::Navigate2(const std::string& url, const std::string& headers) {
-  if (!view_) return;
-  if (!Navigable(url)) {
+  const bool blank = url == "about:blank";
+  if (!blank && !Navigable(url)) {
     SetNotice(Say("Diese Adresse wird nicht geöffnet: " + url, "This address is not opened: " + url));
     return;
   }
+  bool cancel = false;
+  if (!blank) BeforeNavigate2(url, headers, cancel);
+  if (cancel) return;
+  location_ = url;
+  headers_ = headers;
+  if (!view_) return;
+  approved_ = url;
+  requested_ = true;
   view_->Load(url, headers);
 }
 
@@ -180,6 +188,7 @@ void EngineBrowser::Refresh() {
   if (view_) view_->Reload();
 }
 void EngineBrowser::Stop() {
+  ++stops_;
   if (view_) view_->Stop();
 }
 
@@ -188,13 +197,21 @@ bool EngineBrowser::Navigating(const Navigation& n) {
   if (n.url == "about:blank" || n.url == "about:srcdoc") return true;
   // Scripts and links reach no other scheme (file:, data: ...).
   if (!Navigable(n.url)) return false;
+  // The host's own navigation was asked about when it was started; a
+  // server's redirect is part of the navigation it ends.
+  if (!approved_.empty() && (n.url == approved_ || n.url == approved_ + "/")) {
+    approved_.clear();
+    return true;
+  }
+  if (n.redirect) return true;
   bool cancel = false;
   BeforeNavigate2(n.url, n.headers, cancel);
   return !cancel;
 }
 
 void EngineBrowser::Committed(const std::string& url) {
-  location_ = url;
+  // An empty page may commit after the next navigation has begun.
+  if (url != "about:blank") location_ = shown_ = url;
   // The old page's controls and values go with it.
   RemoveObjects();
   objects_.clear();
@@ -209,7 +226,14 @@ void EngineBrowser::FrameLoaded(const std::string& url, bool top) {
   DocumentComplete(url);
 }
 
+void EngineBrowser::Finished(const std::string& url) {
+  // An empty page may end after the next navigation has begun.
+  if (url == "about:blank" && location_ != url) return;
+  requested_ = false;
+}
+
 void EngineBrowser::Failed(const std::string& url, int status, const std::string& reason) {
+  requested_ = false;
   if (status > 0)
     SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + std::to_string(status) + ".",
                   "The page could not be loaded: the server reports error " + std::to_string(status) + "."));
@@ -221,6 +245,9 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
 
 void EngineBrowser::NotShown(const std::string& url, const std::string& mimeType) {
   (void)url;
+  // The page before stays.
+  requested_ = false;
+  location_ = shown_;
   const std::string type = mimeType.empty() ? Say("unbekannter Art", "of an unknown kind") : mimeType;
   SetNotice(Say("Dieser Inhalt (" + type + ") kann nicht angezeigt werden.",
                 "This content (" + type + ") cannot be shown."));
@@ -232,6 +259,7 @@ void EngineBrowser::Progress(double fraction) {
 }
 
 void EngineBrowser::ProcessGone(const std::string& reason) {
+  requested_ = false;
   SetNotice(Say("Die Anzeige der Seite wurde beendet (" + reason + "). Bitte die Seite neu laden.",
                 "The page's process ended (" + reason + "). Please load the page again."));
   NavigateError(location_, 0);
@@ -348,7 +376,10 @@ void EngineBrowser::SetNotice(const std::string& notice) {
 }
 
 int EngineBrowser::NoticeHeight() const {
-  return notice_.empty() ? 0 : std::min(kNoticeHeight, PixelRect().height() / 2);
+  if (notice_.empty()) return 0;
+  // A control no higher than the strip shows the strip alone.
+  const int h = PixelRect().height();
+  return h <= kNoticeHeight ? h : std::min(kNoticeHeight, h / 2);
 }
 
 void EngineBrowser::FitView() {

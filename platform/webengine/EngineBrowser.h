@@ -34,13 +34,19 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
 
   void Navigate(const std::string& url) { Navigate2(url); }
   // headers: extra request header lines ("Name: value", CR LF separated).
+  // BeforeNavigate2 is raised before this returns; "about:blank" empties
+  // the page without it.
   void Navigate2(const std::string& url, const std::string& headers = {});
   void GoBack();
   void GoForward();
   void Refresh();
   void Stop();
 
+  // The address of the page shown, or of the one being fetched.
   const std::string& LocationURL() const { return location_; }
+  // The extra headers of the last navigation started here.
+  const std::string& LastHeaders() const { return headers_; }
+  int Stops() const { return stops_; }
   std::string LocationName() const;
   // The notice shown above the page (a failure, a response not shown);
   // empty when there is none.
@@ -100,6 +106,7 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
   bool Navigating(const Navigation& n) override;
   void Committed(const std::string& url) override;
   void FrameLoaded(const std::string& url, bool top) override;
+  void Finished(const std::string& url) override;
   void Failed(const std::string& url, int status, const std::string& reason) override;
   void NotShown(const std::string& url, const std::string& mimeType) override;
   void Progress(double fraction) override;
@@ -116,7 +123,12 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
   std::string Say(const std::string& german, const std::string& english) const { return english_ ? english : german; }
 
   std::unique_ptr<EngineView> view_;
-  std::string location_;
+  std::string location_, headers_;
+  std::string shown_;  // the address of the page last committed
+  // A navigation started here whose BeforeNavigate2 was raised already.
+  std::string approved_;
+  bool requested_ = false;  // started here and not finished yet
+  int stops_ = 0;
   std::string notice_;
   bool english_ = false;
   std::vector<PageObject> objects_;

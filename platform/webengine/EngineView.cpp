@@ -292,10 +292,12 @@ gboolean OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return FA
 
 bool EngineView::Start(std::string* why) {
   Shared& s = S();
-  if (s.started || !s.failure.empty()) {
-    if (why) *why = s.failure;
-    return s.started;
+  // A failure is not kept: a display may be there at the next call.
+  if (s.started) {
+    if (why) why->clear();
+    return true;
   }
+  s.failure.clear();
   // Characters reach the engine already composed by the program's own
   // input; an input method of the desktop would hold the first keys back.
   g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/browser/tests/PageServer.h"
+#include "platform/webengine/testing/PageServer.h"
 
 namespace zimtest {
 
-class PortalServer : public browsertest::PageServer {
+class PortalServer : public webtest::PageServer {
  public:
   // project: the bytes served as the project file "/objekte/DEMOHAUS.emo".
   explicit PortalServer(const std::string& project = {}) {
@@ -41,7 +41,7 @@ class PortalServer : public browsertest::PageServer {
 
  private:
   static std::string Page(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + title + "</title><style>"
+    return "<html><head><meta charset=utf-8><title>" + title + "</title><style>"
            "body{margin:0;font-family:Arial,sans-serif;font-size:13px;background:#ffffff}"
            ".kopf{background:#1f4e79;color:#ffffff;padding:8px 12px;font-size:20px;font-weight:bold}"
            ".nav a{margin-right:14px} .nav{padding:6px 12px;background:#dde8f3}"
@@ -70,7 +70,7 @@ class PortalServer : public browsertest::PageServer {
   }
   // A 64 x 48 picture of a house: wall, roof and door.
   static std::string HousePicture() {
-    return browsertest::Bmp(64, 48, [](int x, int y) -> uint32_t {
+    return webtest::Bmp(64, 48, [](int x, int y) -> uint32_t {
       if (y >= 32 && x >= 28 && x < 36) return 0x7A4A21;                           // door
       if (y >= 20 && x >= 10 && x < 54) return 0xF2E6C9;                           // wall
       if (y < 20 && y >= 4 && std::abs(x - 32) <= (y - 4) * 3 / 2 + 6) return 0xB03A2E;  // roof

@@ -15,9 +15,9 @@
 #include "download_control/PublicHTTP.h"
 #include "installer/tests/SampleArchive.h"
 #include "platform/automation/ClassRegistry.h"
-#include "platform/browser/PageDocument.h"
+#include "platform/pagehost/PageDocument.h"
 #include "platform/browser/WebBrowser.h"
-#include "platform/browser/tests/PageServer.h"
+#include "platform/webengine/testing/PageServer.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/Form.h"
 #include "platform/fs/Folders.h"
@@ -154,7 +154,7 @@ TEST(PageRules, ProjectReferences) {
 }
 
 // A page with fixed element values.
-class FakePage : public browser::PageDocument {
+class FakePage : public pagehost::PageDocument {
  public:
   std::string url = "http://127.0.0.1/portal/angebot.html";
   std::map<std::string, std::string> values;
@@ -196,7 +196,7 @@ class TControlTest : public kevor::test::TransferTest {
                      [this](int pid) { return running[pid]; }});
     form = std::make_shared<forms::Form>();
     form->Load();
-    browser::RegisterPageDocument(form->hWnd(), &page);
+    pagehost::RegisterPageDocument(form->hWnd(), &page);
   }
   // Places the control on the page as it stands; showing it chooses the panel.
   void Place() {
@@ -205,7 +205,7 @@ class TControlTest : public kevor::test::TransferTest {
     site = forms::PlaceUserControl(*form, ctl, "TControl1", 0, 0, 3000, 3000);
   }
   void TearDown() override {
-    browser::RegisterPageDocument(form->hWnd(), nullptr);
+    pagehost::RegisterPageDocument(form->hWnd(), nullptr);
     form->Unload();
     form.reset();
     site.reset();
@@ -307,11 +307,11 @@ TEST_F(TControlTest, FaultyPagesShowTheErrorWithoutWayBack) {
   Install();
   page.values["ZMRProject"] = "   ";
   site.reset();
-  browser::RegisterPageDocument(form->hWnd(), nullptr);
+  pagehost::RegisterPageDocument(form->hWnd(), nullptr);
   form->Unload();
   form = std::make_shared<forms::Form>();
   form->Load();
-  browser::RegisterPageDocument(form->hWnd(), &page);
+  pagehost::RegisterPageDocument(form->hWnd(), &page);
   Place();
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError);
   EXPECT_EQ(ctl->lblErrorText->Caption(), faulty + "Die Projekt-Datei konnte nicht extrahiert werden.");
@@ -555,12 +555,12 @@ TEST_F(TControlLoopbackTest, InstallerOnlyFromListedHttpsOrigins) {
 // is the document it reads.
 class TControlOnPageTest : public TControlTest {
  protected:
-  static void SetUpTestSuite() { portal_ = new browsertest::PageServer; }
+  static void SetUpTestSuite() { portal_ = new webtest::PageServer; }
   static void TearDownTestSuite() {
     delete portal_;
     portal_ = nullptr;
   }
-  static browsertest::PageServer* portal_;
+  static webtest::PageServer* portal_;
 
   void SetUp() override {
     TControlTest::SetUp();
@@ -602,7 +602,7 @@ class TControlOnPageTest : public TControlTest {
   std::shared_ptr<browser::WebBrowser> web;
   int completed = 0;
 };
-browsertest::PageServer* TControlOnPageTest::portal_ = nullptr;
+webtest::PageServer* TControlOnPageTest::portal_ = nullptr;
 
 TEST_F(TControlOnPageTest, NotInstalledShowsTheEstimatesOfThePage) {
   Open("/objekte/angebot.html");

@@ -77,7 +77,6 @@ struct Engine {
   bool ok = false;
   std::string why;
   std::unique_ptr<Server> server;
-  int xvfb = -1;  // pid of the private display
 };
 
 class EngineTest : public ::testing::Test {

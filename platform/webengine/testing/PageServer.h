@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace browsertest {
+namespace webtest {
 
 inline std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -142,4 +142,4 @@ class PageServer {
   std::vector<Request> log_;
 };
 
-}  // namespace browsertest
+}  // namespace webtest
