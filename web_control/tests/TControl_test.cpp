@@ -16,7 +16,8 @@
 #include "installer/tests/SampleArchive.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/pagehost/PageDocument.h"
-#include "platform/browser/WebBrowser.h"
+#include "platform/webengine/EngineBrowser.h"
+#include "platform/webengine/testing/EngineDisplay.h"
 #include "platform/webengine/testing/PageServer.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/Form.h"
@@ -563,11 +564,14 @@ class TControlOnPageTest : public TControlTest {
   static webtest::PageServer* portal_;
 
   void SetUp() override {
+    std::string why;
+    if (!webtest::StartEngine(&why)) GTEST_SKIP() << why;
     TControlTest::SetUp();
+    webtest::PrepareEngine();
     net::SetReader(std::make_shared<net::CurlReader>());
     form->Move(0, 0, 600 * 15, 400 * 15);
     form->Show();
-    web = form->Add<browser::WebBrowser>("Browser");
+    web = form->Add<webengine::EngineBrowser>("Browser");
     web->Move(0, 0, 600 * 15, 400 * 15);
     web->NavigateComplete2.connect([this](const std::string&) { ++completed; });
     portal_->Serve("/objekte/angebot.html",
@@ -580,6 +584,7 @@ class TControlOnPageTest : public TControlTest {
     portal_->Serve("/weiter.html", "<p>weiter</p>");
   }
   void TearDown() override {
+    if (!web) return;
     web.reset();
     TControlTest::TearDown();
     net::SetReader(nullptr);
@@ -593,13 +598,19 @@ class TControlOnPageTest : public TControlTest {
       if (!win::DoEvents()) win::WaitForWork();
     }
   }
+  // The page's control once the page has given its box the control's size.
   std::shared_ptr<TControl> OnPage() {
-    const auto objects = web->PageObjects();
-    if (objects.size() != 1 || !objects[0]) return nullptr;
-    return std::dynamic_pointer_cast<TControl>(objects[0]->Object());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const auto objects = web->PageControls();
+      if (objects.size() == 1 && objects[0] && objects[0]->PixelRect().height() == 216)
+        return std::dynamic_pointer_cast<TControl>(objects[0]->Object());
+      if (std::chrono::steady_clock::now() > end) return nullptr;
+      if (!win::DoEvents()) win::WaitForWork(win::Now() + std::chrono::milliseconds(50));
+    }
   }
 
-  std::shared_ptr<browser::WebBrowser> web;
+  std::shared_ptr<webengine::EngineBrowser> web;
   int completed = 0;
 };
 webtest::PageServer* TControlOnPageTest::portal_ = nullptr;
@@ -608,7 +619,7 @@ TEST_F(TControlOnPageTest, NotInstalledShowsTheEstimatesOfThePage) {
   Open("/objekte/angebot.html");
   auto control = OnPage();
   ASSERT_TRUE(control);
-  const win32::RECT at = web->PageObjects()[0]->PixelRect();
+  const win32::RECT at = web->PageControls()[0]->PixelRect();
   EXPECT_EQ(at.left, 0);
   EXPECT_EQ(at.top, 30);
   EXPECT_EQ(at.width(), 413);
@@ -621,7 +632,7 @@ TEST_F(TControlOnPageTest, NotInstalledShowsTheEstimatesOfThePage) {
   std::weak_ptr<TControl> gone = control;
   control.reset();
   Open("/weiter.html");
-  EXPECT_TRUE(web->PageObjects().empty());
+  EXPECT_TRUE(web->PageControls().empty());
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!gone.expired() && std::chrono::steady_clock::now() < end) win::DoEvents();
   EXPECT_TRUE(gone.expired());

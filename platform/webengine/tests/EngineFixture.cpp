@@ -9,46 +9,6 @@
 
 namespace enginetest {
 
-Server::Server() {
-  const auto handler = [this](const httplib::Request& rq, httplib::Response& rs) {
-    std::lock_guard<std::mutex> l(m_);
-    log_.push_back(Request{rq.method, rq.target, rq.body, rq.get_header_value("Referer"),
-                           rq.get_header_value("Content-Type")});
-    const auto it = pages_.find(rq.path);
-    if (it == pages_.end()) {
-      rs.status = 404;
-      rs.set_content("<html><body>not here</body></html>", "text/html");
-      return;
-    }
-    rs.set_content(it->second.first, it->second.second);
-  };
-  svr_.Get(".*", handler);
-  svr_.Post(".*", handler);
-  port_ = svr_.bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { svr_.listen_after_bind(); });
-  while (!svr_.is_running()) std::this_thread::yield();
-}
-
-Server::~Server() {
-  svr_.stop();
-  thread_.join();
-}
-
-void Server::Serve(const std::string& path, std::string body, std::string type) {
-  std::lock_guard<std::mutex> l(m_);
-  pages_[path] = {std::move(body), std::move(type)};
-}
-
-std::vector<Request> Server::Log() const {
-  std::lock_guard<std::mutex> l(m_);
-  return log_;
-}
-
-void Server::ClearLog() {
-  std::lock_guard<std::mutex> l(m_);
-  log_.clear();
-}
-
 bool Recorder::Navigating(const webengine::Navigation& n) {
   navigations.push_back(n);
   events.push_back("navigate " + n.method + " " + n.url);
