@@ -168,6 +168,15 @@ void EngineBrowser::Navigate2(const std::string& url, const std::string& headers
     return;
   }
   bool cancel = false;
+  if (resend_) {
+    // Called from inside the event of a form's or frame's navigation: that
+    // navigation goes on to this address, its body and frame kept.
+    auto* resend = resend_;
+    resend_ = nullptr;
+    if (!blank) BeforeNavigate2(url, headers, cancel);
+    if (!cancel && !blank) *resend = url;
+    return;
+  }
   if (!blank) BeforeNavigate2(url, headers, cancel);
   if (cancel) return;
   location_ = url;
@@ -207,6 +216,19 @@ bool EngineBrowser::Navigating(const Navigation& n) {
   bool cancel = false;
   BeforeNavigate2(n.url, n.headers, cancel);
   return !cancel;
+}
+
+std::string EngineBrowser::Resending(const Navigation& n) {
+  if (!Navigable(n.url)) return {};
+  std::optional<std::string> to;
+  bool cancel = false;
+  resend_ = &to;
+  BeforeNavigate2(n.url, n.headers, cancel);
+  resend_ = nullptr;
+  const std::string go = !cancel ? n.url : to.value_or(std::string());
+  // The engine's own check of it passes without a second event.
+  if (!go.empty()) approved_ = go;
+  return go;
 }
 
 void EngineBrowser::Committed(const std::string& url) {

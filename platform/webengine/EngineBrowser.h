@@ -113,6 +113,7 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
   void Damaged() override { Invalidate(); }
   void ProcessGone(const std::string& reason) override;
   void ObserverMessage(const std::string& text) override;
+  std::string Resending(const Navigation& n) override;
 
   void SetNotice(const std::string& notice);
   int NoticeHeight() const;
@@ -128,6 +129,9 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
   // A navigation started here whose BeforeNavigate2 was raised already.
   std::string approved_;
   bool requested_ = false;  // started here and not finished yet
+  // While BeforeNavigate2 of a form sent with POST or of a frame's
+  // navigation runs: the address a handler navigates it to instead.
+  std::optional<std::string>* resend_ = nullptr;
   int stops_ = 0;
   std::string notice_;
   bool english_ = false;

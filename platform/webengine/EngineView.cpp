@@ -30,6 +30,52 @@ constexpr const char* kWorld = "kv";
 constexpr guint kKeyPause = 15;  // milliseconds between key events
 constexpr const char* kFrameHandler = "kvFrame";
 constexpr const char* kObserverHandler = "kvObserver";
+constexpr const char* kResendHandler = "kvResend";
+
+// In every frame, in the program's own world: forms sent with POST, and the
+// links and GET forms of frames, ask the host where they go before they go
+// (a page's own handlers have run and not stopped them). A POST form is then
+// sent again by the engine with its body; a frame navigates itself.
+constexpr const char* kResendScript = R"JS(
+(function () {
+  var top = window === window.top;
+  var ask = function (method, url, go) {
+    try {
+      window.webkit.messageHandlers.kvResend.postMessage(method + ' ' + (top ? '1' : '0') + ' ' + url)
+        .then(function (to) { if (to) go(to); }, function () {});
+    } catch (e) {}
+  };
+  var own = function (t) { return !t || t === '_self'; };
+  window.addEventListener('submit', function (e) {
+    var f = e.target;
+    if (e.defaultPrevented || !(f instanceof HTMLFormElement) || !own(f.getAttribute('target'))) return;
+    if (f.kvPass) { f.kvPass = false; return; }
+    var post = (f.method || '').toLowerCase() === 'post';
+    if (!post && top) return;
+    var submitter = e.submitter || null;
+    var url = f.action;
+    if (!post) {
+      var u = new URL(url, location.href);
+      u.search = new URLSearchParams(new FormData(f, submitter)).toString();
+      url = u.href;
+    }
+    e.preventDefault();
+    ask(post ? 'POST' : 'GET', url, function (to) {
+      if (!post) { location.href = to; return; }
+      f.action = to;
+      f.kvPass = true;
+      f.requestSubmit(submitter);
+    });
+  });
+  if (!top) window.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || e.ctrlKey || e.shiftKey || e.altKey || e.metaKey) return;
+    var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+    if (!a || !own(a.getAttribute('target')) || !/^https?:/i.test(a.href)) return;
+    e.preventDefault();
+    ask('GET', a.href, function (to) { location.href = to; });
+  });
+})();
+)JS";
 constexpr const char* kObserverPrelude =
     "(function(){var kvObserver=function(j){try{window.webkit.messageHandlers.kvObserver.postMessage(j);}catch(e){}};\n";
 
@@ -329,6 +375,7 @@ namespace {
 // view it came from through the view's data.
 void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
 void OnObserverMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+gboolean OnResendMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);
 
 }  // namespace
 
@@ -344,8 +391,9 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_in_world(content, kFrameHandler, kWorld);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kObserverHandler, kWorld);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kResendHandler, kWorld);
   // Two scripts, so that a fault in the observer leaves the frames' reports.
-  std::vector<std::string> scripts{kFrameScript};
+  std::vector<std::string> scripts{kFrameScript, kResendScript};
   if (!s.observerScript.empty()) scripts.push_back(kObserverPrelude + s.observerScript + "\n})();");
   for (const std::string& script : scripts) {
     WebKitUserScript* user = webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -356,6 +404,7 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   }
   g_signal_connect(content, "script-message-received::kvFrame", G_CALLBACK(OnFrameMessage), &m);
   g_signal_connect(content, "script-message-received::kvObserver", G_CALLBACK(OnObserverMessage), &m);
+  g_signal_connect(content, "script-message-with-reply-received::kvResend", G_CALLBACK(OnResendMessage), &m);
   m.view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context, "user-content-manager", content, nullptr));
   g_object_unref(content);
@@ -391,6 +440,36 @@ void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 void OnObserverMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   self->Later([json = MessageText(result)](Impl& s) { s.client.ObserverMessage(json); });
+}
+
+// "<method> <1 page, 0 frame> <address>"; answered from the loop.
+gboolean OnResendMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const std::string text = raw ? raw : "";
+  g_free(raw);
+  const size_t a = text.find(' '), b = a == std::string::npos ? a : text.find(' ', a + 1);
+  if (b == std::string::npos) return FALSE;
+  Navigation n;
+  n.method = text.substr(0, a);
+  n.frame = text.substr(a + 1, b - a - 1) != "1";
+  n.url = text.substr(b + 1);
+  n.userGesture = true;
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(value);
+  const auto answer = [reply, value](const std::string& to) {
+    JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), to.c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(value);
+  };
+  std::weak_ptr<Impl> weak = self->weak_from_this();
+  Defer([weak, n, answer]() {
+    auto s = weak.lock();
+    answer(s ? s->client.Resending(n) : std::string());
+  });
+  return TRUE;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct Navigation {
   bool userGesture = false;
   bool redirect = false;
   bool newWindow = false;  // a link or script asking for another window
+  bool frame = false;      // in a frame of the page, not the page itself
 };
 
 // What the engine tells its host.
@@ -46,6 +47,11 @@ class EngineClient {
   virtual void ProcessGone(const std::string& /*reason*/) {}
   // A message from the page's observer script (see EngineView::ObserverScript).
   virtual void ObserverMessage(const std::string& /*json*/) {}
+  // A form sent with POST (any frame), or a link or GET form in a frame, is
+  // about to navigate its frame: the address to send it to instead (the
+  // same to let it go), or empty to stop it. The body of a POST goes with
+  // it, and a frame's navigation stays in that frame.
+  virtual std::string Resending(const Navigation& n) { return n.url; }
 };
 
 // The engine's picture of the page: 32-bit pixels, 0x00RRGGBB in native order

@@ -170,6 +170,49 @@ TEST_F(EngineBrowserTest, KeysOfTheWindowTypeIntoTheForm) {
   ASSERT_TRUE(Wait("before " + server().url("/found?q=M%C3%BCl"))) << testing::PrintToString(events);
 }
 
+// The marker's re-navigation keeps a POST form's body, and a frame's link
+// loads in its frame.
+TEST_F(EngineBrowserTest, PostFormsKeepTheirBodyAndFramesTheirLinks) {
+  server().Serve("/suche", "<html><body style='margin:0'>"
+                           "<form method=post action='/treffer?modul=201'><input name=ort value='M\xC3\xBCller'>"
+                           "<button name=los value=1 style='position:absolute;left:0;top:40px;width:100px;height:30px'>"
+                           "Suchen</button></form></body></html>");
+  server().Serve("/treffer", "<html><body>Treffer</body></html>");
+  web->Navigate2(server().url("/suche"));
+  ASSERT_TRUE(Wait("document " + server().url("/suche")));
+  server().ClearLog();
+  click(hwnd(), 50, 55);
+  const std::string marked = server().url("/treffer?modul=201&client=zimmerix");
+  ASSERT_TRUE(Wait("document " + marked)) << testing::PrintToString(events);
+  EXPECT_TRUE(Has("before " + server().url("/treffer?modul=201")));
+  auto log = server().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].method, "POST");
+  EXPECT_EQ(log[0].target, "/treffer?modul=201&client=zimmerix");
+  EXPECT_EQ(log[0].body, "ort=M%C3%BCller&los=1");
+
+  server().Serve("/rahmen", "<html><body style='margin:0;background:#ffffff'>"
+                            "<a href='/liste?typ=3' style='display:block;height:40px'>Reihenh\xC3\xA4user</a></body></html>");
+  server().Serve("/liste", "<html><body style='margin:0;background:#30a040'>Liste</body></html>");
+  server().Serve("/seite", "<html><body style='margin:0'><iframe name=inhalt src='/rahmen' "
+                           "style='border:0;width:300px;height:150px;display:block'></iframe></body></html>");
+  web->Navigate2(server().url("/seite"));
+  ASSERT_TRUE(Wait("document " + server().url("/rahmen")));
+  ASSERT_TRUE(Wait("document " + server().url("/seite")));
+  server().ClearLog();
+  click(hwnd(), 20, 20);
+  const std::string list = server().url("/liste?typ=3&client=zimmerix");
+  ASSERT_TRUE(Wait("document " + list)) << testing::PrintToString(events);
+  EXPECT_TRUE(Has("before " + server().url("/liste?typ=3")));
+  log = server().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].target, "/liste?typ=3&client=zimmerix");
+  // In the frame: the page around it stays.
+  EXPECT_EQ(web->LocationURL(), server().url("/seite"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 150, 100) == RGB(0x30, 0xA0, 0x40); }));
+  EXPECT_NE(shown(hwnd(), 350, 100), RGB(0x30, 0xA0, 0x40));
+}
+
 // ------------------------------------------------------------ placed controls
 
 constexpr const char* kBoxClsid = "{6B0A7E10-3C52-4D0B-9E61-5A1F00C0B0C5}";
