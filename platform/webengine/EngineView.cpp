@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 #include "platform/webengine/GlibPump.h"
 
@@ -172,13 +173,46 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   std::deque<GdkEvent*> keys;
   guint keyTimer = 0;
 
+  // The engine hands mouse events to the page one at a time and keys on a
+  // path of their own, so a key sent at once could overtake the click
+  // before it (and land in the field that had the focus). Keys wait until
+  // the page has answered one script round trip more than mouse events were
+  // sent: each answer comes after the page took the mouse event before it.
+  int unsettled = 0;  // mouse events not yet known to be taken
+  bool tripping = false;
+
+  void SendMouse(GdkEvent* ev) {
+    Send(ev);
+    ++unsettled;
+    if (!tripping) Trip();
+  }
+  void Trip() {
+    tripping = true;
+    auto* weak = new std::weak_ptr<Impl>(weak_from_this());
+    webkit_web_view_evaluate_javascript(view, "0", -1, kWorld, nullptr, nullptr, OnTrip, weak);
+  }
+  static void OnTrip(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::weak_ptr<Impl>> weak(static_cast<std::weak_ptr<Impl>*>(data));
+    if (JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
+      g_object_unref(v);
+    auto self = weak->lock();
+    if (!self || !self->view) return;
+    if (self->unsettled > 0) {
+      --self->unsettled;
+      self->Trip();
+      return;
+    }
+    self->tripping = false;
+    if (!self->keyTimer) self->SendKey();
+  }
+
   void QueueKey(GdkEvent* ev) {
     keys.push_back(ev);
-    if (!keyTimer) SendKey();
+    if (!keyTimer && !tripping) SendKey();
   }
   void SendKey() {
     keyTimer = 0;
-    if (keys.empty()) return;
+    if (keys.empty() || tripping) return;
     GdkEvent* ev = keys.front();
     keys.pop_front();
     Send(ev);
@@ -612,7 +646,7 @@ GdkEvent* PointerEvent(GdkEventType type, E GdkEvent::*part, GdkWindow* target, 
 void EngineView::MouseMove(int x, int y, int modifiers) {
   GdkWindow* target = impl_->Target();
   if (!target) return;
-  impl_->Send(PointerEvent(GDK_MOTION_NOTIFY, &GdkEvent::motion, target, x, y, StateOf(modifiers) | impl_->buttonsDown));
+  impl_->SendMouse(PointerEvent(GDK_MOTION_NOTIFY, &GdkEvent::motion, target, x, y, StateOf(modifiers) | impl_->buttonsDown));
 }
 
 void EngineView::MouseButton(int x, int y, int button, bool down, int modifiers) {
@@ -626,7 +660,7 @@ void EngineView::MouseButton(int x, int y, int button, bool down, int modifiers)
     impl_->buttonsDown |= mask;
   else
     impl_->buttonsDown &= ~mask;
-  impl_->Send(ev);
+  impl_->SendMouse(ev);
 }
 
 void EngineView::Wheel(int x, int y, int notches, int modifiers) {
@@ -635,7 +669,7 @@ void EngineView::Wheel(int x, int y, int notches, int modifiers) {
   for (int i = 0; i < std::abs(notches); ++i) {
     GdkEvent* ev = PointerEvent(GDK_SCROLL, &GdkEvent::scroll, target, x, y, StateOf(modifiers));
     ev->scroll.direction = notches > 0 ? GDK_SCROLL_UP : GDK_SCROLL_DOWN;
-    impl_->Send(ev);
+    impl_->SendMouse(ev);
   }
 }
 

@@ -170,6 +170,22 @@ TEST_F(EngineBrowserTest, KeysOfTheWindowTypeIntoTheForm) {
   ASSERT_TRUE(Wait("before " + server().url("/found?q=M%C3%BCl"))) << testing::PrintToString(events);
 }
 
+// Keys that follow a click into a field at once, before the loop has run,
+// all reach the field, in order.
+TEST_F(EngineBrowserTest, KeysRightAfterAClickAreNotLost) {
+  server().Serve("/feld", "<html><body style='margin:0'><input name='q' oninput='document.title=\"-\"+this.value' "
+                          "style='position:absolute;left:10px;top:10px;width:200px;height:24px'>"
+                          "<input name='r' style='position:absolute;left:10px;top:60px;width:200px;height:24px'></body></html>");
+  web->Navigate2(server().url("/feld"));
+  ASSERT_TRUE(Wait("document " + server().url("/feld")));
+  // Into the second field first, so that the click moves the focus.
+  click(hwnd(), 50, 70);
+  win::InjectMouseButton(win::MouseButton::Left, true, screenOf(hwnd(), 50, 20));
+  win::InjectMouseButton(win::MouseButton::Left, false, screenOf(hwnd(), 50, 20));
+  for (char32_t ch : std::u32string(U"Müller")) win::InjectChar(ch);
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "-Müller"; })) << web->LocationName();
+}
+
 // The marker's re-navigation keeps a POST form's body, and a frame's link
 // loads in its frame.
 TEST_F(EngineBrowserTest, PostFormsKeepTheirBodyAndFramesTheirLinks) {
