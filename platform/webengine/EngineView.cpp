@@ -168,8 +168,9 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   std::string refusedUrl;
   guint32 buttonsDown = 0;
   std::vector<WebKitPolicyDecision*> pending;
-  // Key events wait here and go to the engine a few milliseconds apart: the
-  // engine drops keys that follow each other without a pause.
+  // Key events (and mouse events that came after them) wait here and go to
+  // the engine a few milliseconds apart: the engine drops keys that follow
+  // each other without a pause.
   std::deque<GdkEvent*> keys;
   guint keyTimer = 0;
 
@@ -181,7 +182,15 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   int unsettled = 0;  // mouse events not yet known to be taken
   bool tripping = false;
 
+  // A mouse event behind keys still waiting goes after them.
   void SendMouse(GdkEvent* ev) {
+    if (!keys.empty()) {
+      keys.push_back(ev);
+      return;
+    }
+    DeliverMouse(ev);
+  }
+  void DeliverMouse(GdkEvent* ev) {
     Send(ev);
     ++unsettled;
     if (!tripping) Trip();
@@ -215,6 +224,11 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
     if (keys.empty() || tripping) return;
     GdkEvent* ev = keys.front();
     keys.pop_front();
+    const GdkEventType type = ev->type;
+    if (type != GDK_KEY_PRESS && type != GDK_KEY_RELEASE) {
+      DeliverMouse(ev);  // the keys after it wait for it
+      return;
+    }
     Send(ev);
     if (!keys.empty()) keyTimer = g_timeout_add(kKeyPause, OnKeyTimer, this);
   }

@@ -59,6 +59,7 @@ class PageServer {
       std::lock_guard<std::mutex> l(m_);
       log_.push_back(Request{rq.target, rq.get_header_value("Referer"), rq.get_header_value("X-Test"), rq.method,
                              rq.body, rq.get_header_value("Content-Type")});
+      if (onRequest_) onRequest_(log_.back());
       if (const auto r = redirects_.find(rq.path); r != redirects_.end()) {
         rs.status = 302;
         rs.set_header("Location", r->second);
@@ -125,6 +126,11 @@ class PageServer {
     }
     released_.notify_all();
   }
+  // Called on the server's thread with each request as it arrives.
+  void SetRequestHook(std::function<void(const Request&)> hook) {
+    std::lock_guard<std::mutex> l(m_);
+    onRequest_ = std::move(hook);
+  }
   std::vector<Request> log() const {
     std::lock_guard<std::mutex> l(m_);
     return log_;
@@ -145,6 +151,7 @@ class PageServer {
   std::condition_variable released_;
   bool stopped_ = false;
   std::vector<Request> log_;
+  std::function<void(const Request&)> onRequest_;
 };
 
 }  // namespace webtest

@@ -171,11 +171,12 @@ TEST_F(EngineBrowserTest, KeysOfTheWindowTypeIntoTheForm) {
 }
 
 // Keys that follow a click into a field at once, before the loop has run,
-// all reach the field, in order.
+// all reach the field, in order; a click after them waits for them.
 TEST_F(EngineBrowserTest, KeysRightAfterAClickAreNotLost) {
-  server().Serve("/feld", "<html><body style='margin:0'><input name='q' oninput='document.title=\"-\"+this.value' "
+  server().Serve("/feld", "<html><body style='margin:0'><input name='q' id='q' oninput='document.title=\"-\"+this.value' "
                           "style='position:absolute;left:10px;top:10px;width:200px;height:24px'>"
-                          "<input name='r' style='position:absolute;left:10px;top:60px;width:200px;height:24px'></body></html>");
+                          "<input name='r' oninput='document.title=\"-\"+q.value+\"|\"+this.value' "
+                          "style='position:absolute;left:10px;top:60px;width:200px;height:24px'></body></html>");
   web->Navigate2(server().url("/feld"));
   ASSERT_TRUE(Wait("document " + server().url("/feld")));
   // Into the second field first, so that the click moves the focus.
@@ -183,7 +184,10 @@ TEST_F(EngineBrowserTest, KeysRightAfterAClickAreNotLost) {
   win::InjectMouseButton(win::MouseButton::Left, true, screenOf(hwnd(), 50, 20));
   win::InjectMouseButton(win::MouseButton::Left, false, screenOf(hwnd(), 50, 20));
   for (char32_t ch : std::u32string(U"Müller")) win::InjectChar(ch);
-  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "-Müller"; })) << web->LocationName();
+  win::InjectMouseButton(win::MouseButton::Left, true, screenOf(hwnd(), 50, 70));
+  win::InjectMouseButton(win::MouseButton::Left, false, screenOf(hwnd(), 50, 70));
+  win::InjectChar(U'x');
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "-Müller|x"; })) << web->LocationName();
 }
 
 // The marker's re-navigation keeps a POST form's body, and a frame's link
