@@ -94,6 +94,20 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+// An address as the engine may write it back: escapes in capitals, and a
+// bare host with its "/".
+std::string Canonical(std::string url) {
+  for (size_t i = 0; i + 2 < url.size(); ++i)
+    if (url[i] == '%' && isxdigit(static_cast<unsigned char>(url[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(url[i + 2]))) {
+      url[i + 1] = static_cast<char>(toupper(static_cast<unsigned char>(url[i + 1])));
+      url[i + 2] = static_cast<char>(toupper(static_cast<unsigned char>(url[i + 2])));
+    }
+  const size_t scheme = url.find("://");
+  if (scheme != std::string::npos && url.find_first_of("/?#", scheme + 3) == std::string::npos) url += '/';
+  return url;
+}
+
 bool Navigable(const std::string& url) {
   const size_t colon = url.find(':');
   if (colon == std::string::npos) return false;
@@ -208,7 +222,7 @@ bool EngineBrowser::Navigating(const Navigation& n) {
   if (!Navigable(n.url)) return false;
   // The host's own navigation was asked about when it was started; a
   // server's redirect is part of the navigation it ends.
-  if (!approved_.empty() && (n.url == approved_ || n.url == approved_ + "/")) {
+  if (!approved_.empty() && Canonical(n.url) == Canonical(approved_)) {
     approved_.clear();
     return true;
   }
