@@ -188,11 +188,15 @@ void EngineBrowser::Navigate2(const std::string& url, const std::string& headers
     auto* resend = resend_;
     resend_ = nullptr;
     if (!blank) BeforeNavigate2(url, headers, cancel);
-    if (!cancel && !blank) *resend = url;
+    if (!cancel && !blank) *resend = Instead{url, headers};
     return;
   }
   if (!blank) BeforeNavigate2(url, headers, cancel);
   if (cancel) return;
+  Go(url, headers);
+}
+
+void EngineBrowser::Go(const std::string& url, const std::string& headers) {
   location_ = url;
   headers_ = headers;
   if (!view_) return;
@@ -227,19 +231,31 @@ bool EngineBrowser::Navigating(const Navigation& n) {
     return true;
   }
   if (n.redirect) return true;
-  bool cancel = false;
-  BeforeNavigate2(n.url, n.headers, cancel);
-  return !cancel;
-}
-
-std::string EngineBrowser::Resending(const Navigation& n) {
-  if (!Navigable(n.url)) return {};
-  std::optional<std::string> to;
+  std::optional<Instead> to;
   bool cancel = false;
   resend_ = &to;
   BeforeNavigate2(n.url, n.headers, cancel);
   resend_ = nullptr;
-  const std::string go = !cancel ? n.url : to.value_or(std::string());
+  if (!cancel) return true;
+  if (to && view_) {
+    // The frame that was to load the address loads the new one; without
+    // such a frame it was the page's own navigation.
+    approved_ = to->url;
+    view_->NavigateFrame(n.url, to->url, [this, go = *to](bool inFrame) {
+      if (!inFrame) Go(go.url, go.headers);
+    });
+  }
+  return false;
+}
+
+std::string EngineBrowser::Resending(const Navigation& n) {
+  if (!Navigable(n.url)) return {};
+  std::optional<Instead> to;
+  bool cancel = false;
+  resend_ = &to;
+  BeforeNavigate2(n.url, n.headers, cancel);
+  resend_ = nullptr;
+  const std::string go = !cancel ? n.url : to ? to->url : std::string();
   // The engine's own check of it passes without a second event.
   if (!go.empty()) approved_ = go;
   return go;

@@ -129,9 +129,13 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
   // A navigation started here whose BeforeNavigate2 was raised already.
   std::string approved_;
   bool requested_ = false;  // started here and not finished yet
-  // While BeforeNavigate2 of a form sent with POST or of a frame's
-  // navigation runs: the address a handler navigates it to instead.
-  std::optional<std::string>* resend_ = nullptr;
+  // While BeforeNavigate2 of a navigation of the page runs: the address
+  // (and headers) a handler navigates it to instead, in the same frame.
+  struct Instead {
+    std::string url, headers;
+  };
+  std::optional<Instead>* resend_ = nullptr;
+  void Go(const std::string& url, const std::string& headers);
   int stops_ = 0;
   std::string notice_;
   bool english_ = false;

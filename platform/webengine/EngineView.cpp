@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -727,6 +728,64 @@ void EngineView::RunScript(const std::string& script, bool own) {
   if (!impl_->view) return;
   webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, own ? kWorld : nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
+}
+
+namespace {
+
+// A text as a script's string literal.
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (unsigned char c : s) {
+    if (c == '\\' || c == '\'' || c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "'";
+}
+
+struct FrameCall {
+  std::weak_ptr<Impl> view;
+  std::function<void(bool)> done;
+};
+
+void OnFrameNavigated(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FrameCall> call(static_cast<FrameCall*>(data));
+  bool found = false;
+  if (JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
+    found = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+    g_object_unref(v);
+  }
+  if (auto self = call->view.lock()) {
+    std::function<void(bool)> done = std::move(call->done);
+    Defer([weak = call->view, done, found]() {
+      if (weak.lock()) done(found);
+    });
+  }
+}
+
+}  // namespace
+
+void EngineView::NavigateFrame(const std::string& from, const std::string& to, std::function<void(bool)> done) {
+  if (!impl_->view) return;
+  const std::string script = "(function (from, to) {\n"
+                             "  var found = false;\n"
+                             "  var visit = function (w) {\n"
+                             "    var d; try { d = w.document; } catch (e) { return; }\n"
+                             "    if (!d) return;\n"
+                             "    d.querySelectorAll('iframe, frame').forEach(function (f) {\n"
+                             "      if (f.src === from) { f.src = to; found = true; }\n"
+                             "      else if (f.contentWindow) visit(f.contentWindow);\n"
+                             "    });\n"
+                             "  };\n"
+                             "  visit(window);\n"
+                             "  return found;\n"
+                             "})(" + Quoted(from) + ", " + Quoted(to) + ")";
+  auto* call = new FrameCall{impl_, std::move(done)};
+  webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, kWorld, nullptr, nullptr, OnFrameNavigated, call);
 }
 
 void EngineView::KillProcess() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,10 @@ class EngineView {
   // Runs a script in the page's main frame; the result is ignored. own: in
   // the program's own script world (the observer's), out of the page's reach.
   void RunScript(const std::string& script, bool own = false);
+  // Sends the frames of the page (and of its frames, where the page may
+  // reach them) that show or load `from` to `to`; done(false) when there is
+  // none. done is not called once the view has gone.
+  void NavigateFrame(const std::string& from, const std::string& to, std::function<void(bool)> done);
   // Ends the page's process (tests of the engine failing).
   void KillProcess();
 

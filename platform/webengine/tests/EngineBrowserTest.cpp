@@ -231,6 +231,19 @@ TEST_F(EngineBrowserTest, PostFormsKeepTheirBodyAndFramesTheirLinks) {
   EXPECT_EQ(web->LocationURL(), server().url("/seite"));
   ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 150, 100) == RGB(0x30, 0xA0, 0x40); }));
   EXPECT_NE(shown(hwnd(), 350, 100), RGB(0x30, 0xA0, 0x40));
+
+  // A frame whose address has a query loads the marked address itself.
+  server().Serve("/seite2", "<html><body style='margin:0'><iframe src='/liste?typ=4' "
+                            "style='border:0;width:300px;height:150px;display:block'></iframe></body></html>");
+  server().ClearLog();
+  web->Navigate2(server().url("/seite2"));
+  const std::string framed = server().url("/liste?typ=4&client=zimmerix");
+  ASSERT_TRUE(Wait("document " + framed)) << testing::PrintToString(events);
+  ASSERT_TRUE(Wait("document " + server().url("/seite2")));
+  EXPECT_EQ(web->LocationURL(), server().url("/seite2"));
+  log = server().Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].target, "/liste?typ=4&client=zimmerix");
 }
 
 // ------------------------------------------------------------ placed controls
