@@ -396,6 +396,8 @@ bool EngineView::Start(std::string* why) {
   // Characters reach the engine already composed by the program's own
   // input; an input method of the desktop would hold the first keys back.
   g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
+  // The engine is drawn off screen through X (XWayland on a Wayland desktop).
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) {
     s.failure = "no display for the web engine";
   } else if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
