@@ -41,8 +41,6 @@ set(KV_UNITY_SKIP
   installer/tests/WizardKeysTest.cpp
   installer/tests/WizardTest.cpp
   installer/wizard/WizardForms.cpp
-  platform/browser/GradientPainter.cpp
-  platform/browser/PageStyle.cpp
   platform/commdlg/FileDialog.cpp
   platform/pictures/GifCodec.cpp
   platform/pictures/IconCodec.cpp

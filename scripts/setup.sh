@@ -18,7 +18,6 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils openbox desktop-file-utils shared-mime-info libglib2.0-bin
   povray
   libcpp-httplib-dev
-  liblitehtml-dev libgumbo-dev
   libwebkit2gtk-4.1-dev
   python3
 )

@@ -157,7 +157,7 @@ void frmMain::DesignView() {
   view.WriteProperty("lightposition", Variant(int32_t(121)));
   view.WriteProperty("ambientcolor", Variant(int32_t(0x00FFFFFF)));
   view.WriteProperty("uselandscape", Variant::boolean(true));
-  Browser = Add<browser::WebBrowser>("Browser");
+  Browser = Add<webengine::EngineBrowser>("Browser");
   Browser->SetPixelRect(Twips(10620, 4185, 2880, 2250));
   // Hidden until a page arrives (that shows it): behind the view only its
   // border would show, over the frame's own, for a window-sized surface.

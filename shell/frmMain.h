@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/browser/WebBrowser.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/Form.h"
@@ -21,6 +21,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Shape.h"
 #include "platform/forms/Timer.h"
+#include "platform/webengine/EngineBrowser.h"
 #include "shell/Settings.h"
 
 namespace zimview {
@@ -47,7 +48,7 @@ class frmMain final : public forms::Form {
   std::shared_ptr<forms::ComboBox> Combo1, Combo2, Combo3, Combo4;
   forms::ExtenderRef KV3D;  // null until the 3D control's library provides it
   std::shared_ptr<forms::Shape> Shape1;
-  std::shared_ptr<browser::WebBrowser> Browser;
+  std::shared_ptr<webengine::EngineBrowser> Browser;
   std::shared_ptr<forms::PictureBox> Picture4;
   std::map<int, std::shared_ptr<forms::PictureBox>> Navi;
   std::shared_ptr<forms::PictureBox> Picture1, Picture2, Picture3;
@@ -113,6 +114,10 @@ class frmMain final : public forms::Form {
   void Browser_BeforeNavigate2(const std::string& URL, const std::string& Headers, bool& Cancel);
   void Browser_NavigateComplete2(const std::string& URL);
   void Browser_NavigateError();
+  void Browser_ProgressChange(int32_t Progress, int32_t ProgressMax);
+  // The browser over the view's frame, or only its notice strip at the
+  // frame's top while no page is shown.
+  void PlaceBrowser();
   void ConnectNews();
   void Timer1_Timer();
   void KVM7_Event(int event, std::vector<automation::Variant>& args);
@@ -137,6 +142,9 @@ class frmMain final : public forms::Form {
   std::array<forms::ExtenderRef, 15> kvm_{};
   std::u32string tickerChars_;  // TickerText by character
   std::string projectLine_;     // the status bar's line of the open project; empty: none
+  bool noticeOnly_ = false;     // the browser shows only its notice strip
+  std::optional<std::string> statusBefore_;  // the status bar's caption before a page began loading
+  bool tickerBefore_ = false;   // the ticker ran when it began
 };
 
 }  // namespace zimview

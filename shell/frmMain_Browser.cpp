@@ -1,6 +1,9 @@
 // The portal browser's side of the main window: page addresses in both
 // languages, the client marker on every request with a query, project links
 // opened in the 3D view, the category and navigation bars.
+#include <algorithm>
+
+#include "controls/widgets/KVPicMenue.h"
 #include "platform/forms/Screen.h"
 #include "platform/text/Strings.h"
 #include "shell/ControlHost.h"
@@ -58,6 +61,7 @@ void frmMain::ConnectBrowser() {
       [this](const std::string& url, const std::string& headers, bool& cancel) { Browser_BeforeNavigate2(url, headers, cancel); });
   Browser->NavigateComplete2.connect([this](const std::string& url) { Browser_NavigateComplete2(url); });
   Browser->NavigateError.connect([this](const std::string&, int32_t) { Browser_NavigateError(); });
+  Browser->ProgressChange.connect([this](int32_t progress, int32_t most) { Browser_ProgressChange(progress, most); });
   for (auto& [i, label] : Label2) label->Click.connect([this, i = i] { Label2_Click(i); });
   for (auto& [i, navi] : Navi) navi->Click.connect([this, i = i] { Navi_Click(i); });
 }
@@ -88,6 +92,10 @@ void frmMain::OpenProjectLink(const std::string& url) {
 void frmMain::Browser_NavigateComplete2(const std::string& URL) {
   if (URL == "about:blank") return;
   PageMissing = false;
+  if (noticeOnly_) {
+    noticeOnly_ = false;
+    PlaceBrowser();
+  }
   if (KV3D) CarryOn([&] { KV3D->SetVisible(false); });
   for (int n : {13, 14})
     if (KVM(n)) CarryOn([&] {
@@ -100,15 +108,51 @@ void frmMain::Browser_NavigateComplete2(const std::string& URL) {
   });
   LoadNewsTicker();
   Timer1.SetEnabled(true);
+  if (statusBefore_) tickerBefore_ = true;  // the load's end starts it again
 }
 
+// The page is hidden and the start picture shown; the browser's notice,
+// which says why the page is missing, stays in a strip above them.
 void frmMain::Browser_NavigateError() {
   PageMissing = true;
-  CarryOn([&] { Browser->SetVisible(false); });
   CarryOn([&] {
     Picture4->SetVisible(true);
     Picture4->ZOrder(0);
   });
+  if (Browser->Notice().empty()) {
+    CarryOn([&] { Browser->SetVisible(false); });
+    return;
+  }
+  noticeOnly_ = true;
+  if (Browser->Left() < forms::ScreenWidth() / 15) PlaceBrowser();  // not while the 3D view is shown
+  CarryOn([&] {
+    Browser->SetVisible(true);
+    Browser->ZOrder(0);
+  });
+}
+
+// A page that loads shows how far it is in the status bar; the ticker
+// waits meanwhile and the bar's line comes back when the page is in.
+void frmMain::Browser_ProgressChange(int32_t Progress, int32_t ProgressMax) {
+  const auto& bar = KVM(7);
+  if (!bar) return;
+  using Bar = kevor::KVPicMenue::DispId;
+  if (Progress >= 0 && ProgressMax > 0) {
+    if (!statusBefore_) {
+      CarryOn([&] { statusBefore_ = bar->getId(Bar::Caption).toString(); });
+      if (!statusBefore_) statusBefore_ = std::string();
+      tickerBefore_ = Timer1.Enabled();
+    }
+    Timer1.SetEnabled(false);
+    const std::string line = (English() ? "Loading page: " : "Seite wird geladen: ") +
+                             std::to_string(std::clamp(Progress * 100 / ProgressMax, 0, 100)) + " %";
+    PutPropId(bar, Bar::Caption, automation::Variant(line));
+    return;
+  }
+  if (!statusBefore_) return;
+  PutPropId(bar, Bar::Caption, automation::Variant(*statusBefore_));
+  statusBefore_.reset();
+  if (tickerBefore_) Timer1.SetEnabled(true);
 }
 
 void frmMain::Label2_Click(int index) {

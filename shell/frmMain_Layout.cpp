@@ -85,11 +85,19 @@ void frmMain::Form_Resize() {
     Picture4->Move(Shape1->Left() + (Shape1->Width() - Picture4->Width()) / 2,
                    Shape1->Top() + (Shape1->Height() - Picture4->Height()) / 2);
   });
-  CarryOn([&] { Place(*Browser, Shape1->Left(), Shape1->Top(), Shape1->Width(), Shape1->Height()); });
+  PlaceBrowser();
+}
+
+void frmMain::PlaceBrowser() {
+  // The strip is as high as the browser draws it (the window's scale is pixels).
+  constexpr double kStrip = 24;
+  CarryOn([&] {
+    Place(*Browser, Shape1->Left(), Shape1->Top(), Shape1->Width(), noticeOnly_ ? kStrip : Shape1->Height());
+  });
 }
 
 void frmMain::ShowBrowserView() {
-  CarryOn([&] { Place(*Browser, Shape1->Left(), Shape1->Top(), Shape1->Width(), Shape1->Height()); });
+  PlaceBrowser();
   if (KV3D) CarryOn([&] { KV3D->SetVisible(false); });
   CarryOn([&] { Picture4->SetVisible(false); });
   for (int n : {13, 14})

@@ -16,7 +16,7 @@
 #include "installer/setup/ArchiveFile.h"
 #include "installer/setup/SetupArchive.h"
 #include "platform/automation/Error.h"
-#include "platform/browser/PageDocument.h"
+#include "platform/pagehost/PageDocument.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Scale.h"
@@ -289,7 +289,7 @@ bool TControl::FindInstalledPlanner() {
 }
 
 std::string TControl::PageValue(const char* name) const {
-  const browser::PageDocument* doc = browser::FindPageDocument(hWnd());
+  const pagehost::PageDocument* doc = pagehost::FindPageDocument(hWnd());
   if (!doc) return {};
   return text::Trim(doc->ElementValue(name).value_or(""));
 }
@@ -343,7 +343,7 @@ const std::shared_ptr<forms::PictureBox>& TControl::ShownPanel() const {
 // ---------------------------------------------------------------- links
 
 void TControl::lblOpenProject_Click() {
-  const browser::PageDocument* doc = browser::FindPageDocument(hWnd());
+  const pagehost::PageDocument* doc = pagehost::FindPageDocument(hWnd());
   const std::optional<std::string> ref = ResolveProjectReference(ProjectReference, doc ? doc->Url() : "");
   if (!ref) return;  // not a reference the program may be given
   // Inside the main program its browser offers to open the project in its

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/pagehost/ObjectClass.h"
 #include "platform/text/Strings.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
@@ -50,11 +51,33 @@ if (window === window.top) {
     var text = lines.join(String.fromCharCode(10));
     if (text !== last) { last = text; kvObserver(text); }
   };
+  window.kvReport = report;
   report();
   addEventListener('scroll', report, {passive: true});
   addEventListener('resize', report);
   if (window.ResizeObserver) new ResizeObserver(report).observe(document.documentElement);
 }
+)JS";
+
+// Gives the objects (by their index in the page's order) that hold a
+// control the box their width and height ask for, with their fallback
+// content kept from view below the control.
+constexpr const char* kHostObjects = R"JS(
+(function (hosted) {
+  var all = document.querySelectorAll('object');
+  var size = function (v) { return /^\s*\d+\s*$/.test(v) ? v.trim() + 'px' : v; };
+  hosted.forEach(function (i) {
+    var o = all[i];
+    if (!o) return;
+    o.style.setProperty('display', 'inline-block', 'important');
+    o.style.setProperty('overflow', 'hidden', 'important');
+    o.style.setProperty('visibility', 'hidden', 'important');
+    o.style.setProperty('vertical-align', 'bottom');
+    if (o.getAttribute('width')) o.style.setProperty('width', size(o.getAttribute('width')), 'important');
+    if (o.getAttribute('height')) o.style.setProperty('height', size(o.getAttribute('height')), 'important');
+  });
+  if (window.kvReport) window.kvReport();
+})([%s]);
 )JS";
 
 std::string Unescape(const std::string& s) {
@@ -69,6 +92,20 @@ std::string Unescape(const std::string& s) {
     }
   }
   return out;
+}
+
+// An address as the engine may write it back: escapes in capitals, and a
+// bare host with its "/".
+std::string Canonical(std::string url) {
+  for (size_t i = 0; i + 2 < url.size(); ++i)
+    if (url[i] == '%' && isxdigit(static_cast<unsigned char>(url[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(url[i + 2]))) {
+      url[i + 1] = static_cast<char>(toupper(static_cast<unsigned char>(url[i + 1])));
+      url[i + 2] = static_cast<char>(toupper(static_cast<unsigned char>(url[i + 2])));
+    }
+  const size_t scheme = url.find("://");
+  if (scheme != std::string::npos && url.find_first_of("/?#", scheme + 3) == std::string::npos) url += '/';
+  return url;
 }
 
 bool Navigable(const std::string& url) {
@@ -114,18 +151,57 @@ EngineBrowser::EngineBrowser() {
   if (EngineView::Start(nullptr)) view_ = std::make_unique<EngineView>(*this, 1, 1);
 }
 
-EngineBrowser::~EngineBrowser() = default;
+EngineBrowser::~EngineBrowser() {
+  if (hwnd_) pagehost::RegisterPageDocument(hwnd_, nullptr);
+  placed_.clear();
+  auto controls = TakeControls();
+  for (auto& c : controls) c->Unsite();
+}
+
+void EngineBrowser::Unsite() {
+  if (hwnd_) pagehost::RegisterPageDocument(hwnd_, nullptr);
+  placed_.clear();
+  auto controls = TakeControls();
+  for (auto& c : controls) c->Unsite();
+  Control::Unsite();
+}
+
+void EngineBrowser::OnSited() {
+  pagehost::RegisterPageDocument(hwnd_, &document_);
+  PlaceObjects();
+}
 
 std::string EngineBrowser::LocationName() const { return view_ ? view_->Title() : std::string(); }
 
-bool EngineBrowser::Busy() const { return view_ && view_->Loading(); }
+bool EngineBrowser::Busy() const { return view_ && (requested_ || view_->Loading()); }
 
 void EngineBrowser::Navigate2(const std::string& url, const std::string& headers) {
-  if (!view_) return;
-  if (!Navigable(url)) {
+  const bool blank = url == "about:blank";
+  if (!blank && !Navigable(url)) {
     SetNotice(Say("Diese Adresse wird nicht geöffnet: " + url, "This address is not opened: " + url));
     return;
   }
+  bool cancel = false;
+  if (resend_) {
+    // Called from inside the event of a form's or frame's navigation: that
+    // navigation goes on to this address, its body and frame kept.
+    auto* resend = resend_;
+    resend_ = nullptr;
+    if (!blank) BeforeNavigate2(url, headers, cancel);
+    if (!cancel && !blank) *resend = Instead{url, headers};
+    return;
+  }
+  if (!blank) BeforeNavigate2(url, headers, cancel);
+  if (cancel) return;
+  Go(url, headers);
+}
+
+void EngineBrowser::Go(const std::string& url, const std::string& headers) {
+  location_ = url;
+  headers_ = headers;
+  if (!view_) return;
+  approved_ = url;
+  requested_ = true;
   view_->Load(url, headers);
 }
 
@@ -139,6 +215,7 @@ void EngineBrowser::Refresh() {
   if (view_) view_->Reload();
 }
 void EngineBrowser::Stop() {
+  ++stops_;
   if (view_) view_->Stop();
 }
 
@@ -147,13 +224,50 @@ bool EngineBrowser::Navigating(const Navigation& n) {
   if (n.url == "about:blank" || n.url == "about:srcdoc") return true;
   // Scripts and links reach no other scheme (file:, data: ...).
   if (!Navigable(n.url)) return false;
+  // The host's own navigation was asked about when it was started; a
+  // server's redirect is part of the navigation it ends.
+  if (!approved_.empty() && Canonical(n.url) == Canonical(approved_)) {
+    approved_.clear();
+    return true;
+  }
+  if (n.redirect) return true;
+  std::optional<Instead> to;
   bool cancel = false;
+  resend_ = &to;
   BeforeNavigate2(n.url, n.headers, cancel);
-  return !cancel;
+  resend_ = nullptr;
+  if (!cancel) return true;
+  if (to && view_) {
+    // The frame that was to load the address loads the new one; without
+    // such a frame it was the page's own navigation.
+    approved_ = to->url;
+    view_->NavigateFrame(n.url, to->url, [this, go = *to](bool inFrame) {
+      if (!inFrame) Go(go.url, go.headers);
+    });
+  }
+  return false;
+}
+
+std::string EngineBrowser::Resending(const Navigation& n) {
+  if (!Navigable(n.url)) return {};
+  std::optional<Instead> to;
+  bool cancel = false;
+  resend_ = &to;
+  BeforeNavigate2(n.url, n.headers, cancel);
+  resend_ = nullptr;
+  const std::string go = !cancel ? n.url : to ? to->url : std::string();
+  // The engine's own check of it passes without a second event.
+  if (!go.empty()) approved_ = go;
+  return go;
 }
 
 void EngineBrowser::Committed(const std::string& url) {
-  location_ = url;
+  // An empty page may commit after the next navigation has begun.
+  if (url != "about:blank") location_ = shown_ = url;
+  // The old page's controls and values go with it.
+  RemoveObjects();
+  objects_.clear();
+  values_.clear();
   SetNotice({});
   if (url != "about:blank") NavigateComplete2(url);
 }
@@ -164,7 +278,14 @@ void EngineBrowser::FrameLoaded(const std::string& url, bool top) {
   DocumentComplete(url);
 }
 
+void EngineBrowser::Finished(const std::string& url) {
+  // An empty page may end after the next navigation has begun.
+  if (url == "about:blank" && location_ != url) return;
+  requested_ = false;
+}
+
 void EngineBrowser::Failed(const std::string& url, int status, const std::string& reason) {
+  requested_ = false;
   if (status > 0)
     SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + std::to_string(status) + ".",
                   "The page could not be loaded: the server reports error " + std::to_string(status) + "."));
@@ -176,6 +297,9 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
 
 void EngineBrowser::NotShown(const std::string& url, const std::string& mimeType) {
   (void)url;
+  // The page before stays.
+  requested_ = false;
+  location_ = shown_;
   const std::string type = mimeType.empty() ? Say("unbekannter Art", "of an unknown kind") : mimeType;
   SetNotice(Say("Dieser Inhalt (" + type + ") kann nicht angezeigt werden.",
                 "This content (" + type + ") cannot be shown."));
@@ -187,6 +311,7 @@ void EngineBrowser::Progress(double fraction) {
 }
 
 void EngineBrowser::ProcessGone(const std::string& reason) {
+  requested_ = false;
   SetNotice(Say("Die Anzeige der Seite wurde beendet (" + reason + "). Bitte die Seite neu laden.",
                 "The page's process ended (" + reason + "). Please load the page again."));
   NavigateError(location_, 0);
@@ -206,7 +331,8 @@ void EngineBrowser::ObserverMessage(const std::string& text) {
     const auto number = [](const std::string& t) { return static_cast<int>(std::strtol(t.c_str(), nullptr, 10)); };
     if (f[0] == "O") {
       const int x = number(f[2]), y = number(f[3]) + top;
-      objects.push_back(PageObject{Unescape(f[1]), RECT{x, y, x + number(f[4]), y + number(f[5])}, {}});
+      objects.push_back(
+          PageObject{pagehost::ClassIdOf(Unescape(f[1])), RECT{x, y, x + number(f[4]), y + number(f[5])}, {}});
     } else if (f[0] == "P" && !objects.empty()) {
       objects.back().params[Unescape(f[1])] = Unescape(f[2]);
     } else if (f[0] == "V") {
@@ -215,7 +341,69 @@ void EngineBrowser::ObserverMessage(const std::string& text) {
   }
   objects_ = std::move(objects);
   values_ = std::move(values);
+  PlaceObjects();
   ObjectsMoved();
+}
+
+void EngineBrowser::PlaceObjects() {
+  if (!hwnd_) return;
+  // A page laid out again keeps the controls of the objects it still has at
+  // the same place in its order.
+  size_t keep = 0;
+  while (keep < placed_.size() && keep < objects_.size() && placed_[keep].classId == objects_[keep].classId) ++keep;
+  for (size_t i = keep; i < placed_.size(); ++i)
+    if (placed_[i].site) Remove(*placed_[i].site);
+  placed_.resize(keep);
+  const RECT view{0, NoticeHeight(), PixelRect().width(), PixelRect().height()};
+  std::string hosted;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    const RECT& at = objects_[i].box;
+    const bool shown = at.right > at.left && at.bottom > at.top && at.right > view.left && at.left < view.right &&
+                       at.bottom > view.top && at.top < view.bottom;
+    if (i == placed_.size()) {
+      Embedded e{objects_[i].classId, nullptr, at};
+      // A class pages may not place, an unknown one, or one past the page's
+      // count leaves its box to the page's fallback content.
+      const size_t count = static_cast<size_t>(
+          std::count_if(placed_.begin(), placed_.end(), [](const Embedded& o) { return o.site != nullptr; }));
+      if (count < pagehost::kMaxPageControls && !e.classId.empty() && pagehost::PagePlaceable(e.classId) &&
+          pagehost::EnsureClassLoaded(e.classId))
+        e.site = forms::PlaceUserControl(*this, e.classId, "Object" + std::to_string(i + 1), at.left, at.top,
+                                         std::max<int>(1, at.right - at.left), std::max<int>(1, at.bottom - at.top));
+      if (e.site) hosted += (hosted.empty() ? "" : ",") + std::to_string(i);
+      placed_.push_back(std::move(e));
+    }
+    const auto& site = placed_[i].site;
+    if (!site) continue;
+    RECT& given = placed_[i].given;
+    if (shown && (at.left != given.left || at.top != given.top || at.right != given.right || at.bottom != given.bottom)) {
+      const RECT& now = site->PixelRect();
+      // A box that only moved moves the control at the size it keeps.
+      if (at.right - at.left == given.right - given.left && at.bottom - at.top == given.bottom - given.top)
+        site->SetPixelRect(RECT{at.left, at.top, at.left + (now.right - now.left), at.top + (now.bottom - now.top)});
+      else
+        site->SetPixelRect(at);
+      given = at;
+    }
+    if (site->Visible() != shown) site->SetVisible(shown);
+  }
+  if (!hosted.empty() && view_) {
+    std::string script = kHostObjects;
+    script.replace(script.find("%s"), 2, hosted);
+    view_->RunScript(script, true);
+  }
+}
+
+void EngineBrowser::RemoveObjects() {
+  for (const auto& e : placed_)
+    if (e.site) Remove(*e.site);
+  placed_.clear();
+}
+
+std::vector<forms::ExtenderRef> EngineBrowser::PageControls() const {
+  std::vector<forms::ExtenderRef> sites;
+  for (const auto& e : placed_) sites.push_back(e.site);
+  return sites;
 }
 
 std::optional<std::string> EngineBrowser::ElementValue(const std::string& name) const {
@@ -226,20 +414,34 @@ std::optional<std::string> EngineBrowser::ElementValue(const std::string& name) 
 
 void EngineBrowser::SetNotice(const std::string& notice) {
   if (notice == notice_) return;
+  const int before = NoticeHeight();
   notice_ = notice;
+  // The page moves below the strip, and its objects with it.
+  const int shift = NoticeHeight() - before;
+  for (auto& o : objects_) {
+    o.box.top += shift;
+    o.box.bottom += shift;
+  }
   FitView();
+  PlaceObjects();
   Invalidate();
 }
 
 int EngineBrowser::NoticeHeight() const {
-  return notice_.empty() ? 0 : std::min(kNoticeHeight, PixelRect().height() / 2);
+  if (notice_.empty()) return 0;
+  // A control no higher than the strip shows the strip alone.
+  const int h = PixelRect().height();
+  return h <= kNoticeHeight ? h : std::min(kNoticeHeight, h / 2);
 }
 
 void EngineBrowser::FitView() {
   if (view_) view_->Resize(PixelRect().width(), PixelRect().height() - NoticeHeight());
 }
 
-void EngineBrowser::OnResized() { FitView(); }
+void EngineBrowser::OnResized() {
+  FitView();
+  PlaceObjects();
+}
 
 void EngineBrowser::OnPaint(HDC dc) {
   const int w = PixelRect().width(), h = PixelRect().height();

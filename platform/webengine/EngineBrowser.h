@@ -2,7 +2,10 @@
 // in the control's window below the notice strip, the window's mouse and
 // keys handed to the engine, and the engine's navigations raised as the
 // control's events. Only http and https navigate; the host may cancel any
-// navigation (and start another one from inside the event).
+// navigation (and start another one from inside the event). The controls a
+// page places with <object> elements sit in their boxes inside the
+// control's window, move as the page lays out and scrolls, and read the
+// page's document; they go with the page.
 #pragma once
 
 #include <map>
@@ -11,29 +14,39 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Container.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Event.h"
+#include "platform/forms/Extender.h"
+#include "platform/pagehost/PageDocument.h"
 #include "platform/webengine/EngineView.h"
 
 namespace webengine {
 
 using namespace win32;
 
-class EngineBrowser final : public forms::Control, public EngineClient {
+class EngineBrowser final : public forms::Control, public forms::Container, public EngineClient {
  public:
   EngineBrowser();
   ~EngineBrowser() override;
   std::string TypeName() const override { return "WebBrowser"; }
+  void Unsite() override;
 
   void Navigate(const std::string& url) { Navigate2(url); }
   // headers: extra request header lines ("Name: value", CR LF separated).
+  // BeforeNavigate2 is raised before this returns; "about:blank" empties
+  // the page without it.
   void Navigate2(const std::string& url, const std::string& headers = {});
   void GoBack();
   void GoForward();
   void Refresh();
   void Stop();
 
+  // The address of the page shown, or of the one being fetched.
   const std::string& LocationURL() const { return location_; }
+  // The extra headers of the last navigation started here.
+  const std::string& LastHeaders() const { return headers_; }
+  int Stops() const { return stops_; }
   std::string LocationName() const;
   // The notice shown above the page (a failure, a response not shown);
   // empty when there is none.
@@ -66,6 +79,18 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   // controls of pages read (kPageValueNames); nullopt when the page has none.
   std::optional<std::string> ElementValue(const std::string& name) const;
   forms::Event<> ObjectsMoved;
+  // The controls placed for PageObjects(), in the same order (null where the
+  // class is refused or unknown, or past the page's count).
+  std::vector<forms::ExtenderRef> PageControls() const;
+  // The hosting program's object for the controls on its pages (see
+  // PageDocument::External); null for none.
+  void SetExternal(std::shared_ptr<automation::Dispatch> external) { external_ = std::move(external); }
+
+  // ---- Container: the page's controls, placed in pixels ----
+  HWND ContainerWindow() const override { return hwnd_; }
+  int16_t ContainerScaleMode() const override { return 3; }  // pixels
+  forms::FontRef ContainerFont() const override { return font_; }
+  forms::Form* OwningForm() const override { return ParentForm(); }
 
   bool WantsKey(int vk) const override;
 
@@ -73,6 +98,7 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   const char* WindowClass() const override { return "FormsEngineBrowser"; }
   void OnPaint(HDC dc) override;
   void OnResized() override;
+  void OnSited() override;
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -80,24 +106,63 @@ class EngineBrowser final : public forms::Control, public EngineClient {
   bool Navigating(const Navigation& n) override;
   void Committed(const std::string& url) override;
   void FrameLoaded(const std::string& url, bool top) override;
+  void Finished(const std::string& url) override;
   void Failed(const std::string& url, int status, const std::string& reason) override;
   void NotShown(const std::string& url, const std::string& mimeType) override;
   void Progress(double fraction) override;
   void Damaged() override { Invalidate(); }
   void ProcessGone(const std::string& reason) override;
   void ObserverMessage(const std::string& text) override;
+  std::string Resending(const Navigation& n) override;
 
   void SetNotice(const std::string& notice);
   int NoticeHeight() const;
   void FitView();
+  // Creates, moves and hides the controls of the page's objects.
+  void PlaceObjects();
+  void RemoveObjects();
   std::string Say(const std::string& german, const std::string& english) const { return english_ ? english : german; }
 
   std::unique_ptr<EngineView> view_;
-  std::string location_;
+  std::string location_, headers_;
+  std::string shown_;  // the address of the page last committed
+  // A navigation started here whose BeforeNavigate2 was raised already.
+  std::string approved_;
+  bool requested_ = false;  // started here and not finished yet
+  // While BeforeNavigate2 of a navigation of the page runs: the address
+  // (and headers) a handler navigates it to instead, in the same frame.
+  struct Instead {
+    std::string url, headers;
+  };
+  std::optional<Instead>* resend_ = nullptr;
+  void Go(const std::string& url, const std::string& headers);
+  int stops_ = 0;
   std::string notice_;
   bool english_ = false;
   std::vector<PageObject> objects_;
   std::map<std::string, std::string> values_;
+
+  // The shown page as its controls read it.
+  class Document final : public pagehost::PageDocument {
+   public:
+    explicit Document(const EngineBrowser& b) : b_(b) {}
+    std::string Url() const override { return b_.location_; }
+    std::optional<std::string> ElementValue(std::string_view name) const override {
+      return b_.ElementValue(std::string(name));
+    }
+    std::shared_ptr<automation::Dispatch> External() const override { return b_.external_; }
+
+   private:
+    const EngineBrowser& b_;
+  };
+  std::shared_ptr<automation::Dispatch> external_;
+  Document document_{*this};
+  struct Embedded {
+    std::string classId;
+    forms::ExtenderRef site;
+    RECT given{};  // the box it was last given, in the window
+  };
+  std::vector<Embedded> placed_;
 };
 
 }  // namespace webengine

@@ -5,8 +5,10 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 #include "platform/webengine/GlibPump.h"
 
@@ -30,6 +32,52 @@ constexpr const char* kWorld = "kv";
 constexpr guint kKeyPause = 15;  // milliseconds between key events
 constexpr const char* kFrameHandler = "kvFrame";
 constexpr const char* kObserverHandler = "kvObserver";
+constexpr const char* kResendHandler = "kvResend";
+
+// In every frame, in the program's own world: forms sent with POST, and the
+// links and GET forms of frames, ask the host where they go before they go
+// (a page's own handlers have run and not stopped them). A POST form is then
+// sent again by the engine with its body; a frame navigates itself.
+constexpr const char* kResendScript = R"JS(
+(function () {
+  var top = window === window.top;
+  var ask = function (method, url, go) {
+    try {
+      window.webkit.messageHandlers.kvResend.postMessage(method + ' ' + (top ? '1' : '0') + ' ' + url)
+        .then(function (to) { if (to) go(to); }, function () {});
+    } catch (e) {}
+  };
+  var own = function (t) { return !t || t === '_self'; };
+  window.addEventListener('submit', function (e) {
+    var f = e.target;
+    if (e.defaultPrevented || !(f instanceof HTMLFormElement) || !own(f.getAttribute('target'))) return;
+    if (f.kvPass) { f.kvPass = false; return; }
+    var post = (f.method || '').toLowerCase() === 'post';
+    if (!post && top) return;
+    var submitter = e.submitter || null;
+    var url = f.action;
+    if (!post) {
+      var u = new URL(url, location.href);
+      u.search = new URLSearchParams(new FormData(f, submitter)).toString();
+      url = u.href;
+    }
+    e.preventDefault();
+    ask(post ? 'POST' : 'GET', url, function (to) {
+      if (!post) { location.href = to; return; }
+      f.action = to;
+      f.kvPass = true;
+      f.requestSubmit(submitter);
+    });
+  });
+  if (!top) window.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || e.ctrlKey || e.shiftKey || e.altKey || e.metaKey) return;
+    var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+    if (!a || !own(a.getAttribute('target')) || !/^https?:/i.test(a.href)) return;
+    e.preventDefault();
+    ask('GET', a.href, function (to) { location.href = to; });
+  });
+})();
+)JS";
 constexpr const char* kObserverPrelude =
     "(function(){var kvObserver=function(j){try{window.webkit.messageHandlers.kvObserver.postMessage(j);}catch(e){}};\n";
 
@@ -121,20 +169,67 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   std::string refusedUrl;
   guint32 buttonsDown = 0;
   std::vector<WebKitPolicyDecision*> pending;
-  // Key events wait here and go to the engine a few milliseconds apart: the
-  // engine drops keys that follow each other without a pause.
+  // Key events (and mouse events that came after them) wait here and go to
+  // the engine a few milliseconds apart: the engine drops keys that follow
+  // each other without a pause.
   std::deque<GdkEvent*> keys;
   guint keyTimer = 0;
 
+  // The engine hands mouse events to the page one at a time and keys on a
+  // path of their own, so a key sent at once could overtake the click
+  // before it (and land in the field that had the focus). Keys wait until
+  // the page has answered one script round trip more than mouse events were
+  // sent: each answer comes after the page took the mouse event before it.
+  int unsettled = 0;  // mouse events not yet known to be taken
+  bool tripping = false;
+
+  // A mouse event behind keys still waiting goes after them.
+  void SendMouse(GdkEvent* ev) {
+    if (!keys.empty()) {
+      keys.push_back(ev);
+      return;
+    }
+    DeliverMouse(ev);
+  }
+  void DeliverMouse(GdkEvent* ev) {
+    Send(ev);
+    ++unsettled;
+    if (!tripping) Trip();
+  }
+  void Trip() {
+    tripping = true;
+    auto* weak = new std::weak_ptr<Impl>(weak_from_this());
+    webkit_web_view_evaluate_javascript(view, "0", -1, kWorld, nullptr, nullptr, OnTrip, weak);
+  }
+  static void OnTrip(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::weak_ptr<Impl>> weak(static_cast<std::weak_ptr<Impl>*>(data));
+    if (JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
+      g_object_unref(v);
+    auto self = weak->lock();
+    if (!self || !self->view) return;
+    if (self->unsettled > 0) {
+      --self->unsettled;
+      self->Trip();
+      return;
+    }
+    self->tripping = false;
+    if (!self->keyTimer) self->SendKey();
+  }
+
   void QueueKey(GdkEvent* ev) {
     keys.push_back(ev);
-    if (!keyTimer) SendKey();
+    if (!keyTimer && !tripping) SendKey();
   }
   void SendKey() {
     keyTimer = 0;
-    if (keys.empty()) return;
+    if (keys.empty() || tripping) return;
     GdkEvent* ev = keys.front();
     keys.pop_front();
+    const GdkEventType type = ev->type;
+    if (type != GDK_KEY_PRESS && type != GDK_KEY_RELEASE) {
+      DeliverMouse(ev);  // the keys after it wait for it
+      return;
+    }
     Send(ev);
     if (!keys.empty()) keyTimer = g_timeout_add(kKeyPause, OnKeyTimer, this);
   }
@@ -292,13 +387,17 @@ gboolean OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return FA
 
 bool EngineView::Start(std::string* why) {
   Shared& s = S();
-  if (s.started || !s.failure.empty()) {
-    if (why) *why = s.failure;
-    return s.started;
+  // A failure is not kept: a display may be there at the next call.
+  if (s.started) {
+    if (why) why->clear();
+    return true;
   }
+  s.failure.clear();
   // Characters reach the engine already composed by the program's own
   // input; an input method of the desktop would hold the first keys back.
   g_setenv("GTK_IM_MODULE", "gtk-im-context-simple", TRUE);
+  // The engine is drawn off screen through X (XWayland on a Wayland desktop).
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) {
     s.failure = "no display for the web engine";
   } else if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
@@ -327,6 +426,7 @@ namespace {
 // view it came from through the view's data.
 void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
 void OnObserverMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+gboolean OnResendMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data);
 
 // How pages look where they leave it open, set to what portal pages are
 // written and checked for: the faces the usual desktop browsers use for the
@@ -365,8 +465,9 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_in_world(content, kFrameHandler, kWorld);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kObserverHandler, kWorld);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kResendHandler, kWorld);
   // Two scripts, so that a fault in the observer leaves the frames' reports.
-  std::vector<std::string> scripts{kFrameScript};
+  std::vector<std::string> scripts{kFrameScript, kResendScript};
   if (!s.observerScript.empty()) scripts.push_back(kObserverPrelude + s.observerScript + "\n})();");
   for (const std::string& script : scripts) {
     WebKitUserScript* user = webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -377,6 +478,7 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   }
   g_signal_connect(content, "script-message-received::kvFrame", G_CALLBACK(OnFrameMessage), &m);
   g_signal_connect(content, "script-message-received::kvObserver", G_CALLBACK(OnObserverMessage), &m);
+  g_signal_connect(content, "script-message-with-reply-received::kvResend", G_CALLBACK(OnResendMessage), &m);
   m.view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context, "user-content-manager", content, nullptr));
   g_object_unref(content);
@@ -412,6 +514,36 @@ void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 void OnObserverMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   self->Later([json = MessageText(result)](Impl& s) { s.client.ObserverMessage(json); });
+}
+
+// "<method> <1 page, 0 frame> <address>"; answered from the loop.
+gboolean OnResendMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const std::string text = raw ? raw : "";
+  g_free(raw);
+  const size_t a = text.find(' '), b = a == std::string::npos ? a : text.find(' ', a + 1);
+  if (b == std::string::npos) return FALSE;
+  Navigation n;
+  n.method = text.substr(0, a);
+  n.frame = text.substr(a + 1, b - a - 1) != "1";
+  n.url = text.substr(b + 1);
+  n.userGesture = true;
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(value);
+  const auto answer = [reply, value](const std::string& to) {
+    JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), to.c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(value);
+  };
+  std::weak_ptr<Impl> weak = self->weak_from_this();
+  Defer([weak, n, answer]() {
+    auto s = weak.lock();
+    answer(s ? s->client.Resending(n) : std::string());
+  });
+  return TRUE;
 }
 
 }  // namespace
@@ -554,7 +686,7 @@ GdkEvent* PointerEvent(GdkEventType type, E GdkEvent::*part, GdkWindow* target, 
 void EngineView::MouseMove(int x, int y, int modifiers) {
   GdkWindow* target = impl_->Target();
   if (!target) return;
-  impl_->Send(PointerEvent(GDK_MOTION_NOTIFY, &GdkEvent::motion, target, x, y, StateOf(modifiers) | impl_->buttonsDown));
+  impl_->SendMouse(PointerEvent(GDK_MOTION_NOTIFY, &GdkEvent::motion, target, x, y, StateOf(modifiers) | impl_->buttonsDown));
 }
 
 void EngineView::MouseButton(int x, int y, int button, bool down, int modifiers) {
@@ -568,7 +700,7 @@ void EngineView::MouseButton(int x, int y, int button, bool down, int modifiers)
     impl_->buttonsDown |= mask;
   else
     impl_->buttonsDown &= ~mask;
-  impl_->Send(ev);
+  impl_->SendMouse(ev);
 }
 
 void EngineView::Wheel(int x, int y, int notches, int modifiers) {
@@ -577,7 +709,7 @@ void EngineView::Wheel(int x, int y, int notches, int modifiers) {
   for (int i = 0; i < std::abs(notches); ++i) {
     GdkEvent* ev = PointerEvent(GDK_SCROLL, &GdkEvent::scroll, target, x, y, StateOf(modifiers));
     ev->scroll.direction = notches > 0 ? GDK_SCROLL_UP : GDK_SCROLL_DOWN;
-    impl_->Send(ev);
+    impl_->SendMouse(ev);
   }
 }
 
@@ -617,9 +749,68 @@ void EngineView::SetFocus(bool focused) {
   impl_->Send(ev);
 }
 
-void EngineView::RunScript(const std::string& script) {
+void EngineView::RunScript(const std::string& script, bool own) {
   if (!impl_->view) return;
-  webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, own ? kWorld : nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+namespace {
+
+// A text as a script's string literal.
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (unsigned char c : s) {
+    if (c == '\\' || c == '\'' || c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "'";
+}
+
+struct FrameCall {
+  std::weak_ptr<Impl> view;
+  std::function<void(bool)> done;
+};
+
+void OnFrameNavigated(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FrameCall> call(static_cast<FrameCall*>(data));
+  bool found = false;
+  if (JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
+    found = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+    g_object_unref(v);
+  }
+  if (auto self = call->view.lock()) {
+    std::function<void(bool)> done = std::move(call->done);
+    Defer([weak = call->view, done, found]() {
+      if (weak.lock()) done(found);
+    });
+  }
+}
+
+}  // namespace
+
+void EngineView::NavigateFrame(const std::string& from, const std::string& to, std::function<void(bool)> done) {
+  if (!impl_->view) return;
+  const std::string script = "(function (from, to) {\n"
+                             "  var found = false;\n"
+                             "  var visit = function (w) {\n"
+                             "    var d; try { d = w.document; } catch (e) { return; }\n"
+                             "    if (!d) return;\n"
+                             "    d.querySelectorAll('iframe, frame').forEach(function (f) {\n"
+                             "      if (f.src === from) { f.src = to; found = true; }\n"
+                             "      else if (f.contentWindow) visit(f.contentWindow);\n"
+                             "    });\n"
+                             "  };\n"
+                             "  visit(window);\n"
+                             "  return found;\n"
+                             "})(" + Quoted(from) + ", " + Quoted(to) + ")";
+  auto* call = new FrameCall{impl_, std::move(done)};
+  webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, kWorld, nullptr, nullptr, OnFrameNavigated, call);
 }
 
 void EngineView::KillProcess() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct Navigation {
   bool userGesture = false;
   bool redirect = false;
   bool newWindow = false;  // a link or script asking for another window
+  bool frame = false;      // in a frame of the page, not the page itself
 };
 
 // What the engine tells its host.
@@ -46,6 +48,11 @@ class EngineClient {
   virtual void ProcessGone(const std::string& /*reason*/) {}
   // A message from the page's observer script (see EngineView::ObserverScript).
   virtual void ObserverMessage(const std::string& /*json*/) {}
+  // A form sent with POST (any frame), or a link or GET form in a frame, is
+  // about to navigate its frame: the address to send it to instead (the
+  // same to let it go), or empty to stop it. The body of a POST goes with
+  // it, and a frame's navigation stays in that frame.
+  virtual std::string Resending(const Navigation& n) { return n.url; }
 };
 
 // The engine's picture of the page: 32-bit pixels, 0x00RRGGBB in native order
@@ -102,8 +109,13 @@ class EngineView {
   void Char(char32_t ch);
   void SetFocus(bool focused);
 
-  // Runs a script in the page's main frame; the result is ignored.
-  void RunScript(const std::string& script);
+  // Runs a script in the page's main frame; the result is ignored. own: in
+  // the program's own script world (the observer's), out of the page's reach.
+  void RunScript(const std::string& script, bool own = false);
+  // Sends the frames of the page (and of its frames, where the page may
+  // reach them) that show or load `from` to `to`; done(false) when there is
+  // none. done is not called once the view has gone.
+  void NavigateFrame(const std::string& from, const std::string& to, std::function<void(bool)> done);
   // Ends the page's process (tests of the engine failing).
   void KillProcess();
 

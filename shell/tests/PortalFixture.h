@@ -10,6 +10,7 @@
 #include "PortalServer.h"
 #include "ZimFixture.h"
 #include "platform/net/CurlReader.h"
+#include "platform/webengine/testing/EngineDisplay.h"
 #include "platform/win/Input.h"
 #include "platform/win/Paint.h"
 #include "platform/win/WindowPos.h"
@@ -20,6 +21,9 @@ class PortalTest : public ZimTest {
  protected:
   void SetUp() override {
     ZimTest::SetUp();
+    std::string why;
+    if (!webtest::StartEngine(&why)) GTEST_SKIP() << why;
+    webtest::PrepareEngine();
     net::SetReader(std::make_shared<net::CurlReader>());
     settings.PortalAddress = portal.base();
     Fake3D::News() = PortalServer::News();
@@ -61,8 +65,9 @@ class PortalTest : public ZimTest {
 
   // A click on the lowest link of the page, as a person makes it.
   bool ClickLowestLink() {
-    const auto link = LowestLink();
-    if (!link) return false;
+    std::optional<POINT> link;
+    // The engine's picture may arrive after the page's completion.
+    if (!PumpUntil([&] { return (link = LowestLink()).has_value(); })) return false;
     POINT p = *link;
     win::ClientToScreen(form->Browser->hWnd(), &p);
     win::InjectMouseButton(win::MouseButton::Left, true, p);

@@ -8,17 +8,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/browser/tests/PageServer.h"
+#include "platform/webengine/testing/PageServer.h"
 
 namespace zimtest {
 
-class PortalServer : public browsertest::PageServer {
+class PortalServer : public webtest::PageServer {
  public:
   // project: the bytes served as the project file "/objekte/DEMOHAUS.emo".
   explicit PortalServer(const std::string& project = {}) {
     const std::string m = "&client=zimmerix";
     Serve("/index.php4?modul=200" + m, Page("Willkommen", "<p>Neue Angebote:</p>" + Offers()));
-    Serve("/index.php4?modul=201&pre=true" + m, Page("Suche", "<p>Suchen Sie nach Objekten.</p>"));
+    Serve("/index.php4?modul=201&pre=true" + m, Page("Suche", "<p>Suchen Sie nach Objekten.</p>" + SearchForms()));
+    // What the search forms send (any other query of the page).
+    Serve("/index.php4", Page("Treffer", Offers()));
     Serve("/index.php4?modul=210" + m, Page("Alles", Offers()));
     const char* const kinds[][2] = {{"typ=0", "Einfamilienh\xC3\xA4user"}, {"typ=2", "Reihenh\xC3\xA4user"},
                                     {"typ=3", "Mehrfamilienh\xC3\xA4user"}, {"typ=4", "Wohnungen"},
@@ -41,7 +43,7 @@ class PortalServer : public browsertest::PageServer {
 
  private:
   static std::string Page(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + title + "</title><style>"
+    return "<html><head><meta charset=utf-8><title>" + title + "</title><style>"
            "body{margin:0;font-family:Arial,sans-serif;font-size:13px;background:#ffffff}"
            ".kopf{background:#1f4e79;color:#ffffff;padding:8px 12px;font-size:20px;font-weight:bold}"
            ".nav a{margin-right:14px} .nav{padding:6px 12px;background:#dde8f3}"
@@ -51,6 +53,19 @@ class PortalServer : public browsertest::PageServer {
            "<div class=nav><a href='index.php4?modul=200'>Start</a><a href='index.php4?modul=210'>Alles</a>"
            "<a href='index.php4?modul=201&amp;typ=0'>Einfamilienh&auml;user</a>"
            "<a href='index.php4?modul=201&amp;typ=4'>Wohnungen</a></div>" + body + "</body></html>";
+  }
+  // The search as a form sent with GET, and an enquiry sent with POST.
+  static std::string SearchForms() {
+    const std::string fields =
+        "<p><label>Ort <input name=ort size=24></label> "
+        "<label>Zimmer <select name=raum><option value=0>Alle</option><option value=1>Wohnzimmer</option>"
+        "<option value=2>K&uuml;che</option><option value=3>Schlafzimmer</option><option value=4>Bad</option>"
+        "</select></label> <label><input type=checkbox name=garten value=1> mit Garten</label></p>";
+    return "<form class=angebot action='index.php4' method=get><input type=hidden name=modul value=201>" + fields +
+           "<p><button type=submit name=suche value=1>Suchen</button></p></form>"
+           "<form class=angebot action='index.php4?modul=202' method=post>" + fields +
+           "<p><label>Nachricht <textarea name=text rows=2 cols=30></textarea></label></p>"
+           "<p><button type=submit name=anfrage value=1>Anfrage senden</button></p></form>";
   }
   static std::string Offers() {
     return "<div class=angebot id=demo><img src='/bilder/haus.bmp' width=64 height=48>"
@@ -70,7 +85,7 @@ class PortalServer : public browsertest::PageServer {
   }
   // A 64 x 48 picture of a house: wall, roof and door.
   static std::string HousePicture() {
-    return browsertest::Bmp(64, 48, [](int x, int y) -> uint32_t {
+    return webtest::Bmp(64, 48, [](int x, int y) -> uint32_t {
       if (y >= 32 && x >= 28 && x < 36) return 0x7A4A21;                           // door
       if (y >= 20 && x >= 10 && x < 54) return 0xF2E6C9;                           // wall
       if (y < 20 && y >= 4 && std::abs(x - 32) <= (y - 4) * 3 / 2 + 6) return 0xB03A2E;  // roof

@@ -76,8 +76,13 @@ TEST_F(PortalTest, HistoryAcrossThreePagesThroughTheNavigationBar) {
   form->Navi[1]->Click();
   ASSERT_TRUE(Shown(houses));
   EXPECT_EQ(form->Browser->LocationName(), "Einfamilienh\xC3\xA4user");
-  // Every request carried the marker once; none was made without it.
-  EXPECT_EQ(Requested(), (std::vector<std::string>{start, houses, flats, houses, start, houses}));
+  // Every request carried the marker once; none was made without it. Going
+  // back and forward, the engine may show its kept copy without a request.
+  const auto requested = Requested();
+  ASSERT_GE(requested.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(requested.begin(), requested.begin() + 3),
+            (std::vector<std::string>{start, houses, flats}));
+  for (const auto& r : requested) EXPECT_TRUE(r == start || r == houses || r == flats) << r;
 }
 
 TEST_F(PortalTest, ProjectLinkClickedInThePageOpensInTheView) {
@@ -85,7 +90,7 @@ TEST_F(PortalTest, ProjectLinkClickedInThePageOpensInTheView) {
   ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
   Fake3D::Log().clear();
   ASSERT_TRUE(ClickLowestLink());
-  ASSERT_FALSE(Fake3D::Log().empty());
+  ASSERT_TRUE(PumpUntil([] { return !Fake3D::Log().empty(); }));
   EXPECT_EQ(Fake3D::Log().front(), "LoadFile(" + portal.url("/objekte/DEMOHAUS.emo") + ")");
   EXPECT_TRUE(form->KV3D->Visible());
   EXPECT_EQ(form->PortalOpened, 1);
@@ -100,7 +105,7 @@ TEST_F(PortalTest, AProjectThatDoesNotOpenLeavesThePersonOnThePage) {
   ASSERT_TRUE(Shown(start));
   Fake3D::LoadFails() = true;
   ASSERT_TRUE(ClickLowestLink());
-  ASSERT_FALSE(Fake3D::Log().empty());
+  ASSERT_TRUE(PumpUntil([] { return !Fake3D::Log().empty(); }));
   EXPECT_FALSE(form->KV3D->Visible());
   EXPECT_TRUE(form->Browser->Visible());
   EXPECT_EQ(form->Browser->PixelRect(), form->Shape1->PixelRect());
@@ -157,12 +162,17 @@ TEST_F(PortalTest, ProjectFilesAreNeverShownAsAPage) {
   EXPECT_EQ(Requested().size(), 2u);
 }
 
-TEST_F(PortalTest, AFailedPageShowsTheStartPicture) {
+TEST_F(PortalTest, AFailedPageShowsTheStartPictureAndSaysWhy) {
   settings.PortalAddress = portal.base() + "/weg";
   Start();
   ASSERT_TRUE(Shown("/weg/index.php4?modul=200&client=zimmerix"));
-  EXPECT_FALSE(form->Browser->Visible());
-  EXPECT_TRUE(form->Picture4->Visible());
+  ASSERT_TRUE(PumpUntil([&] { return form->Picture4->Visible(); }));
+  // Only the notice strip of the browser, saying why, stays above the picture.
+  EXPECT_NE(form->Browser->Notice().find("404"), std::string::npos) << form->Browser->Notice();
+  EXPECT_TRUE(form->Browser->Visible());
+  EXPECT_EQ(form->Browser->PixelRect().top, form->Shape1->PixelRect().top);
+  EXPECT_EQ(form->Browser->PixelRect().height(), 24);
+  EXPECT_LE(form->Browser->PixelRect().bottom, form->Picture4->PixelRect().top);
   EXPECT_EQ(form->NewsCount, 0);
   EXPECT_FALSE(form->Timer1.Enabled());
 }

@@ -196,10 +196,11 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   // The portal's start page; the project link opens the demo house in the view.
   Start();
   ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
-  const auto link = LowestLink();
-  ASSERT_TRUE(link);
+  std::optional<POINT> link;
+  ASSERT_TRUE(PumpUntil([&] { return (link = LowestLink()).has_value(); }));
   AnswerYes();
   ClickAt(form->Browser->hWnd(), link->x, link->y);
+  ASSERT_TRUE(PumpUntil([&] { return !questions.empty(); }));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find("Ausstattung"), std::string::npos) << questions[0];
   ASSERT_TRUE(form->KV3D->Visible());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/win/Modal.h"
 #include "platform/win/System.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/webengine/testing/EngineDisplay.h"
 #include "shell/ControlHost.h"
 #include "shell/frmMain.h"
 #include "shell/modLanguage.h"
@@ -143,6 +145,8 @@ class Fake3D final : public forms::UserControl {
 class ZimTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The portal's engine runs only on the tests' own display (PortalTest).
+    if (!webtest::EngineStarted()) unsetenv("DISPLAY");
     forms::ResetFramework();
     win::SetUnexpectedModalHandler([this](const std::string& what) { unexpected.push_back(what); });
     forms::Font::SetFaceOverride(gdi::kTestFontFace);

@@ -15,9 +15,10 @@
 #include "download_control/PublicHTTP.h"
 #include "installer/tests/SampleArchive.h"
 #include "platform/automation/ClassRegistry.h"
-#include "platform/browser/PageDocument.h"
-#include "platform/browser/WebBrowser.h"
-#include "platform/browser/tests/PageServer.h"
+#include "platform/pagehost/PageDocument.h"
+#include "platform/webengine/EngineBrowser.h"
+#include "platform/webengine/testing/EngineDisplay.h"
+#include "platform/webengine/testing/PageServer.h"
 #include "platform/forms/Extender.h"
 #include "platform/forms/Form.h"
 #include "platform/fs/Folders.h"
@@ -154,7 +155,7 @@ TEST(PageRules, ProjectReferences) {
 }
 
 // A page with fixed element values.
-class FakePage : public browser::PageDocument {
+class FakePage : public pagehost::PageDocument {
  public:
   std::string url = "http://127.0.0.1/portal/angebot.html";
   std::map<std::string, std::string> values;
@@ -196,7 +197,7 @@ class TControlTest : public kevor::test::TransferTest {
                      [this](int pid) { return running[pid]; }});
     form = std::make_shared<forms::Form>();
     form->Load();
-    browser::RegisterPageDocument(form->hWnd(), &page);
+    pagehost::RegisterPageDocument(form->hWnd(), &page);
   }
   // Places the control on the page as it stands; showing it chooses the panel.
   void Place() {
@@ -205,7 +206,7 @@ class TControlTest : public kevor::test::TransferTest {
     site = forms::PlaceUserControl(*form, ctl, "TControl1", 0, 0, 3000, 3000);
   }
   void TearDown() override {
-    browser::RegisterPageDocument(form->hWnd(), nullptr);
+    pagehost::RegisterPageDocument(form->hWnd(), nullptr);
     form->Unload();
     form.reset();
     site.reset();
@@ -307,11 +308,11 @@ TEST_F(TControlTest, FaultyPagesShowTheErrorWithoutWayBack) {
   Install();
   page.values["ZMRProject"] = "   ";
   site.reset();
-  browser::RegisterPageDocument(form->hWnd(), nullptr);
+  pagehost::RegisterPageDocument(form->hWnd(), nullptr);
   form->Unload();
   form = std::make_shared<forms::Form>();
   form->Load();
-  browser::RegisterPageDocument(form->hWnd(), &page);
+  pagehost::RegisterPageDocument(form->hWnd(), &page);
   Place();
   EXPECT_EQ(ctl->ShownPanel(), ctl->HolderError);
   EXPECT_EQ(ctl->lblErrorText->Caption(), faulty + "Die Projekt-Datei konnte nicht extrahiert werden.");
@@ -555,19 +556,22 @@ TEST_F(TControlLoopbackTest, InstallerOnlyFromListedHttpsOrigins) {
 // is the document it reads.
 class TControlOnPageTest : public TControlTest {
  protected:
-  static void SetUpTestSuite() { portal_ = new browsertest::PageServer; }
+  static void SetUpTestSuite() { portal_ = new webtest::PageServer; }
   static void TearDownTestSuite() {
     delete portal_;
     portal_ = nullptr;
   }
-  static browsertest::PageServer* portal_;
+  static webtest::PageServer* portal_;
 
   void SetUp() override {
+    std::string why;
+    if (!webtest::StartEngine(&why)) GTEST_SKIP() << why;
     TControlTest::SetUp();
+    webtest::PrepareEngine();
     net::SetReader(std::make_shared<net::CurlReader>());
     form->Move(0, 0, 600 * 15, 400 * 15);
     form->Show();
-    web = form->Add<browser::WebBrowser>("Browser");
+    web = form->Add<webengine::EngineBrowser>("Browser");
     web->Move(0, 0, 600 * 15, 400 * 15);
     web->NavigateComplete2.connect([this](const std::string&) { ++completed; });
     portal_->Serve("/objekte/angebot.html",
@@ -580,6 +584,7 @@ class TControlOnPageTest : public TControlTest {
     portal_->Serve("/weiter.html", "<p>weiter</p>");
   }
   void TearDown() override {
+    if (!web) return;
     web.reset();
     TControlTest::TearDown();
     net::SetReader(nullptr);
@@ -593,22 +598,28 @@ class TControlOnPageTest : public TControlTest {
       if (!win::DoEvents()) win::WaitForWork();
     }
   }
+  // The page's control once the page has given its box the control's size.
   std::shared_ptr<TControl> OnPage() {
-    const auto objects = web->PageObjects();
-    if (objects.size() != 1 || !objects[0]) return nullptr;
-    return std::dynamic_pointer_cast<TControl>(objects[0]->Object());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const auto objects = web->PageControls();
+      if (objects.size() == 1 && objects[0] && objects[0]->PixelRect().height() == 216)
+        return std::dynamic_pointer_cast<TControl>(objects[0]->Object());
+      if (std::chrono::steady_clock::now() > end) return nullptr;
+      if (!win::DoEvents()) win::WaitForWork(win::Now() + std::chrono::milliseconds(50));
+    }
   }
 
-  std::shared_ptr<browser::WebBrowser> web;
+  std::shared_ptr<webengine::EngineBrowser> web;
   int completed = 0;
 };
-browsertest::PageServer* TControlOnPageTest::portal_ = nullptr;
+webtest::PageServer* TControlOnPageTest::portal_ = nullptr;
 
 TEST_F(TControlOnPageTest, NotInstalledShowsTheEstimatesOfThePage) {
   Open("/objekte/angebot.html");
   auto control = OnPage();
   ASSERT_TRUE(control);
-  const win32::RECT at = web->PageObjects()[0]->PixelRect();
+  const win32::RECT at = web->PageControls()[0]->PixelRect();
   EXPECT_EQ(at.left, 0);
   EXPECT_EQ(at.top, 30);
   EXPECT_EQ(at.width(), 413);
@@ -621,7 +632,7 @@ TEST_F(TControlOnPageTest, NotInstalledShowsTheEstimatesOfThePage) {
   std::weak_ptr<TControl> gone = control;
   control.reset();
   Open("/weiter.html");
-  EXPECT_TRUE(web->PageObjects().empty());
+  EXPECT_TRUE(web->PageControls().empty());
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!gone.expired() && std::chrono::steady_clock::now() < end) win::DoEvents();
   EXPECT_TRUE(gone.expired());

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <functional>
@@ -16,29 +15,19 @@
 #include <vector>
 
 #include "platform/webengine/EngineView.h"
+#include "platform/webengine/testing/PageServer.h"
 
 namespace enginetest {
 
-struct Request {
-  std::string method, target, body, referer, contentType;
-};
+using Request = webtest::PageServer::Request;
 
-class Server {
+// Pages in UTF-8 unless a test says otherwise.
+class Server : public webtest::PageServer {
  public:
-  Server();
-  ~Server();
-  std::string url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(port_) + target; }
-  void Serve(const std::string& path, std::string body, std::string type = "text/html; charset=utf-8");
-  std::vector<Request> Log() const;
-  void ClearLog();
-
- private:
-  httplib::Server svr_;
-  std::thread thread_;
-  int port_ = 0;
-  mutable std::mutex m_;
-  std::map<std::string, std::pair<std::string, std::string>> pages_;
-  std::vector<Request> log_;
+  void Serve(const std::string& path, std::string body, std::string type = "text/html; charset=utf-8") {
+    PageServer::Serve(path, std::move(body), std::move(type));
+  }
+  std::vector<Request> Log() const { return log(); }
 };
 
 class Recorder : public webengine::EngineClient {
@@ -77,7 +66,6 @@ struct Engine {
   bool ok = false;
   std::string why;
   std::unique_ptr<Server> server;
-  int xvfb = -1;  // pid of the private display
 };
 
 class EngineTest : public ::testing::Test {

@@ -19,8 +19,8 @@ TEST_F(PortalTest, TheOfferPagesControlOpensItsProjectInThisWindow) {
   // The control finds this program through the "emo:" open command it wrote at the start.
   form->Browser->Navigate2(portal.url("/angebot.html"));
   ASSERT_TRUE(Shown("/angebot.html"));
-  const auto objects = form->Browser->PageObjects();
-  ASSERT_EQ(objects.size(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return form->Browser->PageControls().size() == 1; }));
+  const auto objects = form->Browser->PageControls();
   const auto control = std::dynamic_pointer_cast<kvzmrt::TControl>(objects[0]->Object());
   ASSERT_TRUE(control);
   ASSERT_EQ(control->ShownPanel(), control->HolderAllOK);

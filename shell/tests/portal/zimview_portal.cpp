@@ -4,7 +4,8 @@
 // offers' ".emo" link), prints its address, and with --settings makes it the
 // main program's portal for this user and registers the page control library
 // beside this program (libKV_ZMRT.so) as the installer would; --language
-// stores the language choice. It serves until its input ends or it is stopped.
+// stores the language choice. It serves until its input ends or it is
+// stopped, and prints each request (method, path and query, body).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", portal.base().c_str());
   std::fflush(stdout);
+  portal.SetRequestHook([](const webtest::PageServer::Request& r) {
+    std::printf("%s %s%s%s\n", r.method.c_str(), r.target.c_str(), r.body.empty() ? "" : " ", r.body.c_str());
+    std::fflush(stdout);
+  });
   std::string line;
   while (std::getline(std::cin, line)) {
   }

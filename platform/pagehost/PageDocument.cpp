@@ -1,10 +1,10 @@
-#include "platform/browser/PageDocument.h"
+#include "platform/pagehost/PageDocument.h"
 
 #include <map>
 
 #include "platform/win/Window.h"
 
-namespace browser {
+namespace pagehost {
 
 namespace {
 
@@ -31,4 +31,4 @@ const PageDocument* FindPageDocument(win32::HWND from) {
   return nullptr;
 }
 
-}  // namespace browser
+}  // namespace pagehost

@@ -13,7 +13,7 @@
 
 #include "platform/base/WinTypes.h"
 
-namespace browser {
+namespace pagehost {
 
 class PageDocument {
  public:
@@ -32,4 +32,4 @@ void RegisterPageDocument(win32::HWND window, const PageDocument* doc);
 // The document registered for `from` or the nearest of its ancestors.
 const PageDocument* FindPageDocument(win32::HWND from);
 
-}  // namespace browser
+}  // namespace pagehost

@@ -1,6 +1,8 @@
-#include "platform/browser/ObjectClass.h"
+#include "platform/pagehost/ObjectClass.h"
 
 #include <dlfcn.h>
+
+#include <cctype>
 
 #include <vector>
 
@@ -10,7 +12,7 @@
 #include "platform/text/Ansi.h"
 #include "platform/text/Strings.h"
 
-namespace browser {
+namespace pagehost {
 
 namespace {
 
@@ -40,6 +42,19 @@ std::vector<std::string>& PageClasses() {
 bool Braced(std::string_view id) { return id.size() > 2 && id.front() == '{' && id.back() == '}'; }
 
 }  // namespace
+
+std::string ClassIdOf(std::string_view attribute) {
+  std::string v(attribute);
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!v.empty() && blank(v.front())) v.erase(v.begin());
+  while (!v.empty() && blank(v.back())) v.pop_back();
+  if (v.size() > 6 && text::EqualsAsciiNoCase(v.substr(0, 6), "clsid:")) {
+    std::string id = v.substr(6);
+    if (id.front() != '{') id = "{" + id + "}";
+    return id;
+  }
+  return v;
+}
 
 std::string RegisteredLibrary(std::string_view classId) {
   // Parts of a registry path never hold a separator of their own.
@@ -74,4 +89,4 @@ bool PagePlaceable(std::string_view classId) {
 
 void SetPageClasses(std::vector<std::string> classes) { PageClasses() = std::move(classes); }
 
-}  // namespace browser
+}  // namespace pagehost

@@ -1,7 +1,7 @@
-// A control library for the browser's tests, loaded only through the class
+// A control library for the tests of pages' controls, loaded only through the class
 // registry: a filled box that reads the page's document when it is shown.
 #include "platform/automation/ClassRegistry.h"
-#include "platform/browser/PageDocument.h"
+#include "platform/pagehost/PageDocument.h"
 #include "platform/forms/UserControl.h"
 
 namespace {
@@ -27,7 +27,7 @@ class BoxControl final : public forms::UserControl {
   void Design() override { Surface().SetBackColor(0xFF8000); }  // RGB(0, 128, 255)
   void Show() override {
     ++shows;
-    if (const browser::PageDocument* doc = browser::FindPageDocument(hWnd())) {
+    if (const pagehost::PageDocument* doc = pagehost::FindPageDocument(hWnd())) {
       pageUrl = doc->Url();
       project = doc->ElementValue("ZMRProject").value_or("<none>");
     }

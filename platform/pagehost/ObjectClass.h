@@ -4,11 +4,19 @@
 // whose library is then loaded so that it registers them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace browser {
+namespace pagehost {
+
+// The controls one page may place; further objects show their fallback content.
+constexpr size_t kMaxPageControls = 8;
+
+// An <object>'s classid attribute as the class registry names classes:
+// "clsid:XXXXXXXX-..." as "{XXXXXXXX-...}", any other text trimmed.
+std::string ClassIdOf(std::string_view attribute);
 
 // The library registered for a class id or programmatic identifier; empty
 // when the registry names none.
@@ -26,4 +34,4 @@ bool PagePlaceable(std::string_view classId);
 // system's.
 void SetPageClasses(std::vector<std::string> classes);
 
-}  // namespace browser
+}  // namespace pagehost

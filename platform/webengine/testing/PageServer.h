@@ -1,6 +1,7 @@
 // A small web server on 127.0.0.1 for the browser and its hosts: pages a
 // test chooses, by path and query, pages that stop after their first bytes,
-// and a log of every request with the headers the browser sent.
+// and a log of every request (GET and POST) with the headers and the body
+// the browser sent.
 #pragma once
 
 #include <httplib.h>
@@ -15,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace browsertest {
+namespace webtest {
 
 inline std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -50,12 +51,15 @@ class PageServer {
     std::string target;  // path and query as requested
     std::string referer;
     std::string header;  // the value of "X-Test"
+    std::string method, body, contentType;
   };
 
   PageServer() {
-    svr_.Get(".*", [this](const httplib::Request& rq, httplib::Response& rs) {
+    const auto handler = [this](const httplib::Request& rq, httplib::Response& rs) {
       std::lock_guard<std::mutex> l(m_);
-      log_.push_back(Request{rq.target, rq.get_header_value("Referer"), rq.get_header_value("X-Test")});
+      log_.push_back(Request{rq.target, rq.get_header_value("Referer"), rq.get_header_value("X-Test"), rq.method,
+                             rq.body, rq.get_header_value("Content-Type")});
+      if (onRequest_) onRequest_(log_.back());
       if (const auto r = redirects_.find(rq.path); r != redirects_.end()) {
         rs.status = 302;
         rs.set_header("Location", r->second);
@@ -79,7 +83,9 @@ class PageServer {
         return;
       }
       rs.set_content(it->second.first, it->second.second);
-    });
+    };
+    svr_.Get(".*", handler);
+    svr_.Post(".*", handler);
     // One request a connection: pages with many resources must not hold
     // every server thread with idle connections.
     svr_.set_keep_alive_max_count(1);
@@ -120,6 +126,11 @@ class PageServer {
     }
     released_.notify_all();
   }
+  // Called on the server's thread with each request as it arrives.
+  void SetRequestHook(std::function<void(const Request&)> hook) {
+    std::lock_guard<std::mutex> l(m_);
+    onRequest_ = std::move(hook);
+  }
   std::vector<Request> log() const {
     std::lock_guard<std::mutex> l(m_);
     return log_;
@@ -140,6 +151,7 @@ class PageServer {
   std::condition_variable released_;
   bool stopped_ = false;
   std::vector<Request> log_;
+  std::function<void(const Request&)> onRequest_;
 };
 
-}  // namespace browsertest
+}  // namespace webtest
