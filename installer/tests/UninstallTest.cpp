@@ -188,22 +188,21 @@ class UninstallLinks : public Uninstall {
 };
 
 TEST_F(UninstallLinks, APlantedLinkIsNeitherEnteredNorFollowed) {
-  struct Case {
-    const char* linked;  // the folder replaced by a link to its copy outside
-    const char* keptReport;
-  };
-  for (const Case& c : {Case{"C:\\KEVOR\\Projekte", "C:\\KEVOR\\Projekte"}, Case{"C:\\KEVOR", "C:\\KEVOR\\a.txt"}}) {
-    SCOPED_TRACE(c.linked);
+  // Each folder replaced by a link to its copy outside.
+  for (const char* linked : {"C:\\KEVOR\\Projekte", "C:\\KEVOR"}) {
+    SCOPED_TRACE(linked);
     ProjectSetup setup;
     const std::string manifest = Installed(setup.packer);
-    const auto outside = CopyOutside(c.linked);
+    const auto outside = CopyOutside(linked);
     const auto before = Listed(outside);
-    std::filesystem::remove_all(winfs::Resolve(c.linked));
-    std::filesystem::create_directory_symlink(outside, winfs::Resolve(c.linked));
+    std::filesystem::remove_all(winfs::Resolve(linked));
+    std::filesystem::create_directory_symlink(outside, winfs::Resolve(linked));
     ScriptedUi ui;
     kvuninst::RunUninstaller(manifest, ui);
     EXPECT_EQ(Listed(outside), before);
-    EXPECT_NE(ui.told.find(winfs::ShownPath(c.keptReport) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;
+    // The link alone is named, not every file below it.
+    EXPECT_NE(ui.told.find(winfs::ShownPath(linked) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;
+    EXPECT_EQ(ui.told.find(winfs::ShownPath(linked) + "/"), std::string::npos) << ui.told;
     std::filesystem::remove_all(outside);
     std::filesystem::remove_all(winfs::Resolve("C:\\KEVOR"));
   }

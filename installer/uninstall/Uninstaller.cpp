@@ -657,6 +657,13 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) 
   }
   uninstall.removeFiles();
   const bool finished = uninstall.removeEntry();
+  // What lies below a link that stays is told by the link alone.
+  std::vector<std::string> links;
+  for (const std::string& k : r.kept)
+    if (k.ends_with(kBehindLink)) links.push_back(k.substr(0, k.size() - std::string_view(kBehindLink).size()) + "/");
+  std::erase_if(r.kept, [&](const std::string& k) {
+    return std::any_of(links.begin(), links.end(), [&](const std::string& l) { return k.starts_with(l); });
+  });
   winreg::RemoveStoreBackup();
   std::string told = "\"" + profile.title + "\" wurde entfernt.";
   if (!finished)
