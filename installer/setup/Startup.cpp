@@ -162,9 +162,15 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
 
   std::string reasons;
   // Each reason names the place on this machine that cannot be written.
-  if (!CanWriteSystemDir())
+  if (!CanWriteSystemDir()) {
+    struct stat st {};
+    const bool link = !winfs::StatBeneath(winfs::ResolveChosen(QuerySystemDir()), &st) && (errno == ELOOP || errno == ENOTDIR);
     reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis: in " + winfs::ShownPath(QuerySystemDir()) +
-              " kann nicht geschrieben werden (schreibgesch\xC3\xBCtzt, voll oder nicht vorhanden).";
+              " kann nicht geschrieben werden" +
+              (link ? ": im Pfad liegt eine Verkn\xC3\xBCpfung (ein symbolischer Link) oder eine Datei, wo ein Ordner "
+                      "sein sollte. Das Setup folgt ihr nicht."
+                    : " (schreibgesch\xC3\xBCtzt, voll oder nicht vorhanden).");
+  }
   if (!CanWriteRegistry()) {
     if (!reasons.empty()) reasons += kCrLf;
     reasons += "Systemkomponenten k\xC3\xB6nnen in Registry nicht angemeldet werden. Der Zugriff auf die "
