@@ -283,6 +283,14 @@ class Engine {
     s_.ErrorList.clear();
     s_.ErrorMode = kErrorAsk;
     page_.EnableCancel(true);
+    if (s_.ManifestError != 0) {
+      // No folder for the manifest: nothing was written, and nothing is.
+      if (!report(FolderError(s_.ManifestDir, s_.ManifestError))) return;  // ended already
+      page_.CancelRequested = true;
+      s_.PageResult = kPageCancel;
+      page_.End();
+      return;
+    }
 
     buildList();
     page_.SetStage("Entpacken und Kopieren der ben\xC3\xB6tigten Dateien und Anmelden der Programm-Komponenten...");

@@ -123,14 +123,20 @@ void RemoveStartTraces() {
 
 void BeginInstall() {
   SetupState& s = State();
-  s.InstallBegan = true;
-  // Each folder beneath the user base made without following a link.
+  const SetupProfile& p = s.profile;
+  const bool manifest = p.uninstallInfo == 1 && IsPlainSetupId(p.setupID);
+  // Each folder beneath the user base made without following a link. An
+  // install that could not be removed again (no folder for its manifest)
+  // writes nothing; the install page says why.
   for (const std::string& folder : {EnsureAppData(), s.InstallerDataDir, s.ManifestDir})
-    winfs::MakeFoldersBeneath(winfs::ResolveChosen(folder));
+    if (!winfs::MakeFoldersBeneath(winfs::ResolveChosen(folder)) && manifest) {
+      s.ManifestError = errno ? errno : EIO;
+      return;
+    }
+  s.InstallBegan = true;
   EnsureRuntimeLibrary();
   ExtractHelperFiles();
-  const SetupProfile& p = s.profile;
-  if (p.uninstallInfo == 1 && IsPlainSetupId(p.setupID)) {
+  if (manifest) {
     if (auto manifest = UninstallManifestPath(s.ManifestDir, p.setupID)) {
       // An earlier install's records tell what the person changed since.
       if (auto earlier = ReadUninstallManifest(*manifest)) s.Previous = std::move(earlier->records);
