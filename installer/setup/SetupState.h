@@ -37,6 +37,7 @@ struct SetupState {
   // Pages.
   int32_t PageResult = kPagePending;
   std::string InstallDir;
+  std::vector<std::string> MadeFolders;  // made by the folder page, the deepest first
   std::string ProgmanGroup;
   uint8_t HasGroupLinks = 0;
   uint8_t HasDesktopLinks = 0;

@@ -228,6 +228,8 @@ int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::funct
   const auto missing = MissingHomeFolders();
   const int rc = Start(commandLine, ui, pages);
   if (!State().InstallBegan) {
+    for (const std::string& folder : State().MadeFolders)
+      winfs::RemoveEmptyFolderBeneath(winfs::ResolveChosen(folder));  // only while empty
     RemoveStartTraces();
     for (const auto& folder : missing) ::rmdir(folder.c_str());  // only while empty
   }

@@ -91,6 +91,23 @@ TEST_F(Startup, BothWriteTestsFailingGiveOneMessageWithBothReasons) {
       << ui.warnings[0].first;
 }
 
+// An install that does not begin (cancelled, or stopped before its first
+// file) takes the folders the folder page made along, while empty.
+TEST_F(Startup, FoldersMadeByTheFolderPageGoWhenTheInstallDoesNotBegin) {
+  Sample s;
+  const auto path = archiveDir_.write("a.bin", s.packer.build());
+  winfs::MkDir("C:\\Programme");
+  HeadlessUi ui;
+  EXPECT_EQ(RunInstaller(path.string(), ui, [] {
+              State().MadeFolders = {"C:\\Programme\\Neu\\KEVOR", "C:\\Programme\\Neu"};
+              winfs::MkDir("C:\\Programme\\Neu");
+              winfs::MkDir("C:\\Programme\\Neu\\KEVOR");
+            }),
+            0);
+  EXPECT_FALSE(winfs::FolderExists("C:\\Programme\\Neu"));
+  EXPECT_TRUE(winfs::FolderExists("C:\\Programme"));
+}
+
 // A link planted at the Windows folder: nothing is written behind it, and
 // the message tells the cause.
 TEST_F(Startup, ALinkAboveTheSystemFolderStopsTheSetupAndSaysSo) {

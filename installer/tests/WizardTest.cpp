@@ -411,6 +411,7 @@ TEST_F(Wizard, TargetFolderIsCreatedOnlyWhenConfirmedAndPossible) {
   })};
   EXPECT_EQ(ShowTargetPage(), kPageNext);
   EXPECT_TRUE(winfs::FolderExists("D:\\KEVOR"));
+  EXPECT_EQ(State().MadeFolders, (std::vector<std::string>{"D:\\KEVOR"}));
   EXPECT_EQ(State().InstallDir, "D:\\KEVOR");
   EXPECT_EQ(State().ProgmanGroup, "ZQB Tarnholm Zelbrix");
   EXPECT_EQ(script.pending(), 0u);

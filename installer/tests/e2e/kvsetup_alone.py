@@ -56,13 +56,13 @@ def shown(display):
             for i in ids]
 
 
-def drive(display, process, until=None, start=None):
-    """Answers the windows of STEPS in turn (from the one of caption `start`);
-    with `until`, returns once the window of that caption shows, before
-    answering it, and fails when it was passed by (an optional one that did
-    not come)."""
+def drive(display, process, until=None, start=None, steps=None):
+    """Answers the windows of `steps` (default STEPS) in turn, from the one
+    of caption `start`; with `until`, returns once the window of that caption
+    shows, before answering it, and fails when it was passed by (an optional
+    one that did not come)."""
     env = dict(os.environ, DISPLAY=display)
-    steps = list(STEPS)
+    steps = list(steps or STEPS)
     if start:
         del steps[:[c for c, _, _ in steps].index(start)]
     deadline = time.monotonic() + TIMEOUT
