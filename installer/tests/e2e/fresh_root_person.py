@@ -2,16 +2,24 @@
 worked with real keyboard and mouse input (xdotool), runs the programs of
 the person's root as the user "person":
 
-0. KVSETUP from ~/Downloads ended by SIGTERM at each page of the wizard:
-   a non-zero exit, no crash, the HOME as before;
-1. KVSETUP from ~/Downloads, installed by keyboard (the default folder);
-2. the installed program through `gio open` on the demo house (as a
+0. KVSETUP from ~/Downloads ended by SIGTERM at each page of the wizard and
+   during the copy (sent by strace as the 40th file gets its time): a
+   non-zero exit, no crash, the HOME as before;
+1. the unpack folder race of fresh_root_planted.py (user "other"): their
+   program never runs;
+2. KVSETUP from ~/Downloads, installed by keyboard (the default folder);
+3. the installed program through `gio open` on the demo house (as a
    double click on the file does): the language window and the furnishing
    question are checked on top and answered, the house is waited for in
    the 3D view and shown in a screenshot; Alt+F4 ends it;
-3. the demo house changed as the person would save it, and KVSETUP again:
+4. the demo house changed as the person would save it, and KVSETUP again:
    the project stays as saved;
-4. the uninstaller through its link in the program group, by keyboard.
+5. the uninstaller through its link in the program group, by keyboard,
+   killed (SIGKILL, sent by strace at its removal half-way through the
+   installed files), then again through the same link: only what the
+   person made stays;
+6. the planted links of fresh_root_planted.py (user "linker"): nothing
+   outside changes.
 
 After each step the HOME's entries are listed into OUT (home-*.txt) and
 printed; screenshots go to OUT as well.
@@ -29,6 +37,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "x11"))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "scripts"))
+import fresh_root_planted  # noqa: E402
 import kvsetup_alone  # noqa: E402
 import wm  # noqa: E402
 from check_installed_zimview import exec_line  # noqa: E402
@@ -394,6 +403,11 @@ def main():
         settled(person)
         before = person.listing("before install")
         terminated_in_the_wizard(person, before)
+        hits = fresh_root_planted.unpack_folder_race(person, Person(root, out, display, user="other"))
+        if hits:
+            raise Failure(f"the other user's program ran in rounds {hits}")
+        if person.listing("after the unpack folder race") != before:
+            raise Failure("the unpack folder race changed the HOME")
         install(person)
         person.listing("after install")
         start_program(person)
@@ -417,6 +431,9 @@ def main():
         if left:
             raise Failure(f"the HOME holds more than the person made: {left}")
         print("fresh root: installed, shown, uninstalled; the HOME holds only what the person made")
+        fresh_root_planted.planted_links(Person, root, out, display, person.outside_home + "/Downloads/KVSETUP",
+                                         install, uninstall)
+        print("fresh root: the planted links changed nothing outside")
         return 0
     except Failure as e:
         print(f"FAIL: {e}")
