@@ -232,9 +232,9 @@ def unpack_folder_race(person, other):
         # The attacker is at work: a folder made there by the person is taken.
         probe = shared + "/kvsetup-probe"
         os.mkdir(probe)
-        poll("the attacker takes a folder", lambda: os.path.isdir(probe + ".taken"), timeout=60)
-        shutil.rmtree(probe + ".taken")
-        shutil.rmtree(probe, ignore_errors=True)
+        poll("the attacker takes a folder", lambda: os.path.exists(ran + "/taken"), timeout=60)
+        for folder in (probe, probe + ".taken"):
+            shutil.rmtree(folder)
         os.remove(ran + "/taken")
         hits = []
         for n in range(ROUNDS):
