@@ -224,7 +224,7 @@ def unpack_folder_race(person, other):
     os.chmod(fake, 0o755)
     os.chown(fake, st.st_uid, st.st_gid)
     script = ('while :; do for d in /var/tmp/open/kvsetup-* "$HOME"/tmp/kvsetup-*; do '
-              '[ -d "$d" ] && [ ! -L "$d" ] || continue; '
+              '[ -d "$d" ] && [ ! -L "$d" ] && [ ! -O "$d" ] || continue; case "$d" in *.taken) continue;; esac; '
               'mv "$d" "$d.taken" 2>/dev/null && mkdir "$d" && cp "$HOME/PKSTUB" "$d/PKSTUB" && chmod 755 "$d" '
               '&& echo "took $d" >> /var/tmp/ran/taken; done; done')
     attacker, _ = other.start(["/bin/sh", "-c", script], "attacker.log", display=False)
