@@ -303,6 +303,24 @@ TEST_F(Install, ALinkInPlaceOfTheInstallFolderStopsThatPart) {
   EXPECT_NE(State().ErrorList[0].find(winfs::ShownPath("C:\\KEVOR")), std::string::npos) << State().ErrorList[0];
 }
 
+// Each cause a person can act on names the place on this machine; a full
+// disk also the space needed.
+TEST_F(Install, WriteErrorsNameTheCauseAndThePlace) {
+  const std::string place = winfs::ShownPath("C:\\KEVOR");
+  const std::pair<int, std::string> rows[] = {
+      {ENOSPC, "Auf dem Datentr\xC3\xA4ger von " + place + " ist nicht gen\xC3\xBCgend Platz: ben\xC3\xB6tigt werden 3.0 MB"},
+      {EDQUOT, "ist nicht gen\xC3\xBCgend Platz"},
+      {EROFS, "Der Ordner " + place + " ist schreibgesch\xC3\xBCtzt"},
+      {EACCES, "Der Ordner " + place + " ist schreibgesch\xC3\xBCtzt"},
+      {ELOOP, "Im Pfad " + place + " liegt eine Verkn\xC3\xBCpfung"},
+      {EIO, ""}};
+  for (const auto& [error, told] : rows) {
+    const std::string cause = WriteErrorCause(error, "C:\\KEVOR", 3u << 20);
+    if (told.empty()) EXPECT_EQ(cause, "") << error;
+    else EXPECT_NE(cause.find(told), std::string::npos) << error << ": " << cause;
+  }
+}
+
 // A link planted at the manifest's folder: an install that could not be
 // removed again writes nothing (neither behind the link nor elsewhere) and
 // says why.
