@@ -92,12 +92,13 @@ class Linker:
         return folder
 
     def plant(self, place, target):
-        """`place` (below C:) becomes a link to `target`; what was there goes."""
+        """`place` (below C:) becomes a link to `target` (a path seen from
+        here), which names it as the person's root sees it; what was there goes."""
         path = os.path.join(self.data, place)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         if os.path.isdir(path) and not os.path.islink(path):
             shutil.rmtree(path)
-        os.symlink(target, path)
+        os.symlink(target[len(self.root):], path)
         self.chown(path)
         # The folders above it, as the linker would have made them.
         for top in [self.person.outside_home + "/.local", self.person.outside_home + "/.local/share"]:
@@ -195,8 +196,7 @@ def planted_links(person_class, root, out, display, kvsetup, install, uninstall)
     linker.plant("KEVOR", folder)
     before = hashes(folder)
     show_hashes(out, "C:\\KEVOR before a setup and an uninstall", "before", before)
-    steps = [s for s in ERRORS_COLLECTED if not s[0].startswith("Verzeichnis anlegen")]
-    linker.setup(steps, "a link at C:\\KEVOR")
+    linker.setup(ERRORS_COLLECTED, "a link at C:\\KEVOR")
     if hashes(folder) != before:
         raise Failure(f"the setup changed the outside folder behind C:\\KEVOR: {sorted(set(hashes(folder)) ^ set(before))}")
     uninstall(p, shot="uninstalled-kevor-link")
