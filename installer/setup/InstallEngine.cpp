@@ -76,10 +76,9 @@ std::string Megabytes(uint64_t bytes) {
   return buf;
 }
 
-// The cause of a failed write or folder, when the system told one a person
-// can act on: a full disk (with the space needed and free), a read-only
-// place, or a link in the way; empty otherwise.
-std::string Cause(int error, const std::string& folder, uint64_t needed) {
+}  // namespace
+
+std::string WriteErrorCause(int error, const std::string& folder, uint64_t needed) {
   const std::string where = Shown(winfs::ShownPath(folder));
   if (error == ENOSPC || error == EDQUOT) {
     struct statvfs vfs {};
@@ -97,8 +96,10 @@ std::string Cause(int error, const std::string& folder, uint64_t needed) {
   return {};
 }
 
+namespace {
+
 std::string FolderError(const std::string& folder, int error) {
-  const std::string cause = Cause(error, folder, 0);
+  const std::string cause = WriteErrorCause(error, folder, 0);
   if (!cause.empty()) return std::string("Fehler beim Anlegen folgendes Verzeichnisses:") + kCrLf + Shown(folder) + kCrLf + cause;
   return std::string("Fehler beim Anlegen folgendes Verzeichnisses:") + kCrLf + Shown(folder) + kCrLf +
          "Entweder besitzen Sie nicht die Berechtigung, Verzeichnisse an diesem Ort anzulegen oder der "
@@ -115,7 +116,7 @@ std::string InUseError(const std::string& target) {
 }
 
 std::string CopyError(const std::string& target, int error = 0, const std::string& folder = {}, uint64_t needed = 0) {
-  const std::string cause = Cause(error, folder, needed);
+  const std::string cause = WriteErrorCause(error, folder, needed);
   return std::string("Fehler beim Kopieren einer Datei:") + kCrLf + Shown(target) + kCrLf +
          (cause.empty() ? "Entweder besitzen Sie nicht die Berechtigung, Dateien an diesem Ort anzulegen oder der "
                           "Dateiname ist ung\xC3\xBCltig!"
@@ -283,6 +284,14 @@ class Engine {
     s_.ErrorList.clear();
     s_.ErrorMode = kErrorAsk;
     page_.EnableCancel(true);
+    if (s_.ManifestError != 0) {
+      // No folder for the manifest: nothing was written, and nothing is.
+      if (!report(FolderError(s_.ManifestDir, s_.ManifestError))) return;  // ended already
+      page_.CancelRequested = true;
+      s_.PageResult = kPageCancel;
+      page_.End();
+      return;
+    }
 
     buildList();
     page_.SetStage("Entpacken und Kopieren der ben\xC3\xB6tigten Dateien und Anmelden der Programm-Komponenten...");

@@ -34,6 +34,11 @@ class InstallPage {
 // Draws `percent` as up to 53 bullets into the page's status.
 void ShowProgress(InstallPage& page, double percent);
 
+// The cause of a failed write or folder in `folder`, when the system told
+// one a person can act on: a full disk (with the space needed and free), a
+// read-only place, or a link in the way; empty otherwise.
+std::string WriteErrorCause(int error, const std::string& folder, uint64_t needed);
+
 // Runs the whole install on the installer's state (State()); ends by
 // setting PageResult (1 after a cancel, else 2) and calling page.End().
 void InstallFiles(InstallPage& page);

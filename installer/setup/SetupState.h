@@ -27,6 +27,7 @@ struct SetupState {
   std::string ManifestDir;       // InstallerDataDir\Projects
   std::vector<uint8_t> PackedDirectory;  // the archive's directory, for the manifest
   std::string ManifestPath;      // written when the install begins; empty before
+  int ManifestError = 0;         // errno when the manifest's folder could not be made
   bool InstallBegan = false;
   uint8_t CreateGroupLinks = 1;
   uint8_t CreateDesktopLinks = 1;
@@ -36,6 +37,7 @@ struct SetupState {
   // Pages.
   int32_t PageResult = kPagePending;
   std::string InstallDir;
+  std::vector<std::string> MadeFolders;  // made by the folder page, the deepest first
   std::string ProgmanGroup;
   uint8_t HasGroupLinks = 0;
   uint8_t HasDesktopLinks = 0;

@@ -123,14 +123,20 @@ void RemoveStartTraces() {
 
 void BeginInstall() {
   SetupState& s = State();
-  s.InstallBegan = true;
-  // Each folder beneath the user base made without following a link.
+  const SetupProfile& p = s.profile;
+  const bool manifest = p.uninstallInfo == 1 && IsPlainSetupId(p.setupID);
+  // Each folder beneath the user base made without following a link. An
+  // install that could not be removed again (no folder for its manifest)
+  // writes nothing; the install page says why.
   for (const std::string& folder : {EnsureAppData(), s.InstallerDataDir, s.ManifestDir})
-    winfs::MakeFoldersBeneath(winfs::ResolveChosen(folder));
+    if (!winfs::MakeFoldersBeneath(winfs::ResolveChosen(folder)) && manifest) {
+      s.ManifestError = errno ? errno : EIO;
+      return;
+    }
+  s.InstallBegan = true;
   EnsureRuntimeLibrary();
   ExtractHelperFiles();
-  const SetupProfile& p = s.profile;
-  if (p.uninstallInfo == 1 && IsPlainSetupId(p.setupID)) {
+  if (manifest) {
     if (auto manifest = UninstallManifestPath(s.ManifestDir, p.setupID)) {
       // An earlier install's records tell what the person changed since.
       if (auto earlier = ReadUninstallManifest(*manifest)) s.Previous = std::move(earlier->records);
@@ -162,9 +168,15 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
 
   std::string reasons;
   // Each reason names the place on this machine that cannot be written.
-  if (!CanWriteSystemDir())
+  if (!CanWriteSystemDir()) {
+    struct stat st {};
+    const bool link = !winfs::StatBeneath(winfs::ResolveChosen(QuerySystemDir()), &st) && (errno == ELOOP || errno == ENOTDIR);
     reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis: in " + winfs::ShownPath(QuerySystemDir()) +
-              " kann nicht geschrieben werden (schreibgesch\xC3\xBCtzt, voll oder nicht vorhanden).";
+              " kann nicht geschrieben werden" +
+              (link ? ": im Pfad liegt eine Verkn\xC3\xBCpfung (ein symbolischer Link) oder eine Datei, wo ein Ordner "
+                      "sein sollte. Das Setup folgt ihr nicht."
+                    : " (schreibgesch\xC3\xBCtzt, voll oder nicht vorhanden).");
+  }
   if (!CanWriteRegistry()) {
     if (!reasons.empty()) reasons += kCrLf;
     reasons += "Systemkomponenten k\xC3\xB6nnen in Registry nicht angemeldet werden. Der Zugriff auf die "
@@ -216,6 +228,8 @@ int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::funct
   const auto missing = MissingHomeFolders();
   const int rc = Start(commandLine, ui, pages);
   if (!State().InstallBegan) {
+    for (const std::string& folder : State().MadeFolders)
+      winfs::RemoveEmptyFolderBeneath(winfs::ResolveChosen(folder));  // only while empty
     RemoveStartTraces();
     for (const auto& folder : missing) ::rmdir(folder.c_str());  // only while empty
   }

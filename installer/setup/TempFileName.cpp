@@ -29,10 +29,13 @@ std::string Env(const char* name) {
 // The private folders made inside each base folder; emptied ones go at exit.
 class PrivateFolders {
  public:
-  ~PrivateFolders() {
-    // Linux paths only: the path mapping may be gone by now.
+  ~PrivateFolders() { removeEmpty(); }
+
+  // Linux paths only: at exit the path mapping may be gone.
+  void removeEmpty() {
     std::error_code ec;
-    for (const auto& [base, dir] : made_) std::filesystem::remove(dir.onDisk, ec);
+    for (const auto& [base, dir] : made_) std::filesystem::remove(dir.onDisk, ec);  // only while empty
+    made_.clear();
   }
 
   std::string in(const std::string& base) {
@@ -83,10 +86,17 @@ std::string Extension(std::string_view extension) {
   return "." + std::string(extension);
 }
 
+PrivateFolders& Folders() {
+  static PrivateFolders folders;
+  return folders;
+}
+
 }  // namespace
 
+void RemoveTempFolders() { Folders().removeEmpty(); }
+
 std::string NewTempFileName(std::string_view extension) {
-  static PrivateFolders folders;
+  PrivateFolders& folders = Folders();
   if (++TempFileCounter > kMaxCounter || TempFileCounter < 1) TempFileCounter = 1;
 
   char counter[8];

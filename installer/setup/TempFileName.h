@@ -16,5 +16,7 @@ extern int32_t TempFileCounter;
 // per process and removed at exit when empty) inside TEMP, else TMP, else
 // the installer's folder. A file of that name is deleted first.
 std::string NewTempFileName(std::string_view extension = {});
+// Those folders now, while empty (before a rollback tidies the folders above).
+void RemoveTempFolders();
 
 }  // namespace pkstub

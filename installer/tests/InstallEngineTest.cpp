@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "installer/setup/Components.h"
+#include "installer/setup/Startup.h"
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
 #include "installer/wizard/WizardForms.h"
@@ -300,6 +301,51 @@ TEST_F(Install, ALinkInPlaceOfTheInstallFolderStopsThatPart) {
   ASSERT_FALSE(State().ErrorList.empty());
   EXPECT_NE(State().ErrorList[0].find("symbolischer Link"), std::string::npos) << State().ErrorList[0];
   EXPECT_NE(State().ErrorList[0].find(winfs::ShownPath("C:\\KEVOR")), std::string::npos) << State().ErrorList[0];
+}
+
+// Each cause a person can act on names the place on this machine; a full
+// disk also the space needed.
+TEST_F(Install, WriteErrorsNameTheCauseAndThePlace) {
+  const std::string place = winfs::ShownPath("C:\\KEVOR");
+  const std::pair<int, std::string> rows[] = {
+      {ENOSPC, "Auf dem Datentr\xC3\xA4ger von " + place + " ist nicht gen\xC3\xBCgend Platz: ben\xC3\xB6tigt werden 3.0 MB"},
+      {EDQUOT, "ist nicht gen\xC3\xBCgend Platz"},
+      {EROFS, "Der Ordner " + place + " ist schreibgesch\xC3\xBCtzt"},
+      {EACCES, "Der Ordner " + place + " ist schreibgesch\xC3\xBCtzt"},
+      {ELOOP, "Im Pfad " + place + " liegt eine Verkn\xC3\xBCpfung"},
+      {EIO, ""}};
+  for (const auto& [error, told] : rows) {
+    const std::string cause = WriteErrorCause(error, "C:\\KEVOR", 3u << 20);
+    if (told.empty()) EXPECT_EQ(cause, "") << error;
+    else EXPECT_NE(cause.find(told), std::string::npos) << error << ": " << cause;
+  }
+}
+
+// A link planted at the manifest's folder: an install that could not be
+// removed again writes nothing (neither behind the link nor elsewhere) and
+// says why.
+TEST_F(Install, ALinkInPlaceOfTheManifestFolderStopsTheInstall) {
+  namespace fs = std::filesystem;
+  const fs::path outside = winfs::Resolve("C:\\outside");
+  fs::create_directories(outside);
+  ASSERT_TRUE(winfs::WriteFileBytes("C:\\outside\\ZMX3D.KEY", "someone's"));
+  winfs::MkDir(State().InstallerDataDir);
+  fs::create_directory_symlink(outside, winfs::Resolve(State().ManifestDir));
+  const auto before = FilesInRoot();
+  Sample s;
+  Load(s.packer.build());
+  BeginInstall();
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  InstallFiles(page);
+  EXPECT_EQ(State().PageResult, kPageCancel);
+  EXPECT_EQ(page.ended, 1);
+  EXPECT_EQ(FilesInRoot(), before);
+  EXPECT_EQ(winfs::ReadFileBytes("C:\\outside\\ZMX3D.KEY"), "someone's");
+  ASSERT_EQ(page.errors.size(), 1u);
+  EXPECT_NE(page.errors[0].find("Im Pfad " + winfs::ShownPath(State().ManifestDir) + " liegt eine Verkn\xC3\xBCpfung"),
+            std::string::npos)
+      << page.errors[0];
 }
 
 TEST_F(Install, CorruptMemberIsACopyErrorAndLeavesNothingHalfWritten) {

@@ -22,6 +22,7 @@
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Clock.h"
+#include "platform/win/WindowSystem.h"
 
 namespace installer_test {
 
@@ -66,7 +67,7 @@ class InstallRoot : public ::testing::Test {
   void TearDown() override {
     pkstub::ResetState();
     winreg::SetStoreFile({});
-    win::SetClock(nullptr);
+    win::ResetWindowSystem(false);  // a quit a test asked for ends with it; no virtual clock
     if (savedAppData_.empty()) unsetenv("APPDATA");
     else setenv("APPDATA", savedAppData_.c_str(), 1);
   }

@@ -91,6 +91,43 @@ TEST_F(Startup, BothWriteTestsFailingGiveOneMessageWithBothReasons) {
       << ui.warnings[0].first;
 }
 
+// An install that does not begin (cancelled, or stopped before its first
+// file) takes the folders the folder page made along, while empty.
+TEST_F(Startup, FoldersMadeByTheFolderPageGoWhenTheInstallDoesNotBegin) {
+  Sample s;
+  const auto path = archiveDir_.write("a.bin", s.packer.build());
+  winfs::MkDir("C:\\Programme");
+  HeadlessUi ui;
+  EXPECT_EQ(RunInstaller(path.string(), ui, [] {
+              State().MadeFolders = {"C:\\Programme\\Neu\\KEVOR", "C:\\Programme\\Neu"};
+              winfs::MkDir("C:\\Programme\\Neu");
+              winfs::MkDir("C:\\Programme\\Neu\\KEVOR");
+            }),
+            0);
+  EXPECT_FALSE(winfs::FolderExists("C:\\Programme\\Neu"));
+  EXPECT_TRUE(winfs::FolderExists("C:\\Programme"));
+}
+
+// A link planted at the Windows folder: nothing is written behind it, and
+// the message tells the cause.
+TEST_F(Startup, ALinkAboveTheSystemFolderStopsTheSetupAndSaysSo) {
+  namespace fs = std::filesystem;
+  Sample s;
+  const auto path = archiveDir_.write("a.bin", s.packer.build());
+  const fs::path outside = archiveDir_.path() / "outside";
+  fs::create_directories(outside / "SYSTEM32");
+  fs::create_directories(winfs::Resolve("C:\\"));
+  fs::create_directory_symlink(outside, winfs::Resolve("C:\\WINDOWS"));
+  HeadlessUi ui;
+  EXPECT_EQ(RunInstaller(path.string(), ui, [] { FAIL(); }), 1);
+  EXPECT_TRUE(fs::is_empty(outside / "SYSTEM32"));
+  ASSERT_EQ(ui.warnings.size(), 1u);
+  EXPECT_NE(ui.warnings[0].first.find(winfs::ShownPath("C:\\WINDOWS\\SYSTEM32") +
+                                      " kann nicht geschrieben werden: im Pfad liegt eine Verkn\xC3\xBCpfung"),
+            std::string::npos)
+      << ui.warnings[0].first;
+}
+
 TEST_F(Startup, ManifestOnlyForAPlainSetupIdAndTheBackgroundPicture) {
   for (const char* id : {"ZMX3D", "", "..\\x"}) {
     SCOPED_TRACE(id);

@@ -2,7 +2,14 @@
 // install that was cancelled after its first file, a registry that cannot be
 // changed, extreme file times, and links planted before or during the run.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -181,22 +188,21 @@ class UninstallLinks : public Uninstall {
 };
 
 TEST_F(UninstallLinks, APlantedLinkIsNeitherEnteredNorFollowed) {
-  struct Case {
-    const char* linked;  // the folder replaced by a link to its copy outside
-    const char* keptReport;
-  };
-  for (const Case& c : {Case{"C:\\KEVOR\\Projekte", "C:\\KEVOR\\Projekte"}, Case{"C:\\KEVOR", "C:\\KEVOR\\a.txt"}}) {
-    SCOPED_TRACE(c.linked);
+  // Each folder replaced by a link to its copy outside.
+  for (const char* linked : {"C:\\KEVOR\\Projekte", "C:\\KEVOR"}) {
+    SCOPED_TRACE(linked);
     ProjectSetup setup;
     const std::string manifest = Installed(setup.packer);
-    const auto outside = CopyOutside(c.linked);
+    const auto outside = CopyOutside(linked);
     const auto before = Listed(outside);
-    std::filesystem::remove_all(winfs::Resolve(c.linked));
-    std::filesystem::create_directory_symlink(outside, winfs::Resolve(c.linked));
+    std::filesystem::remove_all(winfs::Resolve(linked));
+    std::filesystem::create_directory_symlink(outside, winfs::Resolve(linked));
     ScriptedUi ui;
     kvuninst::RunUninstaller(manifest, ui);
     EXPECT_EQ(Listed(outside), before);
-    EXPECT_NE(ui.told.find(winfs::ShownPath(c.keptReport) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;
+    // The link alone is named, not every file below it.
+    EXPECT_NE(ui.told.find(winfs::ShownPath(linked) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;
+    EXPECT_EQ(ui.told.find(winfs::ShownPath(linked) + "/"), std::string::npos) << ui.told;
     std::filesystem::remove_all(outside);
     std::filesystem::remove_all(winfs::Resolve("C:\\KEVOR"));
   }
@@ -296,20 +302,110 @@ TEST_F(Uninstall, AReinstallKeepsChangedFilesAndTheUninstallerToo) {
   EXPECT_NE(ui.told.find(winfs::ShownPath(changed) + " (seit der Installation ge"), std::string::npos) << ui.told;
 }
 
-// Killed after the files (the rows that lead to the uninstall still there):
-// a second run finishes, and what it tells is true.
+// Runs the uninstaller (answered Yes) in a child process that is killed
+// (SIGKILL) as it is about to make its `at`th removal (unlink, unlinkat or
+// rmdir), or that ends first.
+struct Traced {
+  bool traced = false;  // false: no child could be run under the tracer
+  bool killed = false;
+  int removals = 0;     // made before the kill, or all of them
+};
+Traced KilledAtRemoval(const std::string& manifest, int at) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only the removals stop the child for the tracer.
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long nr : {long{SYS_unlinkat},
+#ifdef SYS_unlink
+                          long{SYS_unlink}, long{SYS_rmdir}
+#endif
+         })
+      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(nr), 0, 1)),
+          filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::raise(SIGSTOP) != 0 ||
+        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      ::_exit(3);
+    ScriptedUi ui;
+    kvuninst::RunUninstaller(manifest, ui);
+    ::_exit(0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return {};
+  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL);
+  int removals = 0, pass = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_CONT, child, nullptr, pass) != 0 || ::waitpid(child, &status, 0) != child) return {};
+    if (WIFEXITED(status)) return {WEXITSTATUS(status) == 0, false, removals};
+    if (WIFSIGNALED(status)) return {};
+    pass = 0;
+    if (status >> 8 != (SIGTRAP | PTRACE_EVENT_SECCOMP << 8)) {
+      pass = WSTOPSIG(status);  // the child's own signal, delivered
+      continue;
+    }
+    if (++removals == at) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return {WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, true, at - 1};
+    }
+  }
+}
+
+// Killed at each of its removals in turn, the uninstall leaves what a second
+// run needs (the manifest, the rows and shortcut that lead to it) until its
+// very end; the second run removes the rest and tells what stays. Only the
+// folders that held the manifest may outlive it.
 TEST_F(Uninstall, ASecondRunFinishesWhatAKilledOneLeft) {
-  ProjectSetup setup;
-  const std::string manifest = Installed(setup.packer);
-  ASSERT_TRUE(winfs::Kill("C:\\KEVOR\\a.txt"));
-  ASSERT_TRUE(winfs::Kill("C:\\KEVOR\\Projekte\\b.txt"));
-  ScriptedUi ui;
-  const auto result = kvuninst::RunUninstaller(manifest, ui);
-  EXPECT_TRUE(result.kept.empty()) << ui.told;
-  EXPECT_FALSE(winfs::FolderExists("C:\\KEVOR"));
-  EXPECT_FALSE(winfs::FileExists(manifest));
-  EXPECT_FALSE(KeyExists(CLS_Registry::HKEY_LOCAL_MACHINE, "Software\\KEVOR\\Installer\\PROJ"));
-  EXPECT_NE(ui.told.find("wurde entfernt."), std::string::npos) << ui.told;
+  namespace fs = std::filesystem;
+  const std::string manifest = Installed();
+  ASSERT_TRUE(winfs::WriteFileBytes("C:\\KEVOR\\mein.zuv", "my own"));  // the person's own file
+  // The installed root, put back with its files' times before each run.
+  const auto copy = [](const fs::path& from, const fs::path& to) {
+    for (const auto& e : fs::recursive_directory_iterator(from)) {
+      const fs::path there = to / e.path().lexically_relative(from);
+      if (e.is_directory()) {
+        fs::create_directories(there);
+      } else {
+        fs::copy_file(e.path(), there);
+        fs::last_write_time(there, e.last_write_time());
+      }
+    }
+  };
+  installer_test::TempFolder installed;
+  copy(base_.path(), installed.path());
+  const auto filesLeft = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(base_.path()))
+      if (const auto name = e.path().lexically_relative(base_.path()); e.is_regular_file() && *name.begin() != "config")
+        out.push_back(name);  // not the registry's files
+    return out;
+  };
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("killed at removal " + std::to_string(at));
+    for (const auto& e : fs::directory_iterator(base_.path())) fs::remove_all(e.path());
+    copy(installed.path(), base_.path());
+    const Traced run = KilledAtRemoval(manifest, at);
+    ASSERT_TRUE(run.traced) << "the uninstaller could not be run under a tracer";
+    if (!run.killed) {  // it ended before removal `at`: every point was tried
+      EXPECT_GE(run.removals, 8);
+      break;
+    }
+    if (!winfs::FileExists(manifest)) {
+      // Killed among the manifest's folders: only those stay, empty.
+      EXPECT_EQ(filesLeft(), std::vector<std::string>{"c/KEVOR/mein.zuv"});
+      continue;
+    }
+    ScriptedUi ui;
+    const auto result = kvuninst::RunUninstaller(manifest, ui);
+    ASSERT_TRUE(result.started) << ui.told;
+    EXPECT_EQ(result.kept, std::vector<std::string>{winfs::ShownPath("C:\\KEVOR") + " (der Ordner ist nicht leer)"})
+        << ui.told;
+    EXPECT_NE(ui.told.find("wurde entfernt, bis auf das Folgende."), std::string::npos) << ui.told;
+    EXPECT_EQ(filesLeft(), std::vector<std::string>{"c/KEVOR/mein.zuv"});
+    EXPECT_FALSE(KeyExists(CLS_Registry::HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(CLS_Registry::HKEY_LOCAL_MACHINE, "Software\\KEVOR\\Installer\\ZMX3D"));
+  }
 }
 
 // Installed in a folder of the person's choice: what the program wrote in its

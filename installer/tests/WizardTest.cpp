@@ -411,6 +411,7 @@ TEST_F(Wizard, TargetFolderIsCreatedOnlyWhenConfirmedAndPossible) {
   })};
   EXPECT_EQ(ShowTargetPage(), kPageNext);
   EXPECT_TRUE(winfs::FolderExists("D:\\KEVOR"));
+  EXPECT_EQ(State().MadeFolders, (std::vector<std::string>{"D:\\KEVOR"}));
   EXPECT_EQ(State().InstallDir, "D:\\KEVOR");
   EXPECT_EQ(State().ProgmanGroup, "ZQB Tarnholm Zelbrix");
   EXPECT_EQ(script.pending(), 0u);
@@ -455,6 +456,35 @@ TEST_F(Wizard, FoldersTheDesktopCannotStartFromAreRefusedOnTheFolderPage) {
   EXPECT_EQ(ShowTargetPage(), kPageNext);
   EXPECT_EQ(State().InstallDir, "C:\\Hundert Prozent");
   EXPECT_TRUE(winfs::FolderExists("C:\\Hundert Prozent"));
+  EXPECT_EQ(script.pending(), 0u);
+}
+
+// The question before a folder is made shows an "&" as itself (no access
+// key) and a long name by its start and end, so that it stays in the box.
+TEST_F(Wizard, TheFolderQuestionShowsTheNameAsItStandsAndShortensALongOne) {
+  Sample s;
+  Load(s.packer.build());
+  State().profile.dirMode = 0;
+  State().InstallDir = "C:\\Haus & Hof\\" + std::string(200, 'x') + "\\Ende";
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_EQ(b.Caption(), "Verzeichnis anlegen");
+    EXPECT_NE(b.Text().find("C:\\Haus & Hof\\xxx"), std::string::npos) << b.Text();
+    EXPECT_NE(b.Text().find("x\xE2\x80\xA6" "x"), std::string::npos) << b.Text();
+    EXPECT_NE(b.Text().find("xxx\\Ende\r\n"), std::string::npos) << b.Text();
+    EXPECT_EQ(b.Text().find(std::string(100, 'x')), std::string::npos) << b.Text();
+    const auto* label = dynamic_cast<forms::Label*>(b.FindControl("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->UseMnemonic());
+    b.Answer(kIdNo);
+  });
+  actions = {On<frm06>([&](frm06& p) {
+    p.Command1->Click();
+    EXPECT_TRUE(p.IsLoaded());
+    p.Command2->Click();  // back
+  })};
+  EXPECT_EQ(ShowTargetPage(), kPageBack);
   EXPECT_EQ(script.pending(), 0u);
 }
 

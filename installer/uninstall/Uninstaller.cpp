@@ -212,6 +212,7 @@ class Uninstall {
     appData_ = pkstub::EnsureAppData();
     setupKey_ = "Software\\KEVOR\\Installer\\" + p_.setupID;
     installDir_ = ReadText(HKEY_LOCAL_MACHINE, setupKey_, "InstallDir").value_or("");
+    if (installDir_.empty()) installDir_ = InstallDirOfRecords();
     pkstub::State().ProgmanGroup = ReadText(HKEY_LOCAL_MACHINE, setupKey_, "ProgmanGroup").value_or("");
     zoneBefore_ = Values(HKEY_LOCAL_MACHINE, setupKey_ + "\\" + pkstub::kZoneOfferRecord);
     collect();
@@ -244,12 +245,15 @@ class Uninstall {
     return !rowFailed_;
   }
 
-  // What leads to the uninstall, after everything else: the uninstall entry
-  // and the setup's key (which names the install folder), then the group's
-  // "Deinstalliere" entry and the manifest. A run that ends before this
-  // point leaves all that a second run needs to finish. False when the rows
-  // could not be removed (the entry and the manifest then stay).
+  // What leads to the uninstall, after everything else: the group's
+  // "Deinstalliere" entry (its group is named by the setup's key), the
+  // uninstall entry and the setup's key, then the manifest. A run that ends
+  // before the manifest goes leaves what a second one needs to finish (the
+  // install folder, when the key is gone, is told by the manifest's
+  // records). False when the rows could not be removed (they and the
+  // manifest then stay).
   bool removeEntry() {
+    removeLink(uninstallLink(), "KVUNINST.EXE", true);
     {
       winreg::ChangeBatch rows;
       rowFailed_ = false;
@@ -260,7 +264,6 @@ class Uninstall {
         return false;
       }
     }
-    removeLink(pkstub::LinkFilePath("Deinstalliere " + p_.title, pkstub::kLinkGroup), "KVUNINST.EXE", true);
     if (winfs::RemoveBeneath(winfs::ResolveChosen(manifest_))) r_.removed.push_back(manifest_);
     else if (errno != ENOENT) tell(ThroughLink(errno) ? Outcome::BehindLink : Outcome::Failed, manifest_);
     addFolder(Parent(manifest_), Parent(manifest_));
@@ -270,8 +273,8 @@ class Uninstall {
     return true;
   }
 
-  // The files and shortcuts, each file only when it is as installed; their
-  // folders go with removeEntry.
+  // The files and shortcuts, each file only when it is as installed, then
+  // their folders while empty.
   void removeFiles() {
     for (auto it = files_.rbegin(); it != files_.rend(); ++it) removeFile(*it);
     if (lastSetup_) {
@@ -304,20 +307,34 @@ class Uninstall {
         addFolder(f, f);
         if (Parent(f) == f) break;
       }
+    // Before the rows that name the install folder go: a run killed after
+    // them leaves no folder that a second run could not find.
+    removeFolders(false);
   }
 
-  // Folders, the deepest first, while they are empty; each once.
-  void removeFolders() {
+  // Folders, the deepest first, while they are empty; each once. Those that
+  // hold the manifest or the uninstall's shortcut wait for them (`entryGone`).
+  void removeFolders(bool entryGone = true) {
     std::vector<std::pair<std::string, std::string>> folders;
-    for (const auto& [key, f] : folders_) folders.push_back(f);
+    const std::string manifest = text::UCase(manifest_), link = text::UCase(uninstallLink());
+    for (auto it = folders_.begin(); it != folders_.end();) {
+      const std::string inside = AddBackslash(it->first);
+      if (!entryGone && (manifest.rfind(inside, 0) == 0 || (!link.empty() && link.rfind(inside, 0) == 0))) {
+        ++it;
+        continue;
+      }
+      folders.push_back(it->second);
+      it = folders_.erase(it);
+    }
     std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
       return std::count(a.first.begin(), a.first.end(), '\\') > std::count(b.first.begin(), b.first.end(), '\\');
     });
     for (const auto& [folder, base] : folders) removeFolder(folder, base);
-    folders_.clear();
   }
 
   bool lastSetup() const { return lastSetup_; }
+
+  std::string uninstallLink() const { return pkstub::LinkFilePath("Deinstalliere " + p_.title, pkstub::kLinkGroup); }
 
  private:
   // One target with every entry that names it (the components may carry
@@ -333,6 +350,27 @@ class Uninstall {
       return std::any_of(entries.begin(), entries.end(), [&](const SetupFileEntry* e) { return f(*e); });
     }
   };
+
+  // The install folder as the records of the program folder's files name it
+  // (for a run that finishes one cut short after the setup's key went).
+  std::string InstallDirOfRecords() const {
+    for (const auto& c : p_.components)
+      for (const SetupFileEntry& e : c.files) {
+        if (!SameText(e.dirMacro, "$AppPath") || e.name.empty()) continue;
+        std::string sub = e.subFolder;
+        while (!sub.empty() && sub.front() == '\\') sub.erase(0, 1);
+        while (!sub.empty() && sub.back() == '\\') sub.pop_back();
+        const std::string tail = "\\" + (sub.empty() ? "" : sub + "\\") + e.name;
+        for (const pkstub::InstalledFile& r : records_) {
+          if (r.target.size() <= tail.size() + 2 || !SameText(r.target.substr(r.target.size() - tail.size()), tail))
+            continue;
+          const std::string root = r.target.substr(0, r.target.size() - tail.size());
+          const auto folder = pkstub::FolderBelow(root, e.subFolder);
+          if (folder && SameText(AddBackslash(*folder) + e.name, r.target)) return root;
+        }
+      }
+    return {};
+  }
 
   // The files in the order the install extracted them, each target once.
   void collect() {
@@ -522,7 +560,7 @@ class Uninstall {
     });
     if (o == Outcome::Changed) return;  // someone else's
     tell(o, file);
-    if (inGroup && o != Outcome::Missing) addFolder(folder, folder);
+    if (inGroup) addFolder(folder, folder);  // also when a run cut short took the shortcut
   }
 
   void removeFolder(const std::string& folder, const std::string& base) {
@@ -619,6 +657,13 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) 
   }
   uninstall.removeFiles();
   const bool finished = uninstall.removeEntry();
+  // What lies below a link that stays is told by the link alone.
+  std::vector<std::string> links;
+  for (const std::string& k : r.kept)
+    if (k.ends_with(kBehindLink)) links.push_back(k.substr(0, k.size() - std::string_view(kBehindLink).size()) + "/");
+  std::erase_if(r.kept, [&](const std::string& k) {
+    return std::any_of(links.begin(), links.end(), [&](const std::string& l) { return k.starts_with(l); });
+  });
   winreg::RemoveStoreBackup();
   std::string told = "\"" + profile.title + "\" wurde entfernt.";
   if (!finished)

@@ -1,15 +1,17 @@
 // KVUNINST: the setup kit's uninstaller. It reads the uninstall manifest the
 // installer wrote (the archive's directory), asks once, and removes what the
-// install made, in the reverse order of the install: the uninstall entry,
-// registered classes, per file (last first) its association and App Paths
-// rows, the setup's own key and the program's settings, all in one write of
-// the registry (when that fails, nothing else goes); then the shortcuts, per
-// file its desktop association and the file itself, the manifest, the
-// installer's helper files and the programs' cache folder (with the last
-// setup), what the programs wrote beside themselves, and the folders that
-// are left empty. Files and folders are checked and removed through handles
-// of their folders, opened without following links: a place behind a link
-// stays. A file whose size or time differs from the manifest's was changed
+// install made, in the reverse order of the install: registered classes, per
+// file (last first) its association and App Paths rows, the setup's own key
+// and the program's settings, all in one write of the registry (when that
+// fails, nothing else goes); then the shortcuts, per file its desktop
+// association and the file itself, the installer's helper files and what the
+// programs wrote beside themselves, and the folders that are left empty;
+// last what leads to the uninstall (the group's "Deinstalliere" shortcut, the
+// uninstall entry and the setup's key, the manifest and its folders), so
+// that a run killed on the way can be finished by a second one. Files and
+// folders are checked and removed through handles of their folders, opened
+// without following links: a place behind a link stays. A file that differs
+// from the manifest's record (or, without one, in size or time) was changed
 // (or replaced) by the user and stays; so does everything the manifest does
 // not name.
 #pragma once

@@ -9,6 +9,7 @@
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
+#include "installer/setup/TempFileName.h"
 #include "installer/setup/TextUtilities.h"
 #include "installer/uninstall/Uninstaller.h"
 #include "installer/wizard/WizardForms.h"
@@ -178,7 +179,10 @@ void RunPageSequence() {
         r = RunWizardPage(*std::make_shared<frm07>(), false);
         step = r == kPageNext ? Finish : r == kPageBack ? Target : End;
         // A cancelled install takes back what it wrote.
-        if (step == End && !s.ManifestPath.empty()) kvuninst::RollBack(s.ManifestPath);
+        if (step == End && !s.ManifestPath.empty()) {
+          RemoveTempFolders();
+          kvuninst::RollBack(s.ManifestPath);
+        }
         break;
       }
       case Finish: {

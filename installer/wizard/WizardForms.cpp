@@ -516,7 +516,12 @@ void frm06::Command1_Click() {
       stay();
       return;
     }
+    // What is made here goes again when the install does not begin.
+    std::vector<std::string> made;
+    for (std::string f = s.InstallDir; f.size() > 3 && !winfs::FolderExists(f); f = f.substr(0, f.rfind('\\')))
+      made.push_back(f);
     kevor::Mod_Global::CreateDirTree(s.InstallDir);
+    if (winfs::FolderExists(s.InstallDir)) s.MadeFolders.insert(s.MadeFolders.end(), made.begin(), made.end());
     if (!winfs::FolderExists(s.InstallDir)) {
       Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + shown + kCrLf +
               "konnte nicht angelegt werden!" + kCrLf + kCrLf +

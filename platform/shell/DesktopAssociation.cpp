@@ -212,12 +212,12 @@ bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem
   const auto entry = base / "applications" / (a.id + ".desktop");
   const auto text = winfs::ReadFileBytes(entry.string());
   if (!text || text->find("\nExec=" + DesktopExecLine(a.program) + "\n") == std::string::npos) return true;
+  // The entry, which shows the rest is ours, goes last: a removal cut short
+  // is finished by the next one.
   std::error_code ec;
-  bool ok = true;
-  for (const auto& f : {entry, base / "mime" / "packages" / (a.id + ".xml")})
-    ok = (std::filesystem::remove(f, ec), !ec) && ok;
+  bool ok = (std::filesystem::remove(base / "mime" / "packages" / (a.id + ".xml"), ec), !ec);
   if (!a.icon.empty()) ok = (std::filesystem::remove(IconFile(base, a.icon), ec), !ec) && ok;
-  return ok;
+  return (std::filesystem::remove(entry, ec), !ec) && ok;
 }
 
 bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {

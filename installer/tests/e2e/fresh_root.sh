@@ -11,7 +11,9 @@
 # KVSETUP is downloaded from KVSETUP_URL into the person's Downloads, then
 # fresh_root_person.py installs by keyboard, starts the installed program on
 # the demo house, uninstalls, and lists the HOME after each step (into OUT,
-# default /src/fresh-root-out, with screenshots).
+# default /src/fresh-root-out, with screenshots); signals, a killed
+# uninstall, planted links (hash lists between "===== HASHES" lines) and an
+# unpack folder race by another user are tried on the way.
 set -euo pipefail
 
 url=${1:?usage: fresh_root.sh KVSETUP_URL [OUT]}
@@ -37,6 +39,7 @@ echo "runtime packages: $runtime"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q >/dev/null
 apt-get install -y -q --no-install-recommends xvfb xauth openbox xdotool x11-utils x11-apps imagemagick python3 curl gdb \
+  strace \
   >/tmp/fresh-root-player.log 2>&1 || { tail -20 /tmp/fresh-root-player.log; exit 2; }
 
 mount -t proc proc "$person/proc"
@@ -46,7 +49,9 @@ trap cleanup EXIT
 chroot "$person" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
   sh -c "apt-get update -q >/dev/null && apt-get install -y -q --no-install-recommends $runtime" \
   >/tmp/fresh-root-runtime.log 2>&1 || { tail -20 /tmp/fresh-root-runtime.log; exit 2; }
-chroot "$person" useradd -m -s /bin/sh person
+# The person; "linker" plants links in a HOME of their own, "other" is
+# another user of the machine.
+for user in person linker other; do chroot "$person" useradd -m -s /bin/sh "$user"; done
 
 # The X socket folder, shared before the display starts.
 mkdir -p /tmp/.X11-unix "$person/tmp/.X11-unix"

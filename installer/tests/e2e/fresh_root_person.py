@@ -2,16 +2,24 @@
 worked with real keyboard and mouse input (xdotool), runs the programs of
 the person's root as the user "person":
 
-0. KVSETUP from ~/Downloads ended by SIGTERM at each page of the wizard:
-   a non-zero exit, no crash, the HOME as before;
-1. KVSETUP from ~/Downloads, installed by keyboard (the default folder);
-2. the installed program through `gio open` on the demo house (as a
+0. KVSETUP from ~/Downloads ended by SIGTERM at each page of the wizard and
+   during the copy (sent by strace as the 40th file gets its time): a
+   non-zero exit, no crash, the HOME as before;
+1. the unpack folder race of fresh_root_planted.py (user "other"): their
+   program never runs;
+2. KVSETUP from ~/Downloads, installed by keyboard (the default folder);
+3. the installed program through `gio open` on the demo house (as a
    double click on the file does): the language window and the furnishing
    question are checked on top and answered, the house is waited for in
    the 3D view and shown in a screenshot; Alt+F4 ends it;
-3. the demo house changed as the person would save it, and KVSETUP again:
+4. the demo house changed as the person would save it, and KVSETUP again:
    the project stays as saved;
-4. the uninstaller through its link in the program group, by keyboard.
+5. the uninstaller through its link in the program group, by keyboard,
+   killed (SIGKILL, sent by strace at its removal half-way through the
+   installed files), then again through the same link: only what the
+   person made stays;
+6. the planted links of fresh_root_planted.py (user "linker"): nothing
+   outside changes.
 
 After each step the HOME's entries are listed into OUT (home-*.txt) and
 printed; screenshots go to OUT as well.
@@ -29,6 +37,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "x11"))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "scripts"))
+import fresh_root_planted  # noqa: E402
 import kvsetup_alone  # noqa: E402
 import wm  # noqa: E402
 from check_installed_zimview import exec_line  # noqa: E402
@@ -41,22 +50,26 @@ WINDOW_BACK = (0x80, 0x80, 0xC0)
 
 
 class Person:
-    def __init__(self, root, out, display):
-        self.root, self.out, self.display = root, out, display
-        self.home = "/home/person"
+    def __init__(self, root, out, display, user="person"):
+        self.root, self.out, self.display, self.user = root, out, display, user
+        self.home = "/home/" + user
         self.outside_home = root + self.home
 
-    def start(self, argv, log_name):
-        """argv (paths as the person's root sees them) run as the person."""
-        env = ["HOME=" + self.home, "USER=person", "LOGNAME=person", "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-               "DISPLAY=" + self.display.name, "XDG_RUNTIME_DIR=/tmp/run-person",
-               # SDL's window titles leak a converted string inside libX11 in a
-               # UTF-8 locale; the sanitizer build would end on it.
-               "ASAN_OPTIONS=detect_leaks=0"]
-        script = 'mkdir -p -m 700 /tmp/run-person && cd "$HOME" && exec "$@"'
+    def start(self, argv, log_name, env=None, display=True):
+        """argv (paths as the person's root sees them) run as the person,
+        with `env` added; without a display when `display` is false."""
+        variables = ["HOME=" + self.home, "USER=" + self.user, "LOGNAME=" + self.user, "PATH=/usr/bin:/bin",
+                     "LANG=C.UTF-8", "XDG_RUNTIME_DIR=/tmp/run-" + self.user,
+                     # SDL's window titles leak a converted string inside libX11 in a
+                     # UTF-8 locale; the sanitizer build would end on it.
+                     "ASAN_OPTIONS=detect_leaks=0"]
+        if display:
+            variables.append("DISPLAY=" + self.display.name)
+        variables += [f"{k}={v}" for k, v in (env or {}).items()]
+        script = f'mkdir -p -m 700 /tmp/run-{self.user} && cd "$HOME" && exec "$@"'
         log = open(os.path.join(self.out, log_name), "w+")
-        command = ["chroot", "--userspec=person:person", self.root, "/usr/bin/env", "-i", *env, "/bin/sh", "-c",
-                   script, "sh", *argv]
+        command = ["chroot", f"--userspec={self.user}:{self.user}", self.root, "/usr/bin/env", "-i", *variables,
+                   "/bin/sh", "-c", script, "sh", *argv]
         return subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT), log
 
     def listing(self, name):
@@ -67,9 +80,9 @@ class Person:
                 rel = os.path.relpath(path, self.outside_home)
                 entries.append(rel + ("/" if os.path.isdir(path) and not os.path.islink(path) else ""))
         entries.sort()
-        with open(os.path.join(self.out, "home-" + name.replace(" ", "-") + ".txt"), "w") as f:
+        with open(os.path.join(self.out, f"home-{self.user}-" + name.replace(" ", "-") + ".txt"), "w") as f:
             f.write("\n".join(entries) + "\n")
-        print(f"--- HOME {name}: {len(entries)} entries")
+        print(f"--- HOME of {self.user} {name}: {len(entries)} entries")
         for e in entries:
             print("   ", e)
         return entries
@@ -115,30 +128,76 @@ def wait(process, log, what):
         raise Failure(f"{what} ended with {rc}: {log.read()}")
 
 
+def traced(pid, syscall, signal_name, when, log_path):
+    """strace attached to the process `pid` (all its threads): it sends the
+    signal as the process enters its `when`th `syscall` (a point reached
+    without a guess at timing). Returns the tracer once it is attached."""
+    log = open(log_path, "w")
+    tracer = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-p", str(pid), "-e", "trace=" + syscall,
+                               "-e", f"inject={syscall}:signal={signal_name}:when={when}"], stderr=log)
+    poll(f"strace attached to {pid}", lambda: tracer.poll() is not None or "attached" in open(log_path).read())
+    if tracer.poll() is not None:
+        raise Failure(f"strace could not attach to {pid}: {open(log_path).read()}")
+    return tracer
+
+
+def child_of(pid):
+    """The first child process of `pid`, once there is one."""
+    return int(poll(f"a child of {pid}", lambda: open(f"/proc/{pid}/task/{pid}/children").read().split()[:1] or
+                    None)[0])
+
+
+def ended_as_cancel(person, process, log, where, before):
+    """The setup ended on the signal with a non-zero exit and no crash, and
+    the HOME is as it was."""
+    try:
+        rc = process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        person.screenshot("stuck")
+        person.where_stuck()
+        process.kill()
+        raise Failure(f"KVSETUP did not end on SIGTERM {where}")
+    log.seek(0)
+    if rc == 0 or rc in (128 + signal.SIGSEGV, 128 + signal.SIGABRT, -signal.SIGSEGV, -signal.SIGABRT):
+        raise Failure(f"KVSETUP ended with {rc} on SIGTERM {where}: {log.read()}")
+    now = person.listing("after SIGTERM " + where.replace('"', "").split()[-1])
+    if now != before:
+        raise Failure(f"SIGTERM {where} left {sorted(set(now) ^ set(before))}")
+    print(f"SIGTERM {where}: exit {rc}, the HOME as before")
+
+
 def terminated_in_the_wizard(person, before):
-    """SIGTERM (as a logout sends) while each page of the wizard shows ends
-    the setup with a non-zero exit and no crash, and leaves the HOME as it
-    was."""
-    for caption, _, optional in kvsetup_alone.STEPS:
-        if optional or caption.startswith("Installation abschlie"):
-            continue
+    """SIGTERM (as a logout sends) while each page of the wizard shows, and
+    during the copy, ends the setup with a non-zero exit and no crash, and
+    leaves the HOME as it was."""
+    for caption, _, _ in kvsetup_alone.STEPS:
+        if caption.startswith("Installation abschlie"):
+            continue  # the install is done by then
         process, log = person.start(["./Downloads/KVSETUP"], "kvsetup-term.log")
         try:
             kvsetup_alone.drive(person.display.name, process, until=caption)
-            process.send_signal(signal.SIGTERM)
-            rc = process.wait(TIMEOUT)
-        except (Failure, subprocess.TimeoutExpired):
+        except Failure:
             person.screenshot("stuck")
-            person.where_stuck()
             process.kill()
-            raise Failure(f"KVSETUP did not end on SIGTERM at \"{caption}\"")
-        log.seek(0)
-        if rc == 0 or rc in (128 + signal.SIGSEGV, 128 + signal.SIGABRT, -signal.SIGSEGV, -signal.SIGABRT):
-            raise Failure(f"KVSETUP ended with {rc} on SIGTERM at \"{caption}\": {log.read()}")
-        now = person.listing("after SIGTERM at " + caption.split()[0])
-        if now != before:
-            raise Failure(f"SIGTERM at \"{caption}\" left {sorted(set(now) ^ set(before))}")
-        print(f"SIGTERM at \"{caption}\": exit {rc}, the HOME as before")
+            raise
+        process.send_signal(signal.SIGTERM)
+        ended_as_cancel(person, process, log, f"at \"{caption}\"", before)
+    # During the copy: the installer program gets the signal as its 40th
+    # file is given its time.
+    process, log = person.start(["./Downloads/KVSETUP"], "kvsetup-term-copy.log")
+    kvsetup_alone.drive(person.display.name, process, until="Installationsverzeichnis")
+    tracer = traced(child_of(process.pid), "utimensat", "TERM", 40, os.path.join(person.out, "strace-copy.log"))
+    try:
+        kvsetup_alone.drive(person.display.name, process, start="Installationsverzeichnis")
+        raise Failure("the install was done before the signal came")
+    except Failure as e:
+        if process.poll() is None:
+            person.screenshot("stuck")
+            process.kill()
+            raise
+        print(f"the copy ended: {e}")
+    tracer.wait(TIMEOUT)
+    ended_as_cancel(person, process, log, "during the copy", before)
 
 
 def install(person):
@@ -236,31 +295,74 @@ def reinstall_keeps_the_saved_project(person):
     return os.path.relpath(demo, person.outside_home), saved
 
 
-def uninstall(person):
+def uninstall_link(person):
     links = glob.glob(person.outside_home + "/.local/share/applications/*/Deinstalliere*.desktop")
     if len(links) != 1:
         raise Failure(f"not one uninstall link: {links}")
-    argv = exec_line(links[0], "")
-    print(f"uninstalling through {os.path.relpath(links[0], person.outside_home)}: {argv}")
+    return links[0]
+
+
+def uninstall(person, shot="uninstalled", readable=True):
+    """The uninstaller through its link in the program group, by keyboard:
+    Yes to its question, then OK to its final message (a screenshot `shot`).
+    With `readable` false its manifest cannot be read: it only says so."""
+    link = uninstall_link(person)
+    argv = exec_line(link, "")
+    print(f"uninstalling through {os.path.relpath(link, person.outside_home)}: {argv}")
     process, log = person.start(argv, "kvuninst.log")
     d = person.display
     try:
         question = d.check_dialog("the uninstall question", "Deinstallation", modal=False)
-        d.xdo("key", "Return")  # Yes, the default button
-        told = poll("the final message", lambda: process.poll() is not None or
-                    next((w for w in d.stacking() if w != question and d.props(w)["name"] == "Deinstallation"), 0),
-                    timeout=TIMEOUT)
+        if readable:
+            d.xdo("key", "Return")  # Yes, the default button
+            told = poll("the final message", lambda: process.poll() is not None or
+                        next((w for w in d.stacking() if w != question and d.props(w)["name"] == "Deinstallation"), 0),
+                        timeout=TIMEOUT)
+        else:
+            told = question
         if process.poll() is None:
-            person.screenshot("uninstalled")
+            person.screenshot(shot)
             d.xdo("windowactivate", "--sync", told)
             d.xdo("key", "Return")
-        wait(process, log, "the uninstaller")
+        if readable:
+            wait(process, log, "the uninstaller")
+        elif process.wait(TIMEOUT) == 0:
+            raise Failure("the uninstaller ended with 0 on a manifest it cannot read")
     except Failure:
         if process.poll() is None:
             process.kill()
         log.seek(0)
         sys.stderr.write(log.read())
         raise
+
+
+def killed_uninstall_finished(person):
+    """The uninstall killed (SIGKILL) half-way through its removals, then
+    started again through the same link: the second run finishes."""
+    installed = person.listing("before the killed uninstall")
+    files = sum(1 for e in installed if e.startswith(".local/share/kevor3d/") and not e.endswith("/"))
+    link = uninstall_link(person)
+    process, log = person.start(exec_line(link, ""), "kvuninst-killed.log")
+    d = person.display
+    d.check_dialog("the uninstall question", "Deinstallation", modal=False)
+    tracer = traced(process.pid, "unlinkat", "KILL", files // 2, os.path.join(person.out, "strace-uninstall.log"))
+    d.xdo("key", "Return")
+    try:
+        rc = process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise Failure("the uninstaller was not killed")
+    tracer.wait(TIMEOUT)
+    if rc != -signal.SIGKILL:
+        raise Failure(f"the uninstaller ended with {rc}, not by the kill")
+    left = person.listing("after the killed uninstall")
+    gone = set(installed) - set(left)
+    if not gone or not any(e.startswith(".local/share/kevor3d/c/KEVOR/") for e in left) or not os.path.exists(link):
+        raise Failure(f"not killed half-way: {len(gone)} entries gone, the link {'stays' if os.path.exists(link) else 'went'}")
+    print(f"the uninstall killed at its removal {files // 2}: {len(gone)} entries gone, {len(left)} left, "
+          f"its link in the group stays")
+    uninstall(person, shot="uninstalled-second-run")
+    print("the second run through the same link finished (its final message: uninstalled-second-run.png)")
 
 
 def settled(person):
@@ -301,12 +403,17 @@ def main():
         settled(person)
         before = person.listing("before install")
         terminated_in_the_wizard(person, before)
+        hits = fresh_root_planted.unpack_folder_race(person, Person(root, out, display, user="other"))
+        if hits:
+            raise Failure(f"the other user's program ran in rounds {hits}")
+        if person.listing("after the unpack folder race") != before:
+            raise Failure("the unpack folder race changed the HOME")
         install(person)
         person.listing("after install")
         start_program(person)
         person.listing("after a start")
         project, saved = reinstall_keeps_the_saved_project(person)
-        uninstall(person)
+        killed_uninstall_finished(person)
         after = person.listing("after uninstall")
         # The uninstall keeps the project the person changed, with its folders.
         with open(os.path.join(person.outside_home, project), "rb") as f:
@@ -324,6 +431,9 @@ def main():
         if left:
             raise Failure(f"the HOME holds more than the person made: {left}")
         print("fresh root: installed, shown, uninstalled; the HOME holds only what the person made")
+        fresh_root_planted.planted_links(Person, root, out, display, person.outside_home + "/Downloads/KVSETUP",
+                                         install, uninstall)
+        print("fresh root: the planted links changed nothing outside")
         return 0
     except Failure as e:
         print(f"FAIL: {e}")

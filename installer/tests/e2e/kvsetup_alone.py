@@ -56,11 +56,15 @@ def shown(display):
             for i in ids]
 
 
-def drive(display, process, until=None):
-    """Answers the windows of STEPS in turn; with `until`, returns once the
-    window of that caption shows, before answering it."""
+def drive(display, process, until=None, start=None, steps=None):
+    """Answers the windows of `steps` (default STEPS) in turn, from the one
+    of caption `start`; with `until`, returns once the window of that caption
+    shows, before answering it, and fails when it was passed by (an optional
+    one that did not come)."""
     env = dict(os.environ, DISPLAY=display)
-    steps = list(STEPS)
+    steps = list(steps or STEPS)
+    if start:
+        del steps[:[c for c, _, _ in steps].index(start)]
     deadline = time.monotonic() + TIMEOUT
     done = []
     while steps:
@@ -82,6 +86,8 @@ def drive(display, process, until=None):
                 subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=env, check=True)
             done.append(caption)
             del steps[:i + 1]
+            if until and until not in [c for c, _, _ in steps]:
+                raise Failure(f"\"{until}\" did not come (after {done})")
             deadline = time.monotonic() + TIMEOUT
             # The window goes, or the next one comes, before the next look.
             following = [c for c, _, _ in (steps[:2] if steps and steps[0][2] else steps[:1])]
