@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -87,6 +89,11 @@ std::shared_ptr<SdlBackend> SdlBackend::Create(std::string* error) {
   // The click that gives a window the focus under a window manager is a
   // click like any other.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The X input method hands typed text over in the C library's character
+  // set: a UTF-8 one, so that umlauts, dead keys and compose arrive whole
+  // (in the "C" locale the window system has no input method and text
+  // arrives in Latin-1, which SDL mishandles).
+  if (!std::setlocale(LC_CTYPE, "") || MB_CUR_MAX == 1) std::setlocale(LC_CTYPE, "C.UTF-8");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;

@@ -182,16 +182,19 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   // sent: each answer comes after the page took the mouse event before it.
   int unsettled = 0;  // mouse events not yet known to be taken
   bool tripping = false;
+  bool keySent = false;  // a key went to the engine since the last mouse event
 
   // A mouse event behind keys still waiting goes after them.
   void SendMouse(GdkEvent* ev) {
-    if (!keys.empty()) {
+    if (!keys.empty() || keySent) {
       keys.push_back(ev);
+      if (!keyTimer && !tripping) SendKey();
       return;
     }
     DeliverMouse(ev);
   }
   void DeliverMouse(GdkEvent* ev) {
+    keySent = false;
     Send(ev);
     ++unsettled;
     if (!tripping) Trip();
@@ -224,13 +227,24 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
     keyTimer = 0;
     if (keys.empty() || tripping) return;
     GdkEvent* ev = keys.front();
-    keys.pop_front();
     const GdkEventType type = ev->type;
     if (type != GDK_KEY_PRESS && type != GDK_KEY_RELEASE) {
+      // A click behind keys (the button that sends a form just typed into)
+      // waits until the page has answered two round trips after the last
+      // of them: the engine may still hold a key it has not passed on.
+      if (keySent) {
+        keySent = false;
+        unsettled = 1;
+        Trip();
+        return;
+      }
+      keys.pop_front();
       DeliverMouse(ev);  // the keys after it wait for it
       return;
     }
+    keys.pop_front();
     Send(ev);
+    keySent = true;
     if (!keys.empty()) keyTimer = g_timeout_add(kKeyPause, OnKeyTimer, this);
   }
   static gboolean OnKeyTimer(gpointer data) {

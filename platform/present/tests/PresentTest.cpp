@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -392,6 +393,19 @@ TEST_F(XvfbTest, ASharedPictureShowsOnlyTheAreasPut) {
   EXPECT_EQ(Shown(w, 63, 47), 0x0000FFu);
   image.reset();
   SDL_DestroyWindow(window);
+}
+
+// In the "C" locale X has no input method for the program and typed text
+// arrives in Latin-1: umlauts are lost and SDL reads past its text.
+TEST_F(XvfbTest, TypedTextArrivesInAUtf8CharacterSetWhateverTheEnvironmentNames) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C");
+  ScopedEnv lcAll("LC_ALL", "C");
+  std::string error;
+  backend_ = present::SdlBackend::Create(&error);
+  ASSERT_NE(backend_, nullptr) << error;
+  EXPECT_GT(MB_CUR_MAX, 1u) << std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST_F(XvfbTest, TheBackendShowsEachWindowsChangesAndNewSizes) {
