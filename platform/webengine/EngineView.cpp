@@ -245,7 +245,9 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
     keys.pop_front();
     Send(ev);
     keySent = true;
-    if (!keys.empty()) keyTimer = g_timeout_add(kKeyPause, OnKeyTimer, this);
+    // The pause follows every key, also one that arrives after the queue ran
+    // empty: keys the program takes in one burst still reach the engine apart.
+    keyTimer = g_timeout_add(kKeyPause, OnKeyTimer, this);
   }
   static gboolean OnKeyTimer(gpointer data) {
     static_cast<Impl*>(data)->SendKey();
