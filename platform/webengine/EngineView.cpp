@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/webengine/EngineContext.h"
 #include "platform/webengine/GlibPump.h"
 
 namespace webengine {
@@ -249,6 +250,8 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     status = self->refusedStatus;
     if (!self->refusedUrl.empty()) url = self->refusedUrl;
     reason = "HTTP " + std::to_string(status);
+  } else if (const std::string cut = CutReason(url); !cut.empty()) {
+    reason = cut;  // the program's download rules ended it
   } else if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     return TRUE;  // stopped: not a failure
   } else if (error && error->domain == WEBKIT_POLICY_ERROR) {
@@ -311,9 +314,11 @@ bool EngineView::Start(std::string* why) {
     // trap, never popped, keeps such errors on the engine's own connection
     // from ending the program.
     gdk_x11_display_error_trap_push(gdk_display_get_default());
-    s.context = webkit_web_context_new_ephemeral();
-    webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-    s.started = true;
+    s.context = MakeEngineContext(&s.failure);
+    if (s.context) {
+      webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+      s.started = true;
+    }
   }
   if (why) *why = s.failure;
   return s.started;
