@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/webengine/PageMemoryWatch.h"
+
 namespace webengine {
 
 namespace {
@@ -15,6 +17,11 @@ struct Cuts {
 Cuts& C() {
   static Cuts* c = new Cuts;  // told from the proxy's threads until the end
   return *c;
+}
+
+PageMemoryWatch*& Watch() {
+  static PageMemoryWatch* w = nullptr;
+  return w;
 }
 
 FetchProxy*& Proxy() {
@@ -45,6 +52,8 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
     return nullptr;
   }
   Proxy() = proxy;
+  // Lives as long as the engine, watching its page processes.
+  Watch() = new PageMemoryWatch("WebKitWebProc", kPageMemoryMiB);
   proxy->OnEnd([](const std::string& target, FetchEnd end) {
     std::lock_guard<std::mutex> l(C().m);
     if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled) {
@@ -73,6 +82,8 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
 }
 
 FetchProxy* EngineProxy() { return Proxy(); }
+
+unsigned PagesEndedForMemory() { return Watch() ? Watch()->Ended() : 0; }
 
 std::string CutReason(const std::string& url) {
   std::lock_guard<std::mutex> l(C().m);

@@ -11,15 +11,18 @@
 
 namespace webengine {
 
-// The web process is ended when it passes this many MiB; the network
-// process is held to kNetworkMemoryMiB.
-inline constexpr unsigned kPageMemoryMiB = 640;
+// A page process is ended when it passes this many MiB resident (with the
+// program and the network process, under 1 GiB); the network process is
+// held to kNetworkMemoryMiB by the engine.
+inline constexpr unsigned kPageMemoryMiB = 512;
 inline constexpr unsigned kNetworkMemoryMiB = 256;
 
 // Made once; null, with the reason, when the proxy cannot listen.
 WebKitWebContext* MakeEngineContext(std::string* why);
 // The proxy of that context (null before it is made).
 FetchProxy* EngineProxy();
+// Page processes ended for their memory so far.
+unsigned PagesEndedForMemory();
 // Why the proxy cut the last fetch of `url` ("" when it did not), in English.
 std::string CutReason(const std::string& url);
 

@@ -282,6 +282,11 @@ gboolean OnDamage(GtkWidget*, GdkEventExpose* event, gpointer data) {
 
 void OnGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<Impl*>(data);
+  // A page process this program ended for its memory looks crashed to the engine.
+  static unsigned endedForMemory = 0;
+  const unsigned ended = PagesEndedForMemory();
+  if (ended != endedForMemory && reason == WEBKIT_WEB_PROCESS_CRASHED) reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  endedForMemory = ended;
   std::string why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                          : "was ended";
