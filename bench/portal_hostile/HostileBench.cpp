@@ -12,7 +12,7 @@
 //
 //   bench_portal_hostile [options] [case ...]
 //     --program "CMD ARG {url}"  the program to start ({url}: the case's
-//                                address; default: portal_hostile_host beside
+//                                address; default: portal_engine_host beside
 //                                this program)
 //     --window NAME              the title of its main window
 //     --menu X,Y                 where to click for the menu (window pixels)
@@ -31,7 +31,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -55,6 +54,7 @@
 #include <thread>
 #include <vector>
 
+#include "../portal_engine/ProcessTree.h"
 #include "../startup/Xvfb.h"
 
 namespace {
@@ -73,8 +73,8 @@ struct Box {
 
 struct Options {
   std::string program;  // with {url}
-  std::string window = "Portal hostile host";
-  // Window pixels of portal_hostile_host (its frame is drawn inside).
+  std::string window = "Portal";
+  // Window pixels of portal_engine_host (its frame is drawn inside).
   Point menu{20, 30};
   Point item{40, 56};
   Box probe{8, 48, 96, 34};
@@ -265,58 +265,10 @@ const Case kCases[] = {
 // ---------------------------------------------------------------------------
 // Processes: the program and everything below it.
 
-std::map<int, int> Parents() {
-  std::map<int, int> out;
-  DIR* d = opendir("/proc");
-  while (dirent* e = d ? readdir(d) : nullptr) {
-    const int pid = atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    int ppid = 0;
-    if (sscanf(line.c_str() + close + 2, "%c %d", &state, &ppid) == 2 && state != 'Z') out[pid] = ppid;
-  }
-  if (d) closedir(d);
-  return out;
-}
-
 std::vector<int> Tree(int root) {
-  const auto parents = Parents();
-  std::vector<int> out;
-  for (const auto& [pid, ppid] : parents) {
-    int p = pid;
-    for (int hops = 0; p > 1 && p != root && hops < 64; ++hops) {
-      const auto it = parents.find(p);
-      p = it == parents.end() ? 0 : it->second;
-    }
-    if (p == root) out.push_back(pid);
-  }
+  std::vector<int> out{root};
+  for (const auto& [pid, name] : bench::ProcessesBelow(root)) out.push_back(pid);
   return out;
-}
-
-std::string Name(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
-
-long PssKb(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string key;
-  long value = 0;
-  while (in >> key) {
-    if (key == "Pss:") {
-      in >> value;
-      return value;
-    }
-    in.ignore(1 << 12, '\n');
-  }
-  return 0;
 }
 
 // Samples the tree's memory until stopped; keeps the peak.
@@ -325,7 +277,7 @@ class MemoryWatch {
   explicit MemoryWatch(int root) : thread_([this, root] {
       while (!stop_) {
         long total = 0;
-        for (int pid : Tree(root)) total += PssKb(pid);
+        for (int pid : Tree(root)) total += bench::KbOf(pid, "smaps_rollup", "Pss:");
         peak_ = std::max<long>(peak_, total);
         std::this_thread::sleep_for(milliseconds(100));
       }
@@ -342,6 +294,9 @@ class MemoryWatch {
   std::thread thread_;
 };
 
+// The program running now, ended when this harness is interrupted.
+std::atomic<int> gRunning{0};
+
 class Program {
  public:
   Program(const std::string& commandLine, const std::string& url, const std::string& log) {
@@ -357,6 +312,7 @@ class Program {
       execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    gRunning = pid_;
   }
   ~Program() { End(); }
   int pid() const { return pid_; }
@@ -384,7 +340,8 @@ class Program {
       while (Alive() && Clock::now() < until) std::this_thread::sleep_for(milliseconds(20));
     }
     // What is left of it, and of the engine's processes it started.
-    for (int pid : tree) kill(pid, SIGKILL);
+    for (int pid : tree)
+      if (pid != pid_) kill(pid, SIGKILL);
     kill(-pid_, SIGKILL);
     if (Alive()) {
       kill(pid_, SIGKILL);
@@ -392,6 +349,7 @@ class Program {
       waitpid(pid_, &st, 0);
       status_ = st;
     }
+    gRunning = 0;
     pid_ = -1;
   }
 
@@ -500,25 +458,27 @@ class MenuProbe {
  public:
   MenuProbe(Desk& s, const Options& o) : s_(s), o_(o) {}
 
+  // The menu's look: what the probe shows while it is dropped down, which
+  // closing it takes away again.
   bool Learn(Window w) {
     const Point at = s_.Origin(w);
     const Box probe = Probe(at);
-    const auto before = s_.Grab(probe);
-    s_.Click(Add(at, o_.menu));
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < until) {
-      std::this_thread::sleep_for(milliseconds(300));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      s_.Key(XK_Escape);
+      std::this_thread::sleep_for(milliseconds(700));
+      const auto before = s_.Grab(probe);
+      s_.Click(Add(at, o_.menu));
+      std::this_thread::sleep_for(milliseconds(1000));
       look_ = s_.Grab(probe);
-      if (Differences(look_, before) > look_.size() / 4) {
-        // Settled: the same twice.
-        std::this_thread::sleep_for(milliseconds(300));
-        if (Differences(s_.Grab(probe), look_) == 0) break;
-      }
+      std::this_thread::sleep_for(milliseconds(300));
+      const bool steady = Differences(s_.Grab(probe), look_) == 0;
+      s_.Key(XK_Escape);
+      std::this_thread::sleep_for(milliseconds(700));
+      const auto after = s_.Grab(probe);
+      if (steady && Differences(look_, before) > look_.size() / 4 && Differences(after, before) <= look_.size() / 50)
+        return true;
     }
-    s_.Key(XK_Escape);
-    std::this_thread::sleep_for(milliseconds(500));
-    const bool ok = Differences(look_, before) > look_.size() / 4 && Differences(s_.Grab(probe), look_) > 0;
-    return ok;
+    return false;
   }
 
   // Clicks the menu; milliseconds until it shows (limit when it does not).
@@ -629,8 +589,8 @@ Result RunKill(const Options& o, Desk& screen, MenuProbe& probe, const std::stri
     return r;
   }
   int victim = 0;
-  for (int pid : Tree(program.pid()))
-    if (Name(pid).rfind("WebKitWebProc", 0) == 0) victim = pid;
+  for (const auto& [pid, name] : bench::ProcessesBelow(program.pid()))
+    if (name.rfind("WebKitWebProc", 0) == 0) victim = pid;
   if (!victim) {
     r.note = "no page process found";
     return r;
@@ -666,7 +626,7 @@ std::pair<int, int> Pair(const char* s) {
 
 int main(int argc, char** argv) {
   Options o;
-  o.program = (std::filesystem::canonical("/proc/self/exe").parent_path() / "portal_hostile_host").string() + " {url}";
+  o.program = (std::filesystem::canonical("/proc/self/exe").parent_path() / "portal_engine_host").string() + " {url}";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -695,6 +655,15 @@ int main(int argc, char** argv) {
       o.cases.push_back(a);
     }
   }
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+    signal(sig, [](int s) {
+      // The program's group; the engine's processes end with their parent.
+      if (const int pid = gRunning.load(); pid > 0) {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+      }
+      _exit(128 + s);
+    });
   bench::Xvfb xvfb;
   const bool own = !std::getenv("KV_BENCH_DISPLAY");
   const std::string display = xvfb.UseHere();
@@ -724,7 +693,10 @@ int main(int argc, char** argv) {
   {
     Program calm(o.program, pages.url("/calm"), logs + "/calm.log");
     const Window w = screen.Find(o.window, std::chrono::seconds(20));
-    std::this_thread::sleep_for(milliseconds(1500));
+    // The calm page shown (its green), or a few seconds for another program.
+    for (int i = 0; i < 100 && w && screen.Pixel(MenuProbe::Add(screen.Origin(w), o.page)) != 0x20a040; ++i)
+      std::this_thread::sleep_for(milliseconds(100));
+    std::this_thread::sleep_for(milliseconds(500));
     if (!w || !probe.Learn(w)) {
       std::fprintf(stderr, "the menu was not seen dropping down on the calm page (window %s)\n", w ? "found" : "not found");
       return 1;
