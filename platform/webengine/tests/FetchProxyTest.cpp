@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -85,8 +86,11 @@ class FetchProxyTest : public ::testing::Test {
   void Make(FetchRules rules) {
     proxy = std::make_unique<FetchProxy>(rules, [this] { return Ms(now.load()); });
     proxy->OnEnd([this](const std::string& target, FetchEnd end) {
-      std::lock_guard<std::mutex> l(m);
-      ends.emplace_back(target, end);
+      {
+        std::lock_guard<std::mutex> l(m);
+        ends.emplace_back(target, end);
+      }
+      told.notify_all();
     });
     ASSERT_GT(proxy->port(), 0);
   }
@@ -110,15 +114,9 @@ class FetchProxyTest : public ::testing::Test {
   }
   // How the proxy ended its one request (waits for it: it is told after the reply).
   FetchEnd End() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> l(m);
-        if (!ends.empty()) return ends.back().second;
-      }
-      if (std::chrono::steady_clock::now() > end) return FetchEnd::Failed;
-      std::this_thread::yield();
-    }
+    std::unique_lock<std::mutex> l(m);
+    if (!told.wait_for(l, std::chrono::seconds(20), [this] { return !ends.empty(); })) return FetchEnd::Failed;
+    return ends.back().second;
   }
 
   void Clear() {
@@ -129,6 +127,7 @@ class FetchProxyTest : public ::testing::Test {
   nettest::LoopbackServer server;
   std::atomic<int64_t> now{1000};
   std::mutex m;
+  std::condition_variable told;
   std::vector<std::pair<std::string, FetchEnd>> ends;
   std::unique_ptr<FetchProxy> proxy;  // told ends above, so it goes first
 };
