@@ -3,7 +3,6 @@
 // and in its own processes, the cost of copying a 1280x1024 picture, and
 // whether its processes end with the view and the program.
 // Run on a display: DISPLAY=:N bench_portal_engine [picture.ppm]
-#include <dirent.h>
 #include <httplib.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "ProcessTree.h"
 #include "platform/webengine/EngineView.h"
 #include "platform/win/MessageLoop.h"
 
@@ -23,53 +23,15 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-long RssKb(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  long value = 0;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      in >> value;
-      return value;
-    }
-    in.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
-
-// pid -> (parent, name) of every process.
-std::map<int, std::pair<int, std::string>> Processes() {
-  std::map<int, std::pair<int, std::string>> out;
-  DIR* d = opendir("/proc");
-  while (dirent* e = d ? readdir(d) : nullptr) {
-    const int pid = atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    int ppid = 0;
-    char state = 0;
-    sscanf(line.c_str() + close + 2, "%c %d", &state, &ppid);
-    if (state == 'Z') continue;
-    out[pid] = {ppid, line.substr(open + 1, close - open - 1)};
-  }
-  if (d) closedir(d);
-  return out;
-}
+long RssKb(int pid) { return bench::KbOf(pid, "status", "VmRSS:"); }
 
 // The processes below this one, with their resident memory.
 long Descendants(bool print) {
-  const auto all = Processes();
   long total = 0;
-  for (const auto& [pid, info] : all) {
-    int p = info.first;
-    while (p > 1 && p != getpid()) p = all.count(p) ? all.at(p).first : 0;
-    if (p != getpid()) continue;
+  for (const auto& [pid, name] : bench::ProcessesBelow(getpid())) {
     const long kb = RssKb(pid);
     total += kb;
-    if (print) printf("  %-18s pid %d: %ld KiB\n", info.second.c_str(), pid, kb);
+    if (print) printf("  %-18s pid %d: %ld KiB\n", name.c_str(), pid, kb);
   }
   return total;
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/webengine/EngineContext.h"
 #include "platform/webengine/GlibPump.h"
 
 namespace webengine {
@@ -360,6 +361,8 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     status = self->refusedStatus;
     if (!self->refusedUrl.empty()) url = self->refusedUrl;
     reason = "HTTP " + std::to_string(status);
+  } else if (const std::string cut = CutReason(url); !cut.empty()) {
+    reason = cut;  // the program's download rules ended it
   } else if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     return TRUE;  // stopped: not a failure
   } else if (error && error->domain == WEBKIT_POLICY_ERROR) {
@@ -390,6 +393,11 @@ gboolean OnDamage(GtkWidget*, GdkEventExpose* event, gpointer data) {
 
 void OnGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<Impl*>(data);
+  // A page process this program ended for its memory looks crashed to the engine.
+  static unsigned endedForMemory = 0;
+  const unsigned ended = PagesEndedForMemory();
+  if (ended != endedForMemory && reason == WEBKIT_WEB_PROCESS_CRASHED) reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  endedForMemory = ended;
   std::string why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                          : "was ended";
@@ -426,9 +434,11 @@ bool EngineView::Start(std::string* why) {
     // trap, never popped, keeps such errors on the engine's own connection
     // from ending the program.
     gdk_x11_display_error_trap_push(gdk_display_get_default());
-    s.context = webkit_web_context_new_ephemeral();
-    webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-    s.started = true;
+    s.context = MakeEngineContext(&s.failure);
+    if (s.context) {
+      webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+      s.started = true;
+    }
   }
   if (why) *why = s.failure;
   return s.started;

@@ -1,0 +1,740 @@
+// Hostile pages and servers against the portal's browser, as a person meets
+// them: each case is served on loopback and opened by a fresh program in a
+// real window (Xvfb 1280x1024 with openbox). While the page loads, the menu
+// is clicked through the X server's input (XTest) a few times, and the time
+// until the dropped-down menu shows on the screen is measured by reading the
+// screen. Meanwhile the resident memory (PSS) of the program and all its
+// descendants (the engine's processes) is sampled. Each case prints the worst
+// menu time, the peak memory and whether the program lived; the last lines
+// give the worst figures against the targets (menu within 1 s, under 1 GB,
+// no crash). A last case kills the engine's page process (SIGKILL): the
+// notice must show and "Neu laden" from the menu must bring the page back.
+//
+//   bench_portal_hostile [options] [case ...]
+//     --program "CMD ARG {url}"  the program to start ({url}: the case's
+//                                address; default: portal_engine_host beside
+//                                this program)
+//     --window NAME              the title of its main window
+//     --menu X,Y                 where to click for the menu (window pixels)
+//     --item X,Y                 the menu's item that loads the page again
+//     --probe X,Y,W,H            a part of the dropped-down menu (window pixels)
+//     --page X,Y                 a point of the page below the menu
+//     --notice X,Y               a point of the browser's notice strip
+//   KV_BENCH_DISPLAY=:N uses a running display (with its window manager);
+//   without it a private Xvfb and openbox are started.
+// The menu's look is learnt on a calm page first, so another program only
+// needs its coordinates.
+// Before X11, whose macros (None, Success) clash with its names.
+#include <httplib.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../portal_engine/ProcessTree.h"
+#include "../startup/Xvfb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Point {
+  int x = 0, y = 0;
+};
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Options {
+  std::string program;  // with {url}
+  std::string window = "Portal";
+  // Window pixels of portal_engine_host (its frame is drawn inside).
+  Point menu{20, 30};
+  Point item{40, 56};
+  Box probe{8, 48, 96, 34};
+  Point page{600, 400};
+  Point notice{300, 55};
+  std::vector<std::string> cases;
+};
+
+// ---------------------------------------------------------------------------
+// The hostile pages and servers.
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string Page(const std::string& head, const std::string& body) {
+  return "<!DOCTYPE html><html><head><meta charset='utf-8'>" + head + "</head><body>" + body + "</body></html>";
+}
+
+// Nested divs `depth` deep holding `text`, `count` times.
+std::string Nest(int depth, int count, const std::string& text) {
+  return Repeat(Repeat("<div>", depth) + text + Repeat("</div>", depth), count);
+}
+
+std::string Crc(const std::string& type, const std::string& data) {
+  std::string chunk = type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+  auto be = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  return be(static_cast<uint32_t>(data.size())) + chunk + be(static_cast<uint32_t>(crc));
+}
+
+// A valid PNG of side x side black pixels (grey, 8 bits), deflated.
+std::string HugePng(uint32_t side) {
+  auto be = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  std::string ihdr = be(side) + be(side) + std::string{8, 0, 0, 0, 0};
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::string row(side + 1, '\0');  // filter byte 0 and the row
+  std::string out;
+  std::vector<unsigned char> buf(1 << 16);
+  for (uint32_t y = 0; y <= side; ++y) {
+    const bool last = y == side;
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    do {
+      z.next_out = buf.data();
+      z.avail_out = static_cast<uInt>(buf.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      out.append(reinterpret_cast<char*>(buf.data()), buf.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Crc("IHDR", ihdr) + Crc("IDAT", out) + Crc("IEND", "");
+}
+
+// A GIF whose screen and image claim 65535 x 65535 pixels, with one pixel's data.
+std::string HugeGif() {
+  std::string g = "GIF89a";
+  g += std::string{'\xff', '\xff', '\xff', '\xff', '\x80', 0, 0};  // screen, global table of 2
+  g += std::string{0, 0, 0, '\xff', '\xff', '\xff'};
+  g += std::string{',', 0, 0, 0, 0, '\xff', '\xff', '\xff', '\xff', 0};  // image descriptor
+  g += std::string{2, 2, 0x4c, 0x01, 0};                                // LZW data: one pixel
+  g += ';';
+  return g;
+}
+
+class Pages {
+ public:
+  Pages() {
+    using httplib::Request;
+    using httplib::Response;
+    const auto html = [this](const std::string& path, std::string body) {
+      svr_.Get(path, [body = std::move(body)](const Request&, Response& rs) {
+        rs.set_content(body, "text/html; charset=utf-8");
+      });
+    };
+    html("/calm", Page("", "<div style='position:fixed;inset:0;background:#20a040'></div>"));
+    html("/long-selector",
+         Page("<link rel=stylesheet href='/long-selector.css'>", Nest(40, 200, "<span>Zimmer</span>")));
+    const std::string longSelector = "html" + Repeat(" div", 20000) + " span{color:red}";
+    svr_.Get("/long-selector.css", [longSelector](const Request&, Response& rs) {
+      rs.set_content(longSelector, "text/css");
+    });
+    std::string chains;
+    for (int i = 0; i < 3000; ++i)
+      chains += Repeat("div ", 12 + i % 8) + "p.k" + std::to_string(i % 50) + "{color:#" + std::to_string(100 + i % 800) + "}\n";
+    html("/descendants", Page("<style>" + chains + "</style>", Nest(30, 600, "<p class=k7>Wohnung</p>")));
+    std::string nots;
+    for (int i = 0; i < 40; ++i) nots += Repeat(":not(", 400) + ".x" + std::to_string(i) + Repeat(")", 400) + "{margin:0}\n";
+    html("/not", Page("<style>" + nots + "</style>", Repeat("<div class=x3><span>Haus</span></div>", 10000)));
+    std::string hovers;
+    for (int i = 0; i < 2000; ++i)
+      hovers += "div:hover " + Repeat("div ", i % 6) + "span.h" + std::to_string(i) + ", .h" + std::to_string(i) +
+                ":hover ~ *{background:#" + std::to_string(100 + i % 800) + "}\n";
+    html("/hover", Page("<style>" + hovers + "</style>", Nest(6, 4000, "<span class=h5>Raum</span>")));
+    std::string rules;
+    rules.reserve(4 << 20);
+    for (int i = 0; i < 100000; ++i) rules += ".r" + std::to_string(i) + " div{color:#123}\n";
+    html("/rules", Page("<style>" + rules + "</style>", Repeat("<div class=r7><div>Flur</div></div>", 5000)));
+    html("/inline", Page("", Repeat("<span>", 20000) + "Küche" + Repeat("</span>", 20000)));
+    html("/list", Page("", "<ul>" + Repeat("<li>Eintrag mit etwas Text</li>", 50000) + "</ul>"));
+    html("/pre", Page("", "<pre>" + Repeat("Bad Bad ", 5 << 17) + "</pre>"));
+    html("/script-loop", Page("", "<p>Schleife</p><script>while (true) {}</script>"));
+    html("/script-alloc",
+         Page("", "<p>Speicher</p><script>var a = []; for (;;) a.push(new Array(1 << 20).fill(Math.random()));</script>"));
+    html("/reload", Page("", "<p>Neu</p><script>location.reload();</script>"));
+    html("/picture", Page("", "<img src='/huge.png'><img src='/huge.gif'>"));
+    const std::string png = HugePng(16384);
+    svr_.Get("/huge.png", [png](const Request&, Response& rs) { rs.set_content(png, "image/png"); });
+    const std::string gif = HugeGif();
+    svr_.Get("/huge.gif", [gif](const Request&, Response& rs) { rs.set_content(gif, "image/gif"); });
+    svr_.Get("/endless", [](const Request&, Response& rs) {
+      rs.set_chunked_content_provider("text/html", [](size_t, httplib::DataSink& sink) {
+        static const std::string chunk = Repeat("<p>Ohne Ende</p>\n", 4096);
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    svr_.Get("/drip", [this](const Request&, Response& rs) {
+      rs.set_chunked_content_provider("text/html", [this](size_t, httplib::DataSink& sink) {
+        if (Wait(milliseconds(200))) return false;
+        return sink.write("<p>x</p>\n", 9);
+      });
+    });
+    svr_.Get("/silent", [this](const Request&, Response& rs) {
+      Wait(std::chrono::minutes(10));
+      rs.set_content("late", "text/plain");
+    });
+    port_ = svr_.bind_to_any_port("127.0.0.1");
+    svr_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+    while (!svr_.is_running()) std::this_thread::yield();
+  }
+  ~Pages() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    svr_.stop();
+    thread_.join();
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  // True once the server stops.
+  bool Wait(milliseconds d) {
+    std::unique_lock<std::mutex> l(m_);
+    return cv_.wait_for(l, d, [this] { return stop_; });
+  }
+  httplib::Server svr_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+};
+
+struct Case {
+  const char* name;
+  const char* path;
+};
+
+const Case kCases[] = {
+    {"one 80 KB selector", "/long-selector"},
+    {"descendant chains", "/descendants"},
+    {"nested :not()", "/not"},
+    {":hover rules over many elements", "/hover"},
+    {"100,000 rules", "/rules"},
+    {"20,000 nested inline tags", "/inline"},
+    {"50,000 list items", "/list"},
+    {"a 5 MB pre line", "/pre"},
+    {"a script loop", "/script-loop"},
+    {"a script allocating without end", "/script-alloc"},
+    {"a page reloading itself", "/reload"},
+    {"an endless response", "/endless"},
+    {"a slow-drip server", "/drip"},
+    {"a server that never answers", "/silent"},
+    {"huge picture dimensions", "/picture"},
+};
+
+// ---------------------------------------------------------------------------
+// Processes: the program and everything below it.
+
+std::vector<int> Tree(int root) {
+  std::vector<int> out{root};
+  for (const auto& [pid, name] : bench::ProcessesBelow(root)) out.push_back(pid);
+  return out;
+}
+
+// Samples the tree's memory until stopped; keeps the peak.
+class MemoryWatch {
+ public:
+  explicit MemoryWatch(int root) : thread_([this, root] {
+      while (!stop_) {
+        long total = 0;
+        for (int pid : Tree(root)) total += bench::KbOf(pid, "smaps_rollup", "Pss:");
+        peak_ = std::max<long>(peak_, total);
+        std::this_thread::sleep_for(milliseconds(100));
+      }
+    }) {}
+  ~MemoryWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  long PeakKb() const { return peak_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> peak_{0};
+  std::thread thread_;
+};
+
+// The program running now, ended when this harness is interrupted.
+std::atomic<int> gRunning{0};
+
+class Program {
+ public:
+  Program(const std::string& commandLine, const std::string& url, const std::string& log) {
+    std::string command = commandLine;
+    const size_t at = command.find("{url}");
+    if (at != std::string::npos) command.replace(at, 5, url);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    gRunning = pid_;
+  }
+  ~Program() { End(); }
+  int pid() const { return pid_; }
+  // Alive, and how it ended otherwise.
+  bool Alive() {
+    if (status_) return false;
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) {
+      status_ = st;
+      return false;
+    }
+    return true;
+  }
+  std::string HowEnded() const {
+    if (!status_) return "running";
+    if (WIFSIGNALED(*status_)) return "killed by signal " + std::to_string(WTERMSIG(*status_));
+    return "exit " + std::to_string(WEXITSTATUS(*status_));
+  }
+  void End() {
+    if (pid_ <= 0) return;
+    const std::vector<int> tree = Tree(pid_);
+    if (Alive()) {
+      kill(pid_, SIGTERM);
+      const auto until = Clock::now() + std::chrono::seconds(3);
+      while (Alive() && Clock::now() < until) std::this_thread::sleep_for(milliseconds(20));
+    }
+    // What is left of it, and of the engine's processes it started.
+    for (int pid : tree)
+      if (pid != pid_) kill(pid, SIGKILL);
+    kill(-pid_, SIGKILL);
+    if (Alive()) {
+      kill(pid_, SIGKILL);
+      int st = 0;
+      waitpid(pid_, &st, 0);
+      status_ = st;
+    }
+    gRunning = 0;
+    pid_ = -1;
+  }
+
+ private:
+  int pid_ = -1;
+  std::optional<int> status_;
+};
+
+// ---------------------------------------------------------------------------
+// The screen.
+
+class Desk {
+ public:
+  explicit Desk(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    // Windows come and go while they are searched: such errors are no matter.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~Desk() {
+    if (d_) XCloseDisplay(d_);
+  }
+  bool ok() const { return d_ != nullptr; }
+
+  // The top-level window titled `name`, waited for up to `limit`.
+  Window Find(const std::string& name, milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (Clock::now() < until) {
+      if (Window w = Search(DefaultRootWindow(d_), name)) return w;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return 0;
+  }
+  Point Origin(Window w) {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &x, &y, &child);
+    return {x, y};
+  }
+  std::vector<uint32_t> Grab(const Box& b) {
+    std::vector<uint32_t> out;
+    XImage* img = XGetImage(d_, DefaultRootWindow(d_), b.x, b.y, b.w, b.h, AllPlanes, ZPixmap);
+    if (!img) return out;
+    out.reserve(size_t(b.w) * b.h);
+    for (int y = 0; y < b.h; ++y)
+      for (int x = 0; x < b.w; ++x) out.push_back(static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF);
+    XDestroyImage(img);
+    return out;
+  }
+  uint32_t Pixel(Point p) {
+    const auto v = Grab({p.x, p.y, 1, 1});
+    return v.empty() ? 0xFFFFFFFFu : v[0];
+  }
+  // The pointer rests a moment before the press, as a hand's does.
+  // Returns when the press went out.
+  Clock::time_point Click(Point p) {
+    XTestFakeMotionEvent(d_, -1, p.x, p.y, CurrentTime);
+    XFlush(d_);
+    std::this_thread::sleep_for(milliseconds(60));
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XFlush(d_);
+    const auto pressed = Clock::now();
+    std::this_thread::sleep_for(milliseconds(30));
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XFlush(d_);
+    return pressed;
+  }
+  void Move(Point p) {
+    XTestFakeMotionEvent(d_, -1, p.x, p.y, CurrentTime);
+    XFlush(d_);
+  }
+  void Key(KeySym k) {
+    const KeyCode code = XKeysymToKeycode(d_, k);
+    XTestFakeKeyEvent(d_, code, True, CurrentTime);
+    XTestFakeKeyEvent(d_, code, False, CurrentTime);
+    XFlush(d_);
+  }
+
+ private:
+  Window Search(Window w, const std::string& name) {
+    char* title = nullptr;
+    if (XFetchName(d_, w, &title) && title) {
+      const bool match = name == title;
+      XFree(title);
+      XWindowAttributes a;
+      if (match && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d_, w, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; ++i) found = Search(children[i], name);
+    if (children) XFree(children);
+    return found;
+  }
+  Display* d_;
+};
+
+size_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// Menu clicks measured against the menu's look learnt on the calm page.
+class MenuProbe {
+ public:
+  MenuProbe(Desk& s, const Options& o) : s_(s), o_(o) {}
+
+  // The menu's look: what the probe shows while it is dropped down, which
+  // closing it takes away again.
+  bool Learn(Window w) {
+    const Point at = s_.Origin(w);
+    const Box probe = Probe(at);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      s_.Key(XK_Escape);
+      std::this_thread::sleep_for(milliseconds(700));
+      const auto before = s_.Grab(probe);
+      s_.Click(Add(at, o_.menu));
+      std::this_thread::sleep_for(milliseconds(1000));
+      look_ = s_.Grab(probe);
+      std::this_thread::sleep_for(milliseconds(300));
+      const bool steady = Differences(s_.Grab(probe), look_) == 0;
+      s_.Key(XK_Escape);
+      std::this_thread::sleep_for(milliseconds(700));
+      const auto after = s_.Grab(probe);
+      if (steady && Differences(look_, before) > look_.size() / 4 && Differences(after, before) <= look_.size() / 50)
+        return true;
+    }
+    return false;
+  }
+
+  // Clicks the menu; milliseconds until it shows (limit when it does not).
+  // close: Escape then, and wait until it is gone.
+  double Measure(Window w, milliseconds limit, bool close = true) {
+    const Point at = s_.Origin(w);
+    const Box probe = Probe(at);
+    const auto shown = [&] { return Differences(s_.Grab(probe), look_) <= look_.size() / 50; };
+    // Closed first, so that what is timed is this click's menu.
+    for (int i = 0; i < 50 && shown(); ++i) {
+      s_.Key(XK_Escape);
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    const auto t0 = s_.Click(Add(at, o_.menu));
+    double ms = Ms(limit);
+    while (Clock::now() - t0 < limit) {
+      if (shown()) {
+        ms = Ms(Clock::now() - t0);
+        break;
+      }
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    if (!close) return ms;
+    s_.Key(XK_Escape);
+    // Gone again before the next click (bounded).
+    const auto t1 = Clock::now();
+    while (Clock::now() - t1 < std::chrono::seconds(5) && shown()) std::this_thread::sleep_for(milliseconds(10));
+    return ms;
+  }
+
+  Box Probe(Point at) const { return {at.x + o_.probe.x, at.y + o_.probe.y, o_.probe.w, o_.probe.h}; }
+  static Point Add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+
+ private:
+  Desk& s_;
+  const Options& o_;
+  std::vector<uint32_t> look_;
+};
+
+struct Result {
+  std::string name;
+  double menuMs = 0;
+  long peakKb = 0;
+  bool survived = false;
+  std::string note;
+  std::string clicks;  // each click's time (ms)
+};
+
+constexpr milliseconds kMenuLimit{10000};
+
+Result RunCase(const Options& o, Desk& screen, MenuProbe& probe, const Case& c, const std::string& url,
+               const std::string& log) {
+  Result r;
+  r.name = c.name;
+  Program program(o.program, url, log);
+  MemoryWatch memory(program.pid());
+  const Window w = screen.Find(o.window, std::chrono::seconds(20));
+  if (!w) {
+    r.note = "no window (" + program.HowEnded() + ")";
+    r.survived = program.Alive();
+    r.peakKb = memory.PeakKb();
+    return r;
+  }
+  // Clicks while the page loads and works, then a look at the end.
+  const auto start = Clock::now();
+  for (const int at : {800, 2500, 5000, 8000}) {
+    std::this_thread::sleep_until(start + milliseconds(at));
+    if (!program.Alive()) break;
+    // The pointer passes over the page first (hover rules).
+    const Point origin = screen.Origin(w);
+    screen.Move(MenuProbe::Add(origin, o.page));
+    const double ms = probe.Measure(w, kMenuLimit);
+    r.menuMs = std::max(r.menuMs, ms);
+    r.clicks += (r.clicks.empty() ? "" : " ") + std::to_string(static_cast<int>(ms));
+  }
+  std::this_thread::sleep_for(milliseconds(1000));
+  r.survived = program.Alive();
+  if (!r.survived) r.note = program.HowEnded();
+  r.peakKb = memory.PeakKb();
+  return r;
+}
+
+// The engine's page process killed: the notice shows, and the menu's
+// "Neu laden" brings the page back.
+Result RunKill(const Options& o, Desk& screen, MenuProbe& probe, const std::string& url, const std::string& log) {
+  Result r;
+  r.name = "the page process killed (SIGKILL)";
+  Program program(o.program, url, log);
+  MemoryWatch memory(program.pid());
+  const Window w = screen.Find(o.window, std::chrono::seconds(20));
+  if (!w) {
+    r.note = "no window";
+    return r;
+  }
+  const Point at = screen.Origin(w);
+  const Point page = MenuProbe::Add(at, o.page), notice = MenuProbe::Add(at, o.notice);
+  const auto waitFor = [&](const std::function<bool()>& f, milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (Clock::now() < until) {
+      if (f()) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+  };
+  const uint32_t green = 0x20a040;
+  if (!waitFor([&] { return screen.Pixel(page) == green; }, milliseconds(20000))) {
+    r.note = "the calm page never showed";
+    return r;
+  }
+  int victim = 0;
+  for (const auto& [pid, name] : bench::ProcessesBelow(program.pid()))
+    if (name.rfind("WebKitWebProc", 0) == 0) victim = pid;
+  if (!victim) {
+    r.note = "no page process found";
+    return r;
+  }
+  kill(victim, SIGKILL);
+  const auto t0 = Clock::now();
+  const bool told = waitFor([&] { return screen.Pixel(notice) != green; }, milliseconds(10000));
+  const double noticeMs = Ms(Clock::now() - t0);
+  r.menuMs = probe.Measure(w, kMenuLimit);
+  // The menu again, and its item that loads the page again.
+  std::this_thread::sleep_for(milliseconds(500));
+  const double again = probe.Measure(w, kMenuLimit, false);
+  screen.Click(MenuProbe::Add(at, o.item));
+  const bool back = waitFor([&] { return screen.Pixel(page) == green && screen.Pixel(notice) == green; },
+                            milliseconds(20000));
+  r.survived = program.Alive();
+  r.peakKb = memory.PeakKb();
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "notice %s after %.0f ms; page %s after reloading from the menu (%.0f ms)",
+                told ? "shown" : "NOT shown", noticeMs, back ? "back" : "NOT back", again);
+  r.note = buf;
+  if (!told || !back) r.survived = false;
+  return r;
+}
+
+std::pair<int, int> Pair(const char* s) {
+  int a = 0, b = 0;
+  std::sscanf(s, "%d,%d", &a, &b);
+  return {a, b};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  o.program = (std::filesystem::canonical("/proc/self/exe").parent_path() / "portal_engine_host").string() + " {url}";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--program" && more) {
+      o.program = argv[++i];
+    } else if (a == "--window" && more) {
+      o.window = argv[++i];
+    } else if (a == "--menu" && more) {
+      auto [x, y] = Pair(argv[++i]);
+      o.menu = {x, y};
+    } else if (a == "--item" && more) {
+      auto [x, y] = Pair(argv[++i]);
+      o.item = {x, y};
+    } else if (a == "--page" && more) {
+      auto [x, y] = Pair(argv[++i]);
+      o.page = {x, y};
+    } else if (a == "--notice" && more) {
+      auto [x, y] = Pair(argv[++i]);
+      o.notice = {x, y};
+    } else if (a == "--probe" && more) {
+      std::sscanf(argv[++i], "%d,%d,%d,%d", &o.probe.x, &o.probe.y, &o.probe.w, &o.probe.h);
+    } else if (a.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "unknown option %s (see the head of HostileBench.cpp)\n", a.c_str());
+      return 2;
+    } else {
+      o.cases.push_back(a);
+    }
+  }
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+    signal(sig, [](int s) {
+      // The program's group; the engine's processes end with their parent.
+      if (const int pid = gRunning.load(); pid > 0) {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+      }
+      _exit(128 + s);
+    });
+  bench::Xvfb xvfb;
+  const bool own = !std::getenv("KV_BENCH_DISPLAY");
+  const std::string display = xvfb.UseHere();
+  if (display.empty()) return 1;
+  pid_t wm = -1;
+  if (own) {
+    wm = fork();
+    if (wm == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(milliseconds(500));
+  }
+  Desk screen(display);
+  if (!screen.ok()) {
+    std::fprintf(stderr, "cannot open display %s\n", display.c_str());
+    return 1;
+  }
+  Pages pages;
+  const std::string logs = std::filesystem::temp_directory_path() / "portal_hostile";
+  std::filesystem::create_directories(logs);
+  std::printf("display %s; program: %s; logs in %s\n", display.c_str(), o.program.c_str(), logs.c_str());
+  MenuProbe probe(screen, o);
+  {
+    Program calm(o.program, pages.url("/calm"), logs + "/calm.log");
+    const Window w = screen.Find(o.window, std::chrono::seconds(20));
+    // The calm page shown (its green), or a few seconds for another program.
+    for (int i = 0; i < 100 && w && screen.Pixel(MenuProbe::Add(screen.Origin(w), o.page)) != 0x20a040; ++i)
+      std::this_thread::sleep_for(milliseconds(100));
+    std::this_thread::sleep_for(milliseconds(500));
+    if (!w || !probe.Learn(w)) {
+      std::fprintf(stderr, "the menu was not seen dropping down on the calm page (window %s)\n", w ? "found" : "not found");
+      return 1;
+    }
+  }
+  std::vector<Result> results;
+  const auto wanted = [&](const std::string& path) {
+    return o.cases.empty() || std::find(o.cases.begin(), o.cases.end(), path.substr(1)) != o.cases.end();
+  };
+  std::printf("%-36s %10s %12s %-8s %s\n", "case", "menu ms", "peak MiB", "survived", "clicks (ms)");
+  const auto print = [](const Result& r) {
+    std::printf("%-36s %10.0f %12.0f %-8s %s%s%s\n", r.name.c_str(), r.menuMs, r.peakKb / 1024.0,
+                r.survived ? "yes" : "NO", r.clicks.c_str(), r.note.empty() ? "" : "  ", r.note.c_str());
+    std::fflush(stdout);
+  };
+  for (const Case& c : kCases) {
+    if (!wanted(c.path)) continue;
+    results.push_back(RunCase(o, screen, probe, c, pages.url(c.path), logs + c.path + ".log"));
+    print(results.back());
+  }
+  if (wanted("/kill")) {
+    results.push_back(RunKill(o, screen, probe, pages.url("/calm"), logs + "/kill.log"));
+    print(results.back());
+  }
+  double worstMenu = 0;
+  long worstKb = 0;
+  int lost = 0;
+  for (const Result& r : results) {
+    worstMenu = std::max(worstMenu, r.menuMs);
+    worstKb = std::max(worstKb, r.peakKb);
+    lost += !r.survived;
+  }
+  std::printf("worst menu time: %.0f ms (target 1000)\n", worstMenu);
+  std::printf("worst peak memory: %.0f MiB (target 1024)\n", worstKb / 1024.0);
+  std::printf("cases lost: %d of %zu\n", lost, results.size());
+  if (wm > 0) {
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+  }
+  return worstMenu <= 1000 && worstKb < 1024 * 1024 && lost == 0 ? 0 : 1;
+}

@@ -1,0 +1,100 @@
+#include "platform/webengine/EngineContext.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/webengine/PageMemoryWatch.h"
+
+namespace webengine {
+
+namespace {
+
+struct Cuts {
+  std::mutex m;
+  std::map<std::string, FetchEnd> last;  // by address, the fetches cut lately
+};
+
+Cuts& C() {
+  static Cuts* c = new Cuts;  // told from the proxy's threads until the end
+  return *c;
+}
+
+PageMemoryWatch*& Watch() {
+  static PageMemoryWatch* w = nullptr;
+  return w;
+}
+
+FetchProxy*& Proxy() {
+  static FetchProxy* p = nullptr;
+  return p;
+}
+
+WebKitMemoryPressureSettings* Limits(unsigned mib) {
+  WebKitMemoryPressureSettings* m = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(m, mib);
+  // Caches are dropped from a third of the limit on, harder from a half;
+  // a process past the whole limit is ended. Looked at twice a second, as a
+  // page's script can allocate hundreds of MiB in a second.
+  webkit_memory_pressure_settings_set_conservative_threshold(m, 0.33);
+  webkit_memory_pressure_settings_set_strict_threshold(m, 0.5);
+  webkit_memory_pressure_settings_set_kill_threshold(m, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(m, 0.5);
+  return m;
+}
+
+}  // namespace
+
+WebKitWebContext* MakeEngineContext(std::string* why) {
+  auto* proxy = new FetchProxy(FetchRules{});  // lives as long as the engine
+  if (!proxy->port()) {
+    delete proxy;
+    if (why) *why = "the engine's proxy could not listen";
+    return nullptr;
+  }
+  Proxy() = proxy;
+  // Lives as long as the engine, watching its page processes.
+  Watch() = new PageMemoryWatch("WebKitWebProc", kPageMemoryMiB);
+  proxy->OnEnd([](const std::string& target, FetchEnd end) {
+    std::lock_guard<std::mutex> l(C().m);
+    if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled) {
+      if (C().last.size() > 256) C().last.clear();
+      C().last[target] = end;
+    } else {
+      C().last.erase(target);
+    }
+  });
+
+  WebKitMemoryPressureSettings* network = Limits(kNetworkMemoryMiB);
+  webkit_website_data_manager_set_memory_pressure_settings(network);
+  webkit_memory_pressure_settings_free(network);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+  const std::string uri = "http://127.0.0.1:" + std::to_string(proxy->port());
+  const char* const none[] = {nullptr};
+  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(uri.c_str(), none);
+  webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+  webkit_network_proxy_settings_free(settings);
+  WebKitMemoryPressureSettings* page = Limits(kPageMemoryMiB);
+  auto* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", page, nullptr));
+  webkit_memory_pressure_settings_free(page);
+  g_object_unref(data);
+  return context;
+}
+
+FetchProxy* EngineProxy() { return Proxy(); }
+
+unsigned PagesEndedForMemory() { return Watch() ? Watch()->Ended() : 0; }
+
+std::string CutReason(const std::string& url) {
+  std::lock_guard<std::mutex> l(C().m);
+  const auto it = C().last.find(url);
+  if (it == C().last.end()) return {};
+  switch (it->second) {
+    case FetchEnd::TooLarge: return "too large";
+    case FetchEnd::Overdue: return "not complete in time";
+    case FetchEnd::Stalled: return "too slow";
+    default: return {};
+  }
+}
+
+}  // namespace webengine
