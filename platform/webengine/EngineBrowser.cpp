@@ -289,6 +289,14 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
   if (status > 0)
     SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + std::to_string(status) + ".",
                   "The page could not be loaded: the server reports error " + std::to_string(status) + "."));
+  else if (reason == kCutTooLarge)
+    SetNotice(Say("Die Seite wurde nicht geladen: sie ist größer, als das Programm lädt.",
+                  "The page was not loaded: it is larger than the program loads."));
+  else if (reason == kCutOverdue)
+    SetNotice(Say("Die Seite wurde nicht geladen: sie kam nicht in der erlaubten Zeit.",
+                  "The page was not loaded: it did not arrive in the time allowed."));
+  else if (reason == kCutTooSlow)
+    SetNotice(Say("Die Seite wurde nicht geladen: sie kam zu langsam.", "The page was not loaded: it arrived too slowly."));
   else
     SetNotice(Say("Die Seite konnte nicht geladen werden: der Server ist nicht erreichbar (" + reason + ").",
                   "The page could not be loaded: the server cannot be reached (" + reason + ")."));

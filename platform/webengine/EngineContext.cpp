@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/webengine/EngineView.h"
 #include "platform/webengine/PageMemoryWatch.h"
 
 namespace webengine {
@@ -90,9 +91,9 @@ std::string CutReason(const std::string& url) {
   const auto it = C().last.find(url);
   if (it == C().last.end()) return {};
   switch (it->second) {
-    case FetchEnd::TooLarge: return "too large";
-    case FetchEnd::Overdue: return "not complete in time";
-    case FetchEnd::Stalled: return "too slow";
+    case FetchEnd::TooLarge: return kCutTooLarge;
+    case FetchEnd::Overdue: return kCutOverdue;
+    case FetchEnd::Stalled: return kCutTooSlow;
     default: return {};
   }
 }

@@ -24,6 +24,12 @@ struct Navigation {
   bool frame = false;      // in a frame of the page, not the page itself
 };
 
+// The reasons EngineClient::Failed gives for loads the program's download
+// rules ended.
+inline constexpr const char* kCutTooLarge = "too large";
+inline constexpr const char* kCutOverdue = "not complete in time";
+inline constexpr const char* kCutTooSlow = "too slow";
+
 // What the engine tells its host.
 class EngineClient {
  public:

@@ -25,7 +25,7 @@ TEST_F(EngineTest, APageAnnouncedPastThePageCapFailsAndTheNextPageLoads) {
   LoadAndWait(url);
   EXPECT_TRUE(Has("failed 0 " + url)) << testing::PrintToString(rec.events);
   ASSERT_FALSE(rec.reasons.empty());
-  EXPECT_EQ(rec.reasons.back(), "too large");
+  EXPECT_EQ(rec.reasons.back(), webengine::kCutTooLarge);
   endless.stop();
   serving.join();
 
