@@ -1,0 +1,41 @@
+// How the cost of a piece of work grows with its input: the work is run at
+// sizes n and 4n and the ratio of their processor times returned. Linear work
+// gives about 4, n log n a little more, quadratic work 16; a test fails above
+// kMaxGrowth, so that such a regression fails on any machine, however fast
+// or busy (processor time of this process, the best of a few runs).
+#pragma once
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace kvbase {
+
+inline constexpr double kMaxGrowth = 6.0;
+
+inline double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// prepare(size) does the untimed set-up and returns the work to time (a
+// callable without arguments). Choose n so that the work at n takes at
+// least some tens of milliseconds, or the timer's grain dominates.
+template <class Prepare>
+double GrowthRatio(size_t n, Prepare prepare, int runs = 3) {
+  const auto best = [&](size_t size) {
+    double least = 1e300;
+    for (int i = 0; i < runs; ++i) {
+      auto work = prepare(size);
+      const double start = ProcessSeconds();
+      work();
+      least = std::min(least, ProcessSeconds() - start);
+    }
+    return std::max(least, 1e-6);
+  };
+  return best(4 * n) / best(n);
+}
+
+}  // namespace kvbase
