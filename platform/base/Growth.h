@@ -25,17 +25,17 @@ inline double ProcessSeconds() {
 // least some tens of milliseconds, or the timer's grain dominates.
 template <class Prepare>
 double GrowthRatio(size_t n, Prepare prepare, int runs = 3) {
-  const auto best = [&](size_t size) {
-    double least = 1e300;
-    for (int i = 0; i < runs; ++i) {
-      auto work = prepare(size);
+  // The sizes take turns, so that a busy moment of the machine or a cold
+  // cache weighs on both alike.
+  double least[2] = {1e300, 1e300};
+  for (int i = 0; i < runs; ++i)
+    for (int k = 0; k < 2; ++k) {
+      auto work = prepare(k == 0 ? n : 4 * n);
       const double start = ProcessSeconds();
       work();
-      least = std::min(least, ProcessSeconds() - start);
+      least[k] = std::min(least[k], ProcessSeconds() - start);
     }
-    return std::max(least, 1e-6);
-  };
-  return best(4 * n) / best(n);
+  return least[1] / std::max(least[0], 1e-6);
 }
 
 }  // namespace kvbase

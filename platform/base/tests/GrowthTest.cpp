@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
-#include <vector>
 
 namespace {
 
@@ -12,9 +10,7 @@ TEST(Growth, TellsLinearFromQuadraticWork) {
   volatile size_t sink = 0;
   const auto linear = [&](size_t n) {
     return [&sink, n] {
-      std::vector<size_t> v(n * 64);
-      std::iota(v.begin(), v.end(), size_t{0});
-      for (size_t x : v) sink = sink + x;
+      for (size_t i = 0; i < n * 64; ++i) sink = sink + (i ^ n);
     };
   };
   const auto quadratic = [&](size_t n) {
@@ -23,8 +19,8 @@ TEST(Growth, TellsLinearFromQuadraticWork) {
         for (size_t j = 0; j < n; ++j) sink = sink + (i ^ j);
     };
   };
-  EXPECT_LT(kvbase::GrowthRatio(200000, linear), kvbase::kMaxGrowth);
-  EXPECT_GT(kvbase::GrowthRatio(1500, quadratic), kvbase::kMaxGrowth);
+  EXPECT_LT(kvbase::GrowthRatio(100000, linear), kvbase::kMaxGrowth);
+  EXPECT_GT(kvbase::GrowthRatio(800, quadratic), kvbase::kMaxGrowth);
 }
 
 }  // namespace
