@@ -38,21 +38,26 @@ class Recorder : public webengine::EngineClient {
     events.push_back(std::string(top ? "page " : "frame ") + url);
   }
   void Finished(const std::string& url) override { events.push_back("finished " + url); }
-  void Failed(const std::string& url, int status, const std::string& reason) override {
+  void Failed(const std::string& url, int status, const std::string& reason, webengine::FailCause cause) override {
     events.push_back("failed " + std::to_string(status) + " " + url);
     reasons.push_back(reason);
+    causes.push_back(cause);
   }
   void NotShown(const std::string& url, const std::string& type) override {
     events.push_back("not shown " + type + " " + url);
   }
   void Damaged() override { ++damages; }
-  void ProcessGone(const std::string& reason) override { events.push_back("gone " + reason); }
+  void ProcessGone(webengine::PageEnd why) override {
+    static const char* const names[] = {"crashed", "memory", "unresponsive", "ended"};
+    events.push_back(std::string("gone ") + names[static_cast<int>(why)]);
+  }
   void ObserverMessage(const std::string& json) override { messages.push_back(json); }
 
   // Decides each navigation; null lets all through.
   std::function<bool(const webengine::Navigation&)> decide;
   std::vector<webengine::Navigation> navigations;
   std::vector<std::string> events, reasons, messages;
+  std::vector<webengine::FailCause> causes;
   int damages = 0;
 };
 
