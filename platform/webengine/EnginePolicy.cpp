@@ -95,9 +95,9 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     self->refusedStatus = 0;
     self->refusedUrl.clear();
     self->provisional = true;
-    self->processGone = false;
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->provisional = false;
+    self->committed = true;
     self->Later([url](Impl& s) { s.client.Committed(url); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->provisional = false;
@@ -166,7 +166,7 @@ void OnGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer d
   if (ended != endedForMemory && reason == WEBKIT_WEB_PROCESS_CRASHED) reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
   endedForMemory = ended;
   self->provisional = false;
-  self->processGone = true;
+  self->committed = false;
   self->pingSent = 0;
   self->unresponsiveSince = 0;
   const bool unresponsive = self->endedUnresponsive;
@@ -239,7 +239,7 @@ void OnPong(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 // Twice a second: a script round trip in the program's own world is to
-// come back within kUnresponsiveMs, and the engine's own view of the
+// come back within the limit, and the engine's own view of the
 // process is to say it answers. A process held by a script's box waits for
 // the person, not stuck; a program that was itself held (a tick late)
 // gives the process its time again.
@@ -249,7 +249,7 @@ gboolean OnHealthTick(gpointer data) {
   const bool late = m.lastTick && now - m.lastTick > 4 * int64_t{kHealthTick} * 1000;
   m.lastTick = now;
   // No page, no process (a probe would start one).
-  if (!webkit_web_view_get_uri(m.view) || m.processGone) return G_SOURCE_CONTINUE;
+  if (!m.committed) return G_SOURCE_CONTINUE;
   if (m.waiting > 0 || late) {
     if (m.pingSent) m.pingSent = now;
     m.unresponsiveSince = 0;
@@ -259,7 +259,7 @@ gboolean OnHealthTick(gpointer data) {
     m.unresponsiveSince = 0;
   else if (!m.unresponsiveSince)
     m.unresponsiveSince = now;
-  const int64_t limit = kUnresponsiveMs * 1000;
+  const int64_t limit = int64_t{Shared().unresponsiveMs} * 1000;
   if ((m.pingSent && now - m.pingSent > limit) || (m.unresponsiveSince && now - m.unresponsiveSince > limit)) {
     m.pingSent = 0;
     m.unresponsiveSince = 0;

@@ -27,7 +27,7 @@ class Held {
       : refuse_(std::move(refuse)), release_(std::move(release)) {}
   ~Held() {
     if (!done_ && refuse_) refuse_();
-    if (release_) release_();
+    Release();
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
@@ -36,6 +36,13 @@ class Held {
     if (done_) return false;
     done_ = true;
     return true;
+  }
+  // Once answered: lets go of the engine's object (the answer may be kept).
+  void Release() {
+    if (!release_) return;
+    auto release = std::move(release_);
+    release_ = nullptr;
+    release();
   }
 
  private:
@@ -79,6 +86,7 @@ gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointe
     if (kind == ScriptBox::Confirm || kind == ScriptBox::Leave) webkit_script_dialog_confirm_set_confirmed(dialog, ok);
     // A prompt left without OK gives the page null.
     if (kind == ScriptBox::Prompt && ok) webkit_script_dialog_prompt_set_text(dialog, text.c_str());
+    held->Release();
   };
   self->Later([box, answer](Impl& s) { s.client.ScriptBoxAsked(box, answer); });
   return TRUE;
@@ -107,6 +115,7 @@ gboolean OnOptionMenu(WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*, GdkRect
     if (!held->Take()) return;
     if (index >= 0 && static_cast<guint>(index) < n) webkit_option_menu_activate_item(menu, static_cast<guint>(index));
     webkit_option_menu_close(menu);
+    held->Release();
   };
   self->Later([list, answer](Impl& s) { s.client.OptionListAsked(list, answer); });
   return TRUE;
@@ -122,12 +131,13 @@ gboolean OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoint
     if (!held->Take()) return;
     if (paths.empty()) {
       webkit_file_chooser_request_cancel(request);
-      return;
+    } else {
+      std::vector<const gchar*> list;
+      for (const auto& p : paths) list.push_back(p.c_str());
+      list.push_back(nullptr);
+      webkit_file_chooser_request_select_files(request, list.data());
     }
-    std::vector<const gchar*> list;
-    for (const auto& p : paths) list.push_back(p.c_str());
-    list.push_back(nullptr);
-    webkit_file_chooser_request_select_files(request, list.data());
+    held->Release();
   };
   self->Later([several, answer](Impl& s) { s.client.FilesAsked(several, answer); });
   return TRUE;
@@ -153,16 +163,23 @@ gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* reques
   g_object_ref(request);
   auto held = std::make_shared<Held>([request] { webkit_authentication_request_cancel(request); },
                                      [request] { g_object_unref(request); });
-  const auto answer = [held, request](bool ok, const std::string& user, const std::string& password) {
+  // A login refused for the page itself ends its load with the server's
+  // refusal (the engine would end it as stopped, telling nothing).
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool page = self->provisional;
+  const auto answer = [held, request, page, url = std::string(uri ? uri : ""), weak = self->weak_from_this()](
+                          bool ok, const std::string& user, const std::string& password) {
     if (!held->Take()) return;
-    if (!ok) {
+    if (ok) {
+      WebKitCredential* credential =
+          webkit_credential_new(user.c_str(), password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
+      webkit_authentication_request_authenticate(request, credential);
+      webkit_credential_free(credential);
+    } else {
       webkit_authentication_request_cancel(request);
-      return;
+      if (auto s = weak.lock(); s && page) s->Later([url](Impl& v) { v.client.Failed(url, 401, "HTTP 401", FailCause::Other); });
     }
-    WebKitCredential* credential =
-        webkit_credential_new(user.c_str(), password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
-    webkit_authentication_request_authenticate(request, credential);
-    webkit_credential_free(credential);
+    held->Release();
   };
   self->Later([login, answer](Impl& s) { s.client.LoginAsked(login, answer); });
   return TRUE;

@@ -96,6 +96,8 @@ bool EngineView::Start(std::string* why) {
 
 bool EngineView::Sandboxed() { return Shared().sandboxed; }
 
+void EngineView::SetUnresponsiveLimit(int milliseconds) { Shared().unresponsiveMs = milliseconds; }
+
 void EngineView::SetObserverScript(const std::string& script) { Shared().observerScript = script; }
 
 // How pages look where they leave it open, set to what portal pages are

@@ -61,6 +61,10 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Camera and microphone are refused: without the engine's capture, a
+  // page's request is refused at once instead of waiting on devices.
+  webkit_settings_set_enable_media_stream(settings, FALSE);
+  webkit_settings_set_enable_webrtc(settings, FALSE);
   SetPageLook(settings);
   // Characters reach the engine already composed by the program's input;
   // an input method of the desktop would hold the first keys back.

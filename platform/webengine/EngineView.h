@@ -200,6 +200,9 @@ class EngineView {
   void KillProcess();
   // Whether the page processes run in the engine's sandbox.
   static bool Sandboxed();
+  // How long a page process may go without answering before it is ended
+  // (5 s; tests shorten it).
+  static void SetUnresponsiveLimit(int milliseconds);
 
   struct Impl;  // the engine's objects; defined where GTK is included
 

@@ -26,6 +26,8 @@ struct EngineShared {
   std::string observerScript;
   // Page processes are confined by the engine's sandbox (bubblewrap).
   bool sandboxed = false;
+  // A page process that has not answered for this long is ended.
+  int unresponsiveMs = 5000;
 };
 EngineShared& Shared();
 
@@ -35,8 +37,6 @@ inline constexpr const char* kFrameHandler = "kvFrame";
 inline constexpr const char* kObserverHandler = "kvObserver";
 inline constexpr const char* kResendHandler = "kvResend";
 
-// A page process that has not answered for this long is ended.
-inline constexpr int64_t kUnresponsiveMs = 4000;
 
 struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   explicit Impl(EngineClient& c) : client(c) {}
@@ -65,7 +65,9 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   int64_t pingSent = 0;  // monotonic µs of the unanswered probe, 0 for none
   int64_t unresponsiveSince = 0;
   int64_t lastTick = 0;
-  bool processGone = false;  // until the next load starts one
+  // A page committed in the view's process since it started (before that,
+  // the process may still be starting).
+  bool committed = false;
   bool endedUnresponsive = false;
   int waiting = 0;  // requests of the page that hold its process (a script dialog)
 
