@@ -206,3 +206,4 @@ TEST_F(PageRequestsTest, APageWaitingForABoxIsNotEnded) {
 
 }  // namespace
 }  // namespace enginetest
+
