@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "EngineFixture.h"
 #include "platform/webengine/GlibPump.h"
@@ -207,3 +210,45 @@ TEST_F(PageRequestsTest, APageWaitingForABoxIsNotEnded) {
 }  // namespace
 }  // namespace enginetest
 
+
+namespace enginetest {
+namespace {
+
+std::string StatusField(int pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field + ":", 0) == 0) {
+      const size_t v = line.find_first_not_of(" \t", field.size() + 1);
+      return v == std::string::npos ? std::string() : line.substr(v);
+    }
+  return {};
+}
+
+// The page processes of this program run in bubblewrap with a system call
+// filter, where bubblewrap can start.
+TEST_F(EngineTest, PageProcessesRunInTheSandbox) {
+  if (!webengine::EngineView::Sandboxed()) GTEST_SKIP() << "bubblewrap cannot start here";
+  server().Serve("/s", "<html><body>s</body></html>");
+  LoadAndWait(server().url("/s"));
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int pid = std::stoi(name);
+    if (StatusField(pid, "Name").rfind("WebKitWebProc", 0) != 0) continue;
+    // Ours: this program is among its ancestors.
+    bool ours = false;
+    for (int p = pid; p > 1 && !ours;) {
+      p = std::atoi(StatusField(p, "PPid").c_str());
+      ours = p == getpid();
+    }
+    if (!ours) continue;
+    ++pages;
+    EXPECT_EQ(StatusField(std::atoi(StatusField(pid, "PPid").c_str()), "Name"), "bwrap");
+    EXPECT_EQ(StatusField(pid, "Seccomp"), "2");
+  }
+  EXPECT_GT(pages, 0);
+}
+
+}  // namespace
+}  // namespace enginetest
