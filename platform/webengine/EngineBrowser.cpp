@@ -280,7 +280,8 @@ void EngineBrowser::Progress(double fraction) {
 
 void EngineBrowser::ProcessGone(PageEnd why) {
   requested_ = false;
-  failed_ = true;
+  // A load the process took with it is over: no progress stays shown.
+  ProgressChange(-1, 100);
   switch (why) {
     case PageEnd::Unresponsive:
       SetNotice(Say("Die Seite antwortete nicht mehr und wurde beendet. Bitte die Seite neu laden.",

@@ -127,7 +127,7 @@ void PageBoxForm::Design() {
   }
   if (spec_.offerStop) {
     stop = Add<forms::CheckBox>("Stop");
-    stop->SetCaption(en ? "Show no more boxes of this page" : "Keine weiteren Meldungen dieser Seite anzeigen");
+    stop->SetCaption(en ? "Show &no more boxes of this page" : "&Keine weiteren Meldungen dieser Seite anzeigen");
     stop->Move(kMargin, y, innerW - 2 * kMargin, 20);
     y += 20 + kMargin;
   }

@@ -57,7 +57,7 @@ TEST_F(EngineBrowserTest, ScriptBoxesAreOursAndALoopOfThemCanBeStopped) {
   });
   forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
     ASSERT_NE(box.stop, nullptr);
-    EXPECT_EQ(box.stop->Caption(), "Keine weiteren Meldungen dieser Seite anzeigen");
+    EXPECT_EQ(box.stop->Caption(), "&Keine weiteren Meldungen dieser Seite anzeigen");
     box.stop->SetValue(1);
     box.Answer(true);
   });
