@@ -764,12 +764,14 @@ Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages
     r.clicks += (r.clicks.empty() ? "" : " ") + std::to_string(static_cast<int>(ms));
   }
   const Point at = screen.Origin(w);
-  const Point page = MenuProbe::Add(at, o.page), notice = MenuProbe::Add(at, o.notice);
+  // The strip's right end, where no text of a notice reaches.
+  const Point page = MenuProbe::Add(at, o.page), notice = MenuProbe::Add(at, {o.page.x + 330, o.notice.y});
   const bool told = waitFor([&] { return screen.Pixel(notice) == kNoticeColour; }, milliseconds(2000));
   // The next navigation: the menu's item that navigates anew, answered calm.
   pages.SetCalm(true);
   screen.Move(page);
-  std::this_thread::sleep_for(milliseconds(200));
+  // A click right after a menu closed is the closing's own.
+  std::this_thread::sleep_for(milliseconds(700));
   const double again = probe.Measure(w, kMenuLimit, false);
   r.menuMs = std::max(r.menuMs, again);
   screen.Click(MenuProbe::Add(at, o.home));

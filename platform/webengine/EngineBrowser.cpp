@@ -6,7 +6,7 @@
 #include <span>
 #include <sstream>
 
-#include "PageScripts.h"
+#include "platform/webengine/scripts/PageScripts.h"
 #include "platform/commdlg/CommDlg.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/webengine/Address.h"
@@ -74,7 +74,7 @@ unsigned KeysymOf(int vk) {
 }  // namespace
 
 EngineBrowser::EngineBrowser() {
-  EngineView::SetObserverScript(scripts::k_observer);
+  EngineView::SetObserverScript(scripts::Observer());
   if (EngineView::Start(nullptr)) view_ = std::make_unique<EngineView>(*this, 1, 1);
 }
 
@@ -459,7 +459,7 @@ void EngineBrowser::PlaceObjects() {
     if (site->Visible() != shown) site->SetVisible(shown);
   }
   if (!hosted.empty() && view_) {
-    std::string script = scripts::k_host_objects;
+    std::string script = scripts::HostObjects();
     script.replace(script.find("%s"), 2, hosted);
     view_->RunScript(script, true);
   }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "PageScripts.h"
+#include "platform/webengine/scripts/PageScripts.h"
 #include "platform/webengine/EngineContext.h"
 #include "platform/webengine/EngineViewImpl.h"
 
@@ -358,7 +358,7 @@ void EngineView::NavigateFrame(const std::string& from, const std::string& to, s
   g_variant_builder_add(&args, "{sv}", "from", g_variant_new_string(from.c_str()));
   g_variant_builder_add(&args, "{sv}", "to", g_variant_new_string(to.c_str()));
   auto* call = new FrameCall{impl_, std::move(done)};
-  webkit_web_view_call_async_javascript_function(impl_->view, scripts::k_navigate_frame, -1,
+  webkit_web_view_call_async_javascript_function(impl_->view, scripts::NavigateFrame(), -1,
                                                  g_variant_builder_end(&args), kWorld, nullptr, nullptr,
                                                  OnFrameNavigated, call);
 }

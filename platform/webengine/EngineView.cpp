@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PageScripts.h"
+#include "platform/webengine/scripts/PageScripts.h"
 #include "platform/webengine/EngineViewImpl.h"
 
 namespace webengine {
@@ -44,7 +44,7 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   webkit_user_content_manager_register_script_message_handler_in_world(content, kObserverHandler, kWorld);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kResendHandler, kWorld);
   // Apart, so that a fault in the observer leaves the frames' reports.
-  std::vector<std::string> userScripts{scripts::k_frames, scripts::k_resend};
+  std::vector<std::string> userScripts{scripts::FrameReport(), scripts::Resend()};
   if (!s.observerScript.empty()) userScripts.push_back(kObserverPrelude + s.observerScript + "\n})();");
   for (const std::string& script : userScripts) {
     WebKitUserScript* user = webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,

@@ -88,20 +88,21 @@ TEST_F(EngineBrowserTest, ALoginIsAskedInOurBoxWithThePasswordHidden) {
     EXPECT_EQ(box.Spec().kind, webengine::PageBoxSpec::Login);
     ASSERT_NE(box.field, nullptr);
     ASSERT_NE(box.secret, nullptr);
-    box.field->SetText("anna");
+    box.field->SetText("berta");
     // Typed into the hidden field as a person types.
     box.secret->SetFocus();
-    for (char32_t c : std::u32string(U"gehei")) win::InjectChar(c);
+    for (char32_t c : std::u32string(U"Kennwor")) win::InjectChar(c);
     win::InjectChar(U'x');
     win::InjectKey(win::VK_BACK, true);
     win::InjectKey(win::VK_BACK, false);
-    win::InjectChar(U'm');
+    win::InjectChar(U't');
     win::DoEvents();
-    EXPECT_EQ(box.secret->Text(), "geheim");
+    EXPECT_EQ(box.secret->Text(), "Kennwort");
     box.Answer(true);
   });
   server().Serve("/intern2", "<html><head><title>innen</title></head></html>");
-  server().RequireLogin("/intern2", "anna", "geheim");
+  // Its own name and password: the engine keeps logins for the session.
+  server().RequireLogin("/intern2", "berta", "Kennwort");
   web->Navigate2(server().url("/intern2"));
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "innen"; })) << testing::PrintToString(events);
 }
