@@ -9,6 +9,12 @@
 // give the worst figures against the targets (menu within 1 s, under 1 GB,
 // no crash). A last case kills the engine's page process (SIGKILL): the
 // notice must show and "Neu laden" from the menu must bring the page back.
+// The page requests (printing, an alert loop, an endless script, a reload
+// loop, a project-link loop, 401 and 403/407 logins) are answered as a
+// person would (a box's Return, its "no more boxes" check box by Alt+K, a
+// login box's Escape); each prints the worst menu time throughout, whether
+// the notice strip showed, and whether the next navigation ("Zur
+// Startseite", answered with the calm page from then on) worked.
 //
 //   bench_portal_hostile [options] [case ...]
 //     --program "CMD ARG {url}"  the program to start ({url}: the case's
@@ -20,6 +26,7 @@
 //     --probe X,Y,W,H            a part of the dropped-down menu (window pixels)
 //     --page X,Y                 a point of the page below the menu
 //     --notice X,Y               a point of the browser's notice strip
+//     --home X,Y                 the menu's item that navigates anew
 //   KV_BENCH_DISPLAY=:N uses a running display (with its window manager);
 //   without it a private Xvfb and openbox are started.
 // The menu's look is learnt on a calm page first, so another program only
@@ -80,6 +87,7 @@ struct Options {
   Box probe{8, 48, 96, 34};
   Point page{600, 400};
   Point notice{300, 55};
+  Point home{40, 78};
   std::vector<std::string> cases;
 };
 
@@ -158,7 +166,38 @@ class Pages {
         rs.set_content(body, "text/html; charset=utf-8");
       });
     };
-    html("/calm", Page("", "<div style='position:fixed;inset:0;background:#20a040'></div>"));
+    const std::string calm = Page("", "<div style='position:fixed;inset:0;background:#20a040'></div>");
+    html("/calm", calm);
+    // The page requests: each answers the calm page once the harness
+    // switched to it, so that the next navigation shows whether it works.
+    const auto request = [this, calm](const std::string& path, const std::function<void(const Request&, Response&)>& f) {
+      svr_.Get(path, [this, calm, f](const Request& rq, Response& rs) {
+        if (calm_) return rs.set_content(calm, "text/html; charset=utf-8");
+        f(rq, rs);
+      });
+    };
+    const auto hostile = [&](const std::string& path, const std::string& body) {
+      request(path, [body](const Request&, Response& rs) { rs.set_content(body, "text/html; charset=utf-8"); });
+    };
+    hostile("/print", Page("", "<p>Drucken</p><script>window.print();</script>"));
+    hostile("/alert-loop", Page("", "<p>Meldungen</p><script>for (var i = 0; ; ++i) alert('Meldung ' + i);</script>"));
+    hostile("/endless-script", Page("", "<p>Ohne Ende</p><script>while (true) {}</script>"));
+    hostile("/reload-loop", Page("<meta http-equiv=refresh content=0>", "<p>Neu</p><script>location.reload();</script>"));
+    hostile("/project-loop", Page("", "<p>Projekte</p><script>var n = 0;"
+                                      "setInterval(function () { location.href = '/haus' + (n++) + '.ZUV'; }, 300);</script>"));
+    svr_.Get(R"(/haus\d+\.ZUV)", [](const Request&, Response& rs) {
+      rs.set_content(std::string(4096, 'x'), "application/octet-stream");
+    });
+    request("/login", [](const Request&, Response& rs) {
+      rs.status = 401;
+      rs.set_header("WWW-Authenticate", "Basic realm=\"Portal\"");
+      rs.set_content("<p>Anmeldung</p>", "text/html");
+    });
+    request("/proxy-login", [](const Request&, Response& rs) {
+      rs.status = 407;
+      rs.set_header("Proxy-Authenticate", "Basic realm=\"Proxy\"");
+      rs.set_content("<p>Proxy</p>", "text/html");
+    });
     html("/long-selector",
          Page("<link rel=stylesheet href='/long-selector.css'>", Nest(40, 200, "<span>Zimmer</span>")));
     const std::string longSelector = "html" + Repeat(" div", 20000) + " span{color:red}";
@@ -224,6 +263,8 @@ class Pages {
     thread_.join();
   }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  // From now on the page requests answer with the calm page.
+  void SetCalm(bool calm) { calm_ = calm; }
 
  private:
   // True once the server stops.
@@ -237,6 +278,7 @@ class Pages {
   std::mutex m_;
   std::condition_variable cv_;
   bool stop_ = false;
+  std::atomic<bool> calm_{false};
 };
 
 struct Case {
@@ -381,6 +423,8 @@ class Desk {
     }
     return 0;
   }
+  // The window titled `name` now, or 0.
+  Window FindNow(const std::string& name) { return Search(DefaultRootWindow(d_), name); }
   Point Origin(Window w) {
     int x = 0, y = 0;
     Window child;
@@ -417,6 +461,15 @@ class Desk {
   }
   void Move(Point p) {
     XTestFakeMotionEvent(d_, -1, p.x, p.y, CurrentTime);
+    XFlush(d_);
+  }
+  // A key with a modifier held (Alt+K).
+  void Chord(KeySym modifier, KeySym k) {
+    const KeyCode m = XKeysymToKeycode(d_, modifier), code = XKeysymToKeycode(d_, k);
+    XTestFakeKeyEvent(d_, m, True, CurrentTime);
+    XTestFakeKeyEvent(d_, code, True, CurrentTime);
+    XTestFakeKeyEvent(d_, code, False, CurrentTime);
+    XTestFakeKeyEvent(d_, m, False, CurrentTime);
     XFlush(d_);
   }
   void Key(KeySym k) {
@@ -475,8 +528,13 @@ class MenuProbe {
       s_.Key(XK_Escape);
       std::this_thread::sleep_for(milliseconds(700));
       const auto after = s_.Grab(probe);
-      if (steady && Differences(look_, before) > look_.size() / 4 && Differences(after, before) <= look_.size() / 50)
+      if (steady && Differences(look_, before) > look_.size() / 4 && Differences(after, before) <= look_.size() / 50) {
+        // Only the menu's own pixels count: what the page or a notice shows
+        // beside it does not.
+        mask_.assign(look_.size(), false);
+        for (size_t i = 0; i < look_.size(); ++i) mask_[i] = look_[i] != before[i];
         return true;
+      }
     }
     return false;
   }
@@ -486,7 +544,17 @@ class MenuProbe {
   double Measure(Window w, milliseconds limit, bool close = true) {
     const Point at = s_.Origin(w);
     const Box probe = Probe(at);
-    const auto shown = [&] { return Differences(s_.Grab(probe), look_) <= look_.size() / 50; };
+    const auto shown = [&] {
+      const auto now = s_.Grab(probe);
+      if (now.size() != look_.size()) return false;
+      size_t menu = 0, differ = 0;
+      for (size_t i = 0; i < now.size(); ++i)
+        if (mask_[i]) {
+          ++menu;
+          differ += now[i] != look_[i];
+        }
+      return differ <= menu / 50;
+    };
     // Closed first, so that what is timed is this click's menu.
     for (int i = 0; i < 50 && shown(); ++i) {
       s_.Key(XK_Escape);
@@ -516,6 +584,7 @@ class MenuProbe {
   Desk& s_;
   const Options& o_;
   std::vector<uint32_t> look_;
+  std::vector<bool> mask_;  // the pixels the menu itself draws
 };
 
 struct Result {
@@ -616,6 +685,107 @@ Result RunKill(const Options& o, Desk& screen, MenuProbe& probe, const std::stri
   return r;
 }
 
+// A page's request, and how a person answers the boxes it brings.
+struct RequestCase {
+  const char* name;
+  const char* path;
+  enum Boxes { NoBoxes, StopLoop, CancelLogin } boxes = NoBoxes;
+};
+
+const RequestCase kRequestCases[] = {
+    {"print", "/print"},
+    {"an alert loop", "/alert-loop", RequestCase::StopLoop},
+    {"an endless script", "/endless-script"},
+    {"a reload loop", "/reload-loop"},
+    {"a project-link loop (.ZUV, 300 ms)", "/project-loop"},
+    {"401 (login box, cancelled)", "/login", RequestCase::CancelLogin},
+    {"407", "/proxy-login"},
+};
+
+constexpr uint32_t kNoticeColour = 0xFFFFE1;
+constexpr uint32_t kCalmColour = 0x20a040;
+
+Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages, const RequestCase& c,
+                  const std::string& log) {
+  Result r;
+  r.name = c.name;
+  pages.SetCalm(false);
+  Program program(o.program, pages.url(c.path), log);
+  MemoryWatch memory(program.pid());
+  const Window w = screen.Find(o.window, std::chrono::seconds(20));
+  if (!w) {
+    r.note = "no window (" + program.HowEnded() + ")";
+    return r;
+  }
+  const auto waitFor = [&](const std::function<bool()>& f, milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (Clock::now() < until) {
+      if (f()) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+  };
+  const std::string boxTitle = "127.0.0.1";
+  std::string boxes;
+  if (c.boxes == RequestCase::StopLoop) {
+    // The first box: OK. The second offers to stop the page's boxes.
+    Window box = screen.Find(boxTitle, std::chrono::seconds(15));
+    if (box) {
+      screen.Key(XK_Return);
+      waitFor([&] { return screen.FindNow(boxTitle) != box; }, milliseconds(3000));
+      box = screen.Find(boxTitle, std::chrono::seconds(5));
+    }
+    if (box) {
+      std::this_thread::sleep_for(milliseconds(300));
+      screen.Chord(XK_Alt_L, XK_k);
+      std::this_thread::sleep_for(milliseconds(300));
+      screen.Key(XK_Return);
+      // No box for two seconds: the page's boxes are answered at once now.
+      std::this_thread::sleep_for(milliseconds(500));
+      const bool stopped = !waitFor([&] { return screen.FindNow(boxTitle) != 0; }, milliseconds(2000));
+      boxes = stopped ? "boxes stopped after the second" : "boxes NOT stopped";
+    } else {
+      boxes = "NO box shown";
+    }
+  } else if (c.boxes == RequestCase::CancelLogin) {
+    const Window box = screen.Find(boxTitle, std::chrono::seconds(15));
+    if (box) screen.Key(XK_Escape);
+    boxes = box ? "login box shown, cancelled" : "NO login box";
+  }
+  // Clicks while the page works, then up to 10 s for a notice.
+  const auto start = Clock::now();
+  for (const int at : {800, 2500, 5000, 8000}) {
+    std::this_thread::sleep_until(start + milliseconds(at));
+    if (!program.Alive()) break;
+    const Point origin = screen.Origin(w);
+    screen.Move(MenuProbe::Add(origin, o.page));
+    const double ms = probe.Measure(w, kMenuLimit);
+    r.menuMs = std::max(r.menuMs, ms);
+    r.clicks += (r.clicks.empty() ? "" : " ") + std::to_string(static_cast<int>(ms));
+  }
+  const Point at = screen.Origin(w);
+  // The strip's right end, where no text of a notice reaches.
+  const Point page = MenuProbe::Add(at, o.page), notice = MenuProbe::Add(at, {o.page.x + 330, o.notice.y});
+  const bool told = waitFor([&] { return screen.Pixel(notice) == kNoticeColour; }, milliseconds(2000));
+  // The next navigation: the menu's item that navigates anew, answered calm.
+  pages.SetCalm(true);
+  screen.Move(page);
+  // A click right after a menu closed is the closing's own.
+  std::this_thread::sleep_for(milliseconds(700));
+  const double again = probe.Measure(w, kMenuLimit, false);
+  r.menuMs = std::max(r.menuMs, again);
+  screen.Click(MenuProbe::Add(at, o.home));
+  const bool next = waitFor([&] { return screen.Pixel(page) == kCalmColour && screen.Pixel(notice) != kNoticeColour; },
+                            milliseconds(20000));
+  r.survived = program.Alive();
+  if (!r.survived) r.note = program.HowEnded() + "; ";
+  r.peakKb = memory.PeakKb();
+  r.note += std::string("notice ") + (told ? "shown" : "none") + "; next navigation " + (next ? "worked" : "FAILED");
+  if (!boxes.empty()) r.note += "; " + boxes;
+  if (!next) r.survived = false;
+  return r;
+}
+
 std::pair<int, int> Pair(const char* s) {
   int a = 0, b = 0;
   std::sscanf(s, "%d,%d", &a, &b);
@@ -643,6 +813,9 @@ int main(int argc, char** argv) {
     } else if (a == "--page" && more) {
       auto [x, y] = Pair(argv[++i]);
       o.page = {x, y};
+    } else if (a == "--home" && more) {
+      auto [x, y] = Pair(argv[++i]);
+      o.home = {x, y};
     } else if (a == "--notice" && more) {
       auto [x, y] = Pair(argv[++i]);
       o.notice = {x, y};
@@ -715,6 +888,11 @@ int main(int argc, char** argv) {
   for (const Case& c : kCases) {
     if (!wanted(c.path)) continue;
     results.push_back(RunCase(o, screen, probe, c, pages.url(c.path), logs + c.path + ".log"));
+    print(results.back());
+  }
+  for (const RequestCase& c : kRequestCases) {
+    if (!wanted(c.path)) continue;
+    results.push_back(RunRequest(o, screen, probe, pages, c, logs + c.path + ".log"));
     print(results.back());
   }
   if (wanted("/kill")) {

@@ -83,7 +83,7 @@ bool PagePlaceable(std::string_view classId) {
   };
   const auto& listed = PageClasses().empty() ? kSystem : PageClasses();
   for (const auto& c : listed)
-    if (text::LCase(c) == text::LCase(classId)) return true;
+    if (text::EqualsAsciiNoCase(c, classId)) return true;
   return false;
 }
 

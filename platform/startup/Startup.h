@@ -46,6 +46,13 @@
 //   - a 24 MB block of that thread's heap is marked for huge pages (advice
 //     that stays on the heap's pages after the block is freed) for the
 //     driver's compiles and the framebuffer.
+// When the portal's web engine starts (its module calls
+// `webengine::EngineView::Start` once, on first use; see EngineStart.cpp):
+// - GDK limited to its X backend; GTK's font hinting set to "slight"
+//   through GtkSettings (this process only, nothing children inherit); an
+//   X error trap on GDK's own connection kept for the engine's life.
+// - Input methods of the desktop are off for the engine's views (a property
+//   of each view, not of the process).
 // After the display backend started (`BackendStarted`): blocks for the
 // screen's size are ordered from the pixel thread (the window's shared
 // picture only where the backend shows windows). Should the backend not
@@ -53,7 +60,9 @@
 // Wayland), the shareable block is unmapped as soon as it says so.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace startup {
 
@@ -61,6 +70,13 @@ namespace startup {
 // effect off.
 inline constexpr const char* kSwitch = "KV_STARTUP";
 inline constexpr const char* kPlain = "plain";
+
+// Whether the switch is on now (for modules with start-up effects of their
+// own, such as the portal's engine when it is first used).
+inline bool PlainStart() {
+  const char* v = std::getenv(kSwitch);
+  return v && std::string_view(v) == kPlain;
+}
 
 // What a start did (for tests).
 struct Done {

@@ -6,7 +6,12 @@
 #include <span>
 #include <sstream>
 
+#include "platform/webengine/scripts/PageScripts.h"
+#include "platform/commdlg/CommDlg.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/webengine/Address.h"
+#include "platform/webengine/PageBoxes.h"
+#include "platform/win/Menu.h"
 #include "platform/pagehost/ObjectClass.h"
 #include "platform/text/Strings.h"
 #include "platform/win/Input.h"
@@ -23,63 +28,6 @@ namespace {
 
 constexpr int kNoticeHeight = 24;
 
-// Runs in the program's own script world in the main frame: reports the
-// page's objects and the values the controls read, whenever layout or
-// scrolling may have moved them. One line per item, tab-separated fields,
-// texts URI-encoded: O classid x y w h; P name value (a param of the object
-// before); V name value.
-constexpr const char* kObserver = R"JS(
-if (window === window.top) {
-  var names = ['ZMRProject', 'ZMRDownload', 'ZMRFSize'];
-  var e = encodeURIComponent;
-  var last = '';
-  var report = function () {
-    var lines = [];
-    document.querySelectorAll('object').forEach(function (o) {
-      var r = o.getBoundingClientRect();
-      lines.push(['O', e(o.getAttribute('classid') || ''), Math.round(r.left), Math.round(r.top),
-                  Math.round(r.width), Math.round(r.height)].join('\t'));
-      o.querySelectorAll('param').forEach(function (p) { lines.push(['P', e(p.name), e(p.value)].join('\t')); });
-    });
-    names.forEach(function (n) {
-      var el = document.getElementsByName(n)[0] || document.getElementById(n);
-      if (!el) return;
-      var v = (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') ? el.value
-              : (el.getAttribute('value') !== null ? el.getAttribute('value') : el.textContent);
-      lines.push(['V', e(n), e(v)].join('\t'));
-    });
-    var text = lines.join(String.fromCharCode(10));
-    if (text !== last) { last = text; kvObserver(text); }
-  };
-  window.kvReport = report;
-  report();
-  addEventListener('scroll', report, {passive: true});
-  addEventListener('resize', report);
-  if (window.ResizeObserver) new ResizeObserver(report).observe(document.documentElement);
-}
-)JS";
-
-// Gives the objects (by their index in the page's order) that hold a
-// control the box their width and height ask for, with their fallback
-// content kept from view below the control.
-constexpr const char* kHostObjects = R"JS(
-(function (hosted) {
-  var all = document.querySelectorAll('object');
-  var size = function (v) { return /^\s*\d+\s*$/.test(v) ? v.trim() + 'px' : v; };
-  hosted.forEach(function (i) {
-    var o = all[i];
-    if (!o) return;
-    o.style.setProperty('display', 'inline-block', 'important');
-    o.style.setProperty('overflow', 'hidden', 'important');
-    o.style.setProperty('visibility', 'hidden', 'important');
-    o.style.setProperty('vertical-align', 'bottom');
-    if (o.getAttribute('width')) o.style.setProperty('width', size(o.getAttribute('width')), 'important');
-    if (o.getAttribute('height')) o.style.setProperty('height', size(o.getAttribute('height')), 'important');
-  });
-  if (window.kvReport) window.kvReport();
-})([%s]);
-)JS";
-
 std::string Unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -92,27 +40,6 @@ std::string Unescape(const std::string& s) {
     }
   }
   return out;
-}
-
-// An address as the engine may write it back: escapes in capitals, and a
-// bare host with its "/".
-std::string Canonical(std::string url) {
-  for (size_t i = 0; i + 2 < url.size(); ++i)
-    if (url[i] == '%' && isxdigit(static_cast<unsigned char>(url[i + 1])) &&
-        isxdigit(static_cast<unsigned char>(url[i + 2]))) {
-      url[i + 1] = static_cast<char>(toupper(static_cast<unsigned char>(url[i + 1])));
-      url[i + 2] = static_cast<char>(toupper(static_cast<unsigned char>(url[i + 2])));
-    }
-  const size_t scheme = url.find("://");
-  if (scheme != std::string::npos && url.find_first_of("/?#", scheme + 3) == std::string::npos) url += '/';
-  return url;
-}
-
-bool Navigable(const std::string& url) {
-  const size_t colon = url.find(':');
-  if (colon == std::string::npos) return false;
-  const std::string scheme = text::AsciiLower(url.substr(0, colon));
-  return scheme == "http" || scheme == "https";
 }
 
 int Modifiers() {
@@ -147,7 +74,7 @@ unsigned KeysymOf(int vk) {
 }  // namespace
 
 EngineBrowser::EngineBrowser() {
-  EngineView::SetObserverScript(kObserver);
+  EngineView::SetObserverScript(scripts::Observer());
   if (EngineView::Start(nullptr)) view_ = std::make_unique<EngineView>(*this, 1, 1);
 }
 
@@ -206,7 +133,18 @@ void EngineBrowser::Go(const std::string& url, const std::string& headers) {
 }
 
 void EngineBrowser::GoBack() {
-  if (view_ && view_->CanGoBack()) view_->GoBack();
+  if (!view_) return;
+  if (view_->Provisional() || failed_) {
+    // The page shown is the one before the load in progress or the one that
+    // failed: Back ends that load, or the notice, and shows it.
+    view_->Stop();
+    requested_ = false;
+    failed_ = false;
+    location_ = shown_;
+    SetNotice({});
+    return;
+  }
+  if (view_->CanGoBack()) view_->GoBack();
 }
 void EngineBrowser::GoForward() {
   if (view_ && view_->CanGoForward()) view_->GoForward();
@@ -226,7 +164,7 @@ bool EngineBrowser::Navigating(const Navigation& n) {
   if (!Navigable(n.url)) return false;
   // The host's own navigation was asked about when it was started; a
   // server's redirect is part of the navigation it ends.
-  if (!approved_.empty() && Canonical(n.url) == Canonical(approved_)) {
+  if (!approved_.empty() && SameAddress(n.url, approved_)) {
     approved_.clear();
     return true;
   }
@@ -268,6 +206,9 @@ void EngineBrowser::Committed(const std::string& url) {
   RemoveObjects();
   objects_.clear();
   values_.clear();
+  failed_ = false;
+  boxesShown_ = 0;
+  boxesStopped_ = false;
   SetNotice({});
   if (url != "about:blank") NavigateComplete2(url);
 }
@@ -284,11 +225,17 @@ void EngineBrowser::Finished(const std::string& url) {
   requested_ = false;
 }
 
-void EngineBrowser::Failed(const std::string& url, int status, const std::string& reason) {
+void EngineBrowser::Failed(const std::string& url, int status, const std::string& reason, FailCause cause) {
   requested_ = false;
-  if (status > 0)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + std::to_string(status) + ".",
-                  "The page could not be loaded: the server reports error " + std::to_string(status) + "."));
+  failed_ = true;
+  location_ = shown_;
+  const std::string code = std::to_string(status);
+  if (status == 407)
+    SetNotice(Say("Die Seite wurde nicht geladen: der Proxy-Server verlangt eine Anmeldung.",
+                  "The page was not loaded: the proxy server asks for a login."));
+  else if (status > 0)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + code + ".",
+                  "The page could not be loaded: the server reports error " + code + "."));
   else if (reason == kCutTooLarge)
     SetNotice(Say("Die Seite wurde nicht geladen: sie ist größer, als das Programm lädt.",
                   "The page was not loaded: it is larger than the program loads."));
@@ -297,11 +244,24 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
                   "The page was not loaded: it did not arrive in the time allowed."));
   else if (reason == kCutTooSlow)
     SetNotice(Say("Die Seite wurde nicht geladen: sie kam zu langsam.", "The page was not loaded: it arrived too slowly."));
+  else if (cause == FailCause::Unreachable)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server ist nicht erreichbar.",
+                  "The page could not be loaded: the server cannot be reached."));
+  else if (cause == FailCause::Reset)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: die Verbindung zum Server brach ab.",
+                  "The page could not be loaded: the connection to the server broke off."));
+  else if (cause == FailCause::TimedOut)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server antwortete nicht rechtzeitig.",
+                  "The page could not be loaded: the server did not answer in time."));
+  else if (cause == FailCause::Secure)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: die sichere Verbindung zum Server kam nicht zustande.",
+                  "The page could not be loaded: the secure connection to the server failed."));
   else
-    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server ist nicht erreichbar (" + reason + ").",
-                  "The page could not be loaded: the server cannot be reached (" + reason + ")."));
+    SetNotice(Say("Die Seite konnte nicht geladen werden.", "The page could not be loaded."));
   NavigateError(url, status);
 }
+
+void EngineBrowser::ProxyRefused(const std::string& url) { Failed(url, 407, {}, FailCause::Other); }
 
 void EngineBrowser::NotShown(const std::string& url, const std::string& mimeType) {
   (void)url;
@@ -318,11 +278,114 @@ void EngineBrowser::Progress(double fraction) {
   ProgressChange(percent >= 100 ? -1 : percent, 100);
 }
 
-void EngineBrowser::ProcessGone(const std::string& reason) {
+void EngineBrowser::ProcessGone(PageEnd why) {
   requested_ = false;
-  SetNotice(Say("Die Anzeige der Seite wurde beendet (" + reason + "). Bitte die Seite neu laden.",
-                "The page's process ended (" + reason + "). Please load the page again."));
+  // A load the process took with it is over: no progress stays shown.
+  ProgressChange(-1, 100);
+  switch (why) {
+    case PageEnd::Unresponsive:
+      SetNotice(Say("Die Seite antwortete nicht mehr und wurde beendet. Bitte die Seite neu laden.",
+                    "The page stopped responding and was ended. Please load the page again."));
+      break;
+    case PageEnd::Memory:
+      SetNotice(Say("Die Seite brauchte zu viel Speicher und wurde beendet. Bitte die Seite neu laden.",
+                    "The page needed too much memory and was ended. Please load the page again."));
+      break;
+    case PageEnd::Crashed:
+      SetNotice(Say("Die Anzeige der Seite ist abgestürzt. Bitte die Seite neu laden.",
+                    "The page's display crashed. Please load the page again."));
+      break;
+    case PageEnd::Ended:
+      SetNotice(Say("Die Anzeige der Seite wurde beendet. Bitte die Seite neu laden.",
+                    "The page's display was ended. Please load the page again."));
+      break;
+  }
   NavigateError(location_, 0);
+}
+
+void EngineBrowser::ScriptBoxAsked(const ScriptBox& box, ScriptBoxAnswer answer) {
+  // A page that stopped its boxes gets the answer of a box closed at once.
+  if (boxesStopped_ || !hwnd_) {
+    answer(false, {});
+    return;
+  }
+  PageBoxSpec spec;
+  spec.kind = box.kind == ScriptBox::Alert    ? PageBoxSpec::Message
+              : box.kind == ScriptBox::Prompt ? PageBoxSpec::Prompt
+                                              : PageBoxSpec::Question;
+  spec.title = box.host.empty() ? Say("Seite", "Page") : box.host;
+  spec.message = box.kind == ScriptBox::Leave
+                     ? Say("Diese Seite verlassen? Eingaben gehen dabei verloren.",
+                           "Leave this page? What was entered is lost.")
+                     : box.message;
+  spec.text = box.defaultText;
+  spec.offerStop = ++boxesShown_ >= 2;
+  spec.english = english_;
+  const PageBoxAnswer a = ShowPageBox(spec, hwnd_);
+  if (a.stop) boxesStopped_ = true;
+  answer(a.ok, a.text);
+}
+
+void EngineBrowser::OptionListAsked(const OptionList& list, OptionListAnswer answer) {
+  if (!hwnd_ || list.items.empty()) {
+    answer(-1);
+    return;
+  }
+  // Item i has the command i + 1; group headings and disabled items are
+  // shown greyed.
+  const HMENU menu = win::CreatePopupMenu();
+  UINT current = 0;
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const auto& item = list.items[i];
+    UINT flags = win::MF_STRING;
+    if (item.group || !item.enabled) flags |= win::MF_GRAYED;
+    // "&" is no mnemonic in an option's label.
+    std::string label;
+    for (char c : item.label) label += c == '&' ? std::string("&&") : std::string(1, c);
+    win::AppendMenu(menu, flags, static_cast<UINT>(i + 1), label);
+    if (item.selected) current = static_cast<UINT>(i + 1);
+  }
+  // Below the element, where the window system has the control now.
+  POINT at{list.x, list.y + list.height + NoticeHeight()};
+  win::ClientToScreen(hwnd_, &at);
+  const UINT chosen = win::TrackDropDownList(menu, at.x, at.y, std::max(list.width, 1), current, hwnd_);
+  win::DestroyMenu(menu);
+  answer(chosen ? static_cast<int>(chosen) - 1 : -1);
+}
+
+void EngineBrowser::FilesAsked(bool several, FilesAnswer answer) {
+  (void)several;  // one file at a time
+  commdlg::OPENFILENAME ofn;
+  ofn.lStructSize = commdlg::kOpenFileNameSize;
+  ofn.hwndOwner = hwnd_;
+  ofn.lpstrFilter = Say("Alle Dateien", "All files") + std::string(1, '\0') + "*.*" + std::string(1, '\0');
+  ofn.lpstrFile.assign(commdlg::kMaxPathLength + 1, '\0');
+  ofn.nMaxFile = static_cast<DWORD>(ofn.lpstrFile.size());
+  ofn.Flags = commdlg::OFN_FILEMUSTEXIST | commdlg::OFN_PATHMUSTEXIST | commdlg::OFN_HIDEREADONLY |
+              commdlg::OFN_NOCHANGEDIR;
+  if (!commdlg::GetOpenFileName(&ofn)) {
+    answer({});
+    return;
+  }
+  answer({std::string(ofn.lpstrFile.c_str())});
+}
+
+void EngineBrowser::LoginAsked(const LoginRequest& request, LoginAnswer answer) {
+  if (!hwnd_) {
+    answer(false, {}, {});
+    return;
+  }
+  PageBoxSpec spec;
+  spec.kind = PageBoxSpec::Login;
+  spec.title = request.host;
+  std::string message = Say("Der Server " + request.host + " verlangt eine Anmeldung.",
+                            "The server " + request.host + " asks for a login.");
+  if (!request.realm.empty()) message += Say(" Bereich: ", " Realm: ") + request.realm;
+  if (request.retry) message += Say("\nName oder Kennwort wurden abgelehnt.", "\nThe name or password was refused.");
+  spec.message = message;
+  spec.english = english_;
+  const PageBoxAnswer a = ShowPageBox(spec, hwnd_);
+  answer(a.ok, a.text, a.password);
 }
 
 void EngineBrowser::ObserverMessage(const std::string& text) {
@@ -396,7 +459,7 @@ void EngineBrowser::PlaceObjects() {
     if (site->Visible() != shown) site->SetVisible(shown);
   }
   if (!hosted.empty() && view_) {
-    std::string script = kHostObjects;
+    std::string script = scripts::HostObjects();
     script.replace(script.find("%s"), 2, hosted);
     view_->RunScript(script, true);
   }

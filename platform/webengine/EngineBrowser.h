@@ -107,11 +107,16 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
   void Committed(const std::string& url) override;
   void FrameLoaded(const std::string& url, bool top) override;
   void Finished(const std::string& url) override;
-  void Failed(const std::string& url, int status, const std::string& reason) override;
+  void Failed(const std::string& url, int status, const std::string& reason, FailCause cause) override;
   void NotShown(const std::string& url, const std::string& mimeType) override;
   void Progress(double fraction) override;
   void Damaged() override { Invalidate(); }
-  void ProcessGone(const std::string& reason) override;
+  void ProcessGone(PageEnd why) override;
+  void ScriptBoxAsked(const ScriptBox& box, ScriptBoxAnswer answer) override;
+  void OptionListAsked(const OptionList& list, OptionListAnswer answer) override;
+  void FilesAsked(bool several, FilesAnswer answer) override;
+  void LoginAsked(const LoginRequest& request, LoginAnswer answer) override;
+  void ProxyRefused(const std::string& url) override;
   void ObserverMessage(const std::string& text) override;
   std::string Resending(const Navigation& n) override;
 
@@ -129,6 +134,10 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
   // A navigation started here whose BeforeNavigate2 was raised already.
   std::string approved_;
   bool requested_ = false;  // started here and not finished yet
+  bool failed_ = false;     // the notice tells of a load that failed over the page shown
+  // The script boxes of the page shown so far, and whether it stopped them.
+  int boxesShown_ = 0;
+  bool boxesStopped_ = false;
   // While BeforeNavigate2 of a navigation of the page runs: the address
   // (and headers) a handler navigates it to instead, in the same frame.
   struct Instead {

@@ -98,4 +98,7 @@ std::string CutReason(const std::string& url) {
   }
 }
 
+// Stands in until the proxy's own gate answers its logins.
+bool AnswerProxyAuthentication(WebKitAuthenticationRequest*) { return false; }
+
 }  // namespace webengine

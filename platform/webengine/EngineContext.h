@@ -23,6 +23,9 @@ WebKitWebContext* MakeEngineContext(std::string* why);
 FetchProxy* EngineProxy();
 // Page processes ended for their memory so far.
 unsigned PagesEndedForMemory();
+// Answers a proxy's request for a login when it is the program's own proxy
+// asking (407); false for any other.
+bool AnswerProxyAuthentication(WebKitAuthenticationRequest* request);
 // Why the proxy cut the last fetch of `url` ("" when it did not), in English.
 std::string CutReason(const std::string& url);
 

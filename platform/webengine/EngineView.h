@@ -30,6 +30,61 @@ inline constexpr const char* kCutTooLarge = "too large";
 inline constexpr const char* kCutOverdue = "not complete in time";
 inline constexpr const char* kCutTooSlow = "too slow";
 
+// Why a load failed without a response of the server.
+enum class FailCause {
+  Unreachable,  // no connection could be made (refused, no such host)
+  Reset,        // the connection broke
+  TimedOut,
+  Secure,       // the secure connection failed (certificate, handshake)
+  Other,
+};
+
+// Why the page process ended without being asked to.
+enum class PageEnd {
+  Crashed,
+  Memory,       // past its memory limit
+  Unresponsive, // it stopped answering and was ended
+  Ended,        // ended by the program for another reason (KillProcess)
+};
+
+// A script's box: alert, confirm, prompt, or the question whether to leave
+// the page.
+struct ScriptBox {
+  enum Kind { Alert, Confirm, Prompt, Leave } kind = Alert;
+  std::string message;
+  std::string defaultText;  // of a prompt
+  std::string host;         // of the page that asks
+};
+// The answer: ok (OK, Yes, leave) and a prompt's text. Called once, later
+// or at once; a request dropped unanswered is answered as cancelled.
+using ScriptBoxAnswer = std::function<void(bool ok, const std::string& text)>;
+
+// A <select>'s list, to be shown at the element (view coordinates).
+struct OptionList {
+  struct Item {
+    std::string label;
+    bool group = false;  // an <optgroup>'s heading, not to be chosen
+    bool enabled = true;
+    bool selected = false;
+  };
+  std::vector<Item> items;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The index of the chosen item, or -1 for none.
+using OptionListAnswer = std::function<void(int index)>;
+
+// The paths chosen for a file field; none cancels.
+using FilesAnswer = std::function<void(const std::vector<std::string>& paths)>;
+
+// A server asking for a name and password (401).
+struct LoginRequest {
+  std::string host;
+  std::string realm;
+  bool retry = false;  // the last ones were refused
+};
+// ok with the name and password; not ok cancels.
+using LoginAnswer = std::function<void(bool ok, const std::string& user, const std::string& password)>;
+
 // What the engine tells its host.
 class EngineClient {
  public:
@@ -43,15 +98,18 @@ class EngineClient {
   // The main frame's load ended (also after a failure).
   virtual void Finished(const std::string& /*url*/) {}
   // The main frame's load failed. status: the HTTP status of an error
-  // response, 0 for a failure without one; reason says why in English.
-  virtual void Failed(const std::string& /*url*/, int /*status*/, const std::string& /*reason*/) {}
+  // response, 0 for a failure without one; reason: one of the kCut reasons
+  // when the download rules ended it, else the engine's text (English, for
+  // the log); cause: what happened, for a failure without a status.
+  virtual void Failed(const std::string& /*url*/, int /*status*/, const std::string& /*reason*/,
+                      FailCause /*cause*/) {}
   // A response of a type the engine does not show (it is not downloaded).
   virtual void NotShown(const std::string& /*url*/, const std::string& /*mimeType*/) {}
   virtual void Progress(double /*fraction*/) {}
   // Pixels changed.
   virtual void Damaged() {}
   // The engine's page process ended without being asked to.
-  virtual void ProcessGone(const std::string& /*reason*/) {}
+  virtual void ProcessGone(PageEnd /*why*/) {}
   // A message from the page's observer script (see EngineView::ObserverScript).
   virtual void ObserverMessage(const std::string& /*json*/) {}
   // A form sent with POST (any frame), or a link or GET form in a frame, is
@@ -59,6 +117,17 @@ class EngineClient {
   // same to let it go), or empty to stop it. The body of a POST goes with
   // it, and a frame's navigation stays in that frame.
   virtual std::string Resending(const Navigation& n) { return n.url; }
+
+  // Requests of the page. Each is made from the message loop, outside
+  // GLib's dispatch, and may be answered at once or later (after a modal
+  // box); the engine waits for the answer meanwhile without holding the
+  // program. The defaults refuse.
+  virtual void ScriptBoxAsked(const ScriptBox& /*box*/, ScriptBoxAnswer answer) { answer(false, {}); }
+  virtual void OptionListAsked(const OptionList& /*list*/, OptionListAnswer answer) { answer(-1); }
+  virtual void FilesAsked(bool /*several*/, FilesAnswer answer) { answer({}); }
+  virtual void LoginAsked(const LoginRequest& /*request*/, LoginAnswer answer) { answer(false, {}, {}); }
+  // A proxy asked for a login the program does not give (407); the load ends.
+  virtual void ProxyRefused(const std::string& /*url*/) {}
 };
 
 // The engine's picture of the page: 32-bit pixels, 0x00RRGGBB in native order
@@ -93,6 +162,11 @@ class EngineView {
   bool CanGoBack() const;
   bool CanGoForward() const;
   bool Loading() const;
+  // A load of the main frame has started and not yet committed: the page
+  // shown is still the one before it.
+  bool Provisional() const;
+  // The address Back goes to, skipping empty pages; "" when there is none.
+  std::string BackUrl() const;
   std::string Url() const;
   std::string Title() const;
   double Progress() const;
@@ -124,6 +198,11 @@ class EngineView {
   void NavigateFrame(const std::string& from, const std::string& to, std::function<void(bool)> done);
   // Ends the page's process (tests of the engine failing).
   void KillProcess();
+  // Whether the page processes run in the engine's sandbox.
+  static bool Sandboxed();
+  // How long a page process may go without answering before it is ended
+  // (5 s; tests shorten it).
+  static void SetUnresponsiveLimit(int milliseconds);
 
   struct Impl;  // the engine's objects; defined where GTK is included
 

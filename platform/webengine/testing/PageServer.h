@@ -45,6 +45,21 @@ inline std::string Bmp(int w, int h, const std::function<uint32_t(int, int)>& rg
   return s;
 }
 
+inline std::string Base64(const std::string& in) {
+  static const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    uint32_t v = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
+    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
+    out += digits[v >> 18 & 63];
+    out += digits[v >> 12 & 63];
+    out += i + 1 < in.size() ? digits[v >> 6 & 63] : '=';
+    out += i + 2 < in.size() ? digits[v & 63] : '=';
+  }
+  return out;
+}
+
 class PageServer {
  public:
   struct Request {
@@ -74,6 +89,16 @@ class PageServer {
           return false;
         });
         return;
+      }
+      if (const auto login = logins_.find(rq.path); login != logins_.end()) {
+        const Login& want = login->second;
+        const std::string given = rq.get_header_value(want.proxy ? "Proxy-Authorization" : "Authorization");
+        if (given != "Basic " + Base64(want.user + ":" + want.password)) {
+          rs.status = want.proxy ? 407 : 401;
+          rs.set_header(want.proxy ? "Proxy-Authenticate" : "WWW-Authenticate", "Basic realm=\"Portal\"");
+          rs.set_content("<html><body>login</body></html>", "text/html");
+          return;
+        }
       }
       auto it = pages_.find(rq.target);
       if (it == pages_.end()) it = pages_.find(rq.path);
@@ -108,6 +133,12 @@ class PageServer {
   void Serve(const std::string& target, std::string body, std::string type = "text/html") {
     std::lock_guard<std::mutex> l(m_);
     pages_[target] = {std::move(body), std::move(type)};
+  }
+  // Serves a path only to requests with this name and password (Basic, realm
+  // "Portal"), answering others with 401, or with 407 as a proxy would.
+  void RequireLogin(const std::string& path, std::string user, std::string password, bool proxy = false) {
+    std::lock_guard<std::mutex> l(m_);
+    logins_[path] = Login{std::move(user), std::move(password), proxy};
   }
   // Answers a path with a redirect to `location`.
   void Redirect(const std::string& path, std::string location) {
@@ -148,6 +179,11 @@ class PageServer {
   std::map<std::string, std::pair<std::string, std::string>> pages_;
   std::map<std::string, std::string> redirects_;
   std::map<std::string, std::string> stalls_;
+  struct Login {
+    std::string user, password;
+    bool proxy = false;
+  };
+  std::map<std::string, Login> logins_;
   std::condition_variable released_;
   bool stopped_ = false;
   std::vector<Request> log_;

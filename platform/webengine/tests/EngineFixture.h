@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,21 +39,53 @@ class Recorder : public webengine::EngineClient {
     events.push_back(std::string(top ? "page " : "frame ") + url);
   }
   void Finished(const std::string& url) override { events.push_back("finished " + url); }
-  void Failed(const std::string& url, int status, const std::string& reason) override {
+  void Failed(const std::string& url, int status, const std::string& reason, webengine::FailCause cause) override {
     events.push_back("failed " + std::to_string(status) + " " + url);
     reasons.push_back(reason);
+    causes.push_back(cause);
   }
   void NotShown(const std::string& url, const std::string& type) override {
     events.push_back("not shown " + type + " " + url);
   }
   void Damaged() override { ++damages; }
-  void ProcessGone(const std::string& reason) override { events.push_back("gone " + reason); }
+  void ProcessGone(webengine::PageEnd why) override {
+    static const char* const names[] = {"crashed", "memory", "unresponsive", "ended"};
+    events.push_back(std::string("gone ") + names[static_cast<int>(why)]);
+  }
   void ObserverMessage(const std::string& json) override { messages.push_back(json); }
+  // Requests of the page: recorded, and answered as the test says (the
+  // defaults refuse).
+  void ScriptBoxAsked(const webengine::ScriptBox& box, webengine::ScriptBoxAnswer answer) override {
+    boxes.push_back(box);
+    if (onBox) onBox(box, answer); else answer(false, {});
+  }
+  void OptionListAsked(const webengine::OptionList& list, webengine::OptionListAnswer answer) override {
+    lists.push_back(list);
+    answer(onList ? onList(list) : -1);
+  }
+  void FilesAsked(bool, webengine::FilesAnswer answer) override {
+    ++fileRequests;
+    answer(files);
+  }
+  void LoginAsked(const webengine::LoginRequest& request, webengine::LoginAnswer answer) override {
+    logins.push_back(request);
+    if (login) answer(true, login->first, login->second); else answer(false, {}, {});
+  }
+  void ProxyRefused(const std::string& url) override { events.push_back("proxy refused " + url); }
 
   // Decides each navigation; null lets all through.
   std::function<bool(const webengine::Navigation&)> decide;
   std::vector<webengine::Navigation> navigations;
   std::vector<std::string> events, reasons, messages;
+  std::vector<webengine::FailCause> causes;
+  std::function<void(const webengine::ScriptBox&, webengine::ScriptBoxAnswer)> onBox;
+  std::vector<webengine::ScriptBox> boxes;
+  std::function<int(const webengine::OptionList&)> onList;
+  std::vector<webengine::OptionList> lists;
+  std::vector<std::string> files;
+  int fileRequests = 0;
+  std::optional<std::pair<std::string, std::string>> login;
+  std::vector<webengine::LoginRequest> logins;
   int damages = 0;
 };
 

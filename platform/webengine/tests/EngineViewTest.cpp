@@ -156,6 +156,9 @@ TEST_F(EngineTest, FailuresNameTheirCause) {
   close(s);
   EXPECT_TRUE(Has("failed 0 " + dead)) << testing::PrintToString(rec.events);
   EXPECT_FALSE(rec.reasons.back().empty());
+  // Through the program's proxy a refused connection arrives as a reset;
+  // it is still told as a server that cannot be reached.
+  EXPECT_EQ(rec.causes.back(), webengine::FailCause::Unreachable);
 }
 
 TEST_F(EngineTest, OtherTypesAreNotShown) {
@@ -172,7 +175,7 @@ TEST_F(EngineTest, AnEndedPageProcessIsToldAndTheNextPageLoads) {
   server().Serve("/b", "<html><body>b</body></html>");
   LoadAndWait(server().url("/a"));
   view->KillProcess();
-  ASSERT_TRUE(PumpUntil([&] { return Has("gone was ended"); })) << testing::PrintToString(rec.events);
+  ASSERT_TRUE(PumpUntil([&] { return Has("gone ended"); })) << testing::PrintToString(rec.events);
   LoadAndWait(server().url("/b"));
   EXPECT_TRUE(Has("finished " + server().url("/b"))) << testing::PrintToString(rec.events);
 }

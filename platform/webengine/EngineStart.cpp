@@ -1,0 +1,115 @@
+// The engine's start: GTK on the program's X display, its process-wide
+// settings in one place, the web context and the page processes' sandbox.
+#include <gdk/gdkx.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/startup/Startup.h"
+#include "platform/webengine/EngineContext.h"
+#include "platform/webengine/EngineViewImpl.h"
+
+namespace webengine {
+
+EngineShared& Shared() {
+  static EngineShared s;
+  return s;
+}
+
+namespace {
+
+// Whether bubblewrap can make its namespaces here: where the kernel or a
+// container forbids them, a sandboxed page process would never start.
+bool SandboxCanStart() {
+  gchar* bwrap = g_find_program_in_path("bwrap");
+  if (!bwrap) return false;
+  const gchar* argv[] = {bwrap,     "--ro-bind", "/",     "/",    "--unshare-pid", "--proc",
+                         "/proc",   "--dev",     "/dev",  "true", nullptr};
+  gint status = -1;
+  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                                    static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                                    nullptr, nullptr, nullptr, nullptr, &status, nullptr);
+  g_free(bwrap);
+  return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+}  // namespace
+
+// Everything the engine changes for the whole process, done once when it
+// starts (the engine's module may be loaded late, so this is its start, not
+// the program's); listed with the program's other start-up effects in
+// platform/startup/Startup.h. With KV_STARTUP=plain none of it is done, and
+// GTK starts as it would in any program.
+// - Only GDK's X backend: the engine is drawn off screen through X
+//   (XWayland on a Wayland desktop).
+// - GTK's font hinting "slight" (GtkSettings, this process only): it keeps
+//   glyph advances unrounded, as portal pages are written and checked for;
+//   GTK's fallback without a desktop, medium, rounds each glyph to whole
+//   pixels and rewraps lines. Only the engine draws with GTK.
+// - An X error trap on GDK's connection, pushed once for the engine's life:
+//   the off-screen windows have no X window of their own, and X calls GTK
+//   makes about them on input (pointer queries) fail harmlessly; untrapped,
+//   GDK ends the program on such an error. Only GDK's own connection is
+//   covered; the program's windows use another.
+// Input methods of the desktop are turned off per view instead (characters
+// reach the engine already composed by the program's own input).
+static void StartGtk(bool plain) {
+  if (!plain) gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return;
+  if (plain) return;
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) gdk_x11_display_error_trap_push(gdk_display_get_default());
+  g_object_set(gtk_settings_get_default(), "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintslight", nullptr);
+}
+
+bool EngineView::Start(std::string* why) {
+  EngineShared& s = Shared();
+  // A failure is not kept: a display may be there at the next call.
+  if (s.started) {
+    if (why) why->clear();
+    return true;
+  }
+  s.failure.clear();
+  if (!gdk_display_get_default()) StartGtk(startup::PlainStart());
+  if (!gdk_display_get_default()) {
+    s.failure = "no display for the web engine";
+  } else if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    s.failure = "the web engine needs an X display";
+  } else if (!AttachGlibPump()) {
+    s.failure = "the web engine's main context is in use";
+  } else {
+    s.context = MakeEngineContext(&s.failure);
+    if (s.context) {
+      webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+      // Page processes in bubblewrap with a system call filter, before the
+      // first of them starts; where bubblewrap cannot start, without it.
+      s.sandboxed = SandboxCanStart();
+      if (s.sandboxed)
+        webkit_web_context_set_sandbox_enabled(s.context, TRUE);
+      else
+        std::fprintf(stderr, "portal: the page processes run without a sandbox (bubblewrap cannot start here)\n");
+      s.started = true;
+    }
+  }
+  if (why) *why = s.failure;
+  return s.started;
+}
+
+bool EngineView::Sandboxed() { return Shared().sandboxed; }
+
+void EngineView::SetUnresponsiveLimit(int milliseconds) { Shared().unresponsiveMs = milliseconds; }
+
+void EngineView::SetObserverScript(const std::string& script) { Shared().observerScript = script; }
+
+// How pages look where they leave it open, set to what portal pages are
+// written and checked for: the faces the usual desktop browsers use for the
+// generic families (fontconfig resolves Arial and Times New Roman to their
+// metric twins) and Windows-1252 for pages that name no charset.
+void SetPageLook(WebKitSettings* settings) {
+  webkit_settings_set_default_font_family(settings, "Times New Roman");
+  webkit_settings_set_serif_font_family(settings, "Times New Roman");
+  webkit_settings_set_sans_serif_font_family(settings, "Arial");
+  webkit_settings_set_monospace_font_family(settings, "Monospace");
+  webkit_settings_set_default_charset(settings, "windows-1252");
+}
+
+}  // namespace webengine

@@ -1,0 +1,177 @@
+#include "platform/webengine/PageBoxes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/forms/Font.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/text/Ansi.h"
+#include "platform/win/Input.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+
+namespace webengine {
+
+using namespace win32;
+
+// ---- SecretBox ----
+
+void SecretBox::SetText(std::string t) {
+  text_ = std::move(t);
+  Invalidate();
+}
+
+SecretBox::~SecretBox() {
+  // What was typed does not linger in freed memory.
+  volatile char* p = text_.data();
+  for (size_t i = 0; i < text_.size(); ++i) p[i] = 0;
+}
+
+LRESULT SecretBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case win::WM_CHAR: {
+      if (forms::Form* f = ParentForm(); f && f->PreviewKey(win::WM_CHAR, wParam)) return 0;
+      const auto ch = static_cast<char32_t>(wParam);
+      if (ch >= 0x20 && ch != 0x7F) {
+        text::AppendUtf8(text_, ch);
+        Invalidate();
+      }
+      return 0;
+    }
+    case win::WM_KEYDOWN:
+      if (wParam == win::VK_BACK && !text_.empty()) {
+        // One character back, whatever its length in UTF-8.
+        size_t end = text_.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
+        text_.erase(end);
+        Invalidate();
+      }
+      break;
+    case win::WM_LBUTTONDOWN: SetFocus(); break;
+    case win::WM_SETFOCUS:
+    case win::WM_KILLFOCUS: Invalidate(); break;
+    default: break;
+  }
+  return DefaultProc(msg, wParam, lParam);
+}
+
+void SecretBox::OnPaint(HDC dc) {
+  RECT r{0, 0, PixelRect().width(), PixelRect().height()};
+  gdi::FillRect(dc, &r, gdi::GetSysColorBrush(gdi::COLOR_WINDOW));
+  gdi::DrawEdge(dc, &r, gdi::EDGE_SUNKEN, gdi::BF_RECT);
+  const int count = static_cast<int>(text::ToU32(text_).size());
+  const int d = 6, step = 9, cy = r.bottom / 2;
+  const HBRUSH dot = gdi::CreateSolidBrush(RGB(0, 0, 0));
+  int x = 5;
+  for (int i = 0; i < count && x + d < r.right - 3; ++i, x += step) {
+    const RECT box{x, cy - d / 2, x + d, cy - d / 2 + d};
+    gdi::FillRect(dc, &box, dot);
+  }
+  gdi::DeleteObject(dot);
+  if (win::GetFocus() == hWnd()) {
+    const RECT caret{x, 4, x + 1, r.bottom - 4};
+    const HBRUSH black = gdi::CreateSolidBrush(RGB(0, 0, 0));
+    gdi::FillRect(dc, &caret, black);
+    gdi::DeleteObject(black);
+  }
+}
+
+// ---- PageBoxForm ----
+
+namespace {
+
+constexpr int kMargin = 12, kButtonW = 88, kButtonH = 24, kGap = 8, kFieldH = 22, kLabelW = 80;
+
+}  // namespace
+
+PageBoxForm::PageBoxForm(PageBoxSpec spec) : spec_(std::move(spec)) {
+  SetBorderStyle(forms::vbFixedDialog);
+  SetMinButton(false);
+  SetMaxButton(false);
+  SetShowInTaskbar(false);
+  SetScaleMode(forms::vbPixels);
+  SetFont(forms::Font::Create("MS Sans Serif", 8.25));
+  SetCaption(spec_.title);
+}
+
+void PageBoxForm::Design() {
+  const bool en = spec_.english;
+  auto text = Add<forms::Label>("Message");
+  text->SetBackStyle(0);
+  text->SetUseMnemonic(false);
+  text->SetAutoSize(true);
+  text->SetCaption(spec_.message);
+  text->Move(kMargin, kMargin);
+  int innerW = std::max(static_cast<int>(text->Width()) + 2 * kMargin, 360);
+  int y = kMargin + static_cast<int>(text->Height()) + kMargin;
+  const auto labelled = [&](const char* name, const std::string& caption) {
+    auto l = Add<forms::Label>(name);
+    l->SetBackStyle(0);
+    l->SetCaption(caption);
+    l->Move(kMargin, y + 4, kLabelW, kFieldH);
+  };
+  if (spec_.kind == PageBoxSpec::Prompt) {
+    field = Add<forms::TextBox>("Field");
+    field->SetText(spec_.text);
+    field->Move(kMargin, y, innerW - 2 * kMargin, kFieldH);
+    y += kFieldH + kMargin;
+  } else if (spec_.kind == PageBoxSpec::Login) {
+    labelled("NameLabel", en ? "Name:" : "Name:");
+    field = Add<forms::TextBox>("Field");
+    field->Move(kMargin + kLabelW, y, innerW - 2 * kMargin - kLabelW, kFieldH);
+    y += kFieldH + kGap;
+    labelled("PasswordLabel", en ? "Password:" : "Kennwort:");
+    secret = Add<SecretBox>("Secret");
+    secret->Move(kMargin + kLabelW, y, innerW - 2 * kMargin - kLabelW, kFieldH);
+    y += kFieldH + kMargin;
+  }
+  if (spec_.offerStop) {
+    stop = Add<forms::CheckBox>("Stop");
+    stop->SetCaption(en ? "Show &no more boxes of this page" : "&Keine weiteren Meldungen dieser Seite anzeigen");
+    stop->Move(kMargin, y, innerW - 2 * kMargin, 20);
+    y += 20 + kMargin;
+  }
+  const bool two = spec_.kind != PageBoxSpec::Message;
+  std::vector<std::pair<std::string, bool>> choices{{"OK", true}};
+  if (two) choices.emplace_back(en ? "Cancel" : "Abbrechen", false);
+  const int buttonsW = static_cast<int>(choices.size()) * kButtonW + static_cast<int>(choices.size() - 1) * kGap;
+  innerW = std::max(innerW, buttonsW + 2 * kMargin);
+  int x = innerW - kMargin - buttonsW;
+  std::shared_ptr<forms::CommandButton> first, last;
+  for (const auto& [caption, ok] : choices) {
+    auto b = Add<forms::CommandButton>(ok ? "OkButton" : "CancelButton");
+    b->SetCaption(caption);
+    b->Move(x, y, kButtonW, kButtonH);
+    b->Click.connect([this, ok = ok] { Answer(ok); });
+    if (!first) first = b;
+    last = b;
+    x += kButtonW + kGap;
+  }
+  SetDefaultButton(first);
+  SetCancelButton(last, [this, two] { Answer(!two); });
+  const double frameW = Width() - ScaleWidth() * 15, frameH = Height() - ScaleHeight() * 15;
+  Move(Left(), Top(), innerW * 15 + frameW, (y + kButtonH + kMargin) * 15 + frameH);
+  CenterOnScreen();
+  if (field) field->SetTabIndex(0);
+}
+
+void PageBoxForm::Answer(bool ok) {
+  ok_ = ok;
+  Hide();
+}
+
+std::string PageBoxForm::Text() const { return field ? field->Text() : std::string(); }
+std::string PageBoxForm::Password() const { return secret ? secret->Text() : std::string(); }
+bool PageBoxForm::StopAsked() const { return stop && stop->Value() == 1; }
+
+PageBoxAnswer ShowPageBox(const PageBoxSpec& spec, HWND owner) {
+  auto box = std::make_shared<PageBoxForm>(spec);
+  box->Load();
+  if (box->field) box->field->SetFocus();
+  box->Show(1, owner);
+  PageBoxAnswer a{box->Ok(), box->Text(), box->Password(), box->StopAsked()};
+  box->Unload();
+  return a;
+}
+
+}  // namespace webengine

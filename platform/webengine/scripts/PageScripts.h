@@ -1,0 +1,24 @@
+// The page scripts of this folder (*.js), built into the library by
+// PageScripts.S, as NUL-ended texts.
+#pragma once
+
+extern "C" const char kvScriptFrames[];
+extern "C" const char kvScriptResend[];
+extern "C" const char kvScriptNavigateFrame[];
+extern "C" const char kvScriptObserver[];
+extern "C" const char kvScriptHostObjects[];
+
+namespace webengine::scripts {
+
+// Reports each frame's completed load.
+inline const char* FrameReport() { return kvScriptFrames; }
+// Asks the host before forms and frames' links go.
+inline const char* Resend() { return kvScriptResend; }
+// The body of a function (from, to) that navigates the frames showing `from`.
+inline const char* NavigateFrame() { return kvScriptNavigateFrame; }
+// The browser control's observer of objects and values.
+inline const char* Observer() { return kvScriptObserver; }
+// Sizes the objects that hold a control; "%s" stands for their indices.
+inline const char* HostObjects() { return kvScriptHostObjects; }
+
+}  // namespace webengine::scripts

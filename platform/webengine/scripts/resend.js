@@ -1,0 +1,70 @@
+// In every frame, in the program's own world: forms sent with POST, the
+// links and GET forms of frames, and links and forms aimed at another frame
+// by its name ask the host where they go before they go (a page's own
+// handlers have run and not stopped them). A POST form is then sent again by
+// the engine with its body and its target; a link or GET form navigates the
+// frame it was aimed at, so that an address the host changed stays there.
+(function () {
+  var top = window === window.top;
+  var ask = function (method, inFrame, url, go) {
+    try {
+      window.webkit.messageHandlers.kvResend.postMessage(method + ' ' + (inFrame ? '0' : '1') + ' ' + url)
+        .then(function (to) { if (to) go(to); }, function () {});
+    } catch (e) {}
+  };
+  // The window a target names: this one, another frame of the page (by its
+  // name, searched from the top), or null for the page itself or a new one.
+  var named = function (w, name) {
+    var found = null;
+    var visit = function (v) {
+      for (var i = 0; i < v.frames.length && !found; ++i) {
+        var f = v.frames[i];
+        var n;
+        try { n = f.name; } catch (e) { n = null; }
+        if (n === name) found = f;
+        else try { visit(f); } catch (e) {}
+      }
+    };
+    visit(w);
+    return found;
+  };
+  var targetOf = function (t) {
+    if (!t || t === '_self') return window;
+    if (t === '_parent') return window.parent;
+    if (t === '_top' || t === '_blank') return null;
+    return named(window.top, t);
+  };
+  window.addEventListener('submit', function (e) {
+    var f = e.target;
+    if (e.defaultPrevented || !(f instanceof HTMLFormElement)) return;
+    if (f.kvPass) { f.kvPass = false; return; }
+    var to = targetOf(f.getAttribute('target'));
+    if (!to) return;
+    var post = (f.method || '').toLowerCase() === 'post';
+    var inFrame = to !== window.top;
+    if (!post && !inFrame) return;
+    var submitter = e.submitter || null;
+    var url = f.action;
+    if (!post) {
+      var u = new URL(url, location.href);
+      u.search = new URLSearchParams(new FormData(f, submitter)).toString();
+      url = u.href;
+    }
+    e.preventDefault();
+    ask(post ? 'POST' : 'GET', inFrame, url, function (next) {
+      if (!post) { to.location.href = next; return; }
+      f.action = next;
+      f.kvPass = true;
+      f.requestSubmit(submitter);
+    });
+  });
+  window.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || e.ctrlKey || e.shiftKey || e.altKey || e.metaKey) return;
+    var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+    if (!a || !/^https?:/i.test(a.href)) return;
+    var to = targetOf(a.getAttribute('target'));
+    if (!to || to === window.top) return;
+    e.preventDefault();
+    ask('GET', true, a.href, function (next) { to.location.href = next; });
+  });
+})();

@@ -1,0 +1,225 @@
+// The browser control answering a page's requests in the program's own
+// boxes and lists, its notices in one language, and its history: Back
+// after a notice, during a load and at the start; frames keeping their
+// navigations.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "BrowserFixture.h"
+#include "platform/forms/ScriptedForms.h"
+#include "platform/webengine/PageBoxes.h"
+#include "platform/win/Input.h"
+#include "platform/win/Menu.h"
+#include "platform/win/Modal.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
+
+namespace enginetest {
+namespace {
+
+using webengine::PageBoxForm;
+using Pump = EngineTest;
+
+// Answers drop-down lists by an item's text, noting where they opened.
+class ListPicker final : public win::ModalResponder {
+ public:
+  explicit ListPicker(std::string pick) : pick_(std::move(pick)) { previous_ = win::SetModalResponder(this); }
+  ~ListPicker() override { win::SetModalResponder(previous_); }
+  bool onModalWindow(HWND) override { return false; }
+  bool onPopupMenu(HMENU menu, HWND, POINT screen, UINT* choice) override {
+    at.push_back(screen);
+    for (const auto& item : win::GetMenuItems(menu)) {
+      labels.push_back(item.text);
+      if (item.text == pick_) *choice = item.id;
+    }
+    return true;
+  }
+  std::vector<POINT> at;
+  std::vector<std::string> labels;
+
+ private:
+  std::string pick_;
+  win::ModalResponder* previous_ = nullptr;
+};
+
+TEST_F(EngineBrowserTest, ScriptBoxesAreOursAndALoopOfThemCanBeStopped) {
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    EXPECT_EQ(box.Caption(), "127.0.0.1");
+    EXPECT_EQ(box.Spec().message, "Nachricht 0");
+    EXPECT_EQ(box.stop, nullptr) << "the first box offers no stop";
+    EXPECT_EQ(win::GetWindow(box.hWnd(), win::GW_OWNER), host->hWnd());
+    box.Answer(true);
+  });
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    ASSERT_NE(box.stop, nullptr);
+    EXPECT_EQ(box.stop->Caption(), "&Keine weiteren Meldungen dieser Seite anzeigen");
+    box.stop->SetValue(1);
+    box.Answer(true);
+  });
+  server().Serve("/loop", "<html><body><script>for (var i = 0; i < 50; ++i) alert('Nachricht ' + i);"
+                          "document.title = confirm('noch?') + ' ' + prompt('Name?');</script></body></html>");
+  web->Navigate2(server().url("/loop"));
+  // The page's further boxes are answered at once: confirm false, prompt null.
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "false null"; })) << web->LocationName();
+  EXPECT_EQ(script.pending(), 0u);
+  // The next page's boxes show again, and in English where English is in use.
+  web->SetEnglish(true);
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    EXPECT_EQ(box.Spec().kind, webengine::PageBoxSpec::Prompt);
+    ASSERT_NE(box.field, nullptr);
+    EXPECT_EQ(box.field->Text(), "Haus");
+    box.field->SetText("Villa");
+    box.Answer(true);
+  });
+  server().Serve("/ask", "<html><body><script>document.title = prompt('Was?', 'Haus');</script></body></html>");
+  web->Navigate2(server().url("/ask"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "Villa"; })) << web->LocationName();
+}
+
+TEST_F(EngineBrowserTest, ALoginIsAskedInOurBoxWithThePasswordHidden) {
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    EXPECT_EQ(box.Spec().kind, webengine::PageBoxSpec::Login);
+    ASSERT_NE(box.field, nullptr);
+    ASSERT_NE(box.secret, nullptr);
+    box.field->SetText("berta");
+    // Typed into the hidden field as a person types.
+    box.secret->SetFocus();
+    for (char32_t c : std::u32string(U"Kennwor")) win::InjectChar(c);
+    win::InjectChar(U'x');
+    win::InjectKey(win::VK_BACK, true);
+    win::InjectKey(win::VK_BACK, false);
+    win::InjectChar(U't');
+    win::DoEvents();
+    EXPECT_EQ(box.secret->Text(), "Kennwort");
+    box.Answer(true);
+  });
+  server().Serve("/intern2", "<html><head><title>innen</title></head></html>");
+  // Its own name and password: the engine keeps logins for the session.
+  server().RequireLogin("/intern2", "berta", "Kennwort");
+  web->Navigate2(server().url("/intern2"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "innen"; })) << testing::PrintToString(events);
+}
+
+TEST_F(EngineBrowserTest, ASelectOpensOurListAtTheElementWhereverTheWindowIs) {
+  server().Serve("/wahl", "<html><body style='margin:0'><select onchange='document.title=this.value' "
+                          "style='position:absolute;left:40px;top:60px;width:150px;height:24px'>"
+                          "<option value=a>Eins</option><option value=b>Zwei</option><option value=c>Drei</option>"
+                          "</select></body></html>");
+  web->Navigate2(server().url("/wahl"));
+  ASSERT_TRUE(Wait("document " + server().url("/wahl")));
+  ListPicker picker("Zwei");
+  click(hwnd(), 60, 70);
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "b"; })) << web->LocationName();
+  ASSERT_EQ(picker.at.size(), 1u);
+  EXPECT_EQ(picker.labels, (std::vector<std::string>{"Eins", "Zwei", "Drei"}));
+  // Below the element, on the screen.
+  const POINT below = screenOf(hwnd(), 40, 84);
+  EXPECT_EQ(picker.at[0].x, below.x);
+  EXPECT_EQ(picker.at[0].y, below.y);
+  // The window moved: the list follows it.
+  host->Move(90 * 15, 70 * 15);
+  win::DoEvents();
+  click(hwnd(), 60, 70);
+  ASSERT_TRUE(Pump::PumpUntil([&] { return picker.at.size() == 2; }));
+  const POINT moved = screenOf(hwnd(), 40, 84);
+  EXPECT_EQ(picker.at[1].x, moved.x);
+  EXPECT_EQ(picker.at[1].y, moved.y);
+  EXPECT_NE(moved.x, below.x);
+}
+
+TEST_F(EngineBrowserTest, NoticesAreWhollyInTheLanguageInUseAndNameTheCause) {
+  // A port with a socket bound and not listening refuses connections.
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+  web->Navigate2(dead);
+  ASSERT_TRUE(Wait("error 0 " + dead)) << testing::PrintToString(events);
+  EXPECT_EQ(web->Notice(), "Die Seite konnte nicht geladen werden: der Server ist nicht erreichbar.");
+  web->SetEnglish(true);
+  web->Navigate2(dead);
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->Notice().find("cannot be reached") != std::string::npos; }))
+      << web->Notice();
+  close(s);
+  web->SetEnglish(false);
+  web->View()->KillProcess();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->Notice().find("beendet") != std::string::npos; })) << web->Notice();
+  EXPECT_EQ(web->Notice().find('('), std::string::npos) << web->Notice();
+}
+
+TEST_F(EngineBrowserTest, BackShowsThePageBeforeANoticeAndDoesNothingAtTheStart) {
+  server().Serve("/blau", "<html><body style='margin:0;background:#2050a0'></body></html>");
+  server().Serve("/gruen", "<html><body style='margin:0;background:#30a040'></body></html>");
+  web->Navigate2(server().url("/blau"));
+  ASSERT_TRUE(Wait("document " + server().url("/blau")));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x20, 0x50, 0xA0); }));
+  // Nothing before the start page: Back does nothing.
+  const size_t before = events.size();
+  web->GoBack();
+  win::DoEvents();
+  EXPECT_EQ(events.size(), before);
+  for (const char* failing : {"/fehlt", "/auch-nicht"}) {
+    web->Navigate2(server().url(failing));
+    ASSERT_TRUE(Wait("error 404 " + server().url(failing))) << testing::PrintToString(events);
+    web->GoBack();
+    EXPECT_EQ(web->Notice(), "");
+    EXPECT_EQ(web->LocationURL(), server().url("/blau"));
+    ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x20, 0x50, 0xA0); }))
+        << std::hex << shown(hwnd(), 200, 200);
+  }
+  // An ordinary Back still goes back.
+  web->Navigate2(server().url("/gruen"));
+  ASSERT_TRUE(Wait("document " + server().url("/gruen")));
+  web->GoBack();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x20, 0x50, 0xA0); }));
+}
+
+TEST_F(EngineBrowserTest, BackDuringASlowLoadReturnsToThePageShown) {
+  server().Serve("/rot", "<html><body style='margin:0;background:#c03020'></body></html>");
+  server().ServeStalled("/langsam", "");
+  web->Navigate2(server().url("/rot"));
+  ASSERT_TRUE(Wait("document " + server().url("/rot")));
+  web->Navigate2(server().url("/langsam"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->View()->Provisional(); }));
+  web->GoBack();
+  EXPECT_EQ(web->LocationURL(), server().url("/rot"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return !web->Busy(); }));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  Pump::PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+  EXPECT_EQ(shown(hwnd(), 200, 200), RGB(0xC0, 0x30, 0x20));
+}
+
+// The portal's marker makes the host re-navigate addresses with a query:
+// one aimed at another frame by its name stays in that frame.
+TEST_F(EngineBrowserTest, ALinkWithAQueryAimedAtAFrameStaysInIt) {
+  server().Serve("/menue", "<html><body style='margin:0'><a href='/inhalt?modul=7' target='rechts' "
+                           "style='display:block;height:60px'>Häuser</a></body></html>");
+  server().Serve("/leer", "<html><body style='margin:0;background:#ffffff'></body></html>");
+  server().Serve("/inhalt", "<html><body style='margin:0;background:#30a040'></body></html>");
+  server().Serve("/rahmenwerk", "<html><frameset cols='150,*'><frame name=links src='/menue'>"
+                                "<frame name=rechts src='/leer'></frameset></html>");
+  web->Navigate2(server().url("/rahmenwerk"));
+  ASSERT_TRUE(Wait("document " + server().url("/rahmenwerk")));
+  server().ClearLog();
+  click(hwnd(), 20, 20);
+  const std::string marked = server().url("/inhalt?modul=7&client=zimmerix");
+  ASSERT_TRUE(Wait("document " + marked)) << testing::PrintToString(events);
+  EXPECT_EQ(web->LocationURL(), server().url("/rahmenwerk"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 300, 100) == RGB(0x30, 0xA0, 0x40); }));
+  EXPECT_NE(shown(hwnd(), 50, 150), RGB(0x30, 0xA0, 0x40)) << "the menu frame stays";
+  for (const auto& r : server().Log()) EXPECT_NE(r.target, "/rahmenwerk");
+}
+
+}  // namespace
+}  // namespace enginetest
