@@ -407,6 +407,12 @@ void OnGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer d
 
 gboolean OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return FALSE; }
 
+// The program's proxy asks for the run's secret; other requests go on to the
+// engine's own handling.
+gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+  return AnswerProxyAuthentication(request);
+}
+
 }  // namespace
 
 bool EngineView::Start(std::string* why) {
@@ -522,6 +528,7 @@ EngineView::EngineView(EngineClient& client, int width, int height)
   g_signal_connect(m.view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), &m);
   g_signal_connect(m.view, "web-process-terminated", G_CALLBACK(OnGone), &m);
   g_signal_connect(m.view, "create", G_CALLBACK(OnCreate), &m);
+  g_signal_connect(m.view, "authenticate", G_CALLBACK(OnAuthenticate), &m);
   g_signal_connect(m.window, "damage-event", G_CALLBACK(OnDamage), &m);
   gtk_widget_show_all(m.window);
   gtk_widget_grab_focus(GTK_WIDGET(m.view));
