@@ -180,8 +180,6 @@ struct FetchProxy::Connection {
   int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   Head head;
   std::string rest;  // what came behind the head
-  std::thread thread;
-  std::atomic<bool> done{false};
 
   ~Connection() {
     for (int fd : {client, server, wake})
@@ -552,18 +550,18 @@ FetchProxy::FetchProxy(FetchRules rules, Clock clock)
 }
 
 FetchProxy::~FetchProxy() {
-  stopping_ = true;
-  Poke(wake_);
-  if (acceptor_.joinable()) acceptor_.join();
-  std::vector<std::shared_ptr<Connection>> left;
   {
     std::lock_guard<std::mutex> l(m_);
-    left.swap(connections_);
+    stopping_ = true;
   }
-  for (auto& c : left) {
-    c->Wake();
-    if (c->thread.joinable()) c->thread.join();
+  Poke(wake_);
+  if (acceptor_.joinable()) acceptor_.join();
+  {
+    std::lock_guard<std::mutex> l(m_);
+    for (const auto& c : connections_) c->Wake();
   }
+  work_.notify_all();
+  for (std::thread& t : workers_) t.join();
   if (listener_ >= 0) close(listener_);
   if (wake_ >= 0) close(wake_);
 }
@@ -625,21 +623,6 @@ void FetchProxy::Accept() {
   bool listening = true;
   auto backOffUntil = std::chrono::steady_clock::time_point{};
   while (!stopping_) {
-    // Threads of requests that ended are joined (they are done: no wait).
-    std::vector<std::shared_ptr<Connection>> finished;
-    {
-      std::lock_guard<std::mutex> l(m_);
-      for (auto it = connections_.begin(); it != connections_.end();) {
-        if ((*it)->done) {
-          finished.push_back(std::move(*it));
-          it = connections_.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    for (auto& c : finished) c->thread.join();
-
     if (!listening && std::chrono::steady_clock::now() >= backOffUntil) listening = watch(EPOLL_CTL_ADD, listener_, &listenTag);
     int timeout = listening ? 1000 : 100;
     if (!waiting.empty())
@@ -773,15 +756,24 @@ void FetchProxy::Admit(Waiting& w) {
   {
     std::lock_guard<std::mutex> l(m_);
     if (connections_.size() < rules_.slots && c->wake >= 0) {
-      try {
-        c->thread = std::thread([this, c] {
-          Serve(c);
-          c->done = true;
-        });
+      // A worker that waits, or a new one: threads are kept for the next
+      // connection rather than made for each.
+      bool worker = idle_ > 0;
+      if (worker) {
+        --idle_;
+      } else {
+        try {
+          workers_.emplace_back([this] { Work(); });
+          worker = true;
+        } catch (const std::system_error&) {
+        }
+      }
+      if (worker) {
         connections_.push_back(c);
+        queue_.push_back(c);
+        work_.notify_one();
         w.fd = -1;
         return;
-      } catch (const std::system_error&) {
       }
     }
   }
@@ -791,6 +783,21 @@ void FetchProxy::Admit(Waiting& w) {
   close(w.fd);
   w.fd = -1;
   Ended(line->target, FetchEnd::Failed);
+}
+
+void FetchProxy::Work() {
+  std::unique_lock<std::mutex> l(m_);
+  for (;;) {
+    work_.wait(l, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    const std::shared_ptr<Connection> c = std::move(queue_.front());
+    queue_.pop_front();
+    l.unlock();
+    Serve(c);
+    l.lock();
+    std::erase(connections_, c);
+    ++idle_;
+  }
 }
 
 void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {

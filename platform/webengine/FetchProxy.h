@@ -7,7 +7,8 @@
 // (Proxy-Authorization, Basic), made afresh for each proxy from the system's
 // random source; any other gets 407 and nothing else. Connections wait for
 // their request head in the acceptor (a short deadline), and take one of the
-// slots, each a thread of its own, only once the head carried the secret.
+// slots, each served by a worker thread (kept for the next connection), only
+// once the head carried the secret.
 //
 // Plain http: one request per connection (the server is asked to close and
 // to send no content coding); the bytes the engine will decode count against
@@ -23,7 +24,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -106,6 +109,8 @@ class FetchProxy {
   void Accept();
   // Hands a connection whose head came to a slot, or answers it.
   void Admit(Waiting& w);
+  // A worker's loop: the queued connections, one after the other.
+  void Work();
   void Serve(const std::shared_ptr<Connection>& c);
   void Ended(const std::string& target, FetchEnd end);
   void Fail(const std::string& why);
@@ -120,7 +125,11 @@ class FetchProxy {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex m_;
-  std::vector<std::shared_ptr<Connection>> connections_;
+  std::vector<std::shared_ptr<Connection>> connections_;  // queued or served
+  std::deque<std::shared_ptr<Connection>> queue_;
+  std::condition_variable work_;
+  std::vector<std::thread> workers_;  // at most one a slot, kept until the end
+  size_t idle_ = 0;                   // workers waiting for a connection
   std::string failure_;
   EndHandler onEnd_;
   std::thread acceptor_;
