@@ -793,10 +793,8 @@ void FetchProxy::Work() {
     const std::shared_ptr<Connection> c = std::move(queue_.front());
     queue_.pop_front();
     l.unlock();
-    Serve(c);
+    Serve(c);  // gives the slot back at its end
     l.lock();
-    std::erase(connections_, c);
-    ++idle_;
   }
 }
 
@@ -805,16 +803,23 @@ void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {
   const http::RequestLine line = *http::ParseRequestLine(c->head.first);
   const std::string& target = line.target;
   const auto finish = [&](FetchEnd end, std::string_view answer = {}) {
-    if (!answer.empty())
-      SendAll(c->client, answer);
-    else if (end != FetchEnd::Done && end != FetchEnd::Idle)
-      Reset(c->client);
-    if (!answer.empty() || end == FetchEnd::Done || end == FetchEnd::Idle) shutdown(c->client, SHUT_WR);
-    close(c->client);
-    c->client = -1;
+    if (!answer.empty()) SendAll(c->client, answer);
     if (c->server >= 0) close(c->server);
     c->server = -1;
+    // Told, and the slot free, before the engine sees the end: it asks why
+    // a load failed, and may send its next request, at once.
     Ended(target, end);
+    {
+      std::lock_guard<std::mutex> l(m_);
+      std::erase(connections_, c);
+      ++idle_;
+    }
+    if (answer.empty() && end != FetchEnd::Done && end != FetchEnd::Idle)
+      Reset(c->client);
+    else
+      shutdown(c->client, SHUT_WR);
+    close(c->client);
+    c->client = -1;
   };
 
   const bool tunnel = line.method == "CONNECT";

@@ -76,8 +76,8 @@ class FetchProxy {
  public:
   // The proxy's time; a test passes its own and calls Wake() after moving it.
   using Clock = std::function<std::chrono::milliseconds()>;
-  // Told on a connection's thread when a request ends (target: the address,
-  // or host:port of a tunnel).
+  // Told on the proxy's threads when a request ends or is refused (target:
+  // the address, or host:port of a tunnel).
   using EndHandler = std::function<void(const std::string& target, FetchEnd end)>;
   // The addresses of a host (may block: it runs on a thread of its own, and
   // a late answer is dropped); empty when it has none.

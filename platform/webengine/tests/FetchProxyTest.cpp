@@ -684,7 +684,14 @@ TEST_F(FetchProxyTest, TriesEveryAddressAndGivesUpOnAHangingLookup) {
 // The proxy's own work for 4n connections, each a request it answers, is
 // about four times that for n.
 TEST_F(FetchProxyTest, ItsCostGrowsInProportionToTheConnections) {
-  Make(Small());
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "ThreadSanitizer's own cost of each lock grows with the threads alive";
+#endif
+#endif
+  FetchRules rules = Small();
+  rules.slots = 1024;  // all at once, none refused for want of a slot
+  Make(rules);
   const std::string refused = Get("ftp://127.0.0.1/");
   const double ratio = kvbase::GrowthRatio(50, [&](size_t n) {
     return [&, n] {
