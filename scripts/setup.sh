@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev llvm lld libc6-dbg
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
-  libcurl4-openssl-dev curl
+  libcurl4-openssl-dev curl libssl-dev openssl
   libfreetype-dev libfontconfig-dev fonts-liberation
   libjpeg62-turbo-dev libgif-dev
   libsdl2-dev libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxtst-dev

@@ -19,6 +19,7 @@
 #include "platform/fs/Beneath.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/UserControl.h"
+#include "platform/net/TransferRules.h"
 
 namespace kevor {
 
@@ -30,8 +31,8 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   // Every download must keep this many bytes per second over each stretch
   // of kRateWindow; a download of an announced size may take kRateWindow
   // plus the time that size takes at this rate (within the deadline).
-  static constexpr int64_t kMinimumRate = 2048;
-  static constexpr std::chrono::seconds kRateWindow{60};
+  static constexpr int64_t kMinimumRate = net::kMinimumRate;
+  static constexpr std::chrono::seconds kRateWindow = net::kRateWindow;
 
   // Why the last download failed (LastFailure).
   enum class Failure : int32_t {

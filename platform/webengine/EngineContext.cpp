@@ -57,7 +57,7 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
   Watch() = new PageMemoryWatch("WebKitWebProc", kPageMemoryMiB);
   proxy->OnEnd([](const std::string& target, FetchEnd end) {
     std::lock_guard<std::mutex> l(C().m);
-    if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled) {
+    if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled || end == FetchEnd::Broken) {
       if (C().last.size() > 256) C().last.clear();
       C().last[target] = end;
     } else {
@@ -69,6 +69,10 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
   webkit_website_data_manager_set_memory_pressure_settings(network);
   webkit_memory_pressure_settings_free(network);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+  // No credentials in the address: the network library would send the
+  // retried request to the proxy's own address. The engine asks for them on
+  // the proxy's 407 (AnswerProxyAuthentication), then sends them with every
+  // request.
   const std::string uri = "http://127.0.0.1:" + std::to_string(proxy->port());
   const char* const none[] = {nullptr};
   WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(uri.c_str(), none);
@@ -87,6 +91,7 @@ FetchProxy* EngineProxy() { return Proxy(); }
 unsigned PagesEndedForMemory() { return Watch() ? Watch()->Ended() : 0; }
 
 std::string CutReason(const std::string& url) {
+  if (Proxy() && !Proxy()->failure().empty()) return kCutGuardStopped;
   std::lock_guard<std::mutex> l(C().m);
   const auto it = C().last.find(url);
   if (it == C().last.end()) return {};
@@ -94,11 +99,28 @@ std::string CutReason(const std::string& url) {
     case FetchEnd::TooLarge: return kCutTooLarge;
     case FetchEnd::Overdue: return kCutOverdue;
     case FetchEnd::Stalled: return kCutTooSlow;
+    case FetchEnd::Broken: return kCutBroken;
     default: return {};
   }
 }
 
-// Stands in until the proxy's own gate answers its logins.
-bool AnswerProxyAuthentication(WebKitAuthenticationRequest*) { return false; }
+bool AnswerProxyAuthentication(WebKitAuthenticationRequest* request) {
+  const FetchProxy* proxy = Proxy();
+  if (!request || !proxy || !webkit_authentication_request_is_for_proxy(request) ||
+      webkit_authentication_request_get_port(request) != static_cast<guint>(proxy->port()))
+    return false;
+  const gchar* host = webkit_authentication_request_get_host(request);
+  if (!host || std::string(host) != "127.0.0.1") return false;
+  // Refused once already: asking again would only loop.
+  if (webkit_authentication_request_is_retry(request)) {
+    webkit_authentication_request_cancel(request);
+    return true;
+  }
+  WebKitCredential* credential =
+      webkit_credential_new(proxy->user().c_str(), proxy->secret().c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
+  webkit_authentication_request_authenticate(request, credential);
+  webkit_credential_free(credential);
+  return true;
+}
 
 }  // namespace webengine

@@ -23,10 +23,15 @@ WebKitWebContext* MakeEngineContext(std::string* why);
 FetchProxy* EngineProxy();
 // Page processes ended for their memory so far.
 unsigned PagesEndedForMemory();
-// Answers a proxy's request for a login when it is the program's own proxy
-// asking (407); false for any other.
-bool AnswerProxyAuthentication(WebKitAuthenticationRequest* request);
-// Why the proxy cut the last fetch of `url` ("" when it did not), in English.
+// Why the proxy cut the last fetch of `url` ("" when it did not), in English:
+// one of EngineView's kCut reasons or those below.
 std::string CutReason(const std::string& url);
+inline constexpr const char* kCutBroken = "the transfer broke off";
+inline constexpr const char* kCutGuardStopped = "the program's network guard stopped";
+
+// Answers the engine's request for credentials when it is a 407 of the
+// program's own proxy, with the run's secret (kept for no longer than the
+// request): true when answered, false for any other request.
+bool AnswerProxyAuthentication(WebKitAuthenticationRequest* request);
 
 }  // namespace webengine

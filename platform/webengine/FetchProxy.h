@@ -1,23 +1,32 @@
 // The engine's way out to the network: an HTTP proxy on 127.0.0.1 and an
 // ephemeral port, through which the engine's own network process fetches
-// every http and https address, so that its fetches keep the program's
-// download rules: the size caps, the deadline and the minimum rate. Each
-// client connection is served on a thread of its own (name lookups and
-// connects block), never on the window's thread.
+// every http, https and WebSocket address, so that its fetches keep the
+// program's download rules: the size caps, the deadline and the minimum rate.
 //
-// Plain http: one request per connection (the server is asked to close);
-// the response counts against the page cap when the engine asks for a
-// document, else against the resource cap. https: a CONNECT tunnel, whose
-// bytes from the server count as one response against the resource cap;
-// its contents are not seen, so a tunnel is cut at the deadline, or when the
-// engine has sent and the server sends nothing for a whole rate window.
-// A cut connection is reset, so the engine fails the load instead of taking
-// what came as the whole.
+// Only the engine may use it: every request must carry the run's secret
+// (Proxy-Authorization, Basic), made afresh for each proxy from the system's
+// random source; any other gets 407 and nothing else. Connections wait for
+// their request head in the acceptor (a short deadline), and take one of the
+// slots, each served by a worker thread (kept for the next connection), only
+// once the head carried the secret.
+//
+// Plain http: one request per connection (the server is asked to close and
+// to send no content coding); the bytes the engine will decode count against
+// the page cap when it asks for a document, else the resource cap (a coding
+// sent anyway is inflated to count, and cut past the cap). A response that
+// ends before its length or its last chunk, or by a reset, reaches the
+// engine as a reset. https and WebSockets: a tunnel, held to the tunnel rules
+// (see FetchRules). A cut connection is reset, so the engine fails the load
+// instead of taking what came as the whole.
 #pragma once
+
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,37 +34,55 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/TransferRules.h"
+
 namespace webengine {
 
 struct FetchRules {
   int64_t maxPage = int64_t{8} << 20;
   int64_t maxResource = int64_t{16} << 20;
-  // From the request's arrival, however steadily the bytes come.
+  // A plain response, from the request's arrival, however steadily it comes.
   std::chrono::milliseconds deadline{std::chrono::minutes(2)};
-  // Bytes a second the server must keep over each stretch of rateWindow
-  // (0: no minimum).
-  int64_t minRate = 2048;
-  std::chrono::milliseconds rateWindow{std::chrono::seconds(60)};
+  // Bytes a second a plain response must keep over each stretch of
+  // rateWindow (0: no minimum); any request, plain or through a tunnel, must
+  // have the server's first byte within rateWindow.
+  int64_t minRate = net::kMinimumRate;
+  std::chrono::milliseconds rateWindow{net::kRateWindow};
+  // Tunnels carry many responses over one kept-alive connection, unseen: the
+  // server's bytes between two sends of the engine (one response) are held
+  // to maxResource, the whole tunnel to maxTunnel, and a tunnel with no bytes
+  // either way for tunnelIdle is closed.
+  int64_t maxTunnel = int64_t{64} << 20;
+  std::chrono::milliseconds tunnelIdle{std::chrono::minutes(2)};
+  // Connections served at once, and the time a connection has to send its
+  // request head.
+  size_t slots = 128;
+  std::chrono::milliseconds headDeadline{std::chrono::seconds(10)};
 };
 
 enum class FetchEnd : uint8_t {
   Done,
-  Refused,   // a scheme, host or port the proxy does not reach
-  Failed,    // the server could not be reached, or a malformed request
-  TooLarge,  // past the cap (or announced past it)
-  Overdue,   // past the deadline
-  Stalled,   // below the minimum rate
+  Refused,    // a scheme, host or port the proxy does not reach
+  Failed,     // the server could not be reached, or a malformed request or response
+  TooLarge,   // past the cap (or announced past it)
+  Overdue,    // past the deadline
+  Stalled,    // below the minimum rate
+  Broken,     // the server's response broke off (a reset, or an end before its length)
+  Idle,       // a tunnel closed after no traffic either way
+  Unauthorized,  // without the run's secret
 };
 
 class FetchProxy {
  public:
   // The proxy's time; a test passes its own and calls Wake() after moving it.
   using Clock = std::function<std::chrono::milliseconds()>;
-  // Told on a connection's thread when a request ends (target: the address,
-  // or host:port of a tunnel).
+  // Told on the proxy's threads when a request ends or is refused (target:
+  // the address, or host:port of a tunnel).
   using EndHandler = std::function<void(const std::string& target, FetchEnd end)>;
+  // The addresses of a host (may block: it runs on a thread of its own, and
+  // a late answer is dropped); empty when it has none.
+  using Resolver = std::function<std::vector<sockaddr_storage>(const std::string& host, int port)>;
 
-  // Serves loopback connections of processes of this program's user.
   explicit FetchProxy(FetchRules rules, Clock clock = {});
   ~FetchProxy();
   FetchProxy(const FetchProxy&) = delete;
@@ -63,25 +90,47 @@ class FetchProxy {
 
   // 0 when no port could be had.
   int port() const { return port_; }
+  // The credentials the engine presents (never to be logged or shown).
+  const std::string& user() const { return user_; }
+  const std::string& secret() const { return secret_; }
+  // Why the proxy stopped serving, "" while it serves.
+  std::string failure() const;
   void OnEnd(EndHandler handler);
+  // Before the first request only: lookups through `resolve` instead of the
+  // system's.
+  void SetResolver(Resolver resolve);
   // Makes every connection look at the clock again.
   void Wake();
 
   struct Connection;
+  struct Waiting;
 
  private:
   void Accept();
+  // Hands a connection whose head came to a slot, or answers it.
+  void Admit(Waiting& w);
+  // A worker's loop: the queued connections, one after the other.
+  void Work();
   void Serve(const std::shared_ptr<Connection>& c);
   void Ended(const std::string& target, FetchEnd end);
+  void Fail(const std::string& why);
 
   FetchRules rules_;
   Clock clock_;
+  Resolver resolve_;
+  std::string user_, secret_;
+  std::string expected_;  // the Proxy-Authorization credentials, base64
   int listener_ = -1;
   int wake_ = -1;  // ends the acceptor's wait
   int port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::mutex m_;
-  std::vector<std::shared_ptr<Connection>> connections_;
+  mutable std::mutex m_;
+  std::vector<std::shared_ptr<Connection>> connections_;  // queued or served
+  std::deque<std::shared_ptr<Connection>> queue_;
+  std::condition_variable work_;
+  std::vector<std::thread> workers_;  // at most one a slot, kept until the end
+  size_t idle_ = 0;                   // workers waiting for a connection
+  std::string failure_;
   EndHandler onEnd_;
   std::thread acceptor_;
 };
