@@ -168,10 +168,11 @@ endfunction()
 
 include(GoogleTest)
 
-# The link items of a target (targets of other projects are the system's).
+# The link items of a target (targets of other projects are the system's),
+# and the libraries it loads at run time by name (property KV_LOADS).
 function(_kv_link_items var target)
   set(_items ${${var}})
-  foreach(_p LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+  foreach(_p LINK_LIBRARIES INTERFACE_LINK_LIBRARIES KV_LOADS)
     get_target_property(_libs ${target} ${_p})
     if(_libs)
       list(APPEND _items ${_libs})

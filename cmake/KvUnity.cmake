@@ -52,6 +52,7 @@ set(KV_UNITY_SKIP
   platform/webengine/EngineBrowser.cpp
   platform/webengine/EngineView.cpp
   platform/webengine/GlibPump.cpp
+  platform/webengine/MakeBrowser.cpp
   platform/webengine/tests/EngineBrowserTest.cpp
   platform/webengine/tests/EngineFixture.cpp
   platform/webengine/tests/EngineViewTest.cpp

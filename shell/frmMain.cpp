@@ -10,6 +10,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/fs/Paths.h"
 #include "platform/text/Strings.h"
+#include "platform/webengine/BrowserLoader.h"
 #include "platform/win/MessageLoop.h"
 #include "shell/ControlHost.h"
 #include "shell/ShellPictures.h"
@@ -157,7 +158,7 @@ void frmMain::DesignView() {
   view.WriteProperty("lightposition", Variant(int32_t(121)));
   view.WriteProperty("ambientcolor", Variant(int32_t(0x00FFFFFF)));
   view.WriteProperty("uselandscape", Variant::boolean(true));
-  Browser = Add<webengine::EngineBrowser>("Browser");
+  Browser = Add(std::shared_ptr<webengine::BrowserControl>(std::make_shared<webengine::LazyBrowser>()), "Browser");
   Browser->SetPixelRect(Twips(10620, 4185, 2880, 2250));
   // Hidden until a page arrives (that shows it): behind the view only its
   // border would show, over the frame's own, for a window-sized surface.

@@ -21,7 +21,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Shape.h"
 #include "platform/forms/Timer.h"
-#include "platform/webengine/EngineBrowser.h"
+#include "platform/webengine/BrowserControl.h"
 #include "shell/Settings.h"
 
 namespace zimview {
@@ -48,7 +48,8 @@ class frmMain final : public forms::Form {
   std::shared_ptr<forms::ComboBox> Combo1, Combo2, Combo3, Combo4;
   forms::ExtenderRef KV3D;  // null until the 3D control's library provides it
   std::shared_ptr<forms::Shape> Shape1;
-  std::shared_ptr<webengine::EngineBrowser> Browser;
+  // The portal browser; its engine is loaded with the first page.
+  std::shared_ptr<webengine::BrowserControl> Browser;
   std::shared_ptr<forms::PictureBox> Picture4;
   std::map<int, std::shared_ptr<forms::PictureBox>> Navi;
   std::shared_ptr<forms::PictureBox> Picture1, Picture2, Picture3;
@@ -118,6 +119,7 @@ class frmMain final : public forms::Form {
   // The browser over the view's frame, or only its notice strip at the
   // frame's top while no page is shown.
   void PlaceBrowser();
+  void KeepMenusInFront();
   void ConnectNews();
   void Timer1_Timer();
   void KVM7_Event(int event, std::vector<automation::Variant>& args);
@@ -145,6 +147,9 @@ class frmMain final : public forms::Form {
   bool noticeOnly_ = false;     // the browser shows only its notice strip
   std::optional<std::string> statusBefore_;  // the status bar's caption before a page began loading
   bool tickerBefore_ = false;   // the ticker ran when it began
+  bool projectOpening_ = false; // a page's project is loading or its message is open
+  bool newsLoading_ = false;    // the news list is being downloaded
+  bool newsAgain_ = false;      // and a page completed meanwhile
 };
 
 }  // namespace zimview

@@ -85,8 +85,15 @@ void frmMain::Browser_BeforeNavigate2(const std::string& URL, const std::string&
 
 void frmMain::OpenProjectLink(const std::string& url) {
   PortalOpened = 1;
+  // One project of a page at a time: while one loads or its message is
+  // open (the load pumps the loop, where the page runs on), the page's
+  // further project links are dropped, so its boxes never nest.
+  if (projectOpening_) return;
+  projectOpening_ = true;
+  const bool opened = LoadFile(url);
+  projectOpening_ = false;
   // A project that did not open (the view has said why) leaves the person on the page.
-  if (!LoadFile(url)) ShowBrowserView();
+  if (!opened) ShowBrowserView();
 }
 
 void frmMain::Browser_NavigateComplete2(const std::string& URL) {
@@ -106,9 +113,26 @@ void frmMain::Browser_NavigateComplete2(const std::string& URL) {
     Browser->SetVisible(true);
     Browser->ZOrder(0);
   });
+  KeepMenusInFront();
   LoadNewsTicker();
+  // A reload that completed while the list downloads leaves the timer to
+  // the download's end.
+  if (newsLoading_) return;
   Timer1.SetEnabled(true);
   if (statusBefore_) tickerBefore_ = true;  // the load's end starts it again
+}
+
+// An open item list stays above what a page's loads bring to the front, as
+// a pop-up menu would.
+void frmMain::KeepMenusInFront() {
+  for (int n = 1; n <= 9; ++n) {
+    const auto& bar = KVM(n);
+    if (!bar) continue;
+    // A bar with its list open is higher than its title.
+    int32_t title = 0;
+    CarryOn([&] { title = bar->getId(kevor::KVPicMenue::DispId::TitleHeight).toI4(); });
+    if (title > 0 && bar->Visible() && bar->PixelRect().height() > title) CarryOn([&] { bar->ZOrder(0); });
+  }
 }
 
 // The page is hidden and the start picture shown; the browser's notice,
@@ -121,6 +145,7 @@ void frmMain::Browser_NavigateError() {
   });
   if (Browser->Notice().empty()) {
     CarryOn([&] { Browser->SetVisible(false); });
+    KeepMenusInFront();
     return;
   }
   noticeOnly_ = true;
@@ -129,6 +154,7 @@ void frmMain::Browser_NavigateError() {
     Browser->SetVisible(true);
     Browser->ZOrder(0);
   });
+  KeepMenusInFront();
 }
 
 // A page that loads shows how far it is in the status bar; the ticker

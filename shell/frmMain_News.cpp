@@ -85,15 +85,28 @@ void frmMain::ConnectNews() {
 void frmMain::LoadNewsTicker() {
   // The timer stops while the news list is downloaded afresh into the per-user folder.
   Timer1.SetEnabled(false);
+  // The download pumps the loop, where a page that reloads itself completes
+  // again: one download at a time, and a reload meanwhile asks for one more
+  // when it ends, whose list is the one shown.
+  if (newsLoading_) {
+    newsAgain_ = true;
+    return;
+  }
   const std::string path = AddBackslash(ProgramDataFolder()) + "news.tmp";
-  winfs::Kill(path);
   int32_t received = 0;
-  if (KV3D)
-    CarryOn([&] {
-      received = KV3D->call("DownloadFile", {Variant(PortalPage("modul=290", nullptr)), Variant(path),
-                                             Variant(kNewsMaxBytes)})
-                     .toI4();
-    });
+  newsLoading_ = true;
+  do {
+    newsAgain_ = false;
+    winfs::Kill(path);
+    received = 0;
+    if (KV3D)
+      CarryOn([&] {
+        received = KV3D->call("DownloadFile", {Variant(PortalPage("modul=290", nullptr)), Variant(path),
+                                               Variant(kNewsMaxBytes)})
+                       .toI4();
+      });
+  } while (newsAgain_);
+  newsLoading_ = false;
   // No list: no ticker.
   if (received <= 0) {
     winfs::Kill(path);

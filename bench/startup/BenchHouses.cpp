@@ -96,8 +96,8 @@ int RunProgram(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void ExecMainProgram(const fs::path& program, const BenchBase& base, const fs::path& project, const std::string& display,
-                     int traceFd, bool stay) {
+// The environment of a process of the main program in the base.
+void UseBase(const BenchBase& base) {
   const std::string b = base.folder.string();
   ::setenv("KV_USER_BASE", b.c_str(), 1);
   ::setenv("HOME", b.c_str(), 1);
@@ -105,9 +105,14 @@ void ExecMainProgram(const fs::path& program, const BenchBase& base, const fs::p
   ::setenv("XDG_CONFIG_HOME", (b + "/config").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (b + "/data").c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (b + "/cache").c_str(), 1);
+  ::unsetenv("KV_TEST");
+}
+
+void ExecMainProgram(const fs::path& program, const BenchBase& base, const fs::path& project, const std::string& display,
+                     int traceFd, bool stay) {
+  UseBase(base);
   ::setenv("DISPLAY", display.c_str(), 1);
   ::unsetenv("WAYLAND_DISPLAY");
-  ::unsetenv("KV_TEST");
   ::setenv("KV_STARTUP_TRACE", std::to_string(traceFd).c_str(), 1);
   if (stay) ::setenv("KV_STARTUP_TRACE_STAY", "1", 1);
   const int devnull = ::open("/dev/null", O_WRONLY);

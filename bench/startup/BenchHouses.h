@@ -29,6 +29,10 @@ bool WriteBenchBase(const std::filesystem::path& folder, BenchBase& out);
                                   const std::filesystem::path& project, const std::string& display, int traceFd,
                                   bool stay = false);
 
+// The environment of a process of the main program in the base (its user
+// base, home and XDG folders).
+void UseBase(const BenchBase& base);
+
 // The main program beside the running one, or empty (and a message on
 // stderr) when it is not there.
 std::filesystem::path MainProgramBeside();

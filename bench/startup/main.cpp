@@ -10,7 +10,11 @@
 // the process used up to then. First cold
 // starts of the demo house (the program's files dropped from the page
 // cache, no shader cache), then warm ones of both houses interleaved; the
-// median of each printed, with the load average of every run.
+// median of each printed, with the load average of every run. Then, with
+// the program running on: its resident memory and the processes below it a
+// while after the demo house's first frame (no page shown); and starts
+// without a project, the portal served on loopback: when the start page is
+// requested, and when the news list is (asked for once the page has come).
 //   bench_startup [runs]
 #include <fcntl.h>
 #include <signal.h>
@@ -30,8 +34,16 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "BenchHouses.h"
 #include "Xvfb.h"
+#include "bench/portal_engine/ProcessTree.h"
+#include "platform/registry/Registry.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +72,23 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// One milestone line of the program's trace: "<what> <ns> <CPU us> <detail>".
+struct Milestone {
+  std::string what, detail;
+  long long ns = 0, cpuUs = 0;
+};
+
+bool NextMilestone(FILE* in, Milestone& m) {
+  char line[1024];
+  if (!in || !std::fgets(line, sizeof line, in)) return false;
+  if (std::getenv("KV_BENCH_VERBOSE")) std::fprintf(stderr, "%s", line);
+  std::istringstream s(line);
+  m = Milestone{};
+  s >> m.what >> m.ns >> m.cpuUs;
+  std::getline(s >> std::ws, m.detail);
+  return true;
+}
+
 struct StartResult {
   bool ok = false;
   double mainMs = 0, frameMs = 0, questionMs = 0;  // from the exec; questionMs: how long the question stood
@@ -80,18 +109,13 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
   }
   ::close(fds[1]);
   FILE* in = ::fdopen(fds[0], "r");
-  char line[1024];
   long long questionShown = 0, questionAnswered = 0, answerArrived = 0;
-  while (in && std::fgets(line, sizeof line, in)) {
-    std::istringstream s(line);
-    std::string what, detail;
-    long long ns = 0, cpuUs = 0;
-    s >> what >> ns >> cpuUs;
-    std::getline(s >> std::ws, detail);
-    if (std::getenv("KV_BENCH_VERBOSE")) std::fprintf(stderr, "%s", line);
+  for (Milestone m; NextMilestone(in, m);) {
+    const std::string& what = m.what;
+    const long long ns = m.ns;
     if (what == "main") {
       r.mainMs = double(ns - t0) / 1e6;
-    } else if (what == "window" && detail != kMainWindow) {
+    } else if (what == "window" && m.detail != kMainWindow) {
       // The furnishing question (the only other window of a start); its
       // default button loads the furniture.
       questionShown = ns;
@@ -103,7 +127,7 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
       answerArrived = ns;
     } else if (what == "frame") {
       r.frameMs = double(ns - t0) / 1e6;
-      r.cpuMs = double(cpuUs) / 1e3;
+      r.cpuMs = double(m.cpuUs) / 1e3;
       r.ok = questionAnswered != 0;
     }
   }
@@ -115,6 +139,102 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
   r.questionMs = double((answerArrived ? answerArrived : questionAnswered) - questionShown) / 1e6;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.ok = false;
   return r;
+}
+
+// The program with the demo house and no page, 3 s after its first frame:
+// its resident memory and the processes below it.
+void MemoryWithTheHouse(const fs::path& program, const bench::BenchBase& base, const std::string& display) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    bench::ExecMainProgram(program, base, base.demo, display, fds[1], true);
+  }
+  ::close(fds[1]);
+  FILE* in = ::fdopen(fds[0], "r");
+  for (Milestone m; NextMilestone(in, m) && m.what != "view";)
+    if (m.what == "window" && m.detail != kMainWindow)
+      bench::RunProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Return"});
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  long childKb = 0;
+  std::string names;
+  const auto below = bench::ProcessesBelow(pid);
+  for (const auto& [child, name] : below) {
+    childKb += bench::KbOf(child, "status", "VmRSS:");
+    names += " " + name;
+  }
+  std::printf("demo house, no page: RSS %.0f MB; %zu processes below it%s%s (%.0f MB)\n",
+              double(bench::KbOf(pid, "status", "VmRSS:")) / 1024, below.size(), below.empty() ? "" : ":",
+              names.c_str(), double(childKb) / 1024);
+  ::kill(pid, SIGTERM);
+  if (in) std::fclose(in);
+  ::waitpid(pid, nullptr, 0);
+}
+
+// Names the portal's address in the base's registry, where the program
+// reads it at its start; false when it cannot be written.
+bool SetPortalAddress(const bench::BenchBase& base, const std::string& address) {
+  // In a child: the registry's store follows the environment of its first use.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    bench::UseBase(base);
+    winreg::HKEY key = 0;
+    if (winreg::RegCreateKeyEx(winreg::HKEY_CURRENT_USER, "Software\\KEVOR\\3D Zimmerix\\Zimview", 0, "", 0,
+                               winreg::KEY_ALL_ACCESS, nullptr, &key, nullptr) != winreg::ERROR_SUCCESS)
+      ::_exit(1);
+    const winreg::LONG rc = winreg::RegSetValueEx(key, "PortalAddress", 0, winreg::REG_SZ,
+                                          reinterpret_cast<const uint8_t*>(address.c_str()),
+                                          static_cast<uint32_t>(address.size() + 1));
+    winreg::RegCloseKey(key);
+    ::_exit(rc == winreg::ERROR_SUCCESS ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+
+// The portal on loopback: a start page and a news list, the time each was
+// last asked for.
+struct LoopbackPortal {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::atomic<long long> page{0}, news{0};
+  LoopbackPortal() {
+    server.Get("/index.php4", [this](const httplib::Request& req, httplib::Response& res) {
+      if (req.get_param_value("modul") == "290") {
+        news = NowNs();
+        res.set_content("Neue H\xE4user\r\nhttp://127.0.0.1/\r\n", "text/plain");
+        return;
+      }
+      page = NowNs();
+      res.set_content("<html><body><h1>Portal</h1><p>Start</p></body></html>", "text/html");
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+  }
+  ~LoopbackPortal() {
+    server.stop();
+    thread.join();
+  }
+};
+
+// A start without a project: ms from the exec to the start page's request
+// and to the news list's; 0 for what did not come within 30 s.
+std::pair<double, double> FirstPage(const fs::path& program, const bench::BenchBase& base, const std::string& display,
+                                    LoopbackPortal& portal) {
+  portal.page = 0;
+  portal.news = 0;
+  const long long t0 = NowNs();
+  const pid_t pid = ::fork();
+  if (pid == 0) bench::ExecMainProgram(program, base, "", display, -1, true);
+  const long long end = t0 + 30'000'000'000LL;
+  while (portal.news == 0 && NowNs() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  const auto ms = [t0](long long t) { return t ? double(t - t0) / 1e6 : 0.0; };
+  return {ms(portal.page), ms(portal.news)};
 }
 
 // A cold start: the program's files (its folder: executable, libraries,
@@ -177,6 +297,26 @@ int main(int argc, char** argv) {
       frame[h].push_back(report(names[h], "", i + 1, r));
       cpu[h].push_back(r.cpuMs);
     }
+  MemoryWithTheHouse(program, base, display);
+  {
+    LoopbackPortal portal;
+    if (portal.port <= 0 || !SetPortalAddress(base, "http://127.0.0.1:" + std::to_string(portal.port))) {
+      std::printf("portal: the loopback portal could not be set up\n");
+      failed = true;
+    } else {
+      std::vector<double> page, news;
+      for (int i = 0; i < runs; ++i) {
+        const auto [p, n] = FirstPage(program, base, display, portal);
+        std::printf("no project run %d: start page requested at %.0f ms, news list at %.0f ms, load %.1f\n", i + 1, p,
+                    n, LoadAverage());
+        failed |= p == 0 || n == 0;
+        page.push_back(p);
+        news.push_back(n);
+      }
+      std::printf("portal start page requested ms: %.0f\n", Median(page));
+      std::printf("portal first page in (news list requested) ms: %.0f\n", Median(news));
+    }
+  }
   double worst = Median(cold) / kColdTargetMs;
   std::printf("demo house cold first frame ms: %.0f\n", Median(cold));
   for (int h = 0; h < 2; ++h) {

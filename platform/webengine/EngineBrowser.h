@@ -19,52 +19,39 @@
 #include "platform/forms/Event.h"
 #include "platform/forms/Extender.h"
 #include "platform/pagehost/PageDocument.h"
+#include "platform/webengine/BrowserControl.h"
 #include "platform/webengine/EngineView.h"
 
 namespace webengine {
 
 using namespace win32;
 
-class EngineBrowser final : public forms::Control, public forms::Container, public EngineClient {
+class EngineBrowser final : public BrowserControl, public forms::Container, public EngineClient {
  public:
   EngineBrowser();
   ~EngineBrowser() override;
-  std::string TypeName() const override { return "WebBrowser"; }
   void Unsite() override;
 
-  void Navigate(const std::string& url) { Navigate2(url); }
-  // headers: extra request header lines ("Name: value", CR LF separated).
-  // BeforeNavigate2 is raised before this returns; "about:blank" empties
-  // the page without it.
-  void Navigate2(const std::string& url, const std::string& headers = {});
-  void GoBack();
-  void GoForward();
-  void Refresh();
-  void Stop();
+  void Navigate2(const std::string& url, const std::string& headers = {}) override;
+  void GoBack() override;
+  void GoForward() override;
+  void Refresh() override;
+  void Stop() override;
 
   // The address of the page shown, or of the one being fetched.
-  const std::string& LocationURL() const { return location_; }
+  const std::string& LocationURL() const override { return location_; }
   // The extra headers of the last navigation started here.
-  const std::string& LastHeaders() const { return headers_; }
-  int Stops() const { return stops_; }
-  std::string LocationName() const;
+  const std::string& LastHeaders() const override { return headers_; }
+  int Stops() const override { return stops_; }
+  std::string LocationName() const override;
   // The notice shown above the page (a failure, a response not shown);
   // empty when there is none.
-  const std::string& Notice() const { return notice_; }
-  void SetEnglish(bool english) { english_ = english; }
-  bool Busy() const;
+  const std::string& Notice() const override { return notice_; }
+  void SetEnglish(bool english) override { english_ = english; }
+  bool Busy() const override;
   // The engine could not be started (no display); the control stays blank.
   bool Available() const { return view_ != nullptr; }
   EngineView* View() { return view_.get(); }
-
-  // BeforeNavigate2(URL, Headers, Cancel), for the page and its frames.
-  forms::Event<const std::string&, const std::string&, bool&> BeforeNavigate2;
-  forms::Event<const std::string&> NavigateComplete2;
-  // Once for each frame whose document and resources have arrived.
-  forms::Event<const std::string&> DocumentComplete;
-  forms::Event<const std::string&, int32_t /*StatusCode*/> NavigateError;
-  // ProgressChange(Progress, ProgressMax); Progress -1 when done.
-  forms::Event<int32_t, int32_t> ProgressChange;
 
   // The page's <object> elements where the page shows them now (window
   // pixels, the notice strip included), in document order, with their
@@ -81,10 +68,10 @@ class EngineBrowser final : public forms::Control, public forms::Container, publ
   forms::Event<> ObjectsMoved;
   // The controls placed for PageObjects(), in the same order (null where the
   // class is refused or unknown, or past the page's count).
-  std::vector<forms::ExtenderRef> PageControls() const;
+  std::vector<forms::ExtenderRef> PageControls() const override;
   // The hosting program's object for the controls on its pages (see
   // PageDocument::External); null for none.
-  void SetExternal(std::shared_ptr<automation::Dispatch> external) { external_ = std::move(external); }
+  void SetExternal(std::shared_ptr<automation::Dispatch> external) override { external_ = std::move(external); }
 
   // ---- Container: the page's controls, placed in pixels ----
   HWND ContainerWindow() const override { return hwnd_; }

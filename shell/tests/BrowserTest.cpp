@@ -47,6 +47,38 @@ TEST_F(ZimTest, ProjectLinksOpenInTheViewUnlessTheyCarryAQuery) {
   EXPECT_EQ(form->Browser->LocationURL(), "http://p/get.php?f=Haus7.emo&client=zimmerix");
 }
 
+// A page's script may send project links while one loads (the load pumps
+// the loop) or while its message is open: they are dropped, so loads and
+// their boxes never nest; the next link after it works again.
+TEST_F(ZimTest, ProjectLinksOfAPageOpenOneAtATime) {
+  Start();
+  int loads = 0, depth = 0, deepest = 0;
+  std::vector<bool> cancelled;
+  Fake3D::OnLoadFile() = [&] {
+    ++loads;
+    deepest = std::max(deepest, ++depth);
+    if (loads == 1) {
+      // The page's next link, and the installer control's open.
+      bool cancel = false;
+      form->Browser->BeforeNavigate2("http://p/objekte/Haus8.ZUV", "", cancel);
+      cancelled.push_back(cancel);
+      form->OpenProjectLink("http://p/objekte/Haus9.emo");
+    }
+    --depth;
+  };
+  Fake3D::LoadFails() = true;
+  bool cancel = false;
+  form->Browser->BeforeNavigate2("http://p/objekte/Haus7.ZUV", "", cancel);
+  EXPECT_TRUE(cancel);
+  EXPECT_EQ(cancelled, std::vector<bool>{true});
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(deepest, 1);
+  // A project that did not open leaves the person on the page.
+  EXPECT_TRUE(form->Browser->Visible() || form->KVM(13)->Visible());
+  form->Browser->BeforeNavigate2("http://p/objekte/Haus8.ZUV", "", cancel);
+  EXPECT_EQ(loads, 2);
+}
+
 TEST_F(ZimTest, CategoriesAndStartPageInBothLanguages) {
   for (int32_t language : {0, 1}) {
     Start("x.zuv", language);

@@ -105,6 +105,35 @@ TEST_F(ZimTest, TitleClicksCloseTheOtherListsAndObjectsOpenTheCatalogue) {
   EXPECT_EQ(Fake3D::Log(), std::vector<std::string>{"ShowInsertObject"});
 }
 
+// A page that loads again and again (a reload loop, or one that fails each
+// time) brings the browser to the front each time; an open list stays
+// above it and takes the mouse.
+TEST_F(ZimTest, AnOpenListStaysAbovePagesThatLoadAgain) {
+  Start("x.zuv");
+  form->Menu_Click(1, 1);
+  form->Browser->NavigateComplete2("http://p/index.php4?modul=201&client=zimmerix");
+  Bar(1).MenueShow();
+  ASSERT_TRUE(Bar(1).ListShown());
+  RECT list, page;
+  win::GetWindowRect(Bar(1).ListBox()->hWnd(), &list);
+  win::GetWindowRect(form->Browser->hWnd(), &page);
+  // The list's last item, over the page.
+  const POINT p{list.left + 10, list.bottom - 4};
+  ASSERT_TRUE(p.y > page.top && p.x > page.left);
+  const auto listOnTop = [&] {
+    const HWND h = win::WindowFromPoint(p);
+    return h == Bar(1).ListBox()->hWnd() || win::IsChild(Bar(1).ListBox()->hWnd(), h);
+  };
+  ASSERT_TRUE(listOnTop());
+  for (int i = 0; i < 3; ++i) {
+    form->Browser->NavigateComplete2("http://p/index.php4?modul=201&client=zimmerix");
+    EXPECT_TRUE(listOnTop()) << i;
+    form->Browser->NavigateError("http://p/", 500);
+    EXPECT_TRUE(listOnTop()) << i;
+  }
+  EXPECT_TRUE(Bar(1).ListShown());
+}
+
 // An item of UPDATE or HELP & INFO chosen with the mouse leaves the bar as
 // small as its title: nothing of it stays over the tool bar below.
 TEST_F(ZimTest, ChosenItemsOfTheRightBarsLeaveNoEmptyAreaBehind) {

@@ -113,6 +113,35 @@ TEST_F(NewsTest, TickerScrollsOnTheVirtualClockAndSurvivesAFailedReload) {
   EXPECT_EQ(Caption(), text.substr(0, text.size() - 1));
 }
 
+// A page that reloads itself completes again while the list downloads:
+// one download runs at a time, one more follows for all the reloads
+// meanwhile, and its list is the one shown.
+TEST_F(NewsTest, ReloadsDuringTheDownloadAddOneMoreDownloadWhoseListWins) {
+  Start("x.zuv");
+  int running = 0, most = 0, downloads = 0;
+  Fake3D::OnDownload() = [&] {
+    ++downloads;
+    most = std::max(most, ++running);
+    if (downloads == 1) {
+      for (int i = 0; i < 3; ++i) form->Browser->NavigateComplete2("http://p/reload.html");
+      // Only the finished download starts the ticker.
+      EXPECT_FALSE(form->Timer1.Enabled());
+      Fake3D::News() = "Neu\r\nhttp://p/neu\r\n";
+    }
+    --running;
+  };
+  Fake3D::News() = "Alt\r\nhttp://p/alt\r\n";
+  form->Browser->NavigateComplete2("http://p/reload.html");
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(downloads, 2);
+  ASSERT_EQ(form->NewsCount, 1);
+  EXPECT_EQ(form->NewsItems[0].Text, "Neu");
+  EXPECT_TRUE(form->Timer1.Enabled());
+  // The next completion downloads again.
+  form->Browser->NavigateComplete2("http://p/reload.html");
+  EXPECT_EQ(downloads, 3);
+}
+
 TEST_F(NewsTest, EntriesWithAWebLinkShowTheHandAndOpenOnAPress) {
   shellapi::ShellRecorder shell;
   Start("x.zuv");

@@ -48,7 +48,7 @@ class PortalTest : public ZimTest {
   }
   // The lowest point of the page drawn in the link colour.
   std::optional<POINT> LowestLink() {
-    const HWND h = form->Browser->hWnd();
+    const HWND h = form->Browser->PageWindow();
     win::UpdateWindow(h);
     RECT c;
     win::GetClientRect(h, &c);
@@ -69,7 +69,7 @@ class PortalTest : public ZimTest {
     // The engine's picture may arrive after the page's completion.
     if (!PumpUntil([&] { return (link = LowestLink()).has_value(); })) return false;
     POINT p = *link;
-    win::ClientToScreen(form->Browser->hWnd(), &p);
+    win::ClientToScreen(form->Browser->PageWindow(), &p);
     win::InjectMouseButton(win::MouseButton::Left, true, p);
     win::InjectMouseButton(win::MouseButton::Left, false, p);
     win::DoEvents();

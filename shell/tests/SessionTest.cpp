@@ -199,7 +199,7 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
   std::optional<POINT> link;
   ASSERT_TRUE(PumpUntil([&] { return (link = LowestLink()).has_value(); }));
   AnswerYes();
-  ClickAt(form->Browser->hWnd(), link->x, link->y);
+  ClickAt(form->Browser->PageWindow(), link->x, link->y);
   ASSERT_TRUE(PumpUntil([&] { return !questions.empty(); }));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find("Ausstattung"), std::string::npos) << questions[0];

@@ -14,6 +14,7 @@
 #include "platform/forms/ScriptedForms.h"
 #include "platform/registry/Registry.h"
 #include "shell/frmLanguage.h"
+#include "platform/webengine/BrowserLoader.h"
 #include "shell/modPaths.h"
 
 namespace zimtest {
@@ -269,6 +270,49 @@ TEST_F(ZimTest, EmptyCommandLineOpensThePortalStartPage) {
   EXPECT_EQ(form->Browser->LocationURL(), form->settings().PortalAddress + "/index.php4?modul=200&client=zimmerix");
   EXPECT_EQ(form->Browser->LastHeaders(), "Referer: zimmerix");
   EXPECT_EQ(form->WindowStarted, 1);
+}
+
+// The portal's engine comes with the first page: a start on a project
+// loads none, a page to show does.
+TEST_F(ZimTest, TheEngineIsLoadedWithTheFirstPageOnly) {
+  Start("x.zuv");
+  auto* lazy = dynamic_cast<webengine::LazyBrowser*>(form->Browser.get());
+  ASSERT_NE(lazy, nullptr);
+  EXPECT_EQ(lazy->Engine(), nullptr);
+  form->Menu_Click(1, 1);
+  ASSERT_NE(lazy->Engine(), nullptr);
+  EXPECT_EQ(form->Browser->LocationURL(), form->settings().PortalAddress + "/index.php4?modul=201&pre=true&client=zimmerix");
+}
+
+// Without the engine's package the library does not load: the program
+// starts, the portal says which package to install (in the language in
+// use), and projects open.
+TEST_F(ZimTest, WithoutTheEngineThePortalNamesThePackageAndProjectsOpen) {
+  struct Restore {
+    ~Restore() { webengine::SetEngineLibraryForTests(""); }
+  } restore;
+  for (const int32_t language : {0, 1}) {
+    SCOPED_TRACE(language);
+    webengine::SetEngineLibraryForTests("libkv_webengine_absent.so");
+    Start({}, language);
+    const std::string notice = form->Browser->Notice();
+    EXPECT_NE(notice.find("libwebkit2gtk-4.1-0"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(language == 1 ? "please install" : "installieren"), std::string::npos) << notice;
+    // The strip with the notice over the start picture.
+    EXPECT_TRUE(form->Browser->Visible());
+    EXPECT_TRUE(form->Picture4->Visible());
+    EXPECT_EQ(form->PageMissing, true);
+    // Another page: the same notice; a project opens in the view.
+    form->Label2[2]->Click();
+    EXPECT_EQ(form->Browser->Notice(), notice);
+    Fake3D::Log().clear();
+    EXPECT_TRUE(form->LoadFile("http://p/haus.zuv"));
+    EXPECT_EQ(Fake3D::Log().front(), "LoadFile(http://p/haus.zuv)");
+    EXPECT_TRUE(form->KV3D->Visible());
+    form->Unload();
+    form.reset();
+    zimview::EndInstance();
+  }
 }
 
 }  // namespace

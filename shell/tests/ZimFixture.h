@@ -70,6 +70,11 @@ class Fake3D final : public forms::UserControl {
     static std::optional<std::string> news;
     return news;
   }
+  // Runs inside DownloadFile, as a download's loop runs what happens meanwhile.
+  static std::function<void()>& OnDownload() {
+    static std::function<void()> hook;
+    return hook;
+  }
   enum { evOnFileLoad = 1, evOnNewMapMode, evOnEnableMoveMode, evOnSwitchToPanorama };
 
   const automation::TypeInfo& typeInfo() const override {
@@ -120,6 +125,7 @@ class Fake3D final : public forms::UserControl {
           .method(32, "DownloadFile",
                   [](Fake3D&, automation::Args& a) {
                     Log().push_back("DownloadFile(" + a.str(0) + ")");
+                    if (auto hook = OnDownload()) hook();
                     if (!News()) return Variant(int32_t(-4));
                     winfs::WriteFileBytes(a.str(1), *News());
                     return Variant(static_cast<int32_t>(News()->size()));
@@ -159,6 +165,7 @@ class ZimTest : public ::testing::Test {
     Fake3D::KeepsProject() = false;
     Fake3D::LoadFails() = false;
     Fake3D::News().reset();
+    Fake3D::OnDownload() = nullptr;
     zimview::LanguageCode = 0;
     lockFolder = base.path() / "run";
     std::filesystem::create_directory(lockFolder);
