@@ -160,6 +160,13 @@ void TOM::Init(const std::string& nPath, const std::string& InitialDir) {
   forms::SetScreenMousePointer(vbDefault);
 }
 
+void TOM::Reword(int32_t languageCode) {
+  for (int32_t i = 1; i <= ItemCount && static_cast<size_t>(i) < bn_.size(); ++i)
+    if (ItemKinds[static_cast<size_t>(i)] == TOMListing::kBack && bn_[static_cast<size_t>(i)])
+      automation::CarryOn(
+          [&] { bn_[static_cast<size_t>(i)]->putId(UserButton::DispId::Caption, TOMListing::BackCaption(languageCode)); });
+}
+
 void TOM::Clear() {
   RetireTiles();
   ItemCount = 0;
