@@ -161,10 +161,10 @@ void TOM::Init(const std::string& nPath, const std::string& InitialDir) {
 }
 
 void TOM::Reword(int32_t languageCode) {
-  for (int32_t i = 1; i <= ItemCount && static_cast<size_t>(i) < bn_.size(); ++i)
-    if (ItemKinds[static_cast<size_t>(i)] == TOMListing::kBack && bn_[static_cast<size_t>(i)])
-      automation::CarryOn(
-          [&] { bn_[static_cast<size_t>(i)]->putId(UserButton::DispId::Caption, TOMListing::BackCaption(languageCode)); });
+  const std::string back = TOMListing::BackCaption(languageCode);
+  for (size_t i = 1; i <= static_cast<size_t>(ItemCount) && i < bn_.size(); ++i)
+    if (ItemKinds[i] == TOMListing::kBack && bn_[i])
+      automation::CarryOn([&] { bn_[i]->putId(UserButton::DispId::Caption, back); });
 }
 
 void TOM::Clear() {

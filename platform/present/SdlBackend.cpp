@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/present/SdlKeys.h"
@@ -300,9 +300,9 @@ void SdlBackend::activatedByDesktop(HWND top) {
   }
 }
 
-// SDL reports a window's position as the server has it when the event is
-// read, and only where it differs from the last one asked for or reported,
-// so a report is never an echo of an older move of ours.
+// SDL reports a position or size only where it differs from the one last
+// asked for or reported, so our own moves come back as nothing; a report
+// is where the desktop has the window.
 void SdlBackend::placedByDesktop(HWND top, std::optional<POINT> at, std::optional<SIZE> size) {
   auto it = shown_.find(top);
   if (it == shown_.end() || it->second.minimised || win::IsIconic(top)) return;
