@@ -58,6 +58,8 @@ void frmLanguage::Design() {
   place(*Label2, Twips(90, 75, 2775, 210));
   Label2->SetAutoSize(true);
   Label2->SetCaption("Sprache w\xC3\xA4hlen - Select language");
+  // The window's title, as task bars and window lists show it, is the drawn one.
+  SetCaption(Label2->Caption());
 
   automation::PropertyBag close;
   close.WriteProperty("backcolor", automation::Variant(int32_t(14737632)));

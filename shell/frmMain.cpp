@@ -434,9 +434,22 @@ bool frmMain::LoadFile(const std::string& FileName) {
   Show3DView();
   const Variant opened = CallMethod(KV3D, "LoadFile", {Variant(FileName)});
   PutProp(KV3D, "ShowPanorama", Variant::boolean(Combo4->ListIndex() != 0));
-  bool ok = false;
-  CarryOn([&] { ok = opened.toBool(); });
-  return ok;
+  return AfterOpen(opened);
+}
+
+// With no project open, an open that failed shows the start picture again
+// rather than an empty view, and so does the way back from the portal.
+bool frmMain::AfterOpen(const Variant& answer) {
+  bool opened = false;
+  CarryOn([&] { opened = answer.toBool(); });
+  if (opened) projectOpen_ = true;
+  if (opened || projectOpen_) return opened;
+  ProjectViewOpened = 0;
+  CarryOn([&] {
+    Picture4->SetVisible(true);
+    Picture4->ZOrder(0);
+  });
+  return false;
 }
 
 void frmMain::Combo_Click(int n) {
@@ -476,6 +489,7 @@ void frmMain::KV3D_Event(int number, std::vector<Variant>& args) {
     CarryOn([&] { SelectQuietly(box, v.toI4()); });
   };
   if (name == "OnFileLoad") {
+    projectOpen_ = true;
     projectLine_ = winfs::ShownPath(args[0].toString());
     PutPropId(KVM(7), Bar::Caption, Variant(projectLine_));
   } else if (name == "OnNewMapMode") {

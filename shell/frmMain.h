@@ -75,6 +75,9 @@ class frmMain final : public forms::Form {
   void Form_Resize();
   void ShowBrowserView();
   void Show3DView();
+  // After an open from the FILE menu or a link, with the view's answer;
+  // whether the project opened.
+  bool AfterOpen(const automation::Variant& answer);
   // Minimises the window; it comes back maximised.
   void Minimise();
   // True while the window is minimised.
@@ -144,6 +147,7 @@ class frmMain final : public forms::Form {
   std::array<forms::ExtenderRef, 15> kvm_{};
   std::u32string tickerChars_;  // TickerText by character
   std::string projectLine_;     // the status bar's line of the open project; empty: none
+  bool projectOpen_ = false;    // a project opened in the 3D view
   bool noticeOnly_ = false;     // the browser shows only its notice strip
   std::optional<std::string> statusBefore_;  // the status bar's caption before a page began loading
   bool tickerBefore_ = false;   // the ticker ran when it began

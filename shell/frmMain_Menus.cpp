@@ -96,11 +96,13 @@ void frmMain::FileCommand(int index) {
       PortalOpened = 1;
       break;
     case 2:
-    case 3:
+    case 3: {
       Show3DView();
-      CallMethod(KV3D, index == 2 ? "LoadFile" : "LoadURL");
+      const Variant opened = CallMethod(KV3D, index == 2 ? "LoadFile" : "LoadURL");
       PutProp(KV3D, "ShowPanorama", Variant::boolean(Combo4->ListIndex() != 0));
+      AfterOpen(opened);
       break;
+    }
     case 4:
     case 5:
       if (viewShown()) CallMethod(KV3D, index == 4 ? "SaveAsPicture" : "SaveAsFile");

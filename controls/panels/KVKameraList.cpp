@@ -62,7 +62,7 @@ void KVKameraList::SetCaption(const std::string& nTxt) {
 }
 
 void KVKameraList::SetLanguage(int32_t value) {
-  if (value == 1) caption_.reset();
+  caption_.reset();
   FramedList::SetLanguage(value);
 }
 

@@ -68,7 +68,10 @@ void KVTomPanel::Init(const std::string& nPath, const std::string& nPathI) {
   tom_->callId(TOM::DispId::Init, {nPath, nPathI});
 }
 
-void KVTomPanel::SetLanguage(int32_t value) { language_.Set(value); }
+void KVTomPanel::SetLanguage(int32_t value) {
+  language_.Set(value);
+  tom_->Reword(value);
+}
 
 void KVTomPanel::FL_MouseUp(int32_t index, int16_t button) {
   if (button != 2) return;

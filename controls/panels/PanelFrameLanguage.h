@@ -1,5 +1,5 @@
-// A panel's switch to English, which stays for the panel's life: asked for
-// before the frame is built, it is applied once the frame exists.
+// A panel's language (1 English, anything else German): asked for before the
+// frame is built, it is applied once the frame exists.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +16,9 @@ class PanelFrameLanguage {
     built_ = true;
     if (english_) frame_.SetLanguage(1);
   }
-  // 1 switches to English; any other value changes nothing.
   void Set(int32_t value) {
-    if (value != 1) return;
-    english_ = true;
-    if (built_) frame_.SetLanguage(1);
+    english_ = value == 1;
+    if (built_) frame_.SetLanguage(value);
   }
   bool IsBuilt() const { return built_; }
 

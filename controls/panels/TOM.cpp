@@ -160,6 +160,13 @@ void TOM::Init(const std::string& nPath, const std::string& InitialDir) {
   forms::SetScreenMousePointer(vbDefault);
 }
 
+void TOM::Reword(int32_t languageCode) {
+  const std::string back = TOMListing::BackCaption(languageCode);
+  for (size_t i = 1; i <= static_cast<size_t>(ItemCount) && i < bn_.size(); ++i)
+    if (ItemKinds[i] == TOMListing::kBack && bn_[i])
+      automation::CarryOn([&] { bn_[i]->putId(UserButton::DispId::Caption, back); });
+}
+
 void TOM::Clear() {
   RetireTiles();
   ItemCount = 0;

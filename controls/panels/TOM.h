@@ -63,6 +63,8 @@ class TOM : public forms::UserControl {
   int32_t TopButton() const;
   int32_t ListCount() const { return ItemCount; }
   void Refresh();
+  // The "back" tile's caption in a language (1 English, else German).
+  void Reword(int32_t languageCode);
   bool Border() const { return borderStyle_ != 0; }
   void SetBorder(int16_t value);
   const std::string& Pattern() const { return pattern_; }

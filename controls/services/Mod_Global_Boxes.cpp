@@ -46,6 +46,7 @@ std::string ShowInputBox(const std::string& prompt, const std::string& title, co
     box->Label1->SetCaption(prompt);
     box->Text1->SetText(defaultText);
     box->frame.Label2->SetCaption(title.empty() ? "Lomtra© Logistik" : title);
+    box->SetCaption(box->frame.Label2->Caption());  // the window's title too
   });
   if (maxLength >= 1 && maxLength <= 255) CarryOn([&] { box->Text1->SetMaxLength(maxLength); });
   CarryOn([&] { box->Show(1); });

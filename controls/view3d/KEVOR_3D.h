@@ -334,7 +334,9 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   // Tool panels (KEVOR_3D_Panels.cpp).
   void ConnectPanels();
   void DisconnectPanels();
-  void OpenSlider(int32_t mode, bool picker, const char* german, const char* english,
+  static std::string SliderCaption(int32_t mode);
+  void WordObjectMenu();
+  void OpenSlider(int32_t mode, bool picker,
                   std::optional<std::array<int32_t, 3>> maxMinValue);
   void OpenPanel(const forms::ExtenderRef& panel, bool toFront);
   // The map's caption keeps clear of the panels: a shown, hidden or moved

@@ -1,5 +1,8 @@
 // The control's surface: constituents and menus, layout on resize, paint,
 // and the end of the control.
+#include <array>
+#include <utility>
+
 #include "controls/panels/KVKameraList.h"
 #include "controls/panels/KVRaumList.h"
 #include "controls/panels/KVTomObject.h"
@@ -52,7 +55,7 @@ void KEVOR_3D::Design() {
     Panel1->put("Value", Variant(int32_t(90)));
   });
   StateBar = PlaceHidden(*this, std::make_shared<KVStateBar>(), "StateBar", 400, 44);
-  Try([&] { StateBar->put("Caption", Variant("Bitte etwas Geduld...")); });
+
   HTTP = PlaceHidden(*this, std::make_shared<KVHttp>(), "HTTP", 260, 20);
   ListPanel = PlaceHidden(*this, std::make_shared<kevor::ListPanel>(), "ListPanel", 150, 300);
   KameraList = PlaceHidden(*this, std::make_shared<KVKameraList>(), "KameraList", 200, 250);
@@ -100,21 +103,39 @@ void KEVOR_3D::Design() {
   ConnectPanels();
 
   MainObject.SetVisible(false);
-  M_Edit = &MainObject.Add("&Bearbeiten");
-  M_Copy = &MainObject.Add("&Kopieren");
-  M_Insert = &MainObject.Add("&Einfügen");
+  M_Edit = &MainObject.Add("");
+  M_Copy = &MainObject.Add("");
+  M_Insert = &MainObject.Add("");
   MainObject.Add("-");
-  M_Rotate = &MainObject.Add("&Drehung ändern");
+  M_Rotate = &MainObject.Add("");
   MainObject.Add("-");
-  M_Delete = &MainObject.Add("&Löschen");
+  M_Delete = &MainObject.Add("");
   MainObject.Add("-");
-  M_DeleteAll = &MainObject.Add("Alle Objekte der E&tage löschen");
-  M_DeleteComplete = &MainObject.Add("Alle Objekte des &Projekts löschen");
+  M_DeleteAll = &MainObject.Add("");
+  M_DeleteComplete = &MainObject.Add("");
+  WordObjectMenu();
   MainEtage.SetVisible(false);
   MainEtage.Add("");  // M_Etage(1)
 }
 
 void KEVOR_3D::Initialize() { ConnectFurnishingCommands(); }
+
+// The status bar's waiting line and the object menu in the language in use.
+void KEVOR_3D::WordObjectMenu() {
+  const bool en = Mod_Global::LanguageCode == 1;
+  Try([&] { StateBar->put("Caption", Variant(en ? "Please wait..." : "Bitte etwas Geduld...")); });
+  const std::pair<forms::Menu*, std::array<const char*, 2>> items[] = {
+      {M_Edit, {"&Bearbeiten", "&Edit"}},
+      {M_Copy, {"&Kopieren", "&Copy"}},
+      {M_Insert, {"&Einfügen", "&Paste"}},
+      {M_Rotate, {"&Drehung ändern", "Change &rotation"}},
+      {M_Delete, {"&Löschen", "&Delete"}},
+      {M_DeleteAll, {"Alle Objekte der E&tage löschen", "Delete &all objects of this floor"}},
+      {M_DeleteComplete, {"Alle Objekte des &Projekts löschen", "Delete all &objects of this project"}},
+  };
+  for (const auto& [menu, words] : items)
+    if (menu) menu->SetCaption(words[en ? 1 : 0]);
+}
 
 // ---------------------------------------------------------------- layout
 

@@ -188,19 +188,15 @@ void KEVOR_3D::SetShowPanorama(bool v) {
   RenderView();
 }
 
+// Every panel, open or not, the status bar and the object menu say what
+// they say in the new language; the slider panel keeps naming what it edits.
 void KEVOR_3D::SetLanguage(int32_t v) {
   Mod_Global::SetLanguage(v);
   for (const auto& panel : {KameraList, ListPanel, Panel1, RaumList, TomObject, TomTextur})
     Try([&] { panel->put("SetLanguage", Variant(v)); });
-  if (v != 1) return;
-  Try([&] { StateBar->put("Caption", Variant("Please wait...")); });
-  M_Edit->SetCaption("&Edit");
-  M_Copy->SetCaption("&Copy");
-  M_Insert->SetCaption("&Paste");
-  M_Rotate->SetCaption("Change &rotation");
-  M_Delete->SetCaption("&Delete");
-  M_DeleteAll->SetCaption("Delete &all objects of this floor");
-  M_DeleteComplete->SetCaption("Delete all &objects of this project");
+  if (const std::string caption = SliderCaption(PanelMode); !caption.empty())
+    Try([&] { Panel1->call("SetCaption", {Variant(caption)}); });
+  WordObjectMenu();
 }
 
 std::string KEVOR_3D::GetAppPath() const { return Mod_Global::AppPath; }

@@ -93,14 +93,25 @@ void KEVOR_3D::DisconnectPanels() {
 
 // ---------------------------------------------------------------- opening
 
-void KEVOR_3D::OpenSlider(int32_t mode, bool picker, const char* german, const char* english,
-                          std::optional<std::array<int32_t, 3>> maxMinValue) {
+// The slider panel's caption for what it edits, in the language in use;
+// empty for a mode that edits nothing.
+std::string KEVOR_3D::SliderCaption(int32_t mode) {
+  switch (mode) {
+    case 1: return English() ? "Sun" : "Sonne";
+    case 2: return English() ? "Lens" : "Linse";
+    case 4: return English() ? "Luminosity" : "Lichtst\u00e4rke";
+    case 5: return English() ? "Ambience" : "Ambient";
+    default: return {};
+  }
+}
+
+void KEVOR_3D::OpenSlider(int32_t mode, bool picker, std::optional<std::array<int32_t, 3>> maxMinValue) {
   DropRenderCapture();
   HideSidePanels();
   Try([&] {
     Panel1->call("ShowColorPicker", {Variant::boolean(picker)});
     PanelMode = mode;
-    Panel1->call("SetCaption", {Variant(std::string(English() ? english : german))});
+    Panel1->call("SetCaption", {Variant(SliderCaption(mode))});
     if (maxMinValue) {
       Panel1->put("Max", Variant((*maxMinValue)[0]));
       Panel1->put("Min", Variant((*maxMinValue)[1]));
@@ -112,7 +123,7 @@ void KEVOR_3D::OpenSlider(int32_t mode, bool picker, const char* german, const c
   PanelsChanged();
 }
 
-void KEVOR_3D::ShowEditLightAngle() { OpenSlider(1, false, "Sonne", "Sun", std::array{360, 0, LightAngle}); }
+void KEVOR_3D::ShowEditLightAngle() { OpenSlider(1, false, std::array{360, 0, LightAngle}); }
 
 void KEVOR_3D::ShowEditLightPower() {
   int32_t power = 0;
@@ -121,14 +132,14 @@ void KEVOR_3D::ShowEditLightPower() {
     const double mean = (rm::D3DRMColorGetRed(c) + rm::D3DRMColorGetGreen(c) + rm::D3DRMColorGetBlue(c)) / 3.0;
     power = std::min(N(mean * 100), 100);
   }
-  OpenSlider(4, false, "Lichtst\u00e4rke", "Luminosity", std::array{100, 0, power});
+  OpenSlider(4, false, std::array{100, 0, power});
 }
 
 void KEVOR_3D::ShowEditLensField() {
-  OpenSlider(2, false, "Linse", "Lens", std::array{10, 1, N(LensField * 10.0)});
+  OpenSlider(2, false, std::array{10, 1, N(LensField * 10.0)});
 }
 
-void KEVOR_3D::ShowEditLightColor() { OpenSlider(5, true, "Ambient", "Ambience", std::nullopt); }
+void KEVOR_3D::ShowEditLightColor() { OpenSlider(5, true, std::nullopt); }
 
 void KEVOR_3D::OpenPanel(const forms::ExtenderRef& panel, bool toFront) {
   DropRenderCapture();

@@ -1,6 +1,7 @@
 // Opening and saving projects: LoadFile (disk, URL, a single .x mesh),
 // LoadURL, AskForSaving, DownloadFile, SaveAsFile and the last folder of the
 // file dialogs in the registry.
+#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -60,6 +61,16 @@ bool IsURL(std::string_view name) {
   if (text::Len(name) < 8) return false;
   const std::string scheme = net::UrlScheme(name);
   return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "zuv";
+}
+
+// An address without its scheme ("host:port/path") is an http address, as
+// the portal's links are; a drive path and an address with a scheme stay.
+std::string WithScheme(const std::string& address) {
+  if (address.empty() || !net::UrlScheme(address).empty() || address.starts_with("\\\\")) return address;
+  if (address.size() >= 2 && std::isalpha(static_cast<unsigned char>(address[0])) && address[1] == ':' &&
+      (address.size() == 2 || address[2] == '\\' || address[2] == '/'))
+    return address;
+  return (address.starts_with("//") ? "http:" : "http://") + address;
 }
 
 enum class Kind { Mesh, Project, Unknown };
@@ -380,6 +391,7 @@ bool KEVOR_3D::LoadURL(const std::string& nURL) {
                                              : "Bitte geben Sie die komplette Internetadresse (URL) f\u00fcr die zu "
                                                "ladende Datei ein!",
                                    "Internet-Download", "", 0);
+  url = WithScheme(text::Trim(url));
   if (url.empty()) return false;
   return LoadFile(url);
 }

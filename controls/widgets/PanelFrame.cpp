@@ -126,10 +126,10 @@ void PanelFrame::Layout() {
 }
 
 void PanelFrame::SetLanguage(int32_t code) {
-  if (code != 1) return;
-  if (Label2) Try([&] { Label2->SetToolTipText(kCloseTipEnglish); });
-  Try([&] { SetCaption(spec_.captionEnglish); });
-  if (FL) Try([&] { FL->SetToolTipText(spec_.listTipEnglish); });
+  const bool en = code == 1;
+  if (Label2) Try([&] { Label2->SetToolTipText(en ? kCloseTipEnglish : kCloseTipGerman); });
+  Try([&] { SetCaption(en ? spec_.captionEnglish : spec_.captionGerman); });
+  if (FL) Try([&] { FL->SetToolTipText(en ? spec_.listTipEnglish : spec_.listTipGerman); });
 }
 
 void PanelFrame::SetCaption(const std::string& text) {

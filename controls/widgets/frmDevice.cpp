@@ -45,6 +45,8 @@ void frmDevice::Form_Load() {
   DialogFrame::Centre(*this);
   const bool en = Mod_Global::LanguageCode == 1;
   frame.Label2->SetCaption(en ? "Choose 3D options" : "3D-Optionen auswählen");
+  // The window's title, as task bars and window lists show it, is the drawn one.
+  SetCaption(frame.Label2->Caption());
   Option1[0]->SetCaption(en ? "3D Hardware acceleration" : "3D Hardwarebeschleunigung nutzen");
   Option1[1]->SetCaption(en ? "3D Software rendering (Safemode)" : "3D Software-Rendering (Kompatibilitätsmodus)");
   if (en) SetHoverCaption(Command1, "Continue");

@@ -60,6 +60,8 @@ void frmSize::Form_Load() {
   DialogFrame::Centre(*this);
   const bool en = Mod_Global::LanguageCode == 1;
   frame.Label2->SetCaption(en ? "Change object dimensions" : "Objektgröße verändern");
+  // The window's title, as task bars and window lists show it, is the drawn one.
+  SetCaption(frame.Label2->Caption());
   Label1->SetCaption(en ? "Width of object in cm:" : "Breite des Objektes in cm:");
   Label3->SetCaption(en ? "Depth of object in cm:" : "Tiefe des Objektes in cm:");
   Label4->SetCaption(en ? "Height of object in cm:" : "Höhe des Objektes in cm:");

@@ -19,8 +19,8 @@ namespace commdlg {
 
 namespace {
 
-// The program's drives besides the whole disk ("Z:") whose folder exists
-// (looked at, never made), as root folders ("C:\").
+// The program's drives whose folder exists (looked at, never made) and the
+// whole disk ("Z:"), as root folders ("C:\").
 std::vector<std::string> Drives() {
   std::vector<std::string> out;
   for (char d = 'C'; d < 'Z'; ++d) {
@@ -28,7 +28,17 @@ std::vector<std::string> Drives() {
     const auto folder = winfs::DriveRoot(d);
     if (!folder.empty() && std::filesystem::is_directory(folder, ec)) out.push_back(std::string(1, d) + ":\\");
   }
+  out.push_back("Z:\\");
   return out;
+}
+
+// Folders of the system itself at a drive's root, where nobody keeps files:
+// the Windows folder and the 3D view's working folders ("C:\work").
+bool IsSystemFolder(const std::string& root, const std::string& name) {
+  const std::string windows = winfs::GetWindowsDirectory();
+  if (winfs::SameName(ParentFolder(windows), root) && winfs::SameName(windows.substr(NameOffset(windows)), name))
+    return true;
+  return winfs::SameName(root, "C:\\") && winfs::SameName(name, "work");
 }
 
 constexpr int kClientWidth = 460;
@@ -71,7 +81,7 @@ void FileDialog::Design() {
   status_->SetUseMnemonic(false);
   status_->SetWordWrap(true);
 
-  up_->Click.connect([this] { OpenFolder(folderAbove(folder_)); });
+  up_->Click.connect([this] { OpenFolder(ParentFolder(folder_)); });
   newFolder_->Click.connect([this] { NewFolder(); });
   // A message in the dialog, and the question it asks, is about the last action only.
   name_->Change.connect([this] {
@@ -125,17 +135,6 @@ void FileDialog::startFolder() {
   OpenFolder(start);
 }
 
-// A person reads Linux paths, so a drive's root has the folder above its
-// Linux folder as its parent; only the disk's root ("/") has none.
-std::string FileDialog::folderAbove(const std::string& folder) const {
-  const std::string parent = ParentFolder(folder);
-  if (parent != folder || folder.size() < 2 || folder[1] != ':' || text::UCase(folder.substr(0, 1)) == "Z")
-    return parent;
-  std::filesystem::path own = winfs::ToLinux(folder);
-  if (own.empty()) return parent;
-  if (!own.has_filename()) own = own.parent_path();
-  return own.has_parent_path() ? CanonicalFolder(winfs::ToWindows(own.parent_path())) : parent;
-}
 
 void FileDialog::OpenFolder(const std::string& path) {
   folder_ = CanonicalFolder(path);
@@ -158,7 +157,7 @@ int FileDialog::offerFolder(const std::string& folder) {
   const std::string above = ParentFolder(folder);
   const std::string name = folder.substr(NameOffset(folder));
   if (!request_.save || above == folder || !winfs::FolderExists(above) || !IsFileName(name)) return 0;
-  const std::string shown = winfs::ShownPath(CombinePath(CanonicalFolder(above), name));
+  const std::string shown = CombinePath(CanonicalFolder(above), name);
   if (pendingFolder_ != folder) {
     pendingFolder_ = folder;
     say(Say("The folder ", "Der Ordner ") + shown +
@@ -173,19 +172,22 @@ int FileDialog::offerFolder(const std::string& folder) {
 }
 
 void FileDialog::refresh() {
-  folderBox_->SetText(winfs::ShownPath(folder_));
-  const bool atRoot = folderAbove(folder_) == folder_;
+  // The program's own paths ("C:\..."): where a drive lies on the disk is
+  // no business of the person's.
+  folderBox_->SetText(folder_);
+  const bool atRoot = ParentFolder(folder_) == folder_;
   std::vector<std::string> folders, files;
   folderTargets_.clear();
   if (!atRoot) {
     folders.push_back("..");
-    folderTargets_.push_back(folderAbove(folder_));
+    folderTargets_.push_back(ParentFolder(folder_));
   }
   std::vector<std::string> patterns;
   if (!typedPattern_.empty()) patterns = SplitPatterns(typedPattern_);
   else if (filterIndex_ >= 1) patterns = request_.filters[filterIndex_ - 1].patterns;
   for (const auto& e : winfs::ListFolder(folder_)) {
     if (e.name.empty() || e.name[0] == '.') continue;
+    if (e.folder && atRoot && IsSystemFolder(folder_, e.name)) continue;
     if (e.folder) {
       folders.push_back(e.name);
       folderTargets_.push_back(CombinePath(folder_, e.name));
@@ -193,11 +195,11 @@ void FileDialog::refresh() {
       files.push_back(e.name);
     }
   }
-  // At the disk's root the program's drives, which may lie in hidden
-  // folders, are a step away behind its own folders, named by their path.
+  // At a drive's root the other drives are a step away, behind its own folders.
   if (atRoot)
     for (const std::string& drive : Drives()) {
-      folders.push_back(winfs::ShownPath(drive));
+      if (winfs::SameName(drive, folder_)) continue;
+      folders.push_back(drive);
       folderTargets_.push_back(drive);
     }
   folders_->SetItems(std::move(folders));
@@ -273,7 +275,7 @@ bool FileDialog::check(const std::string& path) {
     const int offered = offerFolder(parent);
     if (offered < 0) return false;
     if (offered == 0 && (request_.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST))) {
-      say(Say("The folder ", "Der Ordner ") + winfs::ShownPath(parent) + Say(" does not exist.", " existiert nicht."));
+      say(Say("The folder ", "Der Ordner ") + parent + Say(" does not exist.", " existiert nicht."));
       return false;
     }
   }

@@ -54,7 +54,6 @@ class FileDialog final : public forms::Form {
   void Design() override;
 
  private:
-  std::string folderAbove(const std::string& folder) const;
   void startFolder();
   void refresh();
   void folderActivated(int row);

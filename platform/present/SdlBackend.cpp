@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/present/SdlKeys.h"
@@ -299,6 +300,27 @@ void SdlBackend::activatedByDesktop(HWND top) {
   }
 }
 
+// SDL reports a position or size only where it differs from the one last
+// asked for or reported, so our own moves come back as nothing; a report
+// is where the desktop has the window.
+void SdlBackend::placedByDesktop(HWND top, std::optional<POINT> at, std::optional<SIZE> size) {
+  auto it = shown_.find(top);
+  if (it == shown_.end() || it->second.minimised || win::IsIconic(top)) return;
+  Shown& s = it->second;
+  RECT r = s.rect;
+  if (at) r = RECT{at->x, at->y, at->x + r.width(), at->y + r.height()};
+  if (size && size->cx > 0 && size->cy > 0) r.right = r.left + size->cx, r.bottom = r.top + size->cy;
+  RECT now;
+  win::GetWindowRect(top, &now);
+  if (r.left == now.left && r.top == now.top && r.width() == now.width() && r.height() == now.height()) return;
+  // Taken as shown, so the window change that follows asks SDL for nothing.
+  s.rect = r;
+  if (r.width() != now.width() || r.height() != now.height()) s.generation = 0;
+  UINT flags = win::SWP_NOZORDER | win::SWP_NOACTIVATE;
+  if (!size) flags |= win::SWP_NOSIZE;
+  win::SetWindowPos(top, 0, r.left, r.top, r.width(), r.height(), flags);
+}
+
 // A press in one of our windows that may be active gives it the keyboard
 // (X without a window manager does not; with one this is what it does).
 void SdlBackend::focusOnPress(HWND top) {
@@ -514,6 +536,12 @@ void SdlBackend::pollInput() {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) win::PostMessage(top, win::WM_CLOSE, 0, 0);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) shown_[top].generation = 0;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && managed_) activatedByDesktop(top);
+        // The desktop moved or resized the window (a window manager's move,
+        // tiling, maximising, placing a new window): ours follows, so that
+        // screen points and the windows placed by it are where it is shown.
+        if (e.window.event == SDL_WINDOWEVENT_MOVED) placedByDesktop(top, POINT{e.window.data1, e.window.data2}, {});
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          placedByDesktop(top, {}, SIZE{e.window.data1, e.window.data2});
         // The desktop minimised or restored the window: ours follows.
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           shown_[top].minimised = true;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/present/Backend.h"
@@ -68,6 +69,7 @@ class SdlBackend final : public Backend {
   static std::string titleOf(HWND top);
   void followActive();
   void activatedByDesktop(HWND top);
+  void placedByDesktop(HWND top, std::optional<POINT> at, std::optional<SIZE> size);
   bool keepKeyboardFocus();  // false: no active window of ours is shown
   void focusOnPress(HWND top);
   void waitX11(int64_t totalMs, std::span<pollfd> fds);

@@ -5,6 +5,7 @@
 #include "ZimFixture.h"
 #include "platform/forms/ScriptedForms.h"
 #include "platform/win/Input.h"
+#include "platform/win/Window.h"
 #include "shell/frmLanguage.h"
 
 namespace zimtest {
@@ -28,6 +29,7 @@ TEST_F(ZimTest, LanguageDialogContinuesOnEnterAndClosesOnEscape) {
                {true, {win::VK_ESCAPE}, 1}};
   for (const auto& c : cases) {
     forms::ExpectForm<zimview::frmLanguage>(script, [&](zimview::frmLanguage& d) {
+      EXPECT_EQ(win::GetWindowText(d.hWnd()), "Sprache w\xC3\xA4hlen - Select language") << "the window's title";
       if (c.pickEnglish) d.Option1[1]->SetValue(true);
       for (int vk : c.keys) Key(vk, vk == win::VK_TAB ? U'\t' : vk == win::VK_RETURN ? U'\r' : char32_t{27});
     });

@@ -43,6 +43,35 @@ TEST_F(ZimTest, OpenItemsSwitchToTheViewAndSetThePanoramaFromTheBox) {
   }
 }
 
+// With no project open, an open that fails shows the start picture again,
+// and so does the way back from a portal link that did not open; once a
+// project is open, a failure leaves the view as it is.
+TEST_F(ZimTest, AFailedOpenWithNoProjectShowsTheStartPicture) {
+  Start();
+  Fake3D::LoadFails() = true;
+  for (int item : {2, 3}) {
+    form->Menu_Click(1, item);
+    EXPECT_TRUE(form->KV3D->Visible());
+    EXPECT_TRUE(form->Picture4->Visible()) << item;
+  }
+  form->OpenProjectLink("http://p/gone.zuv");
+  EXPECT_FALSE(form->Picture4->Visible()) << "the page stays";
+  form->Navi[5]->Click();
+  EXPECT_TRUE(form->KV3D->Visible());
+  EXPECT_TRUE(form->Picture4->Visible());
+
+  Fake3D::LoadFails() = false;
+  form->Menu_Click(1, 2);
+  EXPECT_FALSE(form->Picture4->Visible());
+  Fake3D::LoadFails() = true;
+  form->Menu_Click(1, 3);
+  EXPECT_FALSE(form->Picture4->Visible());
+  form->OpenProjectLink("http://p/gone.zuv");
+  form->Navi[5]->Click();
+  EXPECT_TRUE(form->KV3D->Visible());
+  EXPECT_FALSE(form->Picture4->Visible());
+}
+
 TEST_F(ZimTest, SavingInTheBrowserViewShowsTheGermanNoticeInBothLanguages) {
   for (int32_t language : {0, 1}) {
     Start({}, language);

@@ -105,7 +105,11 @@ class Fake3D final : public forms::UserControl {
                     if (auto hook = OnLoadFile()) hook();
                     return Variant::boolean(!LoadFails());
                   })
-          .method(15, "LoadURL", call("LoadURL"))
+          .method(15, "LoadURL",
+                  [call](Fake3D& f, automation::Args& a) {
+                    call("LoadURL")(f, a);
+                    return Variant::boolean(!LoadFails());
+                  })
           .method(16, "SaveAsPicture", call("SaveAsPicture"))
           .method(17, "SaveAsFile", call("SaveAsFile"))
           .method(18, "ShowEditLensField", call("ShowEditLensField"))

@@ -26,12 +26,13 @@ SKIP = 77
 
 
 class Session:
-    def __init__(self, program, display, folder):
+    def __init__(self, program, display, folder, full=None):
         self.display = display
         self.env = display.env
         self.path = os.path.join(folder, "state")
         self.log = open(os.path.join(folder, "host.log"), "w+")
-        args = [program, self.path] + (["full"] if display.managed else [])
+        full = display.managed if full is None else full
+        args = [program, self.path] + (["full"] if full else [])
         self.host = subprocess.Popen(args, env=self.env, stdin=subprocess.PIPE,
                                      stdout=self.log, stderr=subprocess.STDOUT)
         self.state = {}

@@ -31,8 +31,8 @@ def click(display, x, y):
 def check(display, zimview, folder, log):
     language_file = os.path.join(folder, "base", "c", "KEVOR", "lang.ini")
 
-    # The language window: no owner yet, named after the program.
-    window = display.check_dialog("the language window", "KEVOR 3D-Zimmerix")
+    # The language window: no owner yet, named by its title.
+    window = display.check_dialog("the language window", "Sprache wählen - Select language")
     x, y, w, h = geometry(display, window)
     click(display, x + 76, y + 101)  # "English"
     display.xdo("key", "Return")    # "Weiter/Continue", the default button

@@ -61,7 +61,7 @@ TEST_F(KVKameraListTest, DoubleClickReportsTheViewpointNumberInAddOrder) {
   EXPECT_TRUE(log.events.empty());
 }
 
-TEST_F(KVKameraListTest, EnglishStaysAndSetCaptionOverridesIt) {
+TEST_F(KVKameraListTest, LanguageSwitchesBothWaysAndSetCaptionOverridesIt) {
   widgets::PanelFrame& frame = panel->Frame();
   auto listTip = [&] { return panel->FindControl("FL")->ToolTipText(); };
   EXPECT_EQ(frame.Caption(), "Kamerastandorte");
@@ -69,10 +69,12 @@ TEST_F(KVKameraListTest, EnglishStaysAndSetCaptionOverridesIt) {
   panel->putId(KVKameraList::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), "Kamerastandorte");
   panel->putId(KVKameraList::DispId::SetLanguage, int32_t{1});
-  panel->putId(KVKameraList::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), "Camerapositions");
   EXPECT_EQ(listTip(), "Double click to jump to this position");
   EXPECT_EQ(frame.CloseSymbol()->ToolTipText(), "Close");
+  panel->putId(KVKameraList::DispId::SetLanguage, int32_t{0});
+  EXPECT_EQ(frame.Caption(), "Kamerastandorte");
+  EXPECT_EQ(listTip(), "Doppelklicken, um zu dieser Position zu wechseln");
   panel->callId(KVKameraList::DispId::SetCaption, {"Ansichten"});
   EXPECT_EQ(frame.Caption(), "Ansichten");
   EXPECT_EQ(frame.CaptionLabel(1)->Caption(), "Ansichten");

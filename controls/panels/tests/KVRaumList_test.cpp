@@ -61,9 +61,10 @@ TEST_F(KVRaumListTest, LanguageAndFrameEvents) {
   panel->putId(KVRaumList::DispId::SetLanguage, int32_t{2});
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Doppelklicken, um in einen Raum zu wechseln");
   panel->putId(KVRaumList::DispId::SetLanguage, int32_t{1});
-  panel->putId(KVRaumList::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), "Rooms");
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Double click to jump to this position");
+  panel->putId(KVRaumList::DispId::SetLanguage, int32_t{0});
+  EXPECT_EQ(frame.Caption(), "R\xC3\xA4ume");
 
   EventLog log(*panel);
   ClickClose(*panel, frame);

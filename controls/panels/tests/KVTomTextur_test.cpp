@@ -4,6 +4,7 @@
 #include "controls/panels/KVTomTextur.h"
 #include "controls/panels/tests/CatalogueFixture.h"
 #include "controls/panels/tests/PanelTestKit.h"
+#include "controls/widgets/UserButton.h"
 
 using namespace kevor;
 using kevor::test::CatalogueFixture;
@@ -79,16 +80,27 @@ TEST_P(CataloguePanels, RightButtonOnACatalogueFileOffersItsPath) {
   EXPECT_TRUE(Offered(log).empty());
 }
 
-TEST_P(CataloguePanels, EnglishStaysOnceSet) {
+TEST_P(CataloguePanels, LanguageSwitchesBothWays) {
   widgets::PanelFrame& frame = panel->Frame();
-  const std::string german = frame.Caption();
+  const std::string german = frame.Caption(), germanTip = panel->FindControl("FL")->ToolTipText();
   panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), german);
   panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{1});
-  panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(frame.Caption(), GetParam().english);
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), GetParam().englishTip);
   EXPECT_EQ(frame.CloseSymbol()->ToolTipText(), "Close");
+  panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{0});
+  EXPECT_EQ(frame.Caption(), german);
+  EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), germanTip);
+
+  // The shown folder's way back is re-worded too.
+  panel->callId(KVTomPanel::DispId::Init, {CatalogueFixture::kWood, CatalogueFixture::kRoot});
+  const auto back = [&] { return panel->FL().BN().at(1)->getId(UserButton::DispId::Caption).toString(); };
+  ASSERT_EQ(back(), "Zur\xC3\xBC" "ck");
+  panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{1});
+  EXPECT_EQ(back(), "Back");
+  panel->putId(KVTomPanel::DispId::SetLanguage, int32_t{0});
+  EXPECT_EQ(back(), "Zur\xC3\xBC" "ck");
 }
 
 TEST_P(CataloguePanels, FrameEventsAndWhichButtonsDragTheCaption) {

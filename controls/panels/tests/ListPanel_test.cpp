@@ -145,12 +145,15 @@ TEST_F(ListPanelTest, RightButtonReleaseOffersTheSelectedSwatch) {
   EXPECT_TRUE(log.events.empty());
 }
 
-TEST_F(ListPanelTest, EnglishTextsStayAndPaletteNamesStayGerman) {
+TEST_F(ListPanelTest, LanguageSwitchesBothWaysAndPaletteNamesStayGerman) {
   panel->putId(ListPanel::DispId::SetLanguage, int32_t{1});
-  panel->putId(ListPanel::DispId::SetLanguage, int32_t{0});
   EXPECT_EQ(panel->Frame().Caption(), "Colors");
   EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Click right to pull the color on the object");
   EXPECT_EQ(panel->Frame().CloseSymbol()->ToolTipText(), "Close");
+  panel->putId(ListPanel::DispId::SetLanguage, int32_t{0});
+  EXPECT_EQ(panel->Frame().Caption(), "Farben");
+  EXPECT_EQ(panel->FindControl("FL")->ToolTipText(), "Rechts klicken, um die markierte Farbe auf des Objekt zu ziehen...");
+  EXPECT_EQ(panel->Frame().CloseSymbol()->ToolTipText(), "Schlie\xC3\x9F" "en");
   ASSERT_EQ(panel->Chooser().ListCount(), 6);
   EXPECT_EQ(panel->Chooser().List(0), "Transparenz");
   EXPECT_EQ(panel->Chooser().List(5), "Pastell");

@@ -13,6 +13,7 @@
 #include "platform/forms/DragDrop.h"
 #include "platform/present/Headless.h"
 #include "platform/text/Strings.h"
+#include "platform/win/Window.h"
 #include "platform/zlib/FileCodec.h"
 #include "controls/project/ChunkChain.h"
 #include "controls/project/ProjectBody.h"
@@ -244,6 +245,7 @@ TEST_F(Furnishing, EditSizeHeightAndTurnAndRotate) {
   for (const Case& c : cases) {
     r.MenuObject = t;
     answer<frmInputBox>([&](frmInputBox& f) {
+      EXPECT_EQ(win::GetWindowText(f.hWnd()), "Objectrotation") << "the window's title";
       f.Text1->SetText(c.answer);
       click(*f.Command3);
     });

@@ -4,7 +4,10 @@
 #include <limits>
 
 #include "View3DFixture.h"
+#include "controls/panels/FramedList.h"
+#include "controls/panels/KVTomPanel.h"
 #include "controls/services/Mod_Global.h"
+#include "controls/widgets/KVPanel.h"
 
 namespace kevor::test {
 namespace {
@@ -137,17 +140,35 @@ TEST_F(View3DInterface, OutOfRangePutsLeaveTheValue) {
   EXPECT_FLOAT_EQ(R().WalkStep, 2.5f);
 }
 
-TEST_F(View3DInterface, LanguageSwitchReachesPanelsAndMenusOnlyForEnglish) {
+// German, English, German again: the menus, the status bar and every panel,
+// the open slider panel naming what it edits.
+TEST_F(View3DInterface, LanguageSwitchRewordsPanelsAndMenusBothWays) {
   Place();
-  Put(ids::SetLanguage, Variant(int32_t(1)));
-  EXPECT_EQ(Mod_Global::LanguageCode, 1);
-  EXPECT_EQ(control->StateBar->get("Caption").toString(), "Please wait...");
-  EXPECT_EQ(control->M_Edit->Caption(), "&Edit");
-  EXPECT_EQ(control->M_DeleteComplete->Caption(), "Delete all &objects of this project");
-  Put(ids::SetLanguage, Variant(int32_t(0)));
-  EXPECT_EQ(Mod_Global::LanguageCode, 0);
-  EXPECT_EQ(control->M_Edit->Caption(), "&Edit") << "German is not switched back";
-  EXPECT_EQ(control->StateBar->get("Caption").toString(), "Please wait...");
+  control->ShowEditLightPower();
+  const auto caption = [](const forms::ExtenderRef& panel) -> std::string {
+    if (auto p = std::dynamic_pointer_cast<KVPanel>(panel->Object())) return p->Frame().Caption();
+    if (auto p = std::dynamic_pointer_cast<FramedList>(panel->Object())) return p->Frame().Caption();
+    if (auto p = std::dynamic_pointer_cast<KVTomPanel>(panel->Object())) return p->Frame().Caption();
+    return "?";
+  };
+  struct Words {
+    int32_t code;
+    const char *statusBar, *edit, *deleteComplete, *slider, *palette, *objects;
+  };
+  for (const Words& w : {Words{1, "Please wait...", "&Edit", "Delete all &objects of this project", "Luminosity",
+                               "Colors", "3D-Objects"},
+                         Words{0, "Bitte etwas Geduld...", "&Bearbeiten", "Alle Objekte des &Projekts l\xC3\xB6schen",
+                               "Lichtst\xC3\xA4rke", "Farben", "3D-Objekte"}}) {
+    Put(ids::SetLanguage, Variant(w.code));
+    EXPECT_EQ(Mod_Global::LanguageCode, w.code);
+    EXPECT_EQ(control->StateBar->get("Caption").toString(), w.statusBar);
+    EXPECT_EQ(control->M_Edit->Caption(), w.edit);
+    EXPECT_EQ(control->M_DeleteComplete->Caption(), w.deleteComplete);
+    EXPECT_TRUE(control->Panel1->Visible());
+    EXPECT_EQ(caption(control->Panel1), w.slider) << w.code;
+    EXPECT_EQ(caption(control->ListPanel), w.palette) << w.code;
+    EXPECT_EQ(caption(control->TomObject), w.objects) << w.code;
+  }
 }
 
 TEST_F(View3DInterface, ShowPanoramaWithoutProjectOnlyStores) {

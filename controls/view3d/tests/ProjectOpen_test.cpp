@@ -164,6 +164,11 @@ TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
   EXPECT_TRUE(fs::exists(winfs::Resolve(R().ProjectFile)));
   EXPECT_EQ(R().FloorCount, 2);
 
+  // An address given without its scheme is taken as http.
+  loaded.clear();
+  ASSERT_TRUE(Call(ids::LoadURL, {Variant(http.substr(7))}).toBool());
+  EXPECT_EQ(loaded, std::vector<std::string>{http});
+
   const std::string zuv = "zUv://" + http.substr(7);
   ASSERT_TRUE(Load(zuv));
   EXPECT_EQ(loaded.back(), zuv);

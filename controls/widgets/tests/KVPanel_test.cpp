@@ -163,8 +163,9 @@ TEST_F(SliderTest, LanguageAndCaption) {
   EXPECT_EQ(p.Frame().CloseSymbol()->ToolTipText(), "Close");
   p.callId(D::SetCaption, {Variant("Lichtst\xC3\xA4rke")});
   EXPECT_EQ(p.Frame().Caption(), "Lichtst\xC3\xA4rke");
-  p.putId(D::SetLanguage, Variant(int32_t(0)));  // no way back
-  EXPECT_EQ(p.Frame().CloseSymbol()->ToolTipText(), "Close");
+  p.putId(D::SetLanguage, Variant(int32_t(0)));
+  EXPECT_EQ(p.Frame().Caption(), "Farben");
+  EXPECT_EQ(p.Frame().CloseSymbol()->ToolTipText(), "Schlie\xC3\x9F" "en");
 }
 
 // Every caption the 3D view gives the slider shows whole beside the close

@@ -3,6 +3,7 @@
 #include "controls/services/Mod_Global.h"
 #include "controls/services/tests/DialogFixture.h"
 #include "controls/widgets/frmDevice.h"
+#include "platform/win/Window.h"
 
 namespace kevor::test {
 namespace {
@@ -46,6 +47,7 @@ TEST_F(DeviceTest, TextsByLanguageAndNoDrag) {
     Mod_Global::LanguageCode = language;
     answer<frmDevice>([&](frmDevice& f) {
       EXPECT_EQ(f.frame.Label2->Caption(), language ? "Choose 3D options" : "3D-Optionen auswählen");
+      EXPECT_EQ(win::GetWindowText(f.hWnd()), f.frame.Label2->Caption()) << "the window's title";
       EXPECT_EQ(f.Option1[0]->Caption(), language ? "3D Hardware acceleration" : "3D Hardwarebeschleunigung nutzen");
       EXPECT_EQ(f.Option1[1]->Caption(),
                 language ? "3D Software rendering (Safemode)" : "3D Software-Rendering (Kompatibilitätsmodus)");

@@ -5,6 +5,7 @@
 #include "controls/services/Mod_Global.h"
 #include "controls/services/tests/DialogFixture.h"
 #include "controls/widgets/frmSize.h"
+#include "platform/win/Window.h"
 
 namespace kevor::test {
 namespace {
@@ -72,6 +73,7 @@ TEST_F(SizeTest, TextsByLanguageAndTheTitleDrags) {
     const Texts& t = texts[language];
     answer<frmSize>([&](frmSize& f) {
       EXPECT_EQ(f.frame.Label2->Caption(), t.title);
+      EXPECT_EQ(win::GetWindowText(f.hWnd()), t.title) << "the window's title";
       EXPECT_EQ(f.Label1->Caption(), t.width);
       EXPECT_EQ(f.Label3->Caption(), t.depth);
       EXPECT_EQ(f.Label4->Caption(), t.height);

@@ -142,41 +142,44 @@ TEST_F(OwnDialogsTest, FoldersPatternsAndFiltersChangeWhatIsListed) {
   EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
-TEST_F(OwnDialogsTest, StartsAtHomeReachesEveryDriveAndAnswersWithTheSpellingOnDisk) {
+// The dialog shows the program's paths, never where a drive lies on the
+// disk; a drive's root is a root, with the other drives a step away and
+// the system's own folders left out.
+TEST_F(OwnDialogsTest, StartsAtHomeShowsProgramPathsAndAnswersWithTheSpellingOnDisk) {
   ASSERT_TRUE(winfs::CreatePrivateFolder(winfs::ToLinux("C:\\Home\\Me")));
+  for (const char* system : {"C:\\WINDOWS\\SYSTEM32", "C:\\work\\KV3DTMP-1-1"})
+    ASSERT_TRUE(winfs::CreatePrivateFolder(winfs::ToLinux(system)));
   const char* oldHome = std::getenv("HOME");
   const std::string keep = oldHome ? oldHome : "";
   setenv("HOME", winfs::ToLinux("C:\\Home\\Me").c_str(), 1);
   SetDialogLanguage(DialogLanguage::German);
-  const std::string driveC = winfs::DriveRoot('C').lexically_normal().string();
   answer<FileDialog>([&](FileDialog& d) {
     EXPECT_EQ(d.Caption(), "Öffnen");
     EXPECT_EQ(d.Folder(), "C:\\Home\\Me") << "the user's home folder";
-    EXPECT_EQ(d.LookIn()->Text(), winfs::ToLinux("C:\\Home\\Me").string()) << "a person reads the Linux path";
+    EXPECT_EQ(d.LookIn()->Text(), "C:\\Home\\Me");
     click(*d.UpButton());
     click(*d.UpButton());
     EXPECT_EQ(d.Folder(), "C:\\");
-    EXPECT_EQ(d.LookIn()->Text(), driveC);
-    // Up goes on from a drive's folder through the Linux folders to "/".
-    for (int i = 0; i < 64 && d.Folder() != "Z:\\"; ++i) click(*d.UpButton());
-    ASSERT_EQ(d.Folder(), "Z:\\");
-    EXPECT_EQ(d.LookIn()->Text(), "/");
-    const auto& roots = d.FolderList()->Items();
-    EXPECT_EQ(std::find(roots.begin(), roots.end(), ".."), roots.end());
-    const auto c = std::find(roots.begin(), roots.end(), driveC);
-    ASSERT_NE(c, roots.end()) << "the program's drive, in a hidden folder, is a step away from the root";
-    EXPECT_NE(std::find(roots.begin(), c, "usr"), c) << "the root's own folders come first";
-    EXPECT_TRUE(std::none_of(roots.begin(), roots.end(), [](const std::string& item) { return item.find(':') != std::string::npos; }))
-        << "no drive letters";
+    EXPECT_EQ(d.LookIn()->Text(), "C:\\");
+    click(*d.UpButton());
+    EXPECT_EQ(d.Folder(), "C:\\") << "a drive's root is a root";
+    const std::vector<std::string> roots = d.FolderList()->Items();
+    EXPECT_EQ(roots, (std::vector<std::string>{"Home", "Projekte", "Z:\\"}))
+        << "no way up, no system folders, the disk behind the drive's own folders";
     // Listing the drives makes none: only those whose folder exists are listed.
     EXPECT_FALSE(std::filesystem::exists(winfs::DriveRoot('D')));
     // The list may hold more folders than it shows: choose by keyboard.
     d.FolderList()->SetFocus();
-    d.FolderList()->Select(static_cast<int>(c - roots.begin()));
+    d.FolderList()->Select(2);
     win::InjectKey(win::VK_RETURN, true);
     win::InjectKey(win::VK_RETURN, false);
     win::DoEvents();
-    EXPECT_EQ(d.Folder(), "C:\\");
+    EXPECT_EQ(d.Folder(), "Z:\\");
+    EXPECT_EQ(d.LookIn()->Text(), "Z:\\");
+    const auto& disk = d.FolderList()->Items();
+    EXPECT_NE(std::find(disk.begin(), disk.end(), "usr"), disk.end());
+    EXPECT_NE(std::find(disk.begin(), disk.end(), "C:\\"), disk.end()) << "and back to the drive";
+    EXPECT_EQ(std::find(disk.begin(), disk.end(), ".."), disk.end());
     d.OpenFolder("C:\\projekte");
     d.NameBox()->SetText("b.zuv");
     d.NameBox()->SetFocus();
