@@ -627,7 +627,7 @@ class Engine {
   void writeRecords() {
     if (s_.ManifestPath.empty()) return;
     for (const InstalledFile& r : s_.Previous)
-      if (!FindRecord(s_.Installed, r.target)) s_.Installed.push_back(r);
+      if (!FindRecord(s_.Installed, r.target)) s_.Installed.Add(r);
     WriteUninstallManifest(s_.ManifestPath, s_.PackedDirectory, TimeSeededRandom(), s_.Installed);
   }
 
