@@ -12,6 +12,7 @@
 #include "installer/setup/TempFileName.h"
 #include "installer/setup/TextUtilities.h"
 #include "installer/uninstall/Uninstaller.h"
+#include "installer/wizard/FormKit.h"
 #include "installer/wizard/WizardForms.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/pictures/PictureFiles.h"
@@ -23,7 +24,6 @@ namespace pkstub::wizard {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr int16_t kHourglass = 11;
 
 // Each zone value as it is before the offer changes it, under the setup's
