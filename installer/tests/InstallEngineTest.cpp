@@ -382,6 +382,8 @@ TEST_F(Install, AbortStopsAtOnceAndNoGoesOnWithoutFurtherQuestions) {
     // Abort confirmed: no registration and no uninstall entry; otherwise both.
     EXPECT_EQ(page.count("Registriere"), confirm ? 0u : 1u);
     EXPECT_EQ(KeyExists(HKLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D"), !confirm);
+    // The file that could not be copied is named for the finish page.
+    EXPECT_EQ(State().MissingFiles, std::vector<std::string>{winfs::ShownPath(kExe)});
     TearDown();
   }
 }

@@ -9,6 +9,7 @@
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
+#include "installer/setup/SystemPackages.h"
 #include "installer/setup/TempFileName.h"
 #include "installer/setup/TextUtilities.h"
 #include "installer/uninstall/Uninstaller.h"
@@ -183,11 +184,18 @@ void RunPageSequence() {
           RemoveTempFolders();
           kvuninst::RollBack(s.ManifestPath);
         }
+        // One that stopped before it began says so.
+        if (step == End && !s.StoppedBecause.empty()) {
+          Box(std::string("Es wurde nichts installiert.") + kCrLf + kCrLf + s.StoppedBecause, kBoxWarning,
+              "Setup abgebrochen");
+          s.ExitCode = 1;
+        }
         break;
       }
       case Finish: {
+        s.MissingPackages = MissingPackages(ProgramPackages());
         RunWizardPage(*std::make_shared<frm08>(), false);
-        if (s.ErrorMode == kErrorCollect && s.ErrorCount() > 0) ShowErrorList();
+        if (s.ErrorCount() > 0) ShowErrorList();
         step = End;
         break;
       }
