@@ -8,6 +8,7 @@
 #include "installer/wizard/StartWindows.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/Shape.h"
+#include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "platform/win/WindowState.h"
 
@@ -48,8 +49,12 @@ void WizardPage::Design() {
   Command1->Click.connect([this] { Command1_Click(); });
   Command2->Click.connect([this] { Command2_Click(); });
   Command3->Click.connect([this] { Command3_Click(); });
+  // Keeps the page above the background; never above a dialog it shows: a
+  // modal dialog disables the page, and a page raised over it would take
+  // the dialog's clicks (its keys still reach it).
   Timer1.TimerEvent().connect([this] {
-    if (hWnd() && Visible() && !win::IsIconic(hWnd())) win::BringWindowToTop(hWnd());
+    if (hWnd() && Visible() && win::IsWindowEnabled(hWnd()) && !win::IsIconic(hWnd()))
+      win::BringWindowToTop(hWnd());
   });
   Resize.connect([this] { KeepDesignSize(); });
   // The page's own controls come first in tab order, then the buttons from
