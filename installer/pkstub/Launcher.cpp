@@ -64,12 +64,21 @@ bool WriteAll(int fd, const unsigned char* p, size_t n) {
 }
 
 // Removes the unpacked files through the folder's handle, then the folder
-// (made fresh in a base where no one else can rename entries).
+// by the name it has now: renamed since it was made (the kernel keeps its
+// handle's name current), it goes by that name, and a folder someone put in
+// its old place stays theirs.
 std::string g_madeCache;  // the person's cache folder, when it was made for the private folder
 
 void RemoveFolder(int dir, const std::string& folder) {
   for (const CarriedFile* f = kv_carried_files; f->name; ++f) ::unlinkat(dir, f->name, 0);
-  ::rmdir(folder.c_str());
+  std::string now(4096, '\0');
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(dir)).c_str(), now.data(), now.size() - 1);
+  now.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (now.empty() || now[0] != '/') now = folder;
+  struct stat mine {}, there {};
+  if (::fstat(dir, &mine) == 0 && ::lstat(now.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+      mine.st_ino == there.st_ino)
+    ::rmdir(now.c_str());
   if (!g_madeCache.empty()) ::rmdir(g_madeCache.c_str());  // only while empty
 }
 
@@ -148,9 +157,14 @@ int main(int argc, char** argv) {
   forward.sa_handler = Forward;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &forward, nullptr);
 
+  // Nothing is made before the archive behind this file is known.
   const std::string self = OwnPath();
+  if (self.empty()) {
+    std::fprintf(stderr, "KVSETUP: cannot find its own file (%s)\n", std::strerror(errno));
+    return 1;
+  }
   const PrivateFolder folder = MakePrivateFolder();
-  if (self.empty() || folder.fd < 0) {
+  if (folder.fd < 0) {
     std::fprintf(stderr, "KVSETUP: no private temporary folder can be made (%s)\n", std::strerror(errno));
     return 1;
   }

@@ -286,7 +286,8 @@ class Engine {
     page_.EnableCancel(true);
     if (s_.ManifestError != 0) {
       // No folder for the manifest: nothing was written, and nothing is.
-      if (!report(FolderError(s_.ManifestDir, s_.ManifestError))) return;  // ended already
+      s_.StoppedBecause = FolderError(s_.ManifestDir, s_.ManifestError);
+      if (!report(s_.StoppedBecause)) return;  // ended already
       page_.CancelRequested = true;
       s_.PageResult = kPageCancel;
       page_.End();
@@ -360,6 +361,14 @@ class Engine {
     winfs::Kill(temp_);
     page_.End();
     return false;
+  }
+
+  // A file the install could not put in place: named on the finish page,
+  // its error reported.
+  // `shown`: the name as the person sees it.
+  bool missing(const std::string& shown, const std::string& error, bool ask = true) {
+    s_.MissingFiles.push_back(shown);
+    return report(error, ask);
   }
 
   MacroFolder& macroFolder(const std::string& macro) {
@@ -474,7 +483,7 @@ class Engine {
 
   // One file entry; false when the install was aborted.
   bool copyOne(const SetupComponent& comp, const SetupFileEntry& e, size_t w, size_t n) {
-    if (e.unsafeTarget || e.name.empty()) return report(NameError(e));
+    if (e.unsafeTarget || e.name.empty()) return missing(e.subFolder + "\\" + e.name, NameError(e));
     if (IsSlide(e)) {
       if (p_.pictureSize >= 1 && e.size > 0 && archive_ && ExtractMember(*archive_, e, winfs::Resolve(temp_)))
         page_.ShowSlide(temp_);
@@ -483,7 +492,8 @@ class Engine {
     }
 
     Place& place = placeOf(e);
-    if (!place.parts || TooLong(place.linuxLength, e.name)) return report(NameError(e));
+    if (!place.parts || TooLong(place.linuxLength, e.name))
+      return missing(e.subFolder + "\\" + e.name, NameError(e));
     if (place.dir < 0) place.dir = place.root->cursor->MoveTo(*place.parts, true);
     const int dir = place.dir;
     if (dir < 0 && !place.appData && !report(FolderError(place.folder, errno))) return false;
@@ -522,7 +532,7 @@ class Engine {
       // folder in its place is not followed.
       if (existing) ::fchmodat(dir, leaf.c_str(), existing->st_mode | S_IWUSR, AT_SYMLINK_NOFOLLOW);
       if (!absent) ::unlinkat(dir, leaf.c_str(), 0);
-      if (!absent && FileLength(dir, leaf) >= 1) return report(InUseError(target), false);
+      if (!absent && FileLength(dir, leaf) >= 1) return missing(winfs::ShownPath(target), InUseError(target), false);
       if (e.size == 0) return true;
       // Last-access and last-write time (this file system keeps no creation time).
       const timespec times[2] = {FromFileTime(e.accessTime), FromFileTime(e.writeTime)};
@@ -537,7 +547,8 @@ class Engine {
     } else if (e.size == 0) {
       return true;
     }
-    if (length <= 0) return report(CopyError(target, error, place.folder, static_cast<uint64_t>(e.size)));
+    if (length <= 0)
+      return missing(winfs::ShownPath(target), CopyError(target, error, place.folder, static_cast<uint64_t>(e.size)));
     return finishFile(comp, e, target, length);
   }
 
@@ -627,7 +638,7 @@ class Engine {
   void writeRecords() {
     if (s_.ManifestPath.empty()) return;
     for (const InstalledFile& r : s_.Previous)
-      if (!FindRecord(s_.Installed, r.target)) s_.Installed.push_back(r);
+      if (!FindRecord(s_.Installed, r.target)) s_.Installed.Add(r);
     WriteUninstallManifest(s_.ManifestPath, s_.PackedDirectory, TimeSeededRandom(), s_.Installed);
   }
 

@@ -95,22 +95,27 @@ InstalledFile RecordBytes(std::string target, std::string_view bytes) {
   return InstalledFile{std::move(target), static_cast<int64_t>(bytes.size()), 0, static_cast<uint32_t>(crc)};
 }
 
-const InstalledFile* FindRecord(const InstalledFiles& records, std::string_view target) {
-  const std::string key = text::UCase(target);
-  for (const auto& r : records)
-    if (text::UCase(r.target) == key) return &r;
-  return nullptr;
+const InstalledFile* InstalledFiles::Find(std::string_view target) const {
+  const auto it = index_.find(text::UCase(target));
+  return it == index_.end() ? nullptr : &list_[it->second];
 }
 
-void PutRecord(InstalledFiles& records, InstalledFile record) {
-  const std::string key = text::UCase(record.target);
-  for (auto& r : records)
-    if (text::UCase(r.target) == key) {
-      r = std::move(record);
-      return;
-    }
-  records.push_back(std::move(record));
+void InstalledFiles::Put(InstalledFile record) {
+  const auto [it, added] = index_.try_emplace(text::UCase(record.target), list_.size());
+  if (added) list_.push_back(std::move(record));
+  else list_[it->second] = std::move(record);
 }
+
+void InstalledFiles::Add(InstalledFile record) {
+  index_.try_emplace(text::UCase(record.target), list_.size());
+  list_.push_back(std::move(record));
+}
+
+const InstalledFile* FindRecord(const InstalledFiles& records, std::string_view target) {
+  return records.Find(target);
+}
+
+void PutRecord(InstalledFiles& records, InstalledFile record) { records.Put(std::move(record)); }
 
 // One line a file: size, time, checksum (hexadecimal) and the name, by tabs.
 std::string EncodeRecords(const InstalledFiles& records) {
@@ -147,7 +152,7 @@ std::optional<InstalledFiles> DecodeRecords(std::string_view text) {
     for (unsigned char c : fields[3])
       if (c < 0x20) return std::nullopt;
     r.target = std::string(fields[3]);
-    out.push_back(std::move(r));
+    out.Add(std::move(r));
   }
   return out;
 }

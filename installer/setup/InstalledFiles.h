@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pkstub {
@@ -16,7 +18,38 @@ struct InstalledFile {
   int64_t writeTime = 0;  // seconds since 1970
   uint32_t checksum = 0;  // CRC-32 of the content
 };
-using InstalledFiles = std::vector<InstalledFile>;
+
+// The records in the order they were added (the manifest's order), found by
+// their name without regard to case through an index of the folded names, so
+// that an install of many files stays linear.
+class InstalledFiles {
+ public:
+  InstalledFiles() = default;
+  InstalledFiles(std::initializer_list<InstalledFile> records) {
+    for (const InstalledFile& r : records) Add(r);
+  }
+  // The first record of `target`, or null.
+  const InstalledFile* Find(std::string_view target) const;
+  // Replaces the record of the same target in its place, or adds it at the end.
+  void Put(InstalledFile record);
+  // Adds it at the end even when the target has a record (as a manifest
+  // lists them); Find keeps finding the first.
+  void Add(InstalledFile record);
+
+  size_t size() const { return list_.size(); }
+  bool empty() const { return list_.empty(); }
+  void clear() {
+    list_.clear();
+    index_.clear();
+  }
+  const InstalledFile& operator[](size_t i) const { return list_[i]; }
+  std::vector<InstalledFile>::const_iterator begin() const { return list_.begin(); }
+  std::vector<InstalledFile>::const_iterator end() const { return list_.end(); }
+
+ private:
+  std::vector<InstalledFile> list_;
+  std::unordered_map<std::string, size_t> index_;  // folded name -> place in list_
+};
 
 // The record of the regular file `leaf` in the folder `dir` (read whole);
 // none for anything else or an unreadable file.

@@ -50,6 +50,12 @@ struct SetupState {
   InstalledFiles Installed;    // what this install put in place (and the helper files it owns)
   InstalledFiles Previous;     // what an earlier install of the same setup recorded
   std::vector<std::string> KeptFiles;  // Linux names of files the person changed, kept over the install
+  std::vector<std::string> MissingFiles;  // Linux names of files the install could not put in place
+  std::string StoppedBecause;  // why the install stopped before it wrote anything; empty otherwise
+
+  // End.
+  std::vector<std::string> MissingPackages;  // Debian packages the installed program needs that are missing
+  int ExitCode = 0;
   int32_t ErrorCount() const { return static_cast<int32_t>(ErrorList.size()); }
 };
 

@@ -191,7 +191,7 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
   if (!ReadArchiveHeader(ui)) return 1;
   if (s.profile.maker.empty()) s.profile.maker = "ZQB";
   pages();
-  return 0;
+  return s.ExitCode;
 }
 
 }  // namespace

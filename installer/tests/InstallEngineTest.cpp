@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 
 #include "installer/setup/Components.h"
 #include "installer/setup/Startup.h"
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
 #include "installer/wizard/WizardForms.h"
+#include "platform/base/Growth.h"
 #include "platform/shell/Shortcuts.h"
 #include "platform/win/MessageLoop.h"
 
@@ -380,6 +382,8 @@ TEST_F(Install, AbortStopsAtOnceAndNoGoesOnWithoutFurtherQuestions) {
     // Abort confirmed: no registration and no uninstall entry; otherwise both.
     EXPECT_EQ(page.count("Registriere"), confirm ? 0u : 1u);
     EXPECT_EQ(KeyExists(HKLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-ZMX3D"), !confirm);
+    // The file that could not be copied is named for the finish page.
+    EXPECT_EQ(State().MissingFiles, std::vector<std::string>{winfs::ShownPath(kExe)});
     TearDown();
   }
 }
@@ -446,6 +450,37 @@ TEST_F(Install, ProgressBarCountsBulletsAndSkipsUnchangedTexts) {
   EXPECT_EQ(bullets(page.shown[1]), 26u);  // 26.5 to even
   EXPECT_EQ(page.shown[2], "");
   EXPECT_EQ(bullets(page.shown[3]), 53u);
+}
+
+// Many small files in a few folders: the install's cost grows with their
+// number as the files do (each one recorded for the uninstaller too).
+TEST_F(Install, CostGrowsLinearlyWithTheNumberOfFiles) {
+  std::map<size_t, std::vector<uint8_t>> archives;
+  int run = 0;
+  const auto prepare = [&](size_t n) {
+    std::vector<uint8_t>& bytes = archives[n];
+    if (bytes.empty()) {
+      pkpack::ArchivePacker packer;
+      const size_t all = packer.addComponent("Alles", "", true, true);
+      for (size_t i = 0; i < n; ++i) {
+        SetupFileEntry e;
+        e.name = "Datei " + std::to_string(i) + ".txt";
+        e.subFolder = "Ordner " + std::to_string(i % 16);
+        packer.addFile(all, e, installer_test::Bytes("Inhalt " + std::to_string(i)));
+      }
+      bytes = packer.build();
+    }
+    TearDown();
+    SetUp();
+    State().InstallDir = "C:\\Lauf" + std::to_string(run++);
+    Load(bytes);
+    return [] {
+      RecordingPage page;
+      InstallFiles(page);
+      EXPECT_EQ(State().ErrorCount(), 0);
+    };
+  };
+  EXPECT_LT(kvbase::GrowthRatio(1000, prepare), kvbase::kMaxGrowth);
 }
 
 }  // namespace

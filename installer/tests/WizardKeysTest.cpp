@@ -1,6 +1,7 @@
 // The installer's windows driven by the keyboard as a person would: where
 // the focus starts, Tab, Enter, Escape, Alt with the underlined letter, the
-// focus mark, and the licence scrolled by keys and the wheel.
+// focus mark, and the licence scrolled by keys and the wheel; and a click on
+// a question a page asks.
 #include <gtest/gtest.h>
 
 #include "installer/tests/InstallFixture.h"
@@ -12,6 +13,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/present/Backend.h"
 #include "platform/present/Headless.h"
+#include "platform/win/Input.h"
+#include "platform/win/WindowPos.h"
 #include "platform/win/WindowSystem.h"
 
 namespace {
@@ -221,6 +224,41 @@ TEST_F(WizardKeys, LicencePageScrollsByKeysAndWheelAndTabsThroughItsControls) {
   keys({'W'});
   win::DoEvents();
   EXPECT_EQ(State().PageResult, kPageNext);
+}
+
+// A question a page asks while its bring-to-front timer runs (the install
+// page's "Setup beenden" after the problem dialog) takes the mouse: the
+// page, which the question disables, stays below it however often the
+// timer comes.
+TEST_F(WizardKeys, AQuestionAPageAsksTakesTheMouse) {
+  auto page = std::make_shared<WizardPage>("Programm installieren", "Programm installieren");
+  page->Show();
+  ASSERT_TRUE(page->Timer1.Enabled());
+  auto box = std::make_shared<frmBox>("Sicher?", kBoxQuestion, "Setup beenden");
+  // A click on "Nein" once the page's timer has come a few times; should the
+  // click be lost, Return answers with the default, Yes.
+  forms::Timer click, fallback;
+  click.SetInterval(1000);
+  click.TimerEvent().connect([&] {
+    click.SetEnabled(false);
+    RECT r{};
+    ASSERT_TRUE(win::GetWindowRect(box->No->hWnd(), &r));
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    win::InjectMouseMove(at);
+    win::InjectMouseButton(win::MouseButton::Left, true, at);
+    win::InjectMouseButton(win::MouseButton::Left, false, at);
+  });
+  fallback.SetInterval(3000);
+  fallback.TimerEvent().connect([&] {
+    fallback.SetEnabled(false);
+    keys({Enter});
+  });
+  click.SetEnabled(true);
+  fallback.SetEnabled(true);
+  box->Show(1);
+  EXPECT_EQ(box->Result(), kIdNo) << "the click went elsewhere";
+  box->Unload();
+  page->Unload();
 }
 
 }  // namespace

@@ -176,6 +176,105 @@ TEST_F(Wizard, CancelAsksAndEndsTheWizard) {
 }
 
 
+// The captions of the page's labels, one after another.
+std::string LabelTexts(forms::Form& page) {
+  std::string all;
+  for (const auto& c : page.Controls())
+    if (auto* label = dynamic_cast<forms::Label*>(c.get())) all += label->Caption() + "\n";
+  return all;
+}
+
+// A file that could not be copied, then "abort" and No in "Setup beenden":
+// the install goes on without further questions, and the finish page says
+// the setup is incomplete, names the file and offers the error list, which
+// follows.
+TEST_F(Wizard, AnInstallMissingAFileNeverEndsWithThePlainFinishPage) {
+  Sample s;
+  Load(s.packer.build({}, {.corruptMember = true}));
+  State().profile.browserOffer = 0;
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<frmError>(script, [](frmError& e) {
+    e.Option1[2]->SetValue(true);
+    e.Command1->Click();
+  });
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_EQ(b.Caption(), "Setup beenden");
+    b.Answer(kIdNo);
+  });
+  forms::ExpectForm<frmError>(script, [](frmError& e) {
+    EXPECT_FALSE(e.Option1[0]->Visible());
+    EXPECT_NE(e.Text1->Text().find("zimview.exe"), std::string::npos) << e.Text1->Text();
+    e.Command1->Click();
+  });
+  actions = {On<frm01>([](frm01& p) {
+               p.Accept->SetValue(true);
+               p.Command1->Click();
+             }),
+             Next, Next, Next,
+             [](forms::Form&) {},  // the install runs from its timer
+             On<frm08>([](frm08& p) {
+               EXPECT_TRUE(p.ErrorText->Visible());
+               EXPECT_EQ(p.Command1->Caption(), "&Fehler anzeigen");
+               const std::string texts = LabelTexts(p);
+               EXPECT_EQ(texts.find("Setup abgeschlossen"), std::string::npos) << texts;
+               EXPECT_NE(texts.find(winfs::ShownPath("C:\\KEVOR\\zimview.exe")), std::string::npos) << texts;
+               p.Command1->Click();
+             })};
+  winfs::MkDir("C:\\KEVOR");
+  RunPageSequence();
+  EXPECT_EQ(seen, (std::vector<std::string>{"licence", "notes", "components", "target", "install", "finish"}));
+  EXPECT_EQ(script.pending(), 0u);
+}
+
+// A link planted at the manifest's folder stops the setup before it writes
+// anything; going on past the problem dialog, the setup says that nothing
+// was installed and ends with a failure.
+TEST_F(Wizard, ASetupStoppedBeforeItBeganSaysNothingWasInstalled) {
+  namespace fs = std::filesystem;
+  fs::create_directories(winfs::Resolve("C:\\outside"));
+  winfs::MkDir(State().InstallerDataDir);
+  fs::create_directory_symlink(winfs::Resolve("C:\\outside"), winfs::Resolve(State().ManifestDir));
+  Sample s;
+  Load(s.packer.build());
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<frmError>(script, [](frmError& e) { e.Command1->Click(); });  // ignore and go on
+  forms::ExpectForm<frmBox>(script, [](frmBox& b) {
+    EXPECT_NE(b.Text().find("Es wurde nichts installiert."), std::string::npos) << b.Text();
+    EXPECT_NE(b.Text().find(winfs::ShownPath(State().ManifestDir)), std::string::npos) << b.Text();
+    b.Answer(kIdOk);
+  });
+  actions = {On<frm01>([](frm01& p) {
+               p.Accept->SetValue(true);
+               p.Command1->Click();
+             }),
+             Next, Next, Next, [](forms::Form&) {}};
+  winfs::MkDir("C:\\KEVOR");
+  RunPageSequence();
+  EXPECT_EQ(seen, (std::vector<std::string>{"licence", "notes", "components", "target", "install"}));
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_FALSE(winfs::FileExists("C:\\KEVOR\\zimview.exe"));
+  EXPECT_EQ(State().ExitCode, 1);
+}
+
+// A package the installed program needs that is missing on this computer:
+// the finish page names it and how to install it.
+TEST_F(Wizard, FinishPageNamesAMissingPackage) {
+  Sample s;
+  Load(s.packer.build());
+  State().profile.browserOffer = 0;
+  State().MissingPackages = {"libwebkit2gtk-4.1-0"};
+  actions = {On<frm08>([](frm08& p) {
+    const std::string texts = LabelTexts(p);
+    EXPECT_NE(texts.find("Debian-Paket libwebkit2gtk-4.1-0"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("sudo apt install libwebkit2gtk-4.1-0"), std::string::npos) << texts;
+    EXPECT_EQ(p.Command1->Caption(), "&Beenden");
+    p.Command1->Click();
+  })};
+  EXPECT_EQ(RunWizardPage(*std::make_shared<frm08>(), false), kPageNext);
+}
+
 // Everything below the user base (files and folders) and the registry's keys.
 std::vector<std::string> Everything(const std::filesystem::path& base) {
   std::vector<std::string> out;

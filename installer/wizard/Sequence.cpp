@@ -9,9 +9,11 @@
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
+#include "installer/setup/SystemPackages.h"
 #include "installer/setup/TempFileName.h"
 #include "installer/setup/TextUtilities.h"
 #include "installer/uninstall/Uninstaller.h"
+#include "installer/wizard/FormKit.h"
 #include "installer/wizard/WizardForms.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/pictures/PictureFiles.h"
@@ -23,7 +25,6 @@ namespace pkstub::wizard {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr int16_t kHourglass = 11;
 
 // Each zone value as it is before the offer changes it, under the setup's
@@ -183,11 +184,18 @@ void RunPageSequence() {
           RemoveTempFolders();
           kvuninst::RollBack(s.ManifestPath);
         }
+        // One that stopped before it began says so.
+        if (step == End && !s.StoppedBecause.empty()) {
+          Box(std::string("Es wurde nichts installiert.") + kCrLf + kCrLf + s.StoppedBecause, kBoxWarning,
+              "Setup abgebrochen");
+          s.ExitCode = 1;
+        }
         break;
       }
       case Finish: {
+        s.MissingPackages = MissingPackages(ProgramPackages());
         RunWizardPage(*std::make_shared<frm08>(), false);
-        if (s.ErrorMode == kErrorCollect && s.ErrorCount() > 0) ShowErrorList();
+        if (s.ErrorCount() > 0) ShowErrorList();
         step = End;
         break;
       }

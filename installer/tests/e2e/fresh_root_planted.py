@@ -164,15 +164,19 @@ def planted_links(person_class, root, out, display, kvsetup, install, uninstall)
     uninstall(p, shot="uninstalled-windows-link")
     same_outside(out, "C:\\WINDOWS before an uninstall", folder, before)
 
-    # The manifest's folder before a setup: the install page names the link
-    # and the setup ends without writing anything.
+    # The manifest's folder before a setup: the install page names the link;
+    # going on, the setup says that nothing was installed and ends with a
+    # failure, without writing anything.
     projects = "Anwendungsdaten/KEVOR Installer/Projects"
     linker.empty_home(kvsetup)
     folder = linker.outside("projects", {"ZMX3D.KEY": b"someone's file\n"})
     linker.plant(projects, folder)
     before = hashes(folder)
     show_hashes(out, "the manifest's folder before a setup", "before", before)
-    linker.setup(TO_THE_COPY + [("Installationsprobleme", ["alt+w"], False)], "a link at the manifest's folder")
+    rc = linker.setup(TO_THE_COPY + [("Installationsprobleme", ["alt+w"], False), ("Setup abgebrochen", ["Return"], False)],
+                      "a link at the manifest's folder")
+    if rc == 0:
+        raise Failure("KVSETUP ended with 0 though nothing was installed (a link at the manifest's folder)")
     made = [e for e in p.listing("after a setup with a link at the manifest's folder") if ".local/share/kevor3d" in e]
     print(f"left below the user base: {made}")
     same_outside(out, "the manifest's folder before a setup", folder, before)

@@ -1,0 +1,71 @@
+// KVSETUP's launcher, started as a person starts KVSETUP: its unpack folder
+// goes when the installer program has started, whatever happened to the
+// folder's name meanwhile.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "installer/tests/TempFolder.h"
+
+namespace {
+
+#ifdef KV_SETUP_STUB
+// The folder renamed before the launcher removes it and another put in its
+// place (as someone who may rename entries where it was made could do): the
+// launcher's folder goes by its new name, and the one in its old place stays.
+TEST(Launcher, TheUnpackFolderGoesByTheNameItHasNow) {
+  installer_test::TempFolder base;
+  struct statvfs vfs {};
+  if (::statvfs(base.path().c_str(), &vfs) == 0 && (vfs.f_flag & ST_NOEXEC)) GTEST_SKIP() << "no programs start here";
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, base.path().c_str(), IN_CREATE | IN_ONLYDIR), 0);
+  // No display: the installer program ends as soon as it has started.
+  std::vector<std::string> env{"TMPDIR=" + base.path().string(), "HOME=" + base.path().string(),
+                               "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(KV_SETUP_STUB), nullptr};
+  pid_t launcher = 0;
+  ASSERT_EQ(::posix_spawn(&launcher, KV_SETUP_STUB, nullptr, nullptr, argv, envp.data()), 0);
+
+  std::string made;
+  pollfd p{watch, POLLIN, 0};
+  while (made.empty() && ::poll(&p, 1, 60000) == 1) {
+    alignas(inotify_event) char buf[4096];
+    const ssize_t n = ::read(watch, buf, sizeof buf);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      if (e->len && std::string(e->name).rfind("kvsetup-", 0) == 0) made = e->name;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  ASSERT_FALSE(made.empty()) << "no unpack folder was made";
+  const auto old = base.path() / made, moved = base.path() / "moved";
+  const bool renamed = ::rename(old.c_str(), moved.c_str()) == 0;
+  if (renamed) {
+    std::filesystem::create_directory(old);
+    std::ofstream(old / "theirs") << "someone else's";
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(launcher, &status, 0), launcher);
+  ASSERT_TRUE(renamed) << "the folder went before it could be renamed";
+  EXPECT_FALSE(std::filesystem::exists(moved)) << "the launcher's folder stayed behind";
+  EXPECT_TRUE(std::filesystem::exists(old / "theirs")) << "the folder in its old place is not the launcher's";
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "installer/wizard/FinishPage.h"
+
+#include <string>
+#include <vector>
+
+#include "installer/setup/SetupState.h"
+#include "installer/wizard/FormKit.h"
+
+namespace pkstub::wizard {
+
+frm08::frm08() : WizardPage("Installation abschlie\xC3\x9F" "en", "Installation abschlie\xC3\x9F" "en") {}
+
+namespace {
+
+// A heading line and up to `shown` names, then how many more there are.
+std::string NameList(const std::string& heading, const std::vector<std::string>& names, size_t shown) {
+  std::string list = heading;
+  for (size_t i = 0; i < names.size() && i < shown; ++i) list += std::string(kCrLf) + ShownFolder(names[i]);
+  if (names.size() > shown)
+    list += std::string(kCrLf) + "\xE2\x80\xA6 und " + std::to_string(names.size() - shown) + " weitere";
+  return list;
+}
+
+}  // namespace
+
+void frm08::DesignPage() {
+  const SetupState& s = State();
+  const bool incomplete = !s.MissingFiles.empty();
+  MakeLabel(*this, "Label2_1", incomplete ? "Setup unvollst\xC3\xA4ndig" : "Setup abgeschlossen", 2295, 1110, 6000,
+            255, true, incomplete ? kDarkRed : 0)
+      ->SetFont(Arial(9, true));
+  MakeLabel(*this, "Label4_0",
+            incomplete ? "Nicht alle Dateien konnten installiert werden: das Programm ist unvollst\xC3\xA4ndig "
+                         "und arbeitet so u.U. nicht. Beheben Sie die Ursache (siehe \"Fehler anzeigen\") und "
+                         "starten Sie das Setup erneut."
+                       : "Die Installation wurde abgeschlossen und kann nun beendet werden. Wir bedanken uns "
+                         "f\xC3\xBCr Ihr Interesse an unseren Produkten und w\xC3\xBCnscht Ihnen viel Erfog beim "
+                         "Einsatz unserer Software.",
+            2295, 1425, 5130, 630);
+  // The notes, the error notice and the lists follow one another below the text.
+  double top = 2250;
+  std::vector<std::string> notes;
+  if (s.NoDesktopLink)
+    notes.push_back("Es wurde keine Desktop-Verkn\xC3\xBCpfung angelegt, weil Sie keinen Desktop-Ordner haben. Das "
+                    "Programm finden Sie im Anwendungsmen\xC3\xBC.");
+  for (const std::string& package : s.MissingPackages)
+    notes.push_back("Das Webportal des Programms braucht das Debian-Paket " + package +
+                    ", das auf diesem Computer fehlt. Installieren Sie es mit: sudo apt install " + package);
+  for (size_t i = 0; i < notes.size(); ++i) {
+    MakeLabel(*this, "Label4_3" + std::string(i ? "_" + std::to_string(i) : ""), notes[i], 2295, top, 5130, 630)
+        ->SetUseMnemonic(false);
+    top += 700;
+  }
+  ErrorTitle = MakeLabel(*this, "Label2_0", "Fehler anzeigen", 2280, top, 5130, 255, true, kDarkRed);
+  ErrorTitle->SetFont(Arial(9, true));
+  ErrorText = MakeLabel(*this, "Label4_2",
+                   "Im Verlauf der Installation sind Fehler aufgetreten, die die Funktionalit\xC3\xA4t der Software "
+                   "einschr\xC3\xA4nken bzw. eine ordnungsgem\xC3\xA4\xC3\x9F" "e Inbetriebnahme u.U. unm\xC3\xB6glich "
+                   "machen.",
+                   2280, top + 255, 5130, 630, false, kDarkRed);
+  // Every error is offered at the end, whatever the person chose when it came.
+  const bool errors = s.ErrorCount() > 0;
+  ErrorTitle->SetVisible(errors);
+  ErrorText->SetVisible(errors);
+  if (errors) top += 955;
+  // What is missing, and the files the person changed since an earlier
+  // install, which stay as they are.
+  std::string lists;
+  const size_t shown = incomplete && !s.KeptFiles.empty() ? 2 : 4;
+  if (incomplete) lists = NameList("Diese Dateien fehlen:", s.MissingFiles, shown);
+  if (!s.KeptFiles.empty())
+    lists += (lists.empty() ? "" : std::string(kCrLf)) +
+             NameList("Diese Dateien haben Sie seit der letzten Installation ge\xC3\xA4ndert; sie wurden nicht "
+                      "ersetzt:",
+                      s.KeptFiles, shown);
+  if (!lists.empty()) MakeLabel(*this, "Label4_4", lists, 2295, top, 6450, 5300 - top)->SetUseMnemonic(false);
+  Command2->SetVisible(false);
+  Command3->SetVisible(false);
+  Command1->Move(7110, 5475, 1650, 390);
+  Command1->SetCaption(errors ? "&Fehler anzeigen" : "&Beenden");
+}
+
+void frm08::Command1_Click() {
+  if (State().profile.browserOffer == 1) {
+    Timer1.SetEnabled(false);
+    ZoneOffer();
+    Timer1.SetEnabled(true);
+  }
+  Finish(kPageNext);
+}
+
+}  // namespace pkstub::wizard

@@ -1,0 +1,21 @@
+// The last page: what the install did, and what it could not do.
+#pragma once
+
+#include "installer/wizard/WizardPage.h"
+
+namespace pkstub::wizard {
+
+class frm08 final : public WizardPage {
+ public:
+  frm08();
+  std::shared_ptr<Label> ErrorTitle, ErrorText;  // Label2(0), Label4(2)
+
+ protected:
+  void DesignPage() override;
+  void Command1_Click() override;
+};
+
+// The Internet-zone offer of the finish page.
+void ZoneOffer();
+
+}  // namespace pkstub::wizard
