@@ -10,6 +10,7 @@
 #include "platform/commdlg/CommDlg.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/webengine/Address.h"
+#include "platform/webengine/EngineContext.h"
 #include "platform/webengine/PageBoxes.h"
 #include "platform/win/Menu.h"
 #include "platform/pagehost/ObjectClass.h"
@@ -244,6 +245,12 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
                   "The page was not loaded: it did not arrive in the time allowed."));
   else if (reason == kCutTooSlow)
     SetNotice(Say("Die Seite wurde nicht geladen: sie kam zu langsam.", "The page was not loaded: it arrived too slowly."));
+  else if (reason == kCutBroken)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: die Übertragung brach ab.",
+                  "The page could not be loaded: the transfer broke off."));
+  else if (reason == kCutGuardStopped)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgefallen.",
+                  "The page could not be loaded: the program's network guard stopped."));
   else if (cause == FailCause::Unreachable)
     SetNotice(Say("Die Seite konnte nicht geladen werden: der Server ist nicht erreichbar.",
                   "The page could not be loaded: the server cannot be reached."));

@@ -111,11 +111,9 @@ bool AnswerProxyAuthentication(WebKitAuthenticationRequest* request) {
     return false;
   const gchar* host = webkit_authentication_request_get_host(request);
   if (!host || std::string(host) != "127.0.0.1") return false;
-  // Refused once already: asking again would only loop.
-  if (webkit_authentication_request_is_retry(request)) {
-    webkit_authentication_request_cancel(request);
-    return true;
-  }
+  // Refused with the secret already (a server behind the proxy asking for
+  // a proxy login): the caller refuses it, telling the person.
+  if (webkit_authentication_request_is_retry(request)) return false;
   WebKitCredential* credential =
       webkit_credential_new(proxy->user().c_str(), proxy->secret().c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
   webkit_authentication_request_authenticate(request, credential);

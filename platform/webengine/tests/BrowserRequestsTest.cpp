@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "BrowserFixture.h"
 #include "platform/forms/ScriptedForms.h"
@@ -153,6 +154,31 @@ TEST_F(EngineBrowserTest, NoticesAreWhollyInTheLanguageInUseAndNameTheCause) {
       << web->Notice();
   close(s);
   web->SetEnglish(false);
+  // A server that breaks off in the middle of the body it announced.
+  const int l = socket(AF_INET, SOCK_STREAM, 0);
+  a.sin_port = 0;
+  ASSERT_EQ(bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(l, 4), 0);
+  len = sizeof a;
+  getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+  std::thread breaker([l] {
+    const int c = accept(l, nullptr, nullptr);
+    if (c < 0) return;
+    char head[4096];
+    (void)!read(c, head, sizeof head);
+    const std::string part = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n" +
+                             std::string(1000, 'x');
+    (void)!write(c, part.data(), part.size());
+    close(c);
+  });
+  const std::string broken = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/halb";
+  web->Navigate2(broken);
+  const bool told = Wait("error 0 " + broken);
+  shutdown(l, SHUT_RDWR);  // wakes an accept still waiting
+  breaker.join();
+  close(l);
+  ASSERT_TRUE(told);
+  EXPECT_EQ(web->Notice(), "Die Seite konnte nicht geladen werden: die Übertragung brach ab.");
   web->View()->KillProcess();
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->Notice().find("beendet") != std::string::npos; })) << web->Notice();
   EXPECT_EQ(web->Notice().find('('), std::string::npos) << web->Notice();
@@ -191,7 +217,7 @@ TEST_F(EngineBrowserTest, BackDuringASlowLoadReturnsToThePageShown) {
   web->Navigate2(server().url("/rot"));
   ASSERT_TRUE(Wait("document " + server().url("/rot")));
   web->Navigate2(server().url("/langsam"));
-  ASSERT_TRUE(Pump::PumpUntil([&] { return web->View()->Provisional(); }));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->View()->Provisional(); })) << testing::PrintToString(events) << web->Notice();
   web->GoBack();
   EXPECT_EQ(web->LocationURL(), server().url("/rot"));
   ASSERT_TRUE(Pump::PumpUntil([&] { return !web->Busy(); }));

@@ -173,7 +173,8 @@ TEST_F(PageRequestsTest, ServerLoginsAreTheHostsAndAProxysIsRefused) {
   view->Load(server().url("/proxy"));
   ASSERT_TRUE(PumpUntil([&] {
     for (const auto& e : rec.events)
-      if (e.rfind("proxy refused", 0) == 0 || e == "failed 407 " + server().url("/proxy")) return true;
+      if (e.rfind("proxy refused", 0) == 0 || e.rfind("failed ", 0) == 0 && e.find("/proxy") != std::string::npos)
+        return true;
     return false;
   })) << testing::PrintToString(rec.events);
   EXPECT_EQ(rec.logins.size(), asked);
