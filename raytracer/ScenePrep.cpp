@@ -96,10 +96,10 @@ void PrepareScene(RenderScene& scene) {
   DropUnusedTextureTransforms(scene);
   if (scene.settings.needsNoise && scene.settings.renderMethod != kMethodQuickScan) InitNoiseTable(scene);
   BuildAcceleration(scene);
-  scene.randomState = 9761532;
+  scene.trace.randomState = 9761532;
   scene.contributionBailout = RandomStreamShapesPicture(scene) ? 0 : kContributionBailout;
-  scene.raysTraced = 0;
-  scene.lastBlockers.assign(scene.lights.size() * kBlockerDepths, -1);
+  scene.trace.raysTraced = 0;
+  scene.trace.lastBlockers.assign(scene.lights.size() * kBlockerDepths, -1);
 }
 
 void FreeScene(RenderScene& scene) {

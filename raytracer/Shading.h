@@ -8,9 +8,9 @@
 
 namespace kvrender {
 
-int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth);
+int TraceRay(const RenderScene& scene, TraceState& state, Vector3D& colour, const RenderRay& ray, int32_t depth);
 void QuickScanRay(const RenderScene& scene, Vector3D& colour, const RenderRay& ray);
-void SampleAreaLight(RenderScene& scene, Vector3D& transmission, double& df, double& sf, const Vector3D& point,
+void SampleAreaLight(const RenderScene& scene, TraceState& state, Vector3D& transmission, double& df, double& sf, const Vector3D& point,
                      const SurfaceTexture& texture, const Vector3D& facing, const Vector3D& mirror,
                      const SceneLight& light, double halfSize, int16_t n, double jitter,
                      int32_t* lastBlocker = nullptr);
