@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
+#include "platform/base/Growth.h"
 #include "raytracer/ObjectBvh.h"
 #include "raytracer/RenderJob.h"
 #include "raytracer/ScenePrep.h"
@@ -326,6 +328,35 @@ TEST(Acceleration, ManyObjectsFindTheSameNearestHits) {
     EXPECT_EQ(ta.z, tb.z);
   }
   EXPECT_GT(hits, 100);
+}
+
+TEST(Acceleration, HierarchyBuildGrowsAsNLogN) {
+  // A wavy sheet as a mesh is, and a pile of triangles that all share one
+  // centre, which no split of centres can divide.
+  struct Case {
+    const char* name;
+    std::function<Vector3D(size_t i, size_t n, int corner)> corner;
+  } cases[] = {
+      {"sheet",
+       [](size_t i, size_t n, int c) {
+         const size_t side = static_cast<size_t>(std::sqrt(static_cast<double>(n))) + 1;
+         const double x = static_cast<double>(i % side) + (c == 1), y = static_cast<double>(i / side) + (c == 2);
+         return Vector3D{x, y, 0.3 * std::sin(x) * std::cos(y)};
+       }},
+      {"one centre",
+       [](size_t i, size_t, int c) {
+         const double a = 0.001 * static_cast<double>(i) + 2 * M_PI / 3 * c;
+         return Vector3D{std::cos(a), std::sin(a), 0};
+       }},
+  };
+  for (const Case& c : cases) {
+    const auto prepare = [&](size_t n) {
+      auto list = std::make_shared<TriangleListShape>();
+      for (size_t i = 0; i < n; ++i) list->triangles.push_back(MakeTriangle(c.corner(i, n, 0), c.corner(i, n, 1), c.corner(i, n, 2)));
+      return [list] { EXPECT_TRUE(TriangleBvh::Build(*list)); };
+    };
+    EXPECT_LT(kvbase::GrowthRatio(1500, prepare), kvbase::kMaxGrowth) << c.name;
+  }
 }
 
 TEST(Acceleration, TriangleHierarchyAnswersAsThePlainChain) {
