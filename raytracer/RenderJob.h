@@ -25,8 +25,6 @@ class RenderJob {
   // `outFile` (or unset) switches the output format to none for good.
   void RenderStart(RenderScene& scene, const std::optional<std::string>& inFile,
                    const std::optional<std::string>& outFile, const JobHooks& hooks);
-  // Threads that render (0, the default: every core the process may use).
-  void setThreads(size_t threads) { loop_.setThreads(threads); }
 
  private:
   void RunStages(RenderScene& scene, const std::optional<std::string>& inFile,

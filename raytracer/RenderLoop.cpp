@@ -443,7 +443,7 @@ int RenderLoop::RenderImage(RenderScene& scene, std::FILE* file, const PixelHook
   for (size_t row = 1; row < f.rowStarts.size(); ++row) VectorAdd(f.rowStarts[row], f.rowStarts[row - 1], f.stepDown);
 
   const size_t bands = static_cast<size_t>((H + kBandRows - 1) / kBandRows);
-  const size_t threads = std::clamp<size_t>(threads_ ? threads_ : kvbase::UsableCores(), 1, bands);
+  const size_t threads = JobThreads(scene, bands);
   Bands work(f, threads, onPixel, [&](const uint8_t* rgb) { WriteOutputRow(scene, file, rgb, W); });
   const int result = work.Run(threads, cornerCache_);
   scene.trace.raysTraced += work.raysTraced();

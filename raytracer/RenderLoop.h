@@ -52,9 +52,6 @@ class RenderLoop {
   void releaseCornerCache() { cornerCache_ = {}; }
   bool cornerCacheAllocated() const { return !cornerCache_.empty(); }
 
-  // Threads that render (0: every core the process may use).
-  void setThreads(size_t threads) { threads_ = threads; }
-
   // 0 when every row was done, 1 when the hook cancelled. The hook is
   // called on the calling thread, pixel by pixel in row order.
   int RenderImage(RenderScene& scene, std::FILE* file, const PixelHook& onPixel);
@@ -75,7 +72,6 @@ class RenderLoop {
   std::vector<PixelSample> cornerCache_;  // width x 9
   std::vector<uint8_t> fileRow_;          // blue, green, red
   int32_t rowsWritten_ = 0;
-  size_t threads_ = 0;
 };
 
 // A colour channel as an output byte: c x 255 truncated, kept within 0..255.

@@ -55,7 +55,14 @@ struct RenderScene {
   // same as with the plain search, which tests can force.
   bool accelerate = true;
   std::unique_ptr<ObjectBvh> objectBvh;
+
+  // Threads that build the hierarchies and render (0: every core the
+  // process may use). The picture is the same whatever the number.
+  size_t threads = 0;
 };
+
+// The threads a job of the scene uses, at most `work` (at least 1).
+size_t JobThreads(const RenderScene& scene, size_t work);
 
 // The renderer's one pseudo-random generator: a value from about -1 to 1.
 double Random(TraceState& state);

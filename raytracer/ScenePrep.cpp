@@ -1,5 +1,6 @@
 #include "raytracer/ScenePrep.h"
 
+#include "platform/base/ParallelFor.h"
 #include "raytracer/ObjectBvh.h"
 #include "raytracer/ObjectReader.h"
 #include "raytracer/SurfaceTextures.h"
@@ -64,12 +65,17 @@ void DropUnusedTextureTransforms(RenderScene& scene) {
 
 void BuildAcceleration(RenderScene& scene) {
   scene.objectBvh.reset();
-  for (size_t i = 0; i < scene.objects.size(); ++i) {
-    SceneObject& obj = *scene.objects[i];
-    if (auto* list = std::get_if<TriangleListShape>(&obj.shape); list && scene.accelerate)
-      list->bvh = TriangleBvh::Build(*list);
-    PrepareCsgOperands(obj, scene.accelerate);
-  }
+  // Objects are prepared independently of each other.
+  const size_t n = scene.objects.size();
+  kvbase::ParallelFor(
+      n,
+      [&](size_t i) {
+        SceneObject& obj = *scene.objects[i];
+        if (auto* list = std::get_if<TriangleListShape>(&obj.shape); list && scene.accelerate)
+          list->bvh = TriangleBvh::Build(*list);
+        PrepareCsgOperands(obj, scene.accelerate);
+      },
+      JobThreads(scene, n));
   if (!scene.accelerate) return;
   scene.objectBvh = ObjectBvh::Build(scene);
 }

@@ -33,7 +33,7 @@ JobResult RunJob(RenderScene& scene, std::optional<std::string> in, std::optiona
     return static_cast<int>(r.pixels.size()) == cancelAt;
   };
   RenderJob job;
-  job.setThreads(threads);
+  scene.threads = threads;
   job.RenderStart(scene, in, out, hooks);
   return r;
 }
