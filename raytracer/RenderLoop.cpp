@@ -352,7 +352,7 @@ class Bands {
           }
         }
         if (w.cache.empty()) {
-          w.cache.assign(edgeSize(), PixelSample{});
+          w.cache = Spare();
           return;
         }
         if (!JoinRow(w, band + 1, w.cache)) return;
@@ -364,7 +364,7 @@ class Bands {
       e.freshTop = row == first;
       const bool publish = row == first && band > 0;
       if (publish) {
-        w.top.resize(edgeSize());
+        if (w.top.empty()) w.top = Spare();
         e.topOut = w.top.data();
       }
       if (!Row(w, row, e)) return;
@@ -386,8 +386,28 @@ class Bands {
     }
     if (parked.empty()) return true;
     if (!JoinRow(w, band, parked)) return false;
+    GiveBack(parked);
     RowDone(band * kBandRows - 1, main);
     return true;
+  }
+
+  // Edge buffers are passed on and reused, never made per band: a fresh
+  // one costs its pages' first touch.
+  std::vector<PixelSample> Spare() {
+    {
+      const std::lock_guard lock(m_);
+      if (!spare_.empty()) {
+        std::vector<PixelSample> v = std::move(spare_.back());
+        spare_.pop_back();
+        return v;
+      }
+    }
+    return std::vector<PixelSample>(edgeSize());
+  }
+  void GiveBack(std::vector<PixelSample>& v) {
+    const std::lock_guard lock(m_);
+    spare_.push_back(std::move(v));
+    v = {};
   }
 
   // The last row of the band above `band`, with its corner cache `cache`.
@@ -397,8 +417,7 @@ class Bands {
     e.cache = cache.data();
     e.bottom = j.top.data();
     if (!Row(w, band * kBandRows - 1, e)) return false;
-    const std::lock_guard lock(m_);
-    j.top = {};  // nothing reads it again
+    GiveBack(j.top);  // nothing reads it again
     return true;
   }
 
@@ -408,6 +427,7 @@ class Bands {
   std::vector<uint8_t> ring_;
   std::vector<uint8_t> ready_;  // per ring slot: the row there is finished
   std::vector<Join> joins_;     // per band
+  std::vector<std::vector<PixelSample>> spare_;
   const PixelHook& onPixel_;
   const std::function<void(const uint8_t*)> writeRow_;
 
