@@ -30,6 +30,8 @@ struct TraceState {
   // The opaque object that last blocked a light, per light and trace depth
   // (-1 for none): tried first by the next shadow ray there.
   std::vector<int32_t> lastBlockers;
+  // The transparent objects along one shadow ray, kept for its capacity.
+  std::vector<int32_t> shadowScratch;
 };
 
 struct RenderScene {

@@ -87,7 +87,8 @@ int TraceShadowLinear(const RenderScene& scene, Vector3D& trans, const RenderRay
   return -1;
 }
 
-int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray, int32_t* lastBlocker) {
+int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray, int32_t* lastBlocker,
+                std::vector<int32_t>* scratch) {
   if (!scene.accelerate || !scene.objectBvh) return TraceShadowLinear(scene, trans, ray);
   // Neighbouring shadow rays to one light mostly meet the same blocker.
   if (lastBlocker && *lastBlocker >= 0 && static_cast<size_t>(*lastBlocker) < scene.objects.size() &&
@@ -100,9 +101,8 @@ int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray,
   // in any order with the cheaper blocks-or-not test. The others multiply
   // the transmission and are followed afterwards in list order, as the
   // plain test does.
-  // Kept for its capacity, one per thread.
-  static thread_local std::vector<int32_t> scratch;
-  std::vector<int32_t>& ordered = scratch;
+  std::vector<int32_t> own;
+  std::vector<int32_t>& ordered = scratch ? *scratch : own;
   ordered.clear();
   int blocker = -1;
   scene.objectBvh->visitSegment(ray, 1.0, [&](int i) {
@@ -195,7 +195,7 @@ void SampleAreaLight(const RenderScene& scene, TraceState& state, Vector3D& tran
       RenderRay ls;
       RayFromPoints(ls, p, sample);
       Vector3D t;
-      int blocker = TraceShadow(scene, t, ls, lastBlocker);
+      int blocker = TraceShadow(scene, t, ls, lastBlocker, &state.shadowScratch);
       VectorAdd(sum, sum, t);
       if (blocker != -1) continue;
       double lsLen = VectorLength(ls.direction);
@@ -291,8 +291,9 @@ int TraceShared(const RenderScene& scene, TraceState& state, Vector3D& colour, c
         if (df == 0 && sf == 0) continue;
         if (light.global) {
           trans = light.color;
-        } else if (TraceShadow(scene, trans, l, LastBlocker(scene, state, li, depth)) != -1) {
-          continue;
+        } else {
+          int32_t* last = LastBlocker(scene, state, li, depth);
+          if (TraceShadow(scene, trans, l, last, &state.shadowScratch) != -1) continue;
         }
       }
       colour.x += (s.x * df + sf) * light.color.x * trans.x;
