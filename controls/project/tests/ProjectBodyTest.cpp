@@ -272,7 +272,9 @@ TEST(ProjectBody, ReadingGrowsLinearlyWithTheProject) {
       EXPECT_EQ(p.FurnishingGroups.size(), n);
     };
   };
-  EXPECT_LT(kvbase::GrowthRatio(1000, prepare), kvbase::kMaxGrowth);
+  // Below some thousands of chunks the body stays in the caches and the
+  // smaller size reads unduly fast.
+  EXPECT_LT(kvbase::GrowthRatio(4000, prepare), kvbase::kMaxGrowth);
 }
 
 }  // namespace
