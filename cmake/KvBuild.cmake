@@ -29,7 +29,7 @@ endif()
 
 # The test programs whose code runs threads (the parallel loops, the pixel
 # reserve, the transfers with their servers, the
-# registry lock, the render hand-off, the install engine, the main program's
+# registry lock, the render hand-off, the ray tracer's rows, the install engine, the main program's
 # sessions, the web engine's proxy and memory watch). Their
 # tests carry the label "threads": the ThreadSanitizer build of CI builds
 # and runs only these. An entry "program:filter" limits that build to the
@@ -37,7 +37,7 @@ endif()
 set(KV_THREADED_TESTS
     base_tests gdi_tests kv_startup_tests kv_net_tests kevor_services_tests kvpublic_objects_tests registry_tests
     kevor_render_export_tests kevor_view3d_tests installer_tests "zimview_tests:SessionTest.*"
-    "kv_rm_tests:PreparedRenderer.*" kv_webengine_guard_tests)
+    "kv_rm_tests:PreparedRenderer.*" kv_webengine_guard_tests "raytracer_tests:RenderThreads.*")
 
 # Libraries register their classes when they load, and hosts often create
 # objects by ProgID without naming a symbol of the library: keep every linked

@@ -1,9 +1,15 @@
 #include "raytracer/RenderLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
+#include "platform/base/ParallelFor.h"
 #include "raytracer/Shading.h"
 
 namespace kvrender {
@@ -41,30 +47,39 @@ bool RenderLoop::allocateCornerCache(int32_t width) {
   return true;
 }
 
-const Vector3D& RenderLoop::sample(RenderScene& scene, int x, int y, const Vector3D& eye, const Vector3D& q) {
-  PixelSample& s = grid_[x][y];
+uint32_t RowRandomState(uint32_t prepared, int32_t row) {
+  if (row == 0) return prepared;
+  // A well mixed hash of the row, so that neighbouring rows do not draw
+  // shifted copies of one sequence.
+  uint32_t z = prepared ^ (static_cast<uint32_t>(row) * 0x9E3779B9u);
+  z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+  z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+  return (z ^ (z >> 16)) & 0x7FFFFFFFu;
+}
+
+const Vector3D& PixelSampler::sample(const RenderScene& scene, int x, int y, const Vector3D& eye, const Vector3D& q) {
+  PixelSample& s = grid[x][y];
   if (!s.computed) {
     RenderRay ray;
     RayFromPoints(ray, eye, q);
-    TraceRay(scene, s.colour, ray, scene.settings.recursionDepth);
+    TraceRay(scene, *trace, s.colour, ray, scene.settings.recursionDepth);
     s.computed = true;
   }
   return s.colour;
 }
 
-void RenderLoop::AntiAliasCell(RenderScene& scene, Vector3D& out, const Vector3D& eye, const Vector3D& base,
-                               const Vector3D& dx, const Vector3D& dy, int x0, int x1, int y0, int y1,
-                               int levels) {
+void PixelSampler::AntiAliasCell(const RenderScene& scene, Vector3D& out, const Vector3D& eye, const Vector3D& base,
+                                 const Vector3D& dx, const Vector3D& dy, int x0, int x1, int y0, int y1, int levels) {
   const double J = scene.settings.antiAliasJitter;
   Vector3D a = sample(scene, x0, y0, eye, base);
   Vector3D q;
-  double r1 = Random(scene);
+  double r1 = Random(*trace);
   AddScaled(q, base, 1 + J * r1, dx);
   Vector3D b = sample(scene, x1, y0, eye, q);
-  double r2 = Random(scene);
+  double r2 = Random(*trace);
   AddScaled(q, q, 1 + J * r2, dy);
   Vector3D c = sample(scene, x1, y1, eye, q);
-  double r3 = Random(scene);
+  double r3 = Random(*trace);
   SubScaled(q, q, 1 + J * r3, dx);
   Vector3D d = sample(scene, x0, y1, eye, q);
 
@@ -74,17 +89,17 @@ void RenderLoop::AntiAliasCell(RenderScene& scene, Vector3D& out, const Vector3D
     };
     double spread = range(a.x, b.x, c.x, d.x) + range(a.y, b.y, c.y, d.y) + range(a.z, b.z, c.z, d.z);
     if (spread > scene.settings.antiAliasThreshold) {
-      split_ = true;
+      split = true;
       Vector3D hr, hd;
       VectorScale(hr, 0.5, dx);
       VectorScale(hd, 0.5, dy);
       int xm = x0 + (x1 - x0) / 2, ym = y0 + (y1 - y0) / 2;
       AntiAliasCell(scene, a, eye, base, hr, hd, x0, xm, y0, ym, levels - 1);
-      AddScaled(q, base, 1 + J * Random(scene), hr);
+      AddScaled(q, base, 1 + J * Random(*trace), hr);
       AntiAliasCell(scene, b, eye, q, hr, hd, xm, x1, y0, ym, levels - 1);
-      AddScaled(q, q, 1 + J * Random(scene), hd);
+      AddScaled(q, q, 1 + J * Random(*trace), hd);
       AntiAliasCell(scene, c, eye, q, hr, hd, xm, x1, ym, y1, levels - 1);
-      SubScaled(q, q, 1 + J * Random(scene), hr);
+      SubScaled(q, q, 1 + J * Random(*trace), hr);
       AntiAliasCell(scene, d, eye, q, hr, hd, x0, xm, ym, y1, levels - 1);
     }
   }
@@ -93,78 +108,374 @@ void RenderLoop::AntiAliasCell(RenderScene& scene, Vector3D& out, const Vector3D
   out.z = (a.z + b.z + c.z + d.z) * 0.25;
 }
 
+void RenderLoop::AntiAliasCell(RenderScene& scene, Vector3D& out, const Vector3D& eye, const Vector3D& base,
+                               const Vector3D& dx, const Vector3D& dy, int x0, int x1, int y0, int y1, int levels) {
+  sampler_.trace = &scene.trace;
+  sampler_.AntiAliasCell(scene, out, eye, base, dx, dy, x0, x1, y0, y1, levels);
+}
+
+namespace {
+
+// What every row of one picture shares.
+struct Frame {
+  const RenderScene& scene;
+  int32_t width, height;
+  bool antiAlias;
+  int levels;
+  Vector3D eye, stepRight, stepDown;
+  std::vector<Vector3D> rowStarts;  // running sums from the top-left corner
+  uint32_t prepared;                // the generator's state as prepared
+};
+
+// Where a row's shared edge samples come from and go (anti-aliasing only),
+// each width x 9.
+struct RowEdges {
+  // The top edge from the row above, unless `freshTop`; receives the
+  // row's bottom edge.
+  PixelSample* cache = nullptr;
+  // A band's first row: nothing above it is shared.
+  bool freshTop = false;
+  // When given, receives the row's top edge, for the band above.
+  PixelSample* topOut = nullptr;
+  // When given, the row's bottom edge as the next band's first row traced it.
+  const PixelSample* bottom = nullptr;
+};
+
+// One row into `rgb` (3 bytes a pixel); false when stopped on the way.
+bool RenderRow(const Frame& f, PixelSampler& s, int32_t row, const RowEdges& e, uint8_t* rgb,
+               const std::atomic<bool>& stop) {
+  const RenderScene& scene = f.scene;
+  const RenderSettings& set = scene.settings;
+  s.trace->randomState = RowRandomState(f.prepared, row);
+  if (set.antiAliasRecursion >= 1)
+    for (auto& column : s.grid)
+      for (PixelSample& p : column) p.computed = false;
+  s.split = false;
+  Vector3D p = f.rowStarts[static_cast<size_t>(row)];
+  for (int32_t col = 0; col < f.width; ++col) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    Vector3D colour;
+    if (set.renderMethod == kMethodQuickScan) {
+      RenderRay ray;
+      RayFromPoints(ray, f.eye, p);
+      QuickScanRay(scene, colour, ray);
+    } else if (!f.antiAlias) {
+      RenderRay ray;
+      RayFromPoints(ray, f.eye, p);
+      TraceRay(scene, *s.trace, colour, ray, set.recursionDepth);
+    } else {
+      auto& grid = s.grid;
+      PixelSample* cache = &e.cache[static_cast<size_t>(col) * 9];
+      for (int j = 0; j <= 8; ++j) grid[0][j] = grid[8][j];
+      // A fresh top edge keeps only the left neighbour's top right corner.
+      if (e.freshTop) {
+        for (int k = 1; k <= 8; ++k) grid[k][0].computed = false;
+      } else {
+        for (int k = 0; k <= 8; ++k) grid[k][0] = cache[k];
+      }
+      // Of the samples right of and below the pixel's top left one, a
+      // cell that was not split computed only the bottom right corner.
+      if (s.split) {
+        for (int i = 1; i <= 8; ++i)
+          for (int j = 1; j <= 8; ++j) grid[i][j].computed = false;
+      } else {
+        grid[8][8].computed = false;
+      }
+      if (e.bottom) {
+        const PixelSample* bottom = &e.bottom[static_cast<size_t>(col) * 9];
+        for (int k = 0; k <= 8; ++k) grid[k][8] = bottom[k];
+      }
+      s.split = false;
+      s.AntiAliasCell(scene, colour, f.eye, p, f.stepRight, f.stepDown, 0, 8, 0, 8, f.levels);
+      for (int k = 0; k <= 8; ++k) cache[k] = grid[k][8];
+      if (e.topOut) {
+        PixelSample* top = &e.topOut[static_cast<size_t>(col) * 9];
+        for (int k = 0; k <= 8; ++k) top[k] = grid[k][0];
+      }
+    }
+    uint8_t* px = &rgb[static_cast<size_t>(col) * 3];
+    px[0] = ChannelByte(colour.x);
+    px[1] = ChannelByte(colour.y);
+    px[2] = ChannelByte(colour.z);
+    VectorAdd(p, p, f.stepRight);
+  }
+  return true;
+}
+
+// The bands of one picture shared out among threads: each takes the next
+// band, renders its rows into a ring of rows, and the calling thread reports
+// the finished rows in order between rows of its own. Bands are taken at
+// most `ahead` beyond the first unreported one, which bounds the memory.
+class Bands {
+ public:
+  Bands(const Frame& f, size_t threads, const PixelHook& onPixel, std::function<void(const uint8_t*)> writeRow)
+      : f_(f),
+        bands_((f.height + kBandRows - 1) / kBandRows),
+        ahead_(static_cast<int32_t>(std::max<size_t>(2, 2 * threads))),
+        ringRows_(static_cast<size_t>(ahead_) * kBandRows),
+        ring_(ringRows_ * static_cast<size_t>(f.width) * 3),
+        ready_(ringRows_, 0),
+        joins_(f.antiAlias ? static_cast<size_t>(bands_) : 0),
+        onPixel_(onPixel),
+        writeRow_(std::move(writeRow)) {}
+
+  // 0 when every row was reported, 1 when the hook cancelled. `cache` is
+  // the calling thread's first corner cache; it gets one of the same size
+  // back.
+  int Run(size_t threads, std::vector<PixelSample>& cache) {
+    const auto caller = std::this_thread::get_id();
+    const std::function<void()> work = [&] {
+      const bool main = std::this_thread::get_id() == caller;
+      try {
+        Work(main, main ? &cache : nullptr);
+      } catch (...) {
+        const std::lock_guard lock(m_);
+        if (!error_) error_ = std::current_exception();
+        stop_ = true;
+        cv_.notify_all();
+      }
+    };
+    kvbase::WorkerPool::Shared().Run(threads - 1, work);
+    if (error_) std::rethrow_exception(error_);
+    return cancelled_ ? 1 : 0;
+  }
+
+  int64_t raysTraced() const { return rays_; }
+
+ private:
+  struct Join {
+    std::vector<PixelSample> top;     // the band's first row's top edge
+    bool topReady = false;
+    std::vector<PixelSample> parked;  // the corner cache of the band above, waiting for `top`
+    bool hasParked = false;
+  };
+
+  // One thread's own: its generator and sample grid, and corner caches.
+  struct Worker {
+    TraceState trace;
+    PixelSampler sampler;
+    std::vector<PixelSample> cache, top;
+  };
+
+  size_t slot(int32_t row) const { return static_cast<size_t>(row) % ringRows_; }
+  uint8_t* rowBytes(int32_t row) { return &ring_[slot(row) * static_cast<size_t>(f_.width) * 3]; }
+  size_t edgeSize() const { return static_cast<size_t>(f_.width) * 9; }
+
+  void Work(bool main, std::vector<PixelSample>* mainCache) {
+    Worker w;
+    w.trace.lastBlockers = f_.scene.trace.lastBlockers;
+    w.sampler.trace = &w.trace;
+    if (f_.antiAlias) {
+      if (mainCache && mainCache->size() >= edgeSize()) w.cache.swap(*mainCache);
+      else w.cache.assign(edgeSize(), PixelSample{});
+    }
+    for (;;) {
+      int32_t band = -1;
+      {
+        std::unique_lock lock(m_);
+        while (band < 0) {
+          if (stop_) break;
+          if (main && reported_ == f_.height) break;
+          if (main && ready_[slot(reported_)]) {
+            Report(lock);
+            continue;
+          }
+          if (nextBand_ < bands_ && nextBand_ < reported_ / kBandRows + ahead_) {
+            band = nextBand_++;
+            break;
+          }
+          if (!main && nextBand_ == bands_) break;
+          cv_.wait(lock);
+        }
+        if (band < 0) {
+          rays_ += w.trace.raysTraced;
+          if (mainCache) mainCache->swap(w.cache);
+          return;
+        }
+      }
+      RenderBand(band, w, main);
+    }
+  }
+
+  // Reports every finished row from the first unreported one on; the hook
+  // runs without the lock.
+  void Report(std::unique_lock<std::mutex>& lock) {
+    while (!stop_ && reported_ < f_.height && ready_[slot(reported_)]) {
+      const int32_t row = reported_;
+      lock.unlock();
+      const uint8_t* rgb = rowBytes(row);
+      bool cancel = false;
+      for (int32_t x = 0; x < f_.width && !cancel; ++x)
+        cancel = onPixel_ && onPixel_(x, row, rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+      if (!cancel) writeRow_(rgb);
+      lock.lock();
+      if (cancel) {
+        cancelled_ = true;
+        stop_ = true;
+      } else {
+        ready_[slot(row)] = 0;
+        ++reported_;
+      }
+      cv_.notify_all();
+    }
+  }
+
+  void RowDone(int32_t row, bool main) {
+    std::unique_lock lock(m_);
+    ready_[slot(row)] = 1;
+    cv_.notify_all();
+    if (main) Report(lock);
+  }
+
+  bool Row(Worker& w, int32_t row, const RowEdges& e) {
+    return RenderRow(f_, w.sampler, row, e, rowBytes(row), stop_);
+  }
+
+  void RenderBand(int32_t band, Worker& w, bool main) {
+    const int32_t first = band * kBandRows, last = std::min(first + kBandRows, f_.height) - 1;
+    for (int32_t row = first; row <= last; ++row) {
+      if (!f_.antiAlias) {
+        if (!Row(w, row, {})) return;
+        RowDone(row, main);
+        continue;
+      }
+      const bool join = row == last && row != first && band + 1 < bands_;
+      if (join) {
+        // The bottom edge is the next band's top edge: whichever of the two
+        // bands comes second renders this row.
+        Join& next = joins_[static_cast<size_t>(band + 1)];
+        {
+          const std::lock_guard lock(m_);
+          if (!next.topReady) {
+            next.parked.swap(w.cache);
+            next.hasParked = true;
+          }
+        }
+        if (w.cache.empty()) {
+          w.cache = Spare();
+          return;
+        }
+        if (!JoinRow(w, band + 1, w.cache)) return;
+        RowDone(row, main);
+        continue;
+      }
+      RowEdges e;
+      e.cache = w.cache.data();
+      e.freshTop = row == first;
+      const bool publish = row == first && band > 0;
+      if (publish) {
+        if (w.top.empty()) w.top = Spare();
+        e.topOut = w.top.data();
+      }
+      if (!Row(w, row, e)) return;
+      RowDone(row, main);
+      if (publish && !Publish(w, band, main)) return;
+    }
+  }
+
+  // Hands the first row's top edge to the band above; renders that band's
+  // last row when it is waiting. False when stopped.
+  bool Publish(Worker& w, int32_t band, bool main) {
+    Join& j = joins_[static_cast<size_t>(band)];
+    std::vector<PixelSample> parked;
+    {
+      const std::lock_guard lock(m_);
+      j.top.swap(w.top);
+      j.topReady = true;
+      if (j.hasParked) parked.swap(j.parked);
+    }
+    if (parked.empty()) return true;
+    if (!JoinRow(w, band, parked)) return false;
+    GiveBack(parked);
+    RowDone(band * kBandRows - 1, main);
+    return true;
+  }
+
+  // Edge buffers are passed on and reused, never made per band: a fresh
+  // one costs its pages' first touch.
+  std::vector<PixelSample> Spare() {
+    {
+      const std::lock_guard lock(m_);
+      if (!spare_.empty()) {
+        std::vector<PixelSample> v = std::move(spare_.back());
+        spare_.pop_back();
+        return v;
+      }
+    }
+    return std::vector<PixelSample>(edgeSize());
+  }
+  void GiveBack(std::vector<PixelSample>& v) {
+    const std::lock_guard lock(m_);
+    spare_.push_back(std::move(v));
+    v = {};
+  }
+
+  // The last row of the band above `band`, with its corner cache `cache`.
+  bool JoinRow(Worker& w, int32_t band, std::vector<PixelSample>& cache) {
+    Join& j = joins_[static_cast<size_t>(band)];
+    RowEdges e;
+    e.cache = cache.data();
+    e.bottom = j.top.data();
+    if (!Row(w, band * kBandRows - 1, e)) return false;
+    GiveBack(j.top);  // nothing reads it again
+    return true;
+  }
+
+  const Frame& f_;
+  const int32_t bands_, ahead_;
+  const size_t ringRows_;
+  std::vector<uint8_t> ring_;
+  std::vector<uint8_t> ready_;  // per ring slot: the row there is finished
+  std::vector<Join> joins_;     // per band
+  std::vector<std::vector<PixelSample>> spare_;
+  const PixelHook& onPixel_;
+  const std::function<void(const uint8_t*)> writeRow_;
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  int32_t nextBand_ = 0, reported_ = 0;
+  std::atomic<bool> stop_{false};
+  bool cancelled_ = false;
+  std::exception_ptr error_;
+  int64_t rays_ = 0;
+};
+
+}  // namespace
+
 int RenderLoop::RenderImage(RenderScene& scene, std::FILE* file, const PixelHook& onPixel) {
   const RenderSettings& set = scene.settings;
   const SceneCamera& cam = scene.camera;
   const int32_t W = std::clamp(set.width, 1, 5000), H = std::clamp(set.height, 1, 5000);
   const bool antiAlias = set.renderMethod != kMethodQuickScan && set.antiAliasRecursion >= 1;
-  const int levels = std::clamp(set.antiAliasRecursion, 1, 4);
   if (antiAlias && cornerCache_.size() < static_cast<size_t>(W) * 9 && !allocateCornerCache(W)) return 0;
-  pixelRow_.assign(static_cast<size_t>(W) * 3, 0);
 
+  Frame f{scene, W, H, antiAlias, std::clamp(set.antiAliasRecursion, 1, 4), cam.location, {}, {}, {},
+          scene.trace.randomState};
   // Image plane: running sums from the top-left corner.
   Vector3D topLeft;
   AddScaled(topLeft, cam.location, cam.aspect.z, cam.direction);
   AddScaled(topLeft, topLeft, cam.aspect.y / 2, cam.up);
   SubScaled(topLeft, topLeft, cam.aspect.x / 2, cam.right);
-  Vector3D stepRight, stepDown;
-  VectorScale(stepRight, cam.aspect.x / W, cam.right);
-  VectorScale(stepDown, -(cam.aspect.y / H), cam.up);
-  const Vector3D eye = cam.location;
+  VectorScale(f.stepRight, cam.aspect.x / W, cam.right);
+  VectorScale(f.stepDown, -(cam.aspect.y / H), cam.up);
+  f.rowStarts.resize(static_cast<size_t>(H));
+  f.rowStarts[0] = topLeft;
+  for (size_t row = 1; row < f.rowStarts.size(); ++row) VectorAdd(f.rowStarts[row], f.rowStarts[row - 1], f.stepDown);
 
-  if (set.antiAliasRecursion >= 1)
-    for (PixelSample& s : cornerCache_) s.computed = false;
-  Vector3D rowStart = topLeft;
-  for (int32_t row = 1; row <= H; ++row) {
-    if (set.antiAliasRecursion >= 1)
-      for (auto& column : grid_)
-        for (PixelSample& s : column) s.computed = false;
-    Vector3D p = rowStart;
-    for (int32_t col = 1; col <= W; ++col) {
-      Vector3D colour;
-      if (set.renderMethod == kMethodQuickScan) {
-        RenderRay ray;
-        RayFromPoints(ray, eye, p);
-        QuickScanRay(scene, colour, ray);
-      } else if (!antiAlias) {
-        RenderRay ray;
-        RayFromPoints(ray, eye, p);
-        TraceRay(scene, colour, ray, set.recursionDepth);
-      } else {
-        PixelSample* cache = &cornerCache_[static_cast<size_t>(col - 1) * 9];
-        for (int j = 0; j <= 8; ++j) grid_[0][j] = grid_[8][j];
-        for (int k = 0; k <= 8; ++k) grid_[k][0] = cache[k];
-        // Of the samples right of and below the pixel's top left one, a
-        // cell that was not split computed only the bottom right corner.
-        if (split_) {
-          for (int i = 1; i <= 8; ++i)
-            for (int j = 1; j <= 8; ++j) grid_[i][j].computed = false;
-        } else {
-          grid_[8][8].computed = false;
-        }
-        split_ = false;
-        AntiAliasCell(scene, colour, eye, p, stepRight, stepDown, 0, 8, 0, 8, levels);
-        for (int k = 0; k <= 8; ++k) cache[k] = grid_[k][8];
-      }
-      uint8_t* px = &pixelRow_[static_cast<size_t>(col - 1) * 3];
-      px[0] = ChannelByte(colour.x);
-      px[1] = ChannelByte(colour.y);
-      px[2] = ChannelByte(colour.z);
-      if (onPixel && onPixel(col - 1, row - 1, px[0], px[1], px[2])) return 1;
-      VectorAdd(p, p, stepRight);
-    }
-    WriteOutputRow(scene, file, W);
-    VectorAdd(rowStart, rowStart, stepDown);
-  }
-  return 0;
+  const size_t bands = static_cast<size_t>((H + kBandRows - 1) / kBandRows);
+  const size_t threads = JobThreads(scene, bands);
+  Bands work(f, threads, onPixel, [&](const uint8_t* rgb) { WriteOutputRow(scene, file, rgb, W); });
+  const int result = work.Run(threads, cornerCache_);
+  scene.trace.raysTraced += work.raysTraced();
+  return result;
 }
 
 void RenderLoop::WriteOutputHeader(const RenderScene& scene, std::FILE* file, int32_t width, int32_t height) {
   if (scene.settings.outputFormat == kFormatTga && file) WriteTgaHeader(file, width, height);
 }
 
-void RenderLoop::WriteOutputRow(const RenderScene& scene, std::FILE* file, int32_t width) {
-  if (scene.settings.outputFormat == kFormatTga && file) WriteTgaRow(file, pixelRow_.data(), width, fileRow_);
+void RenderLoop::WriteOutputRow(const RenderScene& scene, std::FILE* file, const uint8_t* rgb, int32_t width) {
+  if (scene.settings.outputFormat == kFormatTga && file) WriteTgaRow(file, rgb, width, fileRow_);
   ++rowsWritten_;
 }
 

@@ -1,8 +1,15 @@
 // The render loop: rows from the top, pixels from the left, one ray per
 // pixel, quick scan, or adaptive anti-aliasing with shared corner samples;
 // every pixel reported, every finished row handed to the TGA writer.
+//
+// Rows are rendered in bands of a few rows on every core, and reported on
+// the calling thread in order. The picture does not depend on the number of
+// threads: each row draws its pseudo-random numbers from a state of its
+// own, a band's first row traces its top edge itself, and a band's last row
+// takes its bottom edge from the next band's first row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -20,6 +27,24 @@ struct PixelSample {
 // Returns true to stop the job after this pixel.
 using PixelHook = std::function<bool(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b)>;
 
+// The 9 x 9 samples of the pixel being anti-aliased, one set per thread.
+struct PixelSampler {
+  void AntiAliasCell(const RenderScene& scene, Vector3D& out, const Vector3D& eye, const Vector3D& base,
+                     const Vector3D& dx, const Vector3D& dy, int x0, int x1, int y0, int y1, int levels);
+  const Vector3D& sample(const RenderScene& scene, int x, int y, const Vector3D& eye, const Vector3D& q);
+
+  PixelSample grid[9][9];
+  // Whether a cell was split since the inner samples were last cleared.
+  bool split = false;
+  TraceState* trace = nullptr;
+};
+
+// Rows per band: fixed, so that the picture is the same on any machine.
+inline constexpr int32_t kBandRows = 8;
+
+// The generator's state at the start of a row, from the prepared one.
+uint32_t RowRandomState(uint32_t prepared, int32_t row);
+
 class RenderLoop {
  public:
   // The corner cache of anti-aliasing: false when it cannot be allocated.
@@ -27,27 +52,24 @@ class RenderLoop {
   void releaseCornerCache() { cornerCache_ = {}; }
   bool cornerCacheAllocated() const { return !cornerCache_.empty(); }
 
-  // 0 when every row was done, 1 when the hook cancelled.
+  // 0 when every row was done, 1 when the hook cancelled. The hook is
+  // called on the calling thread, pixel by pixel in row order.
   int RenderImage(RenderScene& scene, std::FILE* file, const PixelHook& onPixel);
   int32_t rowsWritten() const { return rowsWritten_; }
   void resetRows() { rowsWritten_ = 0; }
 
+  // One cell anti-aliased with this loop's sample grid and the scene's own
+  // generator.
   void AntiAliasCell(RenderScene& scene, Vector3D& out, const Vector3D& eye, const Vector3D& base,
                      const Vector3D& dx, const Vector3D& dy, int x0, int x1, int y0, int y1, int levels);
 
   void WriteOutputHeader(const RenderScene& scene, std::FILE* file, int32_t width, int32_t height);
-  void WriteOutputRow(const RenderScene& scene, std::FILE* file, int32_t width);
+  void WriteOutputRow(const RenderScene& scene, std::FILE* file, const uint8_t* rgb, int32_t width);
   void FinishOutputFile(const RenderScene& scene, std::FILE* file);
 
  private:
-  PixelSample& grid(int i, int j) { return grid_[i][j]; }
-  const Vector3D& sample(RenderScene& scene, int x, int y, const Vector3D& eye, const Vector3D& q);
-
-  PixelSample grid_[9][9];
-  // Whether a cell was split since the inner samples were last cleared.
-  bool split_ = false;
+  PixelSampler sampler_;
   std::vector<PixelSample> cornerCache_;  // width x 9
-  std::vector<uint8_t> pixelRow_;         // red, green, blue
   std::vector<uint8_t> fileRow_;          // blue, green, red
   int32_t rowsWritten_ = 0;
 };

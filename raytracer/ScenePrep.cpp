@@ -1,5 +1,6 @@
 #include "raytracer/ScenePrep.h"
 
+#include "platform/base/ParallelFor.h"
 #include "raytracer/ObjectBvh.h"
 #include "raytracer/ObjectReader.h"
 #include "raytracer/SurfaceTextures.h"
@@ -64,12 +65,17 @@ void DropUnusedTextureTransforms(RenderScene& scene) {
 
 void BuildAcceleration(RenderScene& scene) {
   scene.objectBvh.reset();
-  for (size_t i = 0; i < scene.objects.size(); ++i) {
-    SceneObject& obj = *scene.objects[i];
-    if (auto* list = std::get_if<TriangleListShape>(&obj.shape); list && scene.accelerate)
-      list->bvh = TriangleBvh::Build(*list);
-    PrepareCsgOperands(obj, scene.accelerate);
-  }
+  // Objects are prepared independently of each other.
+  const size_t n = scene.objects.size();
+  kvbase::ParallelFor(
+      n,
+      [&](size_t i) {
+        SceneObject& obj = *scene.objects[i];
+        if (auto* list = std::get_if<TriangleListShape>(&obj.shape); list && scene.accelerate)
+          list->bvh = TriangleBvh::Build(*list);
+        PrepareCsgOperands(obj, scene.accelerate);
+      },
+      JobThreads(scene, n));
   if (!scene.accelerate) return;
   scene.objectBvh = ObjectBvh::Build(scene);
 }
@@ -96,10 +102,10 @@ void PrepareScene(RenderScene& scene) {
   DropUnusedTextureTransforms(scene);
   if (scene.settings.needsNoise && scene.settings.renderMethod != kMethodQuickScan) InitNoiseTable(scene);
   BuildAcceleration(scene);
-  scene.randomState = 9761532;
+  scene.trace.randomState = 9761532;
   scene.contributionBailout = RandomStreamShapesPicture(scene) ? 0 : kContributionBailout;
-  scene.raysTraced = 0;
-  scene.lastBlockers.assign(scene.lights.size() * kBlockerDepths, -1);
+  scene.trace.raysTraced = 0;
+  scene.trace.lastBlockers.assign(scene.lights.size() * kBlockerDepths, -1);
 }
 
 void FreeScene(RenderScene& scene) {

@@ -87,7 +87,8 @@ int TraceShadowLinear(const RenderScene& scene, Vector3D& trans, const RenderRay
   return -1;
 }
 
-int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray, int32_t* lastBlocker) {
+int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray, int32_t* lastBlocker,
+                std::vector<int32_t>* scratch) {
   if (!scene.accelerate || !scene.objectBvh) return TraceShadowLinear(scene, trans, ray);
   // Neighbouring shadow rays to one light mostly meet the same blocker.
   if (lastBlocker && *lastBlocker >= 0 && static_cast<size_t>(*lastBlocker) < scene.objects.size() &&
@@ -100,7 +101,8 @@ int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray,
   // in any order with the cheaper blocks-or-not test. The others multiply
   // the transmission and are followed afterwards in list order, as the
   // plain test does.
-  std::vector<int32_t>& ordered = scene.shadowScratch;
+  std::vector<int32_t> own;
+  std::vector<int32_t>& ordered = scratch ? *scratch : own;
   ordered.clear();
   int blocker = -1;
   scene.objectBvh->visitSegment(ray, 1.0, [&](int i) {
@@ -158,7 +160,7 @@ void RefractDirection(Vector3D& out, const Vector3D& d, const Vector3D& n, doubl
   out.z = d.z + m * n.z;
 }
 
-void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf, const Vector3D& p,
+void SampleAreaLight(const RenderScene& scene, TraceState& state, Vector3D& trans, double& df, double& sf, const Vector3D& p,
                      const SurfaceTexture& tex, const Vector3D& facing, const Vector3D& mirror,
                      const SceneLight& light, double h, int16_t n, double jitter, int32_t* lastBlocker) {
   const Vector3D& c = light.location;
@@ -184,16 +186,16 @@ void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf
   double facingLen = VectorLength(facing), mirrorLen = VectorLength(mirror);
   for (int i = 0; i <= n; ++i) {
     for (int k = 0; k <= n; ++k) {
-      double r1 = Random(scene);
-      double r2 = Random(scene);
-      double r3 = Random(scene);
+      double r1 = Random(state);
+      double r2 = Random(state);
+      double r3 = Random(state);
       Vector3D sample{corner.x + i * stepA.x + k * stepB.x + h * jitter * r1,
                       corner.y + i * stepA.y + k * stepB.y + h * jitter * r2,
                       corner.z + i * stepA.z + k * stepB.z + h * jitter * r3};
       RenderRay ls;
       RayFromPoints(ls, p, sample);
       Vector3D t;
-      int blocker = TraceShadow(scene, t, ls, lastBlocker);
+      int blocker = TraceShadow(scene, t, ls, lastBlocker, &state.shadowScratch);
       VectorAdd(sum, sum, t);
       if (blocker != -1) continue;
       double lsLen = VectorLength(ls.direction);
@@ -214,35 +216,37 @@ void SampleAreaLight(RenderScene& scene, Vector3D& trans, double& df, double& sf
 namespace {
 
 // The slot of a light's last blocker at this trace depth, or none.
-int32_t* LastBlocker(RenderScene& scene, size_t light, int32_t depth) {
+int32_t* LastBlocker(const RenderScene& scene, TraceState& state, size_t light, int32_t depth) {
   size_t level = static_cast<size_t>(std::max(0, scene.settings.recursionDepth - depth));
   size_t slot = light * kBlockerDepths + std::min(level, kBlockerDepths - 1);
-  return slot < scene.lastBlockers.size() ? &scene.lastBlockers[slot] : nullptr;
+  return slot < state.lastBlockers.size() ? &state.lastBlockers[slot] : nullptr;
 }
 
 // `share` is the most the ray's colour counts in each channel of the pixel.
-int TraceShared(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth, const Vector3D& share);
+int TraceShared(const RenderScene& scene, TraceState& state, Vector3D& colour, const RenderRay& ray, int32_t depth,
+                const Vector3D& share);
 
 // Adds the colour along a secondary ray times `factor`, unless its share of
 // the pixel is below the scene's bailout.
-void AddSecondary(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth, const Vector3D& share,
+void AddSecondary(const RenderScene& scene, TraceState& state, Vector3D& colour, const RenderRay& ray, int32_t depth, const Vector3D& share,
                   const Vector3D& factor) {
   Vector3D next{share.x * factor.x, share.y * factor.y, share.z * factor.z};
   if (std::max({std::fabs(next.x), std::fabs(next.y), std::fabs(next.z)}) < scene.contributionBailout) return;
   Vector3D c;
-  TraceShared(scene, c, ray, depth, next);
+  TraceShared(scene, state, c, ray, depth, next);
   colour.x += c.x * factor.x;
   colour.y += c.y * factor.y;
   colour.z += c.z * factor.z;
 }
 
-int TraceShared(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth, const Vector3D& share) {
-  if (depth >= scene.settings.recursionDepth) scene.raysThisSample = 0;  // a camera ray
-  if (depth <= 0 || ++scene.raysThisSample > kMaxRaysPerSample) {
+int TraceShared(const RenderScene& scene, TraceState& state, Vector3D& colour, const RenderRay& ray, int32_t depth,
+                const Vector3D& share) {
+  if (depth >= scene.settings.recursionDepth) state.raysThisSample = 0;  // a camera ray
+  if (depth <= 0 || ++state.raysThisSample > kMaxRaysPerSample) {
     VectorSet(colour, 0, 0, 0);
     return -1;
   }
-  ++scene.raysTraced;
+  ++state.raysTraced;
   RayHit hit;
   int index = FindNearestHit(scene, hit, ray);
   if (index < 0 || !hit.texture) {
@@ -272,8 +276,8 @@ int TraceShared(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int3
       Vector3D trans;
       if (light.softness > 0) {
         if (light.global) continue;  // a soft global light has no defined effect
-        SampleAreaLight(scene, trans, df, sf, p, tex, facing, mirror, light, light.size / 2, light.softness,
-                        light.jitter, LastBlocker(scene, li, depth));
+        SampleAreaLight(scene, state, trans, df, sf, p, tex, facing, mirror, light, light.size / 2, light.softness,
+                        light.jitter, LastBlocker(scene, state, li, depth));
       } else {
         RenderRay l;
         RayFromPoints(l, p, light.location);
@@ -287,19 +291,20 @@ int TraceShared(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int3
         if (df == 0 && sf == 0) continue;
         if (light.global) {
           trans = light.color;
-        } else if (TraceShadow(scene, trans, l, LastBlocker(scene, li, depth)) != -1) {
-          continue;
+        } else {
+          int32_t* last = LastBlocker(scene, state, li, depth);
+          if (TraceShadow(scene, trans, l, last, &state.shadowScratch) != -1) continue;
         }
       }
       colour.x += (s.x * df + sf) * light.color.x * trans.x;
       colour.y += (s.y * df + sf) * light.color.y * trans.y;
       colour.z += (s.z * df + sf) * light.color.z * trans.z;
     }
-    if (ChannelSum(tex.reflect) > 1e-7) AddSecondary(scene, colour, {p, mirror}, depth - 1, share, tex.reflect);
+    if (ChannelSum(tex.reflect) > 1e-7) AddSecondary(scene, state, colour, {p, mirror}, depth - 1, share, tex.reflect);
     if (ChannelSum(tex.filter) > 1e-7) {
       RenderRay r{p, d};
       if (tex.ior > 1.0000001) RefractDirection(r.direction, d, hit.normal, tex.ior);
-      AddSecondary(scene, colour, r, depth - 1, share, tex.filter);
+      AddSecondary(scene, state, colour, r, depth - 1, share, tex.filter);
     }
   }
 
@@ -343,8 +348,8 @@ int TraceShared(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int3
 
 }  // namespace
 
-int TraceRay(RenderScene& scene, Vector3D& colour, const RenderRay& ray, int32_t depth) {
-  return TraceShared(scene, colour, ray, depth, {1, 1, 1});
+int TraceRay(const RenderScene& scene, TraceState& state, Vector3D& colour, const RenderRay& ray, int32_t depth) {
+  return TraceShared(scene, state, colour, ray, depth, {1, 1, 1});
 }
 
 void QuickScanRay(const RenderScene& scene, Vector3D& colour, const RenderRay& ray) {

@@ -118,11 +118,11 @@ double Angular(const Vector3D& q) {
 uint16_t NoiseLatticeValue(int a, int b, int c) { return g_lattice[a][b][c]; }
 
 void InitNoiseTable(RenderScene& scene) {
-  scene.randomState = 3426516;
+  scene.trace.randomState = 3426516;
   for (int a = 0; a < kLattice; ++a)
     for (int b = 0; b < kLattice; ++b)
       for (int c = 0; c < kLattice; ++c) {
-        double r = Random(scene);
+        double r = Random(scene.trace);
         if (a == kPeriod || b == kPeriod || c == kPeriod)
           g_lattice[a][b][c] = g_lattice[a % kPeriod][b % kPeriod][c % kPeriod];
         else

@@ -1,14 +1,15 @@
-// Renders a set of scenes with our renderer and with the peer ray tracer
-// and prints both times per scene and the largest ratio ours / peer. Both
-// sides do the same work: one thread, the same picture size, the same
-// adaptive anti-aliasing (depth, threshold 0.3, no jitter, no gamma), the
-// same trace depth. Our time is the whole job (read, prepare, render, write);
-// the peer's is its parse, bounding and trace time from its own statistics,
-// without its start-up. Both are CPU time of the one rendering thread, so
-// that other work on a shared machine does not count. Every scene runs
-// several times; each side keeps its fastest run.
+// Renders a set of scenes with our renderer and with the peer ray tracer,
+// both with one thread and both with all threads, and prints the times per
+// scene and the largest ratio ours / peer of each. Both sides do the same
+// work: the same thread count, picture size, adaptive anti-aliasing (depth,
+// threshold 0.3, no jitter, no gamma) and trace depth. Our time is the whole
+// job (read, prepare, render, write); the peer's is its parse, bounding and
+// trace time from its own statistics, without its start-up. Both are wall
+// times, so measure on a quiet machine. Every scene runs several times; each
+// side keeps its fastest run.
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #ifdef KV_BENCH_HOUSE
 #include "HouseExport.h"
 #endif
+#include "platform/base/ParallelFor.h"
 #include "raytracer/RenderJob.h"
 
 namespace {
@@ -33,6 +35,7 @@ struct Options {
   int height = 768;
   int antiAlias = 2;
   int repeat = 5;
+  int threads = 0;  // all: every usable core
   std::string only;
   bool keep = false;
 };
@@ -283,45 +286,35 @@ void ExportedHouse(SceneWriter& w, const std::string& dir) {
 }
 #endif
 
-// CPU time of the calling thread: the renderer runs on it alone, and unlike
-// the wall clock it does not count the time other programs take the CPU.
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
-}
-
-double Seconds(const std::function<void()>& f) {
-  double t0 = ThreadSeconds();
+double WallSeconds(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
   f();
-  return ThreadSeconds() - t0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The peer's own CPU time for parsing, bounding and tracing, from the
+// The peer's own wall time for parsing, bounding and tracing, from the
 // statistics in its log, where each phase ("Parse Time:", "Bounding Time:",
-// "Trace Time:") is followed by a line "using 1 thread(s) with 1.234
-// CPU-seconds total"; negative when a phase is missing.
+// "Trace Time:") ends in "(1.234 seconds)"; negative when a phase is missing.
 double PeerSeconds(const std::string& log) {
   std::ifstream in(log);
   std::string line;
   double sum = 0;
   int found = 0;
-  bool inPhase = false;
   while (std::getline(in, line)) {
-    if (line.find("Parse Time:") != std::string::npos || line.find("Bounding Time:") != std::string::npos ||
-        line.find("Trace Time:") != std::string::npos) {
-      inPhase = true;
+    if (line.find("Parse Time:") == std::string::npos && line.find("Bounding Time:") == std::string::npos &&
+        line.find("Trace Time:") == std::string::npos)
       continue;
-    }
-    size_t with = line.find(" with ");
-    if (inPhase && with != std::string::npos && line.find("CPU-seconds") != std::string::npos) {
-      sum += std::atof(line.c_str() + with + 6);
-      ++found;
-    }
-    inPhase = false;
+    size_t open = line.rfind('(');
+    if (open == std::string::npos || line.find("seconds)", open) == std::string::npos) continue;
+    sum += std::atof(line.c_str() + open + 1);
+    ++found;
   }
   return found == 3 ? sum : -1;
 }
+
+struct Times {
+  double ours = 1e30, peer = 1e30;
+};
 
 }  // namespace
 
@@ -335,9 +328,10 @@ int main(int argc, char** argv) {
     else if (a == "--aa") o.antiAlias = std::atoi(next().c_str());
     else if (a == "--repeat") o.repeat = std::max(1, std::atoi(next().c_str()));
     else if (a == "--scene") o.only = next();
+    else if (a == "--threads") o.threads = std::max(1, std::atoi(next().c_str()));
     else if (a == "--keep") o.keep = true;
     else {
-      std::fprintf(stderr, "usage: %s [--width N] [--height N] [--aa 0-4] [--repeat N] [--scene NAME] [--keep]\n",
+      std::fprintf(stderr, "usage: %s [--width N] [--height N] [--aa 0-4] [--repeat N] [--threads N] [--scene NAME] [--keep]\n",
                    argv[0]);
       return 2;
     }
@@ -355,9 +349,11 @@ int main(int argc, char** argv) {
                                           {"house_100k", ExportedHouse},
 #endif
   };
-  double worst = 0;
+  const int all = o.threads ? o.threads : static_cast<int>(kvbase::UsableCores());
+  double worst1 = 0, worstAll = 0;
   bool peerFailed = false;
-  std::printf("%-16s %10s %10s %8s\n", "scene", "ours [s]", "peer [s]", "ratio");
+  std::printf("%-16s %9s %9s %7s | %9s %9s %7s   (wall seconds; 1 thread | %d threads)\n", "scene", "ours", "peer",
+              "ratio", "ours", "peer", "ratio", all);
   for (const BenchScene& s : scenes) {
     if (!o.only.empty() && o.only != s.name) continue;
     SceneWriter w(o.width, o.height, o.antiAlias);
@@ -366,41 +362,51 @@ int main(int argc, char** argv) {
     std::ofstream(ours) << w.oursFile();
     std::ofstream(peer) << w.peerFile();
 
-    double oursBest = 1e30, peerBest = 1e30;
+    Times times[2];
     for (int r = 0; r < o.repeat; ++r) {
-      kvrender::RenderScene scene;
-      kvrender::RenderJob job;
-      std::string picture = dir + "/" + s.name + "_ours.tga";
-      double t = Seconds([&] { job.RenderStart(scene, ours, picture, {}); });
-      std::error_code ec;
-      if (std::filesystem::file_size(picture, ec) != 18 + size_t(3) * size_t(o.width) * size_t(o.height)) {
-        std::fprintf(stderr, "our renderer failed on %s\n", s.name.c_str());
-        return 1;
+      for (int mode = 0; mode < 2; ++mode) {
+        const int threads = mode == 0 ? 1 : all;
+        kvrender::RenderScene scene;
+        scene.threads = static_cast<size_t>(threads);
+        kvrender::RenderJob job;
+        std::string picture = dir + "/" + s.name + "_ours.tga";
+        double t = WallSeconds([&] { job.RenderStart(scene, ours, picture, {}); });
+        std::error_code ec;
+        if (std::filesystem::file_size(picture, ec) != 18 + size_t(3) * size_t(o.width) * size_t(o.height)) {
+          std::fprintf(stderr, "our renderer failed on %s\n", s.name.c_str());
+          return 1;
+        }
+        times[mode].ours = std::min(times[mode].ours, t);
+        // Method 2 (adaptive, corners shared) to the same depth and threshold,
+        // no jitter (-J), no anti-aliasing gamma (+AG1.0), the same threads.
+        std::string log = dir + "/" + s.name + "_peer.log";
+        std::string cmd = "povray +I" + peer + " +O" + dir + "/" + s.name + "_peer.tga +FT +W" +
+                          std::to_string(o.width) + " +H" + std::to_string(o.height) + " +WT" +
+                          std::to_string(threads) + " -D -V" +
+                          (o.antiAlias > 0 ? " +A0.3 +AM2 -J +AG1.0 +R" + std::to_string(o.antiAlias) : " -A") +
+                          " > " + log + " 2>&1";
+        double peerTime = std::system(cmd.c_str()) == 0 ? PeerSeconds(log) : -1;
+        if (peerTime < 0) peerFailed = true;
+        else times[mode].peer = std::min(times[mode].peer, peerTime);
       }
-      oursBest = std::min(oursBest, t);
-      // Method 2 (adaptive, corners shared) to the same depth and threshold,
-      // no jitter (-J), no anti-aliasing gamma (+AG1.0), one thread.
-      std::string log = dir + "/" + s.name + "_peer.log";
-      std::string cmd = "povray +I" + peer + " +O" + dir + "/" + s.name + "_peer.tga +FT +W" +
-                        std::to_string(o.width) + " +H" + std::to_string(o.height) + " +WT1 -D -V" +
-                        (o.antiAlias > 0 ? " +A0.3 +AM2 -J +AG1.0 +R" + std::to_string(o.antiAlias) : " -A") +
-                        " > " + log + " 2>&1";
-      double peerTime = std::system(cmd.c_str()) == 0 ? PeerSeconds(log) : -1;
-      if (peerTime < 0) peerFailed = true;
-      else peerBest = std::min(peerBest, peerTime);
     }
-    if (peerBest >= 1e30) {  // no figure to compare with: the worst case
-      std::printf("%-16s %10.3f %10s\n", s.name.c_str(), oursBest, "failed");
-      worst = std::numeric_limits<double>::infinity();
-      continue;
+    std::printf("%-16s", s.name.c_str());
+    for (int mode = 0; mode < 2; ++mode) {
+      const Times& t = times[mode];
+      double& worst = mode == 0 ? worst1 : worstAll;
+      if (t.peer >= 1e30) {  // no figure to compare with: the worst case
+        std::printf(" %9.3f %9s %7s", t.ours, "failed", "-");
+        worst = std::numeric_limits<double>::infinity();
+      } else {
+        worst = std::max(worst, t.ours / t.peer);
+        std::printf(" %9.3f %9.3f %7.3f", t.ours, t.peer, t.ours / t.peer);
+      }
+      std::printf(mode == 0 ? " |" : "\n");
     }
-    double ratio = oursBest / peerBest;
-    worst = std::max(worst, ratio);
-    std::printf("%-16s %10.3f %10.3f %8.3f\n", s.name.c_str(), oursBest, peerBest, ratio);
     std::fflush(stdout);
   }
   if (peerFailed) std::printf("warning: the peer failed or gave no statistics; see the logs in %s\n", dir.c_str());
-  std::printf("ratio: %.3f\n", worst);
+  std::printf("ratio, 1 thread: %.3f\nratio, %d threads: %.3f\n", worst1, all, worstAll);
   if (!o.keep && !peerFailed) std::filesystem::remove_all(dir);
   else std::printf("files kept in %s\n", dir.c_str());
   return 0;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
+#include "platform/base/Growth.h"
 #include "raytracer/ObjectBvh.h"
 #include "raytracer/RenderJob.h"
 #include "raytracer/ScenePrep.h"
@@ -22,7 +24,7 @@ struct JobResult {
 };
 
 JobResult RunJob(RenderScene& scene, std::optional<std::string> in, std::optional<std::string> out,
-              int cancelAt = -1) {
+              int cancelAt = -1, size_t threads = 0) {
   JobResult r;
   JobHooks hooks;
   hooks.stage = [&](int32_t s) { r.stages.push_back(s); };
@@ -31,6 +33,7 @@ JobResult RunJob(RenderScene& scene, std::optional<std::string> in, std::optiona
     return static_cast<int>(r.pixels.size()) == cancelAt;
   };
   RenderJob job;
+  scene.threads = threads;
   job.RenderStart(scene, in, out, hooks);
   return r;
 }
@@ -91,6 +94,56 @@ TEST(RenderJob, CancelKeepsTheFinishedRows) {
     EXPECT_EQ(bytes[15], 0);
     EXPECT_EQ(bytes[12], 4);
   }
+}
+
+TEST(RenderThreads, PictureIsTheSameOnAnyNumberOfThreads) {
+  // Jittered anti-aliasing, a jittered area light, noise and mirrors draw
+  // pseudo-random numbers and share samples between pixels and rows; the
+  // height leaves a short last band.
+  const std::string body =
+      " :END\nCAMERA: LOCATION 0 -6 1.5 VIEWPOINT 0 0 0.3 :END\n"
+      "PLANE: OFFSET -1 TEXTURE: PATTERN CHECKER COLOR 1 1 1 REFLECT 0.3 0.3 0.3 :END :END\n"
+      "SPHERE: CENTRE -0.8 0 0 TEXTURE: PATTERN MARBLE TURBULENCE 0.6 REFLECT 0.2 0.2 0.2 :END :END\n"
+      "BOX: CORNERS 0.4 -0.6 -1 1.6 0.6 0.4 TEXTURE: COLOR 0.9 0.95 1 FILTER 0.7 0.7 0.7 IOR 1.4 :END :END\n"
+      "LIGHT: LOCATION 4 -5 6 SOFTNESS 2 JITTER 0.7 :END\nLIGHT: LOCATION -5 -3 4 COLOR 0.4 0.4 0.4 :END\n";
+  for (const char* globals : {"ANTIALIASREC 3 ANTIALIASTHRESHOLD 0.1 ANTIALIASJITTER 0.8", "ANTIALIASREC 0"}) {
+    TempDir dir;
+    const std::string in = dir.write("s.rl", "GLOBALS: PICWIDTH 23 PICHEIGHT 37 FORMAT TGA " + std::string(globals) + body);
+    RenderScene scene;
+    const JobResult one = RunJob(scene, in, dir.file("one.tga"), -1, 1);
+    const std::vector<uint8_t> picture = ReadBytes(dir.file("one.tga"));
+    ASSERT_EQ(picture.size(), 18u + 23u * 37u * 3u);
+    // Every pixel once, in rows from the top: the progress reaches the last row.
+    ASSERT_EQ(one.pixels.size(), 23u * 37u);
+    for (size_t i = 0; i < one.pixels.size(); ++i) {
+      ASSERT_EQ(one.pixels[i][0], static_cast<int32_t>(i % 23)) << i;
+      ASSERT_EQ(one.pixels[i][1], static_cast<int32_t>(i / 23)) << i;
+    }
+    for (size_t threads : {2, 3, 8, 8}) {
+      const JobResult many = RunJob(scene, in, dir.file("many.tga"), -1, threads);
+      EXPECT_EQ(many.pixels, one.pixels) << globals << ", " << threads << " threads";
+      EXPECT_EQ(ReadBytes(dir.file("many.tga")), picture) << globals << ", " << threads << " threads";
+    }
+  }
+}
+
+TEST(RenderThreads, StopEndsEveryThreadsWorkPromptly) {
+  // A tall picture in a hundred bands, stopped in its fourth row: the threads
+  // stop within the rows they hold, the job ends with the finished rows, and
+  // the scene is freed at once (the sanitizers catch a thread still reading).
+  TempDir dir;
+  const std::string in = dir.write("s.rl", Scene("PICWIDTH 16 PICHEIGHT 800 FORMAT TGA"));
+  RenderScene scene;
+  const JobResult r = RunJob(scene, in, dir.file("o.tga"), 16 * 3 + 5, 8);
+  EXPECT_EQ(r.stages, kAllStages);
+  EXPECT_EQ(r.pixels.size(), 16u * 3 + 5);
+  auto bytes = ReadBytes(dir.file("o.tga"));
+  EXPECT_EQ(bytes.size(), 18u + 3u * 16 * 3);
+  EXPECT_EQ(bytes[14], 3);
+  EXPECT_LT(scene.trace.raysTraced, 16 * 800 / 4);  // one ray a pixel for the whole picture
+  // The next job on the same threads runs to its end.
+  EXPECT_EQ(RunJob(scene, in, dir.file("o.tga"), -1, 8).pixels.size(), 16u * 800);
+  EXPECT_EQ(scene.trace.raysTraced, 16 * 800);
 }
 
 TEST(RenderJob, WidestPictureFillsTheRowBuffers) {
@@ -277,6 +330,35 @@ TEST(Acceleration, ManyObjectsFindTheSameNearestHits) {
   EXPECT_GT(hits, 100);
 }
 
+TEST(Acceleration, HierarchyBuildGrowsAsNLogN) {
+  // A wavy sheet as a mesh is, and a pile of triangles that all share one
+  // centre, which no split of centres can divide.
+  struct Case {
+    const char* name;
+    std::function<Vector3D(size_t i, size_t n, int corner)> corner;
+  } cases[] = {
+      {"sheet",
+       [](size_t i, size_t n, int c) {
+         const size_t side = static_cast<size_t>(std::sqrt(static_cast<double>(n))) + 1;
+         const double x = static_cast<double>(i % side) + (c == 1), y = static_cast<double>(i / side) + (c == 2);
+         return Vector3D{x, y, 0.3 * std::sin(x) * std::cos(y)};
+       }},
+      {"one centre",
+       [](size_t i, size_t, int c) {
+         const double a = 0.001 * static_cast<double>(i) + 2 * M_PI / 3 * c;
+         return Vector3D{std::cos(a), std::sin(a), 0};
+       }},
+  };
+  for (const Case& c : cases) {
+    const auto prepare = [&](size_t n) {
+      auto list = std::make_shared<TriangleListShape>();
+      for (size_t i = 0; i < n; ++i) list->triangles.push_back(MakeTriangle(c.corner(i, n, 0), c.corner(i, n, 1), c.corner(i, n, 2)));
+      return [list] { EXPECT_TRUE(TriangleBvh::Build(*list)); };
+    };
+    EXPECT_LT(kvbase::GrowthRatio(1500, prepare), kvbase::kMaxGrowth) << c.name;
+  }
+}
+
 TEST(Acceleration, TriangleHierarchyAnswersAsThePlainChain) {
   // Every kind of list the split must cope with: triangles stacked on one
   // spot (no split by position), exact copies (ties go to the earlier),
@@ -346,22 +428,22 @@ std::string HeightWall(const std::string& globals) {
          ":END\nLIGHT: :END\n";
 }
 
-// The pseudo-random values a prepared scene draws first.
-std::vector<double> FirstRandoms(int n) {
+// The pseudo-random values a prepared scene draws first in a row.
+std::vector<double> FirstRandoms(int n, int32_t row = 0) {
   RenderScene s;
-  s.randomState = 9761532;
+  s.trace.randomState = RowRandomState(9761532, row);
   std::vector<double> r(static_cast<size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) r[static_cast<size_t>(i)] = Random(s);
+  for (int i = 1; i <= n; ++i) r[static_cast<size_t>(i)] = Random(s.trace);
   return r;
 }
 
 // How many values of Random a scene drew since it was prepared.
 int DrawsSincePrepared(const RenderScene& scene) {
   RenderScene s;
-  s.randomState = 9761532;
+  s.trace.randomState = 9761532;
   for (int n = 0; n < 100000; ++n) {
-    if (s.randomState == scene.randomState) return n;
-    Random(s);
+    if (s.trace.randomState == scene.trace.randomState) return n;
+    Random(s.trace);
   }
   return -1;
 }
@@ -369,15 +451,16 @@ int DrawsSincePrepared(const RenderScene& scene) {
 TEST(AntiAliasing, SharedCornerSamplesKeepTheirFirstPosition) {
   // Jitter 1 moves every displaced corner by up to a whole pixel, so a
   // sample traced again at the neighbour's own position would change its
-  // colour. Each pixel averages its four corners (recursion 1).
+  // colour. Each pixel averages its four corners (recursion 1); each row
+  // draws from a generator state of its own.
   std::vector<uint8_t> got = Render(HeightWall("PICWIDTH 2 PICHEIGHT 2 ANTIALIASREC 1 ANTIALIASJITTER 1"), true);
   ASSERT_EQ(got.size(), 12u);
-  std::vector<double> r = FirstRandoms(12);
+  std::vector<double> r = FirstRandoms(6), s = FirstRandoms(6, 1);
   const double top = 0.7, h = 0.2;
-  double c00 = top - (1 + r[2]) * h;            // bottom corners of pixel (0, 0)
-  double c10 = top - (1 + r[5]) * h;            // bottom right corner of pixel (1, 0)
-  double c01 = top - h - (1 + r[8]) * h;        // bottom corners of pixel (0, 1)
-  double c11 = top - h - (1 + r[11]) * h;       // bottom right corner of pixel (1, 1)
+  double c00 = top - (1 + r[2]) * h;          // bottom corners of pixel (0, 0)
+  double c10 = top - (1 + r[5]) * h;          // bottom right corner of pixel (1, 0)
+  double c01 = top - h - (1 + s[2]) * h;      // bottom corners of pixel (0, 1)
+  double c11 = top - h - (1 + s[5]) * h;      // bottom right corner of pixel (1, 1)
   const double expected[4] = {
       (2 * top + 2 * c00) / 4,       // (0, 0): top corners on the wall's top row
       (2 * top + c10 + c00) / 4,     // (1, 0): left corners from (0, 0)
@@ -387,6 +470,18 @@ TEST(AntiAliasing, SharedCornerSamplesKeepTheirFirstPosition) {
     EXPECT_NEAR(got[static_cast<size_t>(3 * i)], ChannelByte(expected[i]), 1) << "pixel " << i;
     EXPECT_EQ(got[static_cast<size_t>(3 * i)], got[static_cast<size_t>(3 * i + 2)]);
   }
+
+  // Across bands of rows: the last row of a band takes its bottom corners
+  // from the first row of the next, which traced them on its top edge,
+  // where they are not displaced down.
+  const int32_t rows = kBandRows + 1;
+  got = Render(HeightWall("PICWIDTH 1 PICHEIGHT " + std::to_string(rows) + " ANTIALIASREC 1 ANTIALIASJITTER 1"), true);
+  ASSERT_EQ(got.size(), size_t{3} * rows);
+  const double step = 0.4 / rows, boundary = top - step * kBandRows;
+  const double above = top - step * (kBandRows - 2) - (1 + FirstRandoms(3, kBandRows - 2)[2]) * step;
+  const double below = boundary - (1 + FirstRandoms(3, kBandRows)[2]) * step;
+  EXPECT_NEAR(got[3 * (kBandRows - 1)], ChannelByte((2 * above + 2 * boundary) / 4), 1);
+  EXPECT_NEAR(got[3 * kBandRows], ChannelByte((2 * boundary + 2 * below) / 4), 1);
 }
 
 TEST(AntiAliasing, ThresholdDecidesTheSplitsAndJitterZeroKeepsTheLattice) {
@@ -512,7 +607,7 @@ TEST(Shading, ContributionBailoutKeepsThePictureWithinOneLevel) {
         out.insert(out.end(), {r, g, b});
         return false;
       });
-      rays = scene.raysTraced;
+      rays = scene.trace.raysTraced;
       return out;
     };
     int64_t allRays = 0, rays = 0;
@@ -545,7 +640,7 @@ Vector3D Trace(const std::string& text, RenderRay ray, int depth = 10) {
   EXPECT_EQ(test::ReadText(scene, text), 1);
   PrepareScene(scene);
   Vector3D c;
-  TraceRay(scene, c, ray, depth);
+  TraceRay(scene, scene.trace, c, ray, depth);
   return c;
 }
 
@@ -662,16 +757,16 @@ TEST(Shading, AreaLightSamplesTheSquareAroundTheLight) {
     tex.phong = 0;
     Vector3D trans;
     double df = -1, sf = -1;
-    uint32_t before = scene->randomState;
-    SampleAreaLight(*scene, trans, df, sf, {0, 0, 0}, tex, {0, 0, 1}, {0, 0, 1}, *scene->lights[0], 1, 1, 0);
+    uint32_t before = scene->trace.randomState;
+    SampleAreaLight(*scene, scene->trace, trans, df, sf, {0, 0, 0}, tex, {0, 0, 1}, {0, 0, 1}, *scene->lights[0], 1, 1, 0);
     EXPECT_NEAR(trans.x, c.trans, 1e-12) << c.blocker;
     EXPECT_NEAR(trans.z, c.trans, 1e-12) << c.blocker;
     EXPECT_NEAR(df, 0.8 * c.visible * kCos / 4, 1e-12) << c.blocker;
     EXPECT_EQ(sf, 0);
     RenderScene copy;
-    copy.randomState = before;
-    for (int i = 0; i < 12; ++i) Random(copy);  // three values per sample, jitter or not
-    EXPECT_EQ(scene->randomState, copy.randomState);
+    copy.trace.randomState = before;
+    for (int i = 0; i < 12; ++i) Random(copy.trace);  // three values per sample, jitter or not
+    EXPECT_EQ(scene->trace.randomState, copy.trace.randomState);
   }
 }
 
@@ -743,8 +838,8 @@ TEST(Shading, BranchingRecursionIsBounded) {
             1);
   PrepareScene(scene);
   Vector3D c;
-  TraceRay(scene, c, {{0.1, 0.2, 0}, {1, 0.3, 0.2}}, 50);
-  EXPECT_LT(scene.raysThisSample, int64_t{1} << 18);
+  TraceRay(scene, scene.trace, c, {{0.1, 0.2, 0}, {1, 0.3, 0.2}}, 50);
+  EXPECT_LT(scene.trace.raysThisSample, int64_t{1} << 18);
 }
 
 }  // namespace

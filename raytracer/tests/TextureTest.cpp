@@ -23,13 +23,13 @@ Vector3D Eval(const SurfaceTexture& t, Vector3D p) {
 
 TEST(Random, LinearCongruentialSequence) {
   RenderScene s;
-  s.randomState = 0;
-  EXPECT_EQ(Random(s), 1 - 12345.0 / 1073741823.0);
-  EXPECT_EQ(s.randomState, 12345u);
-  s.randomState = 9761532;
-  double a = Random(s);
+  s.trace.randomState = 0;
+  EXPECT_EQ(Random(s.trace), 1 - 12345.0 / 1073741823.0);
+  EXPECT_EQ(s.trace.randomState, 12345u);
+  s.trace.randomState = 9761532;
+  double a = Random(s.trace);
   uint32_t expected = static_cast<uint32_t>((1103515245ull * 9761532ull + 12345ull) % 2147483648ull);
-  EXPECT_EQ(s.randomState, expected);
+  EXPECT_EQ(s.trace.randomState, expected);
   EXPECT_EQ(a, 1 - expected / 1073741823.0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "controls/project/ProjectBody.h"
 #include "controls/project/tests/ChainBuilder.h"
+#include "platform/base/Growth.h"
 
 namespace kevor {
 namespace {
@@ -247,6 +248,33 @@ TEST(ProjectBody, ABodyCutAnywhereGivesWholeRecordsOrNone) {
     }
     EXPECT_TRUE(p.FurnishingGroups.empty() || p.FurnishingGroups == groups) << cut;
   }
+}
+
+// Reading a body costs in proportion to it: pictures and meshes, viewpoints,
+// rooms, furnishing and overrides all n times.
+TEST(ProjectBody, ReadingGrowsLinearlyWithTheProject) {
+  const auto prepare = [](size_t n) {
+    const auto count = static_cast<int32_t>(n);
+    ChainBuilder b;
+    for (int32_t i = 1; i <= count; ++i) b.chunk('d', Bitmap2x2()).tag(i).chunk('e', TextXMesh()).tag(i);
+    Bytes roomSizes, instances;
+    for (size_t i = 0; i < n; ++i) PutI32(roomSizes, 4), PutI32(instances, 2);
+    b.records('f', count, Encode(std::vector<CameraPositionRecord>(n, {1, 2, 3, 0.5f, 0, 0, "Blick"})))
+        .records('h', count, roomSizes)
+        .records('i', count, Encode(std::vector<RoomRecord>(n, Room("Raum", 4))))
+        .records('j', count, instances).tag(kFurnishingCentredTag)
+        .records('k', count, Encode(std::vector<FurnishingGroup>(n, Group("Stuhl", 2))))
+        .records('l', count, Encode(std::vector<MeshOverride>(n, Override(0x123456))));
+    auto body = std::make_shared<const Bytes>(b.build());
+    return [body, n] {
+      const ProjectContents p = ReadProjectBody(*body);
+      EXPECT_EQ(p.Meshes.size(), n);
+      EXPECT_EQ(p.FurnishingGroups.size(), n);
+    };
+  };
+  // Below some thousands of chunks the body stays in the caches and the
+  // smaller size reads unduly fast.
+  EXPECT_LT(kvbase::GrowthRatio(4000, prepare), kvbase::kMaxGrowth);
 }
 
 }  // namespace

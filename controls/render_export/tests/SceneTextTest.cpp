@@ -11,6 +11,7 @@
 #include "controls/render_export/FixedNumbers.h"
 #include "controls/render_export/MeshOrganizer.h"
 #include "controls/render_export/RenderSceneText.h"
+#include "platform/base/Growth.h"
 #include "raytracer/SceneReader.h"
 
 namespace kevor {
@@ -271,6 +272,46 @@ TEST_F(SceneText, LensStepsAndValuesThatAreNotFinite) {
   EXPECT_EQ(text.find("Camera:"), std::string::npos);
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_EQ(text.find("inf"), std::string::npos);
+}
+
+// The export's cost grows with the scene, not with its square: meshes of a
+// few triangles each in groups of their own (every texture and colour
+// another) or all in one group, and one mesh of many triangles.
+TEST(SceneTextGrowth, ExportGrowsLinearlyWithTheScene) {
+  struct Case {
+    const char* name;
+    size_t perMesh;  // triangles
+    bool ownGroups;
+    size_t n;  // triangles: some tens of milliseconds of work
+  } cases[] = {{"a group each", 4, true, 1000}, {"one group", 4, false, 1000}, {"one mesh", 0, false, 4000}};
+  RenderSceneInputs in;
+  in.width = 640;
+  in.height = 480;
+  in.light = {10, 20, 30};
+  in.camera = {1, 2, 3};
+  in.target = {1, 2, 503};
+  for (const Case& c : cases) {
+    const auto prepare = [&](size_t n) {
+      return [&c, &in, n] {
+        const size_t meshes = c.perMesh ? n / c.perMesh : 1, each = c.perMesh ? c.perMesh : n;
+        std::vector<MeshOrganizer> organizers(meshes);
+        for (size_t m = 0; m < meshes; ++m) {
+          MeshOrganizer& o = organizers[m];
+          o.SetFrameName("Mesh" + std::to_string(m));
+          o.SetTexture(c.ownGroups ? "t" + std::to_string(m) + ".bmp" : "t.bmp");
+          o.SetColor(c.ownGroups ? static_cast<int32_t>(m) : 0x808080);
+          for (size_t t = 0; t < each; ++t) {
+            const float x = static_cast<float>(m * each + t);
+            o.Add({0, 1, 0}, {x, 0, 0}, {x + 1, 0, 0}, {x, 0, 1}, "0.000 0.000  1.000 0.000  0.000 1.000");
+          }
+        }
+        std::string text = GlobalsBlock(in.width, in.height);
+        AppendSceneBody(text, organizers, in);
+        EXPECT_GT(text.size(), n * 60);
+      };
+    };
+    EXPECT_LT(kvbase::GrowthRatio(c.n, prepare), kvbase::kMaxGrowth) << c.name;
+  }
 }
 
 }  // namespace

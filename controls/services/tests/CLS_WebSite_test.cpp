@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "controls/services/CLS_WebSite.h"
+#include "platform/base/Growth.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/fs/Folders.h"
 
@@ -139,4 +141,36 @@ TEST_F(WebSite, ParentEntriesAndListBounds) {
 
   site->call("ParseFile", {Variant("C:\\does\\not\\exist.htm")});
   EXPECT_EQ(Count(Id::DirectoryCount), 0);
+}
+
+// The cost of parsing grows with the page, not with its square: a listing
+// of many folders and thumbnails (UTF-8 names), and a page of one line.
+TEST(WebSiteGrowth, ParsingGrowsLinearlyWithThePage) {
+  struct Case {
+    const char* name;
+    const char* entry;  // %d becomes the entry's number
+    size_t n;           // entries: some tens of milliseconds of work
+  } cases[] = {
+      {"lines", "<img alt=\"[DIR]\"> <a href=\"Ordner-%d-\xC3\xA4/\">Ordner-%d/</a> 12-Dec-2026 10:00 -\r\n"
+                "<img alt=\"[IMG]\"> <a href=\"Bild%%20%d.THN\">Bild %d.THN</a> 12-Dec-2026 10:00 2k\r\n",
+       200},
+      {"one line", "[DIR] <a href=\"Ordner-%d/\">Ordner-%d/</a> ", 4000},
+  };
+  for (const Case& c : cases) {
+    const auto prepare = [&](size_t n) {
+      auto page = std::make_shared<std::string>();
+      char line[256];
+      for (size_t i = 0; i < n; ++i) {
+        const int d = static_cast<int>(i);
+        std::snprintf(line, sizeof line, c.entry, d, d, d, d);
+        *page += line;
+      }
+      return [page] {
+        kevor::CLS_WebSite site;
+        site.ParseContent(*page);
+        EXPECT_GT(site.DirectoryCount, 0);
+      };
+    };
+    EXPECT_LT(kvbase::GrowthRatio(c.n, prepare), kvbase::kMaxGrowth) << c.name;
+  }
 }
