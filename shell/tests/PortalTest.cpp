@@ -165,7 +165,9 @@ TEST_F(PortalTest, ProjectFilesAreNeverShownAsAPage) {
 TEST_F(PortalTest, AFailedPageShowsTheStartPictureAndSaysWhy) {
   settings.PortalAddress = portal.base() + "/weg";
   Start();
-  ASSERT_TRUE(Shown("/weg/index.php4?modul=200&client=zimmerix"));
+  // The failed page is not shown: the control keeps the page it showed.
+  ASSERT_TRUE(PumpUntil([&] { return !form->Browser->Busy() && !form->Browser->Notice().empty(); }));
+  EXPECT_EQ(Requested().front(), "/weg/index.php4?modul=200&client=zimmerix");
   ASSERT_TRUE(PumpUntil([&] { return form->Picture4->Visible(); }));
   // Only the notice strip of the browser, saying why, stays above the picture.
   EXPECT_NE(form->Browser->Notice().find("404"), std::string::npos) << form->Browser->Notice();

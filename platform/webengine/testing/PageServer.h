@@ -83,7 +83,8 @@ class PageServer {
       if (const auto stall = stalls_.find(rq.target); stall != stalls_.end()) {
         const std::string head = stall->second;
         rs.set_chunked_content_provider("text/html", [this, head](size_t offset, httplib::DataSink& sink) {
-          if (offset == 0) return sink.write(head.data(), head.size());
+          // An empty write would end the body at once: with no head, wait.
+          if (offset == 0 && !head.empty()) return sink.write(head.data(), head.size());
           std::unique_lock<std::mutex> l(m_);
           released_.wait_for(l, std::chrono::seconds(10), [this] { return stopped_; });
           return false;

@@ -217,7 +217,7 @@ TEST_F(EngineBrowserTest, BackDuringASlowLoadReturnsToThePageShown) {
   web->Navigate2(server().url("/rot"));
   ASSERT_TRUE(Wait("document " + server().url("/rot")));
   web->Navigate2(server().url("/langsam"));
-  ASSERT_TRUE(Pump::PumpUntil([&] { return web->View()->Provisional(); })) << testing::PrintToString(events) << web->Notice();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->View()->Provisional(); }));
   web->GoBack();
   EXPECT_EQ(web->LocationURL(), server().url("/rot"));
   ASSERT_TRUE(Pump::PumpUntil([&] { return !web->Busy(); }));
