@@ -15,6 +15,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/Event.h"
 #include "platform/forms/Extender.h"
+#include "platform/gdi/Gdi.h"
 
 namespace webengine {
 
@@ -68,5 +69,28 @@ class BrowserControl : public forms::Control {
 // engine (the engine starts with the first one).
 inline constexpr const char* kMakeBrowserSymbol = "kv_webengine_make_browser";
 using MakeBrowserFunction = BrowserControl* (*)();
+
+// The notice strip above the page, in the colours of a tooltip: `top` pixels
+// high across `width`, the last row an edge.
+inline constexpr int kNoticeHeight = 24;
+inline void DrawNoticeStrip(HDC dc, int width, int top, const std::string& notice) {
+  const RECT strip{0, 0, width, top};
+  const HBRUSH back = gdi::CreateSolidBrush(RGB(0xFF, 0xFF, 0xE1));
+  gdi::FillRect(dc, &strip, back);
+  gdi::DeleteObject(back);
+  const RECT line{0, top - 1, width, top};
+  const HBRUSH edge = gdi::CreateSolidBrush(RGB(0x80, 0x80, 0x80));
+  gdi::FillRect(dc, &line, edge);
+  gdi::DeleteObject(edge);
+  const HFONT font = gdi::CreateFont(-12, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::ANSI_CHARSET, 0, 0, 0,
+                                     gdi::VARIABLE_PITCH | gdi::FF_SWISS, "Arial");
+  const HGDIOBJ old = gdi::SelectObject(dc, font);
+  gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  gdi::SetTextColor(dc, RGB(0, 0, 0));
+  RECT text{8, 0, width - 8, top - 1};
+  gdi::DrawText(dc, notice, &text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
+  gdi::SelectObject(dc, old);
+  gdi::DeleteObject(font);
+}
 
 }  // namespace webengine

@@ -12,7 +12,6 @@ namespace webengine {
 namespace {
 
 constexpr const char* kEngineLibrary = "libkv_webengine.so";
-constexpr int kNoticeHeight = 24;
 
 struct Loader {
   std::string file = kEngineLibrary;
@@ -182,24 +181,7 @@ void LazyBrowser::OnPaint(HDC dc) {
   gdi::DeleteObject(white);
   if (notice_.empty() || engine_) return;
   // The engine's control shows its notices in the same strip.
-  const int top = h <= kNoticeHeight ? h : kNoticeHeight;
-  const RECT strip{0, 0, w, top};
-  const HBRUSH back = gdi::CreateSolidBrush(RGB(0xFF, 0xFF, 0xE1));
-  gdi::FillRect(dc, &strip, back);
-  gdi::DeleteObject(back);
-  const RECT line{0, top - 1, w, top};
-  const HBRUSH edge = gdi::CreateSolidBrush(RGB(0x80, 0x80, 0x80));
-  gdi::FillRect(dc, &line, edge);
-  gdi::DeleteObject(edge);
-  const HFONT font = gdi::CreateFont(-12, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::ANSI_CHARSET, 0, 0, 0,
-                                     gdi::VARIABLE_PITCH | gdi::FF_SWISS, "Arial");
-  const HGDIOBJ old = gdi::SelectObject(dc, font);
-  gdi::SetBkMode(dc, gdi::TRANSPARENT);
-  gdi::SetTextColor(dc, RGB(0, 0, 0));
-  RECT text{8, 0, w - 8, top - 1};
-  gdi::DrawText(dc, notice_, &text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
-  gdi::SelectObject(dc, old);
-  gdi::DeleteObject(font);
+  DrawNoticeStrip(dc, w, h <= kNoticeHeight ? h : kNoticeHeight, notice_);
 }
 
 }  // namespace webengine

@@ -27,7 +27,6 @@ namespace webengine {
 
 namespace {
 
-constexpr int kNoticeHeight = 24;
 
 std::string Unescape(const std::string& s) {
   std::string out;
@@ -545,24 +544,7 @@ void EngineBrowser::OnPaint(HDC dc) {
     }
   }
   if (!notice_.empty()) {
-    // In the colours of a tooltip, above the page.
-    RECT strip{0, 0, w, top};
-    const HBRUSH back = gdi::CreateSolidBrush(RGB(0xFF, 0xFF, 0xE1));
-    gdi::FillRect(dc, &strip, back);
-    gdi::DeleteObject(back);
-    const RECT line{0, top - 1, w, top};
-    const HBRUSH edge = gdi::CreateSolidBrush(RGB(0x80, 0x80, 0x80));
-    gdi::FillRect(dc, &line, edge);
-    gdi::DeleteObject(edge);
-    const HFONT font = gdi::CreateFont(-12, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::ANSI_CHARSET, 0, 0, 0,
-                                       gdi::VARIABLE_PITCH | gdi::FF_SWISS, "Arial");
-    const HGDIOBJ old = gdi::SelectObject(dc, font);
-    gdi::SetBkMode(dc, gdi::TRANSPARENT);
-    gdi::SetTextColor(dc, RGB(0, 0, 0));
-    RECT text{8, 0, w - 8, top - 1};
-    gdi::DrawText(dc, notice_, &text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
-    gdi::SelectObject(dc, old);
-    gdi::DeleteObject(font);
+    DrawNoticeStrip(dc, w, top, notice_);
   }
 }
 
