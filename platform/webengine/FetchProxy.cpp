@@ -131,7 +131,28 @@ bool SplitHostPort(std::string_view s, int defaultPort, std::string* host, int* 
   return !host->empty() && *port > 0 && *port < 65536;
 }
 
+// "localhost" and names under it are this machine whatever the resolver
+// says (a system without a hosts file sends them to the network), as
+// browsers hold them.
+bool IsLocalhostName(std::string_view host) {
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  const std::string name = text::AsciiLower(host);
+  return name == "localhost" || (name.size() > 10 && name.ends_with(".localhost"));
+}
+
 std::vector<sockaddr_storage> SystemLookup(const std::string& host, int port) {
+  if (IsLocalhostName(host)) {
+    std::vector<sockaddr_storage> out(2);
+    auto& v4 = reinterpret_cast<sockaddr_in&>(out[0]);
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(static_cast<uint16_t>(port));
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(out[1]);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(static_cast<uint16_t>(port));
+    v6.sin6_addr = in6addr_loopback;
+    return out;
+  }
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;

@@ -594,7 +594,8 @@ TEST_F(FetchProxyTest, RefusesWhatTheEngineHasNoBusinessReaching) {
   };
   // The proxy itself, however this machine is spelled.
   for (const char* self : {"127.0.0.1", "0.0.0.0", "127.1", "127.0.0.2", "2130706433", "0x7f000001",
-                           "017700000001", "0", "[::1]", "[::]", "[::ffff:127.0.0.1]", "[::ffff:0.0.0.0]", "localhost"}) {
+                           "017700000001", "0", "[::1]", "[::]", "[::ffff:127.0.0.1]", "[::ffff:0.0.0.0]", "localhost",
+                           "LocalHost.", "portal.localhost"}) {
     cases.push_back({self, Get(std::string("http://") + self + ":" + port + "/"), "HTTP/1.1 403"});
     cases.push_back({self, connect(std::string(self) + ":" + port), "HTTP/1.1 403"});
   }
