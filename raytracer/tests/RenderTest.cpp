@@ -355,7 +355,7 @@ TEST(Acceleration, HierarchyBuildGrowsAsNLogN) {
       for (size_t i = 0; i < n; ++i) list->triangles.push_back(MakeTriangle(c.corner(i, n, 0), c.corner(i, n, 1), c.corner(i, n, 2)));
       return [list] { EXPECT_TRUE(TriangleBvh::Build(*list)); };
     };
-    EXPECT_LT(kvbase::GrowthRatio(1500, prepare), kvbase::kMaxGrowth) << c.name;
+    EXPECT_LT(kvbase::GrowthRatio(4000, prepare, 5), kvbase::kMaxGrowth) << c.name;
   }
 }
 
