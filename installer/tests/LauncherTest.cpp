@@ -52,9 +52,33 @@ TEST(Launcher, TheUnpackFolderGoesByTheNameItHasNow) {
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }
   }
-  ::close(watch);
   ASSERT_FALSE(made.empty()) << "no unpack folder was made";
   const auto old = base.path() / made, moved = base.path() / "moved";
+  // Renamed once the launcher holds the folder open: a rename between its
+  // making and its opening is another case (the launcher then refuses what
+  // it finds there).
+  const int opened = ::inotify_add_watch(watch, old.c_str(), IN_OPEN);
+  const auto holds = [&] {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(launcher) + "/fd", ec)) {
+      std::error_code ignored;
+      if (std::filesystem::read_symlink(fd.path(), ignored) == old) return true;
+    }
+    return false;
+  };
+  if (opened >= 0 && !holds()) {
+    bool seen = false;
+    while (!seen && ::poll(&p, 1, 60000) == 1) {
+      alignas(inotify_event) char buf[4096];
+      const ssize_t n = ::read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->wd == opened && (e->mask & IN_OPEN)) seen = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+  ::close(watch);
   const bool renamed = ::rename(old.c_str(), moved.c_str()) == 0;
   if (renamed) {
     std::filesystem::create_directory(old);
