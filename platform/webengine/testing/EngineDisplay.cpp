@@ -90,6 +90,7 @@ bool StartEngine(std::string* why) {
     }
     setenv("DISPLAY", display.c_str(), 1);
     d.ok = webengine::EngineView::Start(&d.why);
+    if (d.ok) webengine::EngineView::SetUnresponsiveLimit(kUnresponsiveLimitMs);
     return d.ok;
   }();
   if (why) *why = d.why;

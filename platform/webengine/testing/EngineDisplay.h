@@ -15,6 +15,12 @@ int StartDisplay(std::string* display);
 // the first browser is made: the engine does not start twice.
 bool StartEngine(std::string* why);
 
+// The time a page's process may leave a probe unanswered before it is
+// ended, in tests: a page started on a machine busy with many test programs
+// may take seconds to answer. Tests of the watch set their own limit and
+// put this one back.
+constexpr int kUnresponsiveLimitMs = 30000;
+
 // Whether StartEngine has started them.
 bool EngineStarted();
 

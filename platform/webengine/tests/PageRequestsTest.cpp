@@ -13,6 +13,7 @@
 
 #include "EngineFixture.h"
 #include "platform/webengine/GlibPump.h"
+#include "platform/webengine/testing/EngineDisplay.h"
 
 namespace enginetest {
 namespace {
@@ -186,7 +187,7 @@ TEST_F(PageRequestsTest, AStuckPageProcessIsEndedAndTheNextPageLoads) {
   server().Serve("/next", "<html><head><title>weiter</title></head></html>");
   view->Load(server().url("/stuck"));
   ASSERT_TRUE(PumpUntil([&] { return Has("gone unresponsive"); })) << testing::PrintToString(rec.events);
-  webengine::EngineView::SetUnresponsiveLimit(5000);
+  webengine::EngineView::SetUnresponsiveLimit(webtest::kUnresponsiveLimitMs);
   ASSERT_TRUE(TitleAfter("/next", "weiter"));
 }
 
@@ -202,7 +203,7 @@ TEST_F(PageRequestsTest, APageWaitingForABoxIsNotEnded) {
   // Some ticks of the watch past its limit.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
   PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
-  webengine::EngineView::SetUnresponsiveLimit(5000);
+  webengine::EngineView::SetUnresponsiveLimit(webtest::kUnresponsiveLimitMs);
   EXPECT_FALSE(Has("gone unresponsive"));
   held(true, {});
   ASSERT_TRUE(PumpUntil([&] { return view->Title() == "on"; }));
