@@ -40,6 +40,11 @@ class PortalTest : public ZimTest {
   bool Shown(const std::string& target) {
     return PumpUntil([&] { return form->Browser->LocationURL() == portal.url(target) && !form->Browser->Busy(); });
   }
+  // The page's title reaches the engine's view apart from its load's end, at
+  // times after it.
+  bool Titled(const std::string& title) {
+    return PumpUntil([&] { return form->Browser->LocationName() == title; });
+  }
   std::vector<std::string> Requested() const {
     std::vector<std::string> r;
     for (const auto& q : portal.log())

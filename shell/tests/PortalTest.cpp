@@ -49,7 +49,7 @@ TEST_F(PortalTest, StartPageArrivesOnceWithTheMarkerAndTheHeaderAndLoadsTheNews)
   ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
   EXPECT_EQ(Requested(), std::vector<std::string>{"/index.php4?modul=200&client=zimmerix"});
   EXPECT_EQ(portal.log()[0].referer, "zimmerix");
-  EXPECT_EQ(form->Browser->LocationName(), "Willkommen");
+  EXPECT_TRUE(Titled("Willkommen")) << form->Browser->LocationName();
   EXPECT_TRUE(form->Browser->Visible());
   EXPECT_TRUE(form->KVM(13)->Visible());
   EXPECT_FALSE(form->KV3D->Visible());
@@ -68,14 +68,14 @@ TEST_F(PortalTest, HistoryAcrossThreePagesThroughTheNavigationBar) {
   ASSERT_TRUE(Shown(houses));
   form->Label2[4]->Click();
   ASSERT_TRUE(Shown(flats));
-  EXPECT_EQ(form->Browser->LocationName(), "Wohnungen");
+  EXPECT_TRUE(Titled("Wohnungen")) << form->Browser->LocationName();
   form->Navi[0]->Click();
   ASSERT_TRUE(Shown(houses));
   form->Navi[0]->Click();
   ASSERT_TRUE(Shown(start));
   form->Navi[1]->Click();
   ASSERT_TRUE(Shown(houses));
-  EXPECT_EQ(form->Browser->LocationName(), "Einfamilienh\xC3\xA4user");
+  EXPECT_TRUE(Titled("Einfamilienh\xC3\xA4user")) << form->Browser->LocationName();
   // Every request carried the marker once; none was made without it. Going
   // back and forward, the engine may show its kept copy without a request.
   const auto requested = Requested();
@@ -153,7 +153,7 @@ TEST_F(PortalTest, ProjectFilesAreNeverShownAsAPage) {
   EXPECT_EQ(Requested(), (std::vector<std::string>{start, "/objekte/DEMOHAUS.emo?x=1&client=zimmerix"}));
   EXPECT_NE(form->Browser->Notice().find("application/octet-stream"), std::string::npos);
   EXPECT_EQ(form->Browser->LocationURL(), portal.url(start));
-  EXPECT_EQ(form->Browser->LocationName(), "Willkommen");
+  EXPECT_TRUE(Titled("Willkommen")) << form->Browser->LocationName();
   EXPECT_TRUE(form->Browser->Visible());
   // Without a query: the 3D view opens it, the browser fetches nothing.
   form->Browser->Navigate2(portal.url("/objekte/DEMOHAUS.ZUV"), "Referer: zimmerix");
