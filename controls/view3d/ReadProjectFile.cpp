@@ -1,6 +1,7 @@
-// Reading a project into the control: the chunk walk and the centring
-// (ProjectScene.cpp), then the viewpoint and room lists, the first floor,
-// the floor menu and the furnishing with its downloads.
+// Reading a project into the control: the file read apart from the shown
+// scene, then the scene built from it and centred (ProjectScene.cpp), the
+// viewpoint and room lists, the first floor, the floor menu and the
+// furnishing with its downloads.
 #include <algorithm>
 #include <optional>
 
@@ -51,15 +52,15 @@ const int64_t kLargestObject = LargestCatalogueFile("x.DMO");
 
 }  // namespace
 
-bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText) {
+bool KEVOR_3D::ReadProjectFile(const std::string& path, project::ProjectFileRead& read, int32_t& errCode,
+                               std::string& errText) {
   Mod_Global::SetZipControl(CZIP);
-  project::ReadOptions options;
-  options.workFolder = work_.Path();
-  if (options.workFolder.empty()) {
+  if (work_.Path().empty()) {
     errCode = project::kErrMissing;
     errText = WorkFolderRefusedText();
     return false;
   }
+  project::ReadOptions options;
   options.acceptFurnishing = [](int32_t count) {
     Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
     const std::string n = count > 0 ? std::to_string(count) + " " : std::string();
@@ -77,8 +78,24 @@ bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::s
                   36, "Komplette Ausstattung laden");
     return Mod_Global::AnsweredYes(answer);
   };
+  if (const int32_t e = project::ReadProject(path, options, read)) {
+    errCode = e;
+    errText = ReadErrorText(e);
+    return false;
+  }
+  return true;
+}
+
+bool KEVOR_3D::BuildProject(project::ProjectFileRead&& read, int32_t& errCode, std::string& errText) {
+  project::ReadOptions options;
+  options.workFolder = work_.Path();
+  if (options.workFolder.empty()) {
+    errCode = project::kErrMissing;
+    errText = WorkFolderRefusedText();
+    return false;
+  }
   project::ReadState state;
-  if (const int32_t e = project::ReadChunks(*this, path, options, state)) {
+  if (const int32_t e = project::BuildScene(*this, std::move(read), options, state)) {
     errCode = e;
     errText = ReadErrorText(e);
     return false;
