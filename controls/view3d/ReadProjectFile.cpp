@@ -49,17 +49,24 @@ std::string KBytes(double bytes) { return text::Format(bytes / 1024, "0.00"); }
 // The largest object file a fetch takes.
 const int64_t kLargestObject = LargestCatalogueFile("x.DMO");
 
+// The working folder; empty, with the refusal as the read error, when it is
+// not a private folder.
+std::string UsableForReading(view3d::WorkFolder& work, int32_t& errCode, std::string& errText) {
+  std::string folder = work.Path();
+  if (folder.empty()) {
+    errCode = project::kErrMissing;
+    errText = KEVOR_3D::WorkFolderRefusedText();
+  }
+  return folder;
+}
+
 
 }  // namespace
 
 bool KEVOR_3D::ReadProjectFile(const std::string& path, project::ProjectFileRead& read, int32_t& errCode,
                                std::string& errText) {
   Mod_Global::SetZipControl(CZIP);
-  if (work_.Path().empty()) {
-    errCode = project::kErrMissing;
-    errText = WorkFolderRefusedText();
-    return false;
-  }
+  if (UsableForReading(work_, errCode, errText).empty()) return false;
   project::ReadOptions options;
   options.acceptFurnishing = [](int32_t count) {
     Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
@@ -88,12 +95,8 @@ bool KEVOR_3D::ReadProjectFile(const std::string& path, project::ProjectFileRead
 
 bool KEVOR_3D::BuildProject(project::ProjectFileRead&& read, int32_t& errCode, std::string& errText) {
   project::ReadOptions options;
-  options.workFolder = work_.Path();
-  if (options.workFolder.empty()) {
-    errCode = project::kErrMissing;
-    errText = WorkFolderRefusedText();
-    return false;
-  }
+  options.workFolder = UsableForReading(work_, errCode, errText);
+  if (options.workFolder.empty()) return false;
   project::ReadState state;
   if (const int32_t e = project::BuildScene(*this, std::move(read), options, state)) {
     errCode = e;
