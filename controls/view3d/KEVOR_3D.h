@@ -41,6 +41,9 @@ extern double TimerGranularityMs;
 }  // namespace view3d
 
 class RenderSceneWalk;
+namespace project {
+struct ProjectFileRead;
+}
 
 class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
  public:
@@ -134,12 +137,10 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   int32_t DownloadFile(std::string& nURL, std::string& nFilename, int32_t MaxBytes = 0);
 
   // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
-  // Reads a project into the scene; on failure errCode and errText say why.
   // The working folder, or empty after telling the user that it is not a
   // private folder and nothing is written there.
   std::string UsableWorkFolder();
   static std::string WorkFolderRefusedText();
-  bool ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText);
 
   // ---- constituents, as the other areas address them ----
   forms::ExtenderRef Panel1, StateBar, HTTP, ListPanel, KameraList, RaumList, TomTextur, TomObject;
@@ -266,6 +267,13 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   std::string ReadLastPath();
 
   // ---- projects (ReadProjectFile.cpp, KEVOR_3D_Project.cpp) ----
+  // Reads a project file into `read`, the shown scene untouched; on failure
+  // errCode and errText say why.
+  bool ReadProjectFile(const std::string& path, project::ProjectFileRead& read, int32_t& errCode,
+                       std::string& errText);
+  // The read project as the scene (reset before), with its lists and
+  // furnishing; false, with the reason, when no mesh could be made.
+  bool BuildProject(project::ProjectFileRead&& read, int32_t& errCode, std::string& errText);
   void FillProjectLists();
   void PlaceFurnishing();
   void SaveLastPath(const std::string& path);
@@ -273,12 +281,19 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   bool OfferToSave(const std::string& english);
   // LoadFile's steps.
   struct ProjectDownload;
-  std::optional<std::string> DownloadProject(const std::string& address, const std::string& work);
+  struct DownloadedCopy {
+    std::string part;   // the whole download, under its temporary name
+    std::string local;  // the name it takes once it has been read
+  };
+  std::optional<DownloadedCopy> DownloadProject(const std::string& address, const std::string& work);
+  bool KeepDownload(const DownloadedCopy& copy);
   void ShowDownloadBars(const char* english, const char* german, const std::string& file);
   ProjectDownload RunProjectDownload(const std::string& url, const std::string& part, int64_t maxBytes);
   void ClearSceneForLoad(const std::string& work);
   void LoadWholeMesh(const std::string& name);
-  bool ReadProjectShown(const std::string& name, bool downloaded);
+  bool ReadProjectShown(const std::string& file, const std::string& shown, project::ProjectFileRead& read);
+  bool BuildProjectShown(project::ProjectFileRead&& read);
+  void ShowReadError(const std::string& text);
   void FinishLoad(const std::string& reported);
 
   // ---- floor map (KEVOR_3D_Map.cpp) and picture export (KEVOR_3D_Export.cpp) ----

@@ -195,23 +195,28 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
     SaveLastPath(LastPath);
   }
 
-  // A download comes first: a URL that fails leaves the open project as it is.
+  // The new file is downloaded and read before the shown project is reset:
+  // one that fails leaves the open project, its view and its state as they are.
   const std::string work = UsableWorkFolder();
   if (work.empty()) return false;
+  std::optional<DownloadedCopy> download;
   if (!fromDisk) {
-    const auto local = DownloadProject(name, work);
-    if (!local) return false;
-    name = *local;
+    download = DownloadProject(name, work);
+    if (!download) return false;
+    name = download->local;
   }
+  const Kind kind = KindOf(name);
+  if (kind == Kind::Unknown) return false;
+  project::ProjectFileRead read;
+  if (kind == Kind::Project && !ReadProjectShown(download ? download->part : name, name, read)) {
+    if (download) winfs::Kill(download->part);
+    return false;
+  }
+  if (download && !KeepDownload(*download)) return false;
 
   ClearSceneForLoad(work);
-  switch (KindOf(name)) {
-    case Kind::Mesh: LoadWholeMesh(name); break;
-    case Kind::Project:
-      if (!ReadProjectShown(name, name != reported)) return false;
-      break;
-    case Kind::Unknown: return false;
-  }
+  if (kind == Kind::Mesh) LoadWholeMesh(name);
+  else if (!BuildProjectShown(std::move(read))) return false;
   ProjectFile = name;
   ProjectFromDisk = fromDisk;
   FinishLoad(reported);
@@ -219,10 +224,12 @@ bool KEVOR_3D::LoadFile(const std::string& FileName) {
 }
 
 // The local copy of a project or mesh that a URL names, downloaded into the
-// working folder: under a temporary name until it is whole, then under its
-// own name, replacing an older copy. Nothing, after the person was told why,
+// working folder under a temporary name; it takes its own name (KeepDownload)
+// only once it has been read, so that a copy of the open project from the
+// same address stays until then. Nothing, after the person was told why,
 // when the download failed.
-std::optional<std::string> KEVOR_3D::DownloadProject(const std::string& address, const std::string& work) {
+std::optional<KEVOR_3D::DownloadedCopy> KEVOR_3D::DownloadProject(const std::string& address,
+                                                                  const std::string& work) {
   std::string url = address;
   if (net::UrlScheme(url) == "zuv") url = "http://" + url.substr(6);
   const std::string local = DownloadTarget(work, url);
@@ -249,13 +256,23 @@ std::optional<std::string> KEVOR_3D::DownloadProject(const std::string& address,
     if (HTTP) HTTP->SetVisible(false);
     StateBar->SetVisible(false);
   });
-  if (d.r > 0 && d.received >= d.toLoad && winfs::Rename(part, local)) return local;
+  if (d.r > 0 && d.received >= d.toLoad && winfs::FileExists(part)) return DownloadedCopy{part, local};
   winfs::Kill(part);
   Hourglass(false);
   if (win::QuitRequested()) return std::nullopt;  // the program is ending: nobody to tell
   Mod_Global::ShowMessageBox(DownloadFailureText(d.received < d.toLoad && d.r > 0 ? 0 : d.r, d.failure), 48,
                              DownloadFailureTitle());
   return std::nullopt;
+}
+
+// The whole download under its own name, replacing an older copy; when that
+// fails the copy goes and the person is told, as of a download that failed.
+bool KEVOR_3D::KeepDownload(const DownloadedCopy& copy) {
+  if (winfs::Rename(copy.part, copy.local)) return true;
+  winfs::Kill(copy.part);
+  Hourglass(false);
+  Mod_Global::ShowMessageBox(DownloadFailureText(0, DownloadFailure::None), 48, DownloadFailureTitle());
+  return false;
 }
 
 // The status bar with its caption (and the download control) in front.
@@ -330,26 +347,40 @@ void KEVOR_3D::LoadWholeMesh(const std::string& name) {
   mesh->GetBox(ModelBox);
 }
 
-// A project file read with its name on the status bar; a read error is
-// shown, and a downloaded copy that does not read is removed.
-bool KEVOR_3D::ReadProjectShown(const std::string& name, bool downloaded) {
+// A project file read with the name it is shown under on the status bar; a
+// read error is shown.
+bool KEVOR_3D::ReadProjectShown(const std::string& file, const std::string& shown, project::ProjectFileRead& read) {
   Hourglass(true);
   Try([&] {
     StateBar->put("Caption", Variant((English() ? "Loading Project:\r\n" : "Lade Projektdatei:\r\n") +
-                                     Mod_Global::PathFileName(name)));
+                                     Mod_Global::PathFileName(shown)));
     StateBar->SetVisible(true);
     StateBar->call("ZOrder");
   });
   win::DoEvents();
   int32_t errCode = 0;
   std::string errText;
-  if (ReadProjectFile(name, errCode, errText)) return true;
-  if (downloaded) winfs::Kill(name);
+  if (ReadProjectFile(file, read, errCode, errText)) return true;
+  ShowReadError(errText);
+  return false;
+}
+
+// The read project built into the reset scene, under the hourglass that the
+// reset took away.
+bool KEVOR_3D::BuildProjectShown(project::ProjectFileRead&& read) {
+  Hourglass(true);
+  int32_t errCode = 0;
+  std::string errText;
+  if (BuildProject(std::move(read), errCode, errText)) return true;
+  ShowReadError(errText);
+  return false;
+}
+
+void KEVOR_3D::ShowReadError(const std::string& text) {
   Hourglass(false);
   Try([&] { StateBar->SetVisible(false); });
   win::DoEvents();
-  Mod_Global::ShowMessageBox(errText, 48, English() ? "Readerror" : "Fehler beim Einlesen");
-  return false;
+  Mod_Global::ShowMessageBox(text, 48, English() ? "Readerror" : "Fehler beim Einlesen");
 }
 
 // Landscape, sun and camera for the loaded model, the view in its mode,

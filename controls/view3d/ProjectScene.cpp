@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "controls/project/CataloguePaths.h"
 #include "controls/project/InflateCaps.h"
@@ -310,24 +311,28 @@ void TakeTables(KEVOR_3DRecord& r, ProjectContents& c, ReadState& state) {
 
 }  // namespace
 
-int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions& options, ReadState& state) {
-  r.PanoramaProject = false;
-  r.ObjectTextureCounter = 0;
+int32_t ReadProject(const std::string& path, const ReadOptions& options, ProjectFileRead& read) {
   if (winfs::FileLen(path).value_or(0) == 0) return kErrMissing;
+  std::optional<zlibocx::ByteBuffer> body;
+  if (auto zip = Mod_Global::ZipControl)
+    body = InflateCappedToMemory(*zip, winfs::Resolve(path).string(), ProjectInflateCap());
+  if (!body || body->size() < 100) return kErrShort;
+  read.body = std::move(*body);
+  ProjectReadOptions parse;
+  parse.acceptFurnishing = options.acceptFurnishing;
+  read.contents = ReadProjectBody(read.body.bytes(), parse);
+  return read.contents.Meshes.empty() ? kErrNoMesh : 0;
+}
+
+int32_t BuildScene(KEVOR_3DRecord& r, ProjectFileRead read, const ReadOptions& options, ReadState& state) {
+  ProjectContents& c = read.contents;
+  r.PanoramaProject = c.PanoramaProject;
+  r.ObjectTextureCounter = 0;
 
   const std::string& work = options.workFolder;
   WorkingFiles files(work);
   if (r.D3DRM) r.D3DRM->SetSearchPath(work);
   ClearWorkingFolder(work, files);
-  std::optional<zlibocx::ByteBuffer> body;
-  if (auto zip = Mod_Global::ZipControl)
-    body = InflateCappedToMemory(*zip, winfs::Resolve(path).string(), ProjectInflateCap());
-  if (!body || body->size() < 100) return kErrShort;
-
-  ProjectReadOptions parse;
-  parse.acceptFurnishing = options.acceptFurnishing;
-  ProjectContents c = ReadProjectBody(body->bytes(), parse);
-  if (c.PanoramaProject) r.PanoramaProject = true;
 
   PictureHistory history;
   const std::vector<std::string> pictureNames = WritePictures(r, c, files, history);
@@ -343,6 +348,12 @@ int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions
     ApplyOverride(r, r.MeshOverrides[j], *state.meshes[static_cast<size_t>(j - 1)].mesh, work);
 
   return state.meshes.empty() ? kErrNoMesh : 0;
+}
+
+int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions& options, ReadState& state) {
+  ProjectFileRead read;
+  if (const int32_t e = ReadProject(path, options, read)) return e;
+  return BuildScene(r, std::move(read), options, state);
 }
 
 void CentreModel(KEVOR_3DRecord& r, ReadState& state) {

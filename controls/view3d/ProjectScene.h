@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/project/ProjectBody.h"
 #include "controls/view3d/KEVOR_3DRecord.h"
 #include "platform/automation/Dispatch.h"
+#include "platform/zlib/FileCodec.h"
 
 namespace kevor {
 
@@ -47,9 +49,25 @@ struct ReadState {
   bool keptCentred = false;  // of the furnishing kept apart (declined)
 };
 
-// Inflates `path` into the working folder and walks its chunks: pictures as
-// bitmaps in the working folder, one mesh per 'e' chunk, the project tables
-// and the mesh overrides. 0, or one of the error codes.
+// A project file inflated and walked, its parts not yet in any scene.
+struct ProjectFileRead {
+  zlibocx::ByteBuffer body;
+  ProjectContents contents;  // pictures and meshes are views into `body`
+};
+
+// Inflates `path` into memory and walks its chunks (asking the furnishing
+// question), touching neither a record nor the working folder, so that the
+// shown scene stays until the file has proved to be a project. 0, or one of
+// the error codes; a body without a mesh is an error here already.
+int32_t ReadProject(const std::string& path, const ReadOptions& options, ProjectFileRead& read);
+
+// Builds what a read file holds into the record: pictures as bitmaps in the
+// working folder (emptied of the last project's first), one mesh per 'e'
+// chunk, the project tables and the mesh overrides. The body is freed on
+// return. 0, or kErrNoMesh when no mesh could be made.
+int32_t BuildScene(KEVOR_3DRecord& r, ProjectFileRead read, const ReadOptions& options, ReadState& state);
+
+// ReadProject, then BuildScene.
 int32_t ReadChunks(KEVOR_3DRecord& r, const std::string& path, const ReadOptions& options, ReadState& state);
 
 // Measures the model without its terrain, centres every mesh and table on

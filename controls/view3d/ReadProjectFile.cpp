@@ -1,6 +1,7 @@
-// Reading a project into the control: the chunk walk and the centring
-// (ProjectScene.cpp), then the viewpoint and room lists, the first floor,
-// the floor menu and the furnishing with its downloads.
+// Reading a project into the control: the file read apart from the shown
+// scene, then the scene built from it and centred (ProjectScene.cpp), the
+// viewpoint and room lists, the first floor, the floor menu and the
+// furnishing with its downloads.
 #include <algorithm>
 #include <optional>
 
@@ -48,18 +49,25 @@ std::string KBytes(double bytes) { return text::Format(bytes / 1024, "0.00"); }
 // The largest object file a fetch takes.
 const int64_t kLargestObject = LargestCatalogueFile("x.DMO");
 
+// The working folder; empty, with the refusal as the read error, when it is
+// not a private folder.
+std::string UsableForReading(view3d::WorkFolder& work, int32_t& errCode, std::string& errText) {
+  std::string folder = work.Path();
+  if (folder.empty()) {
+    errCode = project::kErrMissing;
+    errText = KEVOR_3D::WorkFolderRefusedText();
+  }
+  return folder;
+}
+
 
 }  // namespace
 
-bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::string& errText) {
+bool KEVOR_3D::ReadProjectFile(const std::string& path, project::ProjectFileRead& read, int32_t& errCode,
+                               std::string& errText) {
   Mod_Global::SetZipControl(CZIP);
+  if (UsableForReading(work_, errCode, errText).empty()) return false;
   project::ReadOptions options;
-  options.workFolder = work_.Path();
-  if (options.workFolder.empty()) {
-    errCode = project::kErrMissing;
-    errText = WorkFolderRefusedText();
-    return false;
-  }
   options.acceptFurnishing = [](int32_t count) {
     Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
     const std::string n = count > 0 ? std::to_string(count) + " " : std::string();
@@ -77,8 +85,20 @@ bool KEVOR_3D::ReadProjectFile(const std::string& path, int32_t& errCode, std::s
                   36, "Komplette Ausstattung laden");
     return Mod_Global::AnsweredYes(answer);
   };
+  if (const int32_t e = project::ReadProject(path, options, read)) {
+    errCode = e;
+    errText = ReadErrorText(e);
+    return false;
+  }
+  return true;
+}
+
+bool KEVOR_3D::BuildProject(project::ProjectFileRead&& read, int32_t& errCode, std::string& errText) {
+  project::ReadOptions options;
+  options.workFolder = UsableForReading(work_, errCode, errText);
+  if (options.workFolder.empty()) return false;
   project::ReadState state;
-  if (const int32_t e = project::ReadChunks(*this, path, options, state)) {
+  if (const int32_t e = project::BuildScene(*this, std::move(read), options, state)) {
     errCode = e;
     errText = ReadErrorText(e);
     return false;

@@ -358,6 +358,58 @@ TEST_F(SessionTest, PortalLinkWalkFloorsFurnishSaveReopenPhotoAndClose) {
 }
 
 
+// A portal project that does not read leaves the house that was open: after
+// the message the page is shown again, and the way back to the 3D view shows
+// the house as it was.
+TEST_F(SessionTest, AFailedPortalProjectLeavesTheOpenHouseToGoBackTo) {
+  const std::string file = "C:\\Projekte\\Haus.zuv";
+  ASSERT_TRUE(kevor::demo::WriteCompressed(winfs::Resolve(file), kevor::demo::ProjectBody(kevor::demo::DemoHouse())));
+  portal.Serve("/objekte/DEMOHAUS.emo", std::string(300, 'x'), "application/octet-stream");
+  Start();
+  ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
+  AnswerYes();  // furnishing
+  ASSERT_TRUE(form->LoadFile(file));
+  const HWND view = form->KV3D->hWnd();
+  const auto picture = [view] {
+    win::UpdateWindow(view);
+    RECT r;
+    win::GetClientRect(view, &r);
+    std::vector<COLORREF> pixels;
+    const HDC dc = win::GetDC(view);
+    for (int y = 0; y < r.bottom; y += 2)
+      for (int x = 0; x < r.right; x += 2) pixels.push_back(gdi::GetPixel(dc, x, y));
+    win::ReleaseDC(view, dc);
+    return pixels;
+  };
+  const auto house = picture();
+
+  // To the portal from the FILE menu, and the page's project link.
+  MenuItem(1, 1);
+  ASSERT_TRUE(form->Browser->Visible());
+  std::optional<POINT> link;
+  ASSERT_TRUE(PumpUntil([&] { return (link = LowestLink()).has_value(); }));
+  std::string message;
+  forms::ExpectForm<kevor::frmMsg>(script, [&](kevor::frmMsg& m) {
+    message = m.Label1->Caption();
+    Click(*m.Command1);
+  });
+  ClickAt(form->Browser->PageWindow(), link->x, link->y);
+  ASSERT_TRUE(PumpUntil([&] { return !message.empty(); }));
+  EXPECT_EQ(message, "Diese Datei ist besch\xC3\xA4" "digt oder ung\xC3\xBCltig und kann deshalb nicht eingelesen werden!");
+  EXPECT_TRUE(form->Browser->Visible());
+  EXPECT_FALSE(form->KV3D->Visible());
+
+  // "Zurück zur 3D-Ansicht".
+  Click(*form->Navi[5]);
+  EXPECT_TRUE(form->KV3D->Visible());
+  EXPECT_FALSE(form->Picture4->Visible());
+  EXPECT_TRUE(picture() == house) << "the view shows the house as it was";
+  View().Render();
+  EXPECT_TRUE(picture() == house) << "and draws it again";
+  EXPECT_TRUE(winfs::SameName(R().ProjectFile, file));
+  EXPECT_EQ(R().PlacedObjectCount, 5);
+}
+
 // Every way of ending the program with a changed project, and every reply to
 // the save question: the program and the project stay unless the changes
 // were saved or given up.

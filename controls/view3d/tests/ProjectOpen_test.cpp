@@ -3,6 +3,8 @@
 // placeholders fetched or refused, read errors, and save-then-reopen.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 
 #include "ProjectFixture.h"
 #include "controls/project/InflateCaps.h"
@@ -186,6 +188,95 @@ TEST_F(ProjectOpen, ProjectsComeFromTheServerOverHttpAndTheProjectScheme) {
   EXPECT_EQ(text.rfind("At the specified address no file could be found!", 0), 0u) << text;
   EXPECT_EQ(R().ProjectFile, before);
   EXPECT_EQ(R().FloorCount, 2);
+}
+
+// A file that does not open, from disk or from an address, leaves the open
+// project as it was: its scene and picture, floor and camera, changed flag
+// and files (its downloaded copy too, when the same address now fails), and
+// the host hears of nothing.
+TEST_F(ProjectOpen, AFailedOpenKeepsTheOpenProject) {
+  const std::string address = server.base() + "/p/haus.zuv";
+  const fs::path served = base->path() / "served.zuv";
+  ASSERT_TRUE(demo::WriteCompressed(served, demo::ProjectBody(demo::DemoHouse())));
+  server.Serve("/tom/p/haus.zuv", *winfs::ReadFileBytes(winfs::ToWindows(served)));
+  Yes();  // furnishing
+  ASSERT_TRUE(Load(address));
+  KEVOR_3DRecord& r = R();
+  const auto picture = [&] {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) pixels.push_back(Pixel(x, y));
+    return pixels;
+  };
+  const auto files = [&] {
+    std::map<std::string, uintmax_t> found;
+    for (const auto& e : fs::recursive_directory_iterator(control->WorkDir().LinuxPath()))
+      if (e.is_regular_file()) found[e.path().string()] = e.file_size();
+    return found;
+  };
+  const auto camera = [&] {
+    rm::D3DVECTOR p{};
+    r.CameraPivotFrame->GetPosition(r.SceneFrame, p);
+    return std::tuple{p.x, p.y, p.z};
+  };
+  const std::string project = r.ProjectFile;
+  const std::string projectBytes = *winfs::ReadFileBytes(project);
+  const auto content = r.ContentFrame;
+  const size_t visuals = content->Visuals().size(), children = content->Children().size();
+  const int32_t floor = r.CurrentFloor;
+  const auto viewer = camera();
+  const auto shown = picture();
+  const auto kept = files();
+  r.Dirty = true;
+  int events = 0;
+  const int sink = control->advise([&](int, std::vector<Variant>&) { ++events; });
+
+  demo::ProjectSpec noMesh = demo::DemoHouse();
+  noMesh.meshes.clear();
+  noMesh.groups.clear();
+  const fs::path junk = base->path() / "junk.zuv", notes = base->path() / "notes.txt";
+  demo::WriteFile(junk, demo::Bytes(300, 'x'));
+  demo::WriteFile(notes, demo::Bytes(300, 'n'));
+  server.Serve("/tom/p/kaputt.zuv", std::string(300, 'x'));
+  server.Serve("/tom/p/haus.zuv", std::string(300, 'x'));
+  const std::string invalid = "This file is corrupted or invalid and couldn't be loaded!";
+  struct Case {
+    std::string name, message;  // no message: refused without a word
+  };
+  const Case cases[] = {
+      {Write(noMesh, "leer.zuv"),
+       "This file contains no 3D-informations which can be used or the file got corrupted!"},
+      {winfs::ToWindows(junk), invalid},
+      {winfs::ToWindows(base->path() / "weg.zuv"), "This file is corrupted or no longer available!"},
+      {server.base() + "/p/kaputt.zuv", invalid},
+      {address, invalid},
+      {winfs::ToWindows(notes), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    No();  // the changes given up for the new file
+    std::string text;
+    if (!c.message.empty()) Ok(&text);
+    EXPECT_FALSE(Load(c.name));
+    EXPECT_EQ(text, c.message);
+    EXPECT_EQ(r.ProjectFile, project);
+    EXPECT_TRUE(winfs::ReadFileBytes(project) == projectBytes) << "its downloaded copy stays";
+    EXPECT_TRUE(r.Dirty);
+    EXPECT_EQ(r.ContentFrame, content);
+    EXPECT_EQ(content->Visuals().size(), visuals);
+    EXPECT_EQ(content->Children().size(), children);
+    EXPECT_EQ(r.PlacedObjectCount, 5);
+    EXPECT_EQ(r.FloorCount, 2);
+    EXPECT_EQ(control->M_EtageCount(), 2);
+    EXPECT_EQ(r.CurrentFloor, floor);
+    EXPECT_EQ(camera(), viewer);
+    EXPECT_EQ(files(), kept);
+    EXPECT_TRUE(picture() == shown) << "the view still shows the house";
+    Call(ids::Render);
+    EXPECT_TRUE(picture() == shown) << "and draws it again";
+    EXPECT_EQ(events, 0);
+  }
+  control->unadvise(sink);
 }
 
 // A project download accepts no more than a file whose content fits the

@@ -219,13 +219,15 @@ TEST_F(ProjectSceneTest, UnreadableFilesGiveTheirErrorCodes) {
   body = demo::Chain().add(kChunkPicture, 75, demo::Bytes(75, 0)).build(true);
   EXPECT_EQ(Read(WriteBody(body)), project::kErrNoMesh);
 
-  // Pictures and floors without meshes: the floors are read all the same.
+  // Pictures, floors and the overview mark without meshes: none of it
+  // reaches the record, and no failed read touched the working folder.
   demo::ProjectSpec spec = SmallModel();
   spec.meshes.clear();
   spec.pictures.push_back({1, 0, 1, demo::Bitmap(2, 2, [](int, int) { return 0u; })});
   EXPECT_EQ(Read(WriteProject(spec)), project::kErrNoMesh);
-  EXPECT_EQ(r.FloorCount, 1);
-  EXPECT_TRUE(r.PanoramaProject);
+  EXPECT_EQ(r.FloorCount, 0);
+  EXPECT_FALSE(r.PanoramaProject);
+  EXPECT_FALSE(fs::exists(Work()));
 }
 
 TEST_F(ProjectSceneTest, PicturesTextureOnlyMeshesBehindThem) {
