@@ -225,6 +225,7 @@ TEST_F(Wizard, AnInstallMissingAFileNeverEndsWithThePlainFinishPage) {
   RunPageSequence();
   EXPECT_EQ(seen, (std::vector<std::string>{"licence", "notes", "components", "target", "install", "finish"}));
   EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(State().ExitCode, 1) << "an incomplete install ended as a success";
 }
 
 // A link planted at the manifest's folder stops the setup before it writes
