@@ -345,7 +345,7 @@ TEST_F(Wizard, ACancelledSetupLeavesNothing) {
     next = 0;
     NoticeUi ui;
     ui.install = !row.acts.empty();
-    RunInstaller(State().ArchivePath, ui, [] { RunPageSequence(); });
+    EXPECT_NE(RunInstaller(State().ArchivePath, ui, [] { RunPageSequence(); }), 0) << "a cancel ended as a success";
     EXPECT_EQ(next, actions.size());
     winfs::RmDir("C:\\KEVOR");
     EXPECT_EQ(Everything(base_.path()), before);

@@ -203,6 +203,8 @@ void RunPageSequence() {
       }
       case End: break;
     }
+    // A cancelled setup is no success, as a cancelled notice is not.
+    if (step == End && r == kPageCancel && s.ExitCode == 0) s.ExitCode = 1;
   }
   CloseSharedWindows();
 }
