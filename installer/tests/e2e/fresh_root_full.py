@@ -4,9 +4,9 @@
   /opt/kvsetup: it is larger than that disk) to the copy, which runs out of
   room. On "Mögliche Installationsprobleme" they click "Ich möchte die
   Installation jetzt abbrechen" and Weiter, and answer "Setup beenden" by a
-  mouse click: Ja ends the setup; Nein goes on, and the install ends on the
-  finish page of an incomplete setup, whose "Fehler anzeigen" (Alt+F) shows
-  the error list, and with exit 1.
+  mouse click: Ja ends the setup with exit 1; Nein goes on, and the install
+  ends on the finish page of an incomplete setup, whose "Fehler anzeigen"
+  (Alt+F) shows the error list, and with exit 1.
 - The engine's Debian package removed from the person's root, the user
   "bare" installs: the finish page names the package; the installed
   program starts on the demo house, and the portal (DATEI, its first item)
@@ -107,6 +107,8 @@ def full_disk(person_class, root, out, display, geometry):
                 click(display, x + ANSWERS[answer][0], y + h + ANSWERS[answer][1])
                 if answer == "Ja":
                     rc, text = ended(process, log, what)
+                    if rc != 1:
+                        raise Failure(f"{what}: a cancelled setup ended with {rc}, not 1: {text}")
                 else:
                     window(display, "Installation abschlie", f"{what}: the finish page after a click on Nein")
                     p.screenshot("full-disk-finish-Nein")
