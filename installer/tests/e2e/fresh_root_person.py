@@ -262,7 +262,7 @@ def start_program(person, shot="zimview", then=None):
     d = person.display
     try:
         # First start: the language window; German, the preselected one, by Return.
-        d.check_dialog("the language window", "KEVOR 3D-Zimmerix")
+        d.check_dialog("the language window", "Sprache w\u00e4hlen - Select language")
         d.xdo("key", "Return")
         # The furnishing question over the main window, answered Yes by a click.
         question = d.check_dialog("the furnishing question", "Komplette Ausstattung laden", owner_name="3D-Zimmerix")
@@ -284,8 +284,8 @@ def start_program(person, shot="zimview", then=None):
         wait(process, log, "gio open")
         poll("the program ends", lambda: not d.window_named("3D-Zimmerix"), timeout=TIMEOUT)
     except Failure:
+        person.screenshot("stuck-" + shot)
         if process.poll() is None:
-            person.screenshot("stuck")
             process.kill()
         log.seek(0)
         sys.stderr.write(log.read())
