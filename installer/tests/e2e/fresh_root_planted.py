@@ -264,6 +264,14 @@ def unpack_folder_race(person, other):
             elif "PKSTUB: no display" not in text:
                 raise Failure(f"round {n}: the installer program did not run: {text}")
         taken = open(ran + "/taken").read().splitlines() if os.path.exists(ran + "/taken") else []
+        # No unpack folder of the person's stays, in the TMPDIRs or where the
+        # launcher went instead.
+        mine = os.stat(person.outside_home).st_uid
+        left = [os.path.join(top, d) for top in (shared, theirs) for d in os.listdir(top)
+                if d.startswith("kvsetup-") and os.lstat(os.path.join(top, d)).st_uid == mine]
+        if left:
+            raise Failure(f"unpack folders of the person's stay: {left}")
+        fresh_root_full.no_unpack_folder(person, "the unpack folder race")
         print(f"unpack folder race: {ROUNDS} rounds (TMPDIR a world-writable folder without the sticky bit, or the "
               f"other user's), folders made there and taken by the other user: {len(taken)}, rounds in which the "
               f"other user's program ran: {len(hits)}")
