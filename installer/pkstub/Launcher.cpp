@@ -1,14 +1,16 @@
 // KVSETUP's program part: the installer program and the libraries of this
 // system that it loads travel inside this file. They are unpacked into a
 // private folder (mode 0700) made only where no other user can rename or
-// replace it (see SafeBase), the installer is started through the folder's
+// replace it (see OpenSafeBase), the installer is started through the folder's
 // handle (execveat; its libraries load through /proc/self/fd, never by the
 // folder's name), and the folder goes again as soon as the installer has
 // started (it closes the pipe end it inherits, see StartupPipe.h) or ended,
 // whichever comes first, also when it crashes or is killed. This program
 // itself needs nothing but the C and C++ runtime.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -82,27 +84,71 @@ void RemoveFolder(int dir, const std::string& folder) {
   if (!g_madeCache.empty()) ::rmdir(g_madeCache.c_str());  // only while empty
 }
 
-// A folder where programs may be started from (not mounted noexec).
-bool AllowsPrograms(const char* folder) {
+// The folder `base`, opened, when it may hold the private folder: a real
+// folder (not a link) owned by this user or root in which no one else can
+// rename or remove entries (sticky, or writable by its owner alone), where
+// programs may be started from (not mounted noexec). Checked through the
+// handle, which the private folder is then made through.
+int OpenSafeBase(const std::string& base) {
+  const int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
   struct statvfs vfs {};
-  return ::statvfs(folder, &vfs) == 0 && !(vfs.f_flag & ST_NOEXEC);
+  if (::fstat(fd, &st) == 0 && (st.st_uid == ::geteuid() || st.st_uid == 0) &&
+      ((st.st_mode & S_ISVTX) || !(st.st_mode & (S_IWGRP | S_IWOTH))) && ::fstatvfs(fd, &vfs) == 0 &&
+      !(vfs.f_flag & ST_NOEXEC))
+    return fd;
+  ::close(fd);
+  return -1;
 }
 
-// A folder that may hold the private folder: a real folder owned by this
-// user or root in which no one else can rename or remove entries (sticky,
-// or writable by its owner alone).
-bool SafeBase(const std::string& base) {
-  struct stat st {};
-  if (::lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
-  return (st.st_mode & S_ISVTX) || !(st.st_mode & (S_IWGRP | S_IWOTH));
+// A new folder "kvsetup-" and six random letters in `base` (mode 0700), as
+// mkdtemp makes one; its name, or empty.
+std::string MakeFolderIn(int base) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
+    std::string name = "kvsetup-";
+    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    if (::mkdirat(base, name.c_str(), 0700) == 0) return name;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// Whether `fd`, opened as `name` in `base`, is the folder just made there:
+// this user's, mode 0700, empty, and still under that name. A folder put in
+// its place between its making and its opening fails one of these unless
+// it is indistinguishable from a new one.
+bool JustMade(int base, const std::string& name, int fd) {
+  struct stat st {}, there {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700)
+    return false;
+  if (::fstatat(base, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != st.st_dev ||
+      there.st_ino != st.st_ino)
+    return false;
+  const int listing = ::dup(fd);
+  DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (!dir) {
+    if (listing >= 0) ::close(listing);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* e = ::readdir(dir))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+  ::closedir(dir);
+  return empty;
 }
 
 // The private folder, made fresh and opened at once; its handle (no
-// close-on-exec: the installer loads through it) and name.
+// close-on-exec: the installer loads through it) and name. `refused` tells
+// why nothing was made when the new folder was moved or replaced before it
+// could be opened.
 struct PrivateFolder {
   int fd = -1;
   std::string path;
+  std::string refused;
 };
 
 PrivateFolder MakePrivateFolder() {
@@ -118,15 +164,28 @@ PrivateFolder MakePrivateFolder() {
   for (const std::string& base : candidates) {
     const bool made = base == cache && ::mkdir(base.c_str(), 0700) == 0;
     if (made) g_madeCache = cache;
-    if (!SafeBase(base) || !AllowsPrograms(base.c_str())) continue;
-    std::string folder = base + "/kvsetup-XXXXXX";
-    if (!::mkdtemp(folder.data())) continue;  // mode 0700
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700)
-      return {fd, folder};
+    const int parent = OpenSafeBase(base);
+    if (parent < 0) continue;
+    const std::string name = MakeFolderIn(parent);
+    if (name.empty()) {
+      ::close(parent);
+      continue;
+    }
+    const std::string folder = base + "/" + name;
+#ifdef KV_LAUNCHER_PAUSE_AFTER_MAKE
+    ::raise(SIGSTOP);  // a test acts between the folder's making and its opening
+#endif
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd >= 0 && JustMade(parent, name, fd)) {
+      ::close(parent);
+      return {fd, folder, {}};
+    }
+    // Someone moved the new folder or put another in its place: where it
+    // went is unknown, and what is there now may be theirs, so nothing is
+    // removed, and nothing is unpacked where another program is at work.
     if (fd >= 0) ::close(fd);
-    ::rmdir(folder.c_str());
+    ::close(parent);
+    return {-1, folder, "it was moved or replaced by another program before it could be opened"};
   }
   return {};
 }
@@ -164,6 +223,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const PrivateFolder folder = MakePrivateFolder();
+  if (!folder.refused.empty()) {
+    std::fprintf(stderr, "KVSETUP: stopped: the new unpack folder %s %s; nothing was unpacked or removed\n",
+                 folder.path.c_str(), folder.refused.c_str());
+    return 1;
+  }
   if (folder.fd < 0) {
     std::fprintf(stderr, "KVSETUP: no private temporary folder can be made (%s)\n", std::strerror(errno));
     return 1;

@@ -3,8 +3,10 @@
 // folder's name meanwhile.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,57 @@ TEST(Launcher, TheUnpackFolderGoesByTheNameItHasNow) {
   ASSERT_TRUE(renamed) << "the folder went before it could be renamed";
   EXPECT_FALSE(std::filesystem::exists(moved)) << "the launcher's folder stayed behind";
   EXPECT_TRUE(std::filesystem::exists(old / "theirs")) << "the folder in its old place is not the launcher's";
+}
+#endif
+
+#ifdef KV_SETUP_STUB_PAUSED
+// The new unpack folder moved away, and an empty folder of someone else's put
+// in its place, between the folder's making and its opening (the launcher
+// built for this test stops itself there): the launcher stops and says why,
+// unpacks nothing, and removes neither folder, since neither is proven its own.
+TEST(Launcher, AFolderMovedBeforeItIsOpenedIsLeftAlone) {
+  installer_test::TempFolder base, logs;
+  struct statvfs vfs {};
+  if (::statvfs(base.path().c_str(), &vfs) == 0 && (vfs.f_flag & ST_NOEXEC)) GTEST_SKIP() << "no programs start here";
+  std::vector<std::string> env{"TMPDIR=" + base.path().string(), "HOME=" + base.path().string(),
+                               "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string err = (logs.path() / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  char* argv[] = {const_cast<char*>(KV_SETUP_STUB_PAUSED), nullptr};
+  pid_t launcher = 0;
+  ASSERT_EQ(::posix_spawn(&launcher, KV_SETUP_STUB_PAUSED, &actions, nullptr, argv, envp.data()), 0);
+  ::posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(::waitpid(launcher, &status, WUNTRACED), launcher);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the launcher ended before it made its folder";
+
+  std::vector<std::filesystem::path> made;
+  for (const auto& e : std::filesystem::directory_iterator(base.path()))
+    if (e.path().filename().string().rfind("kvsetup-", 0) == 0) made.push_back(e.path());
+  ASSERT_EQ(made.size(), 1u);
+  const auto old = made[0], moved = base.path() / "moved";
+  ASSERT_EQ(::rename(old.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(::mkdir(old.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(old.c_str(), 0755), 0);  // whatever the umask
+  // Continued on every stop: a launcher that goes on elsewhere stops there again.
+  do {
+    ::kill(launcher, SIGCONT);
+    ASSERT_EQ(::waitpid(launcher, &status, WUNTRACED), launcher);
+  } while (WIFSTOPPED(status));
+
+  EXPECT_TRUE(std::filesystem::is_directory(old)) << "the folder put in its old place was removed";
+  EXPECT_TRUE(std::filesystem::is_directory(moved));
+  EXPECT_TRUE(std::filesystem::is_empty(old) && std::filesystem::is_empty(moved)) << "unpacked into a moved folder";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  std::ifstream in(err);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find(old.string() + " it was moved or replaced"), std::string::npos) << said;
 }
 #endif
 

@@ -225,6 +225,7 @@ TEST_F(Wizard, AnInstallMissingAFileNeverEndsWithThePlainFinishPage) {
   RunPageSequence();
   EXPECT_EQ(seen, (std::vector<std::string>{"licence", "notes", "components", "target", "install", "finish"}));
   EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(State().ExitCode, 1) << "an incomplete install ended as a success";
 }
 
 // A link planted at the manifest's folder stops the setup before it writes
@@ -344,7 +345,7 @@ TEST_F(Wizard, ACancelledSetupLeavesNothing) {
     next = 0;
     NoticeUi ui;
     ui.install = !row.acts.empty();
-    RunInstaller(State().ArchivePath, ui, [] { RunPageSequence(); });
+    EXPECT_NE(RunInstaller(State().ArchivePath, ui, [] { RunPageSequence(); }), 0) << "a cancel ended as a success";
     EXPECT_EQ(next, actions.size());
     winfs::RmDir("C:\\KEVOR");
     EXPECT_EQ(Everything(base_.path()), before);

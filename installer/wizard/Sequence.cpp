@@ -194,6 +194,8 @@ void RunPageSequence() {
       }
       case Finish: {
         s.MissingPackages = MissingPackages(ProgramPackages());
+        // An install missing files is no success to whoever started the setup either.
+        if (!s.MissingFiles.empty()) s.ExitCode = 1;
         RunWizardPage(*std::make_shared<frm08>(), false);
         if (s.ErrorCount() > 0) ShowErrorList();
         step = End;
@@ -201,6 +203,8 @@ void RunPageSequence() {
       }
       case End: break;
     }
+    // A cancelled setup is no success, as a cancelled notice is not.
+    if (step == End && r == kPageCancel && s.ExitCode == 0) s.ExitCode = 1;
   }
   CloseSharedWindows();
 }

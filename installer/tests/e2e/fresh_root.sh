@@ -2,7 +2,7 @@
 # KVSETUP as a person meets it on a new Debian machine. Runs as root inside a
 # fresh Debian root (../shared/tools/fresh-check), from the project's root:
 #
-#   installer/tests/e2e/fresh_root.sh KVSETUP_URL [OUT]
+#   installer/tests/e2e/fresh_root.sh KVSETUP_URL [OUT] [CASES]
 #
 # Before anything is installed here, a copy of this root becomes the
 # person's machine, which gets only the runtime packages the README lists.
@@ -12,12 +12,15 @@
 # fresh_root_person.py installs by keyboard, starts the installed program on
 # the demo house, uninstalls, and lists the HOME after each step (into OUT,
 # default /src/fresh-root-out, with screenshots); signals, a killed
-# uninstall, planted links (hash lists between "===== HASHES" lines) and an
-# unpack folder race by another user are tried on the way.
+# uninstall, planted links (hash lists between "===== HASHES" lines), an
+# unpack folder race by another user, a full disk and a machine without the
+# web engine's package are tried on the way. CASES (comma-separated, see
+# CASES in fresh_root_person.py) runs only some of them.
 set -euo pipefail
 
-url=${1:?usage: fresh_root.sh KVSETUP_URL [OUT]}
+url=${1:?usage: fresh_root.sh KVSETUP_URL [OUT] [CASES]}
 out=${2:-/src/fresh-root-out}
+cases=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 project=$(cd "$here/../../.." && pwd)
 person=/var/tmp/person-root
@@ -50,8 +53,9 @@ chroot "$person" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONT
   sh -c "apt-get update -q >/dev/null && apt-get install -y -q --no-install-recommends $runtime" \
   >/tmp/fresh-root-runtime.log 2>&1 || { tail -20 /tmp/fresh-root-runtime.log; exit 2; }
 # The person; "linker" plants links in a HOME of their own, "other" is
-# another user of the machine.
-for user in person linker other; do chroot "$person" useradd -m -s /bin/sh "$user"; done
+# another user of the machine, "full" has a full disk, "bare" a machine
+# without the web engine.
+for user in person linker other full bare; do chroot "$person" useradd -m -s /bin/sh "$user"; done
 
 # The X socket folder, shared before the display starts.
 mkdir -p /tmp/.X11-unix "$person/tmp/.X11-unix"
@@ -63,6 +67,9 @@ mkdir -p "$home/Downloads"
 curl -fsS -o "$home/Downloads/KVSETUP" "$url"
 chmod 755 "$home/Downloads/KVSETUP"
 chown -R --reference="$home" "$home/Downloads"
+# For those whose HOME cannot hold it.
+mkdir -p "$person/opt/kvsetup"
+cp "$home/Downloads/KVSETUP" "$person/opt/kvsetup/KVSETUP"
 
 fc-cache >/dev/null 2>&1 || true  # the player's font cache, as on a desktop that ran before
 mkdir -p "$out"
@@ -70,4 +77,4 @@ echo "person's packages: $(chroot "$person" dpkg-query -W -f '${Package}\n' | wc
 # A network namespace of its own: this root's X display names its socket in
 # the abstract namespace too, which is the machine's, where another display
 # of the same number may answer.
-unshare -n python3 "$here/fresh_root_person.py" "$person" "$out"
+unshare -n python3 "$here/fresh_root_person.py" "$person" "$out" "$cases"

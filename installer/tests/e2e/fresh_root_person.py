@@ -19,11 +19,16 @@ the person's root as the user "person":
    installed files), then again through the same link: only what the
    person made stays;
 6. the planted links of fresh_root_planted.py (user "linker"): nothing
-   outside changes.
+   outside changes;
+7. the full disk of fresh_root_full.py (user "full"), both answers to
+   "Setup beenden" by mouse;
+8. without the web engine's package (fresh_root_full.py, user "bare"):
+   the finish page names it, the program starts, the portal says so.
 
 After each step the HOME's entries are listed into OUT (home-*.txt) and
-printed; screenshots go to OUT as well.
-    fresh_root_person.py PERSON_ROOT OUT"""
+printed; screenshots go to OUT as well. CASES (comma-separated names of
+CASES below) runs only those.
+    fresh_root_person.py PERSON_ROOT OUT [CASES]"""
 import glob
 import os
 import re
@@ -37,6 +42,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "x11"))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "scripts"))
+import fresh_root_full  # noqa: E402
 import fresh_root_planted  # noqa: E402
 import kvsetup_alone  # noqa: E402
 import wm  # noqa: E402
@@ -213,6 +219,7 @@ def install(person):
         raise
     wait(process, log, "KVSETUP")
     print(f"installed through {done}")
+    fresh_root_full.no_unpack_folder(person, "an install")
 
 
 def geometry(display, window):
@@ -222,11 +229,11 @@ def geometry(display, window):
     return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
 
 
-def the_house_shown(person, window, hidden):
+def the_house_shown(person, window, hidden, shot):
     """The main window's 3D view shows more than its background, judged
     outside the rectangle `hidden` (where the question was: the screen may
     keep its picture until the view is drawn again)."""
-    bmp = person.screenshot("zimview")
+    bmp = person.screenshot(shot)
     width, height, pixel = read_bmp(bmp)
     x0, y0, w, h = geometry(person.display, window)
     hx, hy, hw, hh = hidden
@@ -235,7 +242,10 @@ def the_house_shown(person, window, hidden):
     return len(seen - {VIEW_BACK, WINDOW_BACK, (255, 255, 255)}) >= 8
 
 
-def start_program(person):
+def start_program(person, shot="zimview", then=None):
+    """The installed program on the demo house, as a double click starts it;
+    the house shown is the screenshot `shot`; `then(display, window, log)`
+    acts in the program before it is ended."""
     entries = [e for e in glob.glob(person.outside_home + "/.local/share/applications/*.desktop")
                if "%u" in open(e, encoding="utf-8").read()]
     if len(entries) != 1:
@@ -252,7 +262,7 @@ def start_program(person):
     d = person.display
     try:
         # First start: the language window; German, the preselected one, by Return.
-        d.check_dialog("the language window", "KEVOR 3D-Zimmerix")
+        d.check_dialog("the language window", "Sprache w\u00e4hlen - Select language")
         d.xdo("key", "Return")
         # The furnishing question over the main window, answered Yes by a click.
         question = d.check_dialog("the furnishing question", "Komplette Ausstattung laden", owner_name="3D-Zimmerix")
@@ -264,16 +274,18 @@ def start_program(person):
             capture_output=True).returncode != 0)
         main = d.window_named("3D-Zimmerix")
         # gio has ended by now: it only starts the program.
-        poll("the house is shown", lambda: the_house_shown(person, main, (x, y, w, h)),
+        poll("the house is shown", lambda: the_house_shown(person, main, (x, y, w, h), shot),
              timeout=TIMEOUT)
-        print("the installed program shows the demo house (zimview.png)")
+        print(f"the installed program shows the demo house ({shot}.png)")
+        if then:
+            then(d, main, log)
         d.xdo("key", "alt+F4")
         # gio ends once it started the program; the program ends on Alt+F4.
         wait(process, log, "gio open")
         poll("the program ends", lambda: not d.window_named("3D-Zimmerix"), timeout=TIMEOUT)
     except Failure:
+        person.screenshot("stuck-" + shot)
         if process.poll() is None:
-            person.screenshot("stuck")
             process.kill()
         log.seek(0)
         sys.stderr.write(log.read())
@@ -388,8 +400,47 @@ def settled(person):
             probe.wait()
 
 
+def installed_shown_uninstalled(person, before):
+    """Installed, started on the demo house, installed again over a saved
+    project and uninstalled (killed once on the way): only what the person
+    made stays in the HOME."""
+    install(person)
+    person.listing("after install")
+    start_program(person)
+    person.listing("after a start")
+    project, saved = reinstall_keeps_the_saved_project(person)
+    killed_uninstall_finished(person)
+    after = person.listing("after uninstall")
+    # The uninstall keeps the project the person changed, with its folders.
+    with open(os.path.join(person.outside_home, project), "rb") as f:
+        if f.read() != saved:
+            raise Failure("the uninstall did not keep the project the person saved")
+    parts = project.split("/")
+    made = {project} | {"/".join(parts[:i]) + "/" for i in range(1, len(parts))}
+    # The graphics driver's shader cache serves every OpenGL program.
+    driver = [e for e in after if e.startswith(".cache/mesa_shader_cache/")]
+    left = [e for e in after if e not in before and not e.startswith("Downloads") and e not in driver
+            and e not in (".cache/",) and e not in made]
+    if driver:
+        print(f"kept by the graphics driver (shared by every OpenGL program): .cache/mesa_shader_cache/, "
+              f"{len(driver)} entries")
+    if left:
+        raise Failure(f"the HOME holds more than the person made: {left}")
+    print("fresh root: installed, shown, uninstalled; the HOME holds only what the person made")
+
+
+# The cases, in the order they run; fresh_root.sh's third argument picks
+# some of them (comma-separated), e.g. "full-disk,planted-links".
+CASES = ["signals", "unpack-race", "install", "planted-links", "full-disk", "no-engine"]
+
+
 def main():
     root, out = sys.argv[1:3]
+    cases = sys.argv[3].split(",") if len(sys.argv) > 3 and sys.argv[3] else CASES
+    unknown = set(cases) - set(CASES)
+    if unknown:
+        print(f"unknown cases {sorted(unknown)}; there are {CASES}")
+        return 2
     display = wm.Display(size="1280x1024x24")
     # openbox with its messages kept, else as wm.Display starts it.
     home = tempfile.mkdtemp()
@@ -402,38 +453,27 @@ def main():
     try:
         settled(person)
         before = person.listing("before install")
-        terminated_in_the_wizard(person, before)
-        hits = fresh_root_planted.unpack_folder_race(person, Person(root, out, display, user="other"))
-        if hits:
-            raise Failure(f"the other user's program ran in rounds {hits}")
-        if person.listing("after the unpack folder race") != before:
-            raise Failure("the unpack folder race changed the HOME")
-        install(person)
-        person.listing("after install")
-        start_program(person)
-        person.listing("after a start")
-        project, saved = reinstall_keeps_the_saved_project(person)
-        killed_uninstall_finished(person)
-        after = person.listing("after uninstall")
-        # The uninstall keeps the project the person changed, with its folders.
-        with open(os.path.join(person.outside_home, project), "rb") as f:
-            if f.read() != saved:
-                raise Failure("the uninstall did not keep the project the person saved")
-        parts = project.split("/")
-        made = {project} | {"/".join(parts[:i]) + "/" for i in range(1, len(parts))}
-        # The graphics driver's shader cache serves every OpenGL program.
-        driver = [e for e in after if e.startswith(".cache/mesa_shader_cache/")]
-        left = [e for e in after if e not in before and not e.startswith("Downloads") and e not in driver
-                and e not in (".cache/",) and e not in made]
-        if driver:
-            print(f"kept by the graphics driver (shared by every OpenGL program): .cache/mesa_shader_cache/, "
-                  f"{len(driver)} entries")
-        if left:
-            raise Failure(f"the HOME holds more than the person made: {left}")
-        print("fresh root: installed, shown, uninstalled; the HOME holds only what the person made")
-        fresh_root_planted.planted_links(Person, root, out, display, person.outside_home + "/Downloads/KVSETUP",
-                                         install, uninstall)
-        print("fresh root: the planted links changed nothing outside")
+        if "signals" in cases:
+            terminated_in_the_wizard(person, before)
+        if "unpack-race" in cases:
+            hits = fresh_root_planted.unpack_folder_race(person, Person(root, out, display, user="other"))
+            if hits:
+                raise Failure(f"the other user's program ran in rounds {hits}")
+            if person.listing("after the unpack folder race") != before:
+                raise Failure("the unpack folder race changed the HOME")
+        if "install" in cases:
+            installed_shown_uninstalled(person, before)
+        if "planted-links" in cases:
+            fresh_root_planted.planted_links(Person, root, out, display, person.outside_home + "/Downloads/KVSETUP",
+                                             install, uninstall)
+            print("fresh root: the planted links changed nothing outside")
+        if "full-disk" in cases:
+            fresh_root_full.full_disk(Person, root, out, display, geometry)
+            print("fresh root: a full disk, both answers to \"Setup beenden\" by mouse")
+        # Last: it removes a package from the person's root.
+        if "no-engine" in cases:
+            fresh_root_full.without_the_engine(Person, root, out, display, start_program, geometry)
+            print("fresh root: without the engine's package the setup names it and the program starts")
         return 0
     except Failure as e:
         print(f"FAIL: {e}")

@@ -19,6 +19,7 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "x11"))
+import fresh_root_full  # noqa: E402
 import kvsetup_alone  # noqa: E402
 from wm import Failure, poll  # noqa: E402
 
@@ -112,10 +113,17 @@ class Linker:
         shutil.copytree(os.path.join(self.data, place), folder, symlinks=True)
         return folder
 
-    def setup(self, steps, what):
+    def setup(self, steps, what, shot=None):
+        """KVSETUP through `steps`; with `shot` (a caption and a file name), a
+        screenshot as that window shows. Its exit code."""
         process, log = self.person.start(["./Downloads/KVSETUP"], f"kvsetup-{what}.log")
         try:
-            kvsetup_alone.drive(self.person.display.name, process, steps=steps)
+            if shot:
+                kvsetup_alone.drive(self.person.display.name, process, steps=steps, until=shot[0])
+                self.person.screenshot(shot[1])
+                kvsetup_alone.drive(self.person.display.name, process, steps=steps, start=shot[0])
+            else:
+                kvsetup_alone.drive(self.person.display.name, process, steps=steps)
             rc = process.wait(kvsetup_alone.TIMEOUT)
         except (Failure, subprocess.TimeoutExpired) as e:
             self.person.screenshot("stuck-" + what)
@@ -123,6 +131,7 @@ class Linker:
             log.seek(0)
             raise Failure(f"KVSETUP with {what}: {e}: {log.read()}")
         print(f"KVSETUP with {what}: exit {rc}")
+        fresh_root_full.no_unpack_folder(self.person, f"KVSETUP with {what}")
         return rc
 
 
@@ -174,9 +183,9 @@ def planted_links(person_class, root, out, display, kvsetup, install, uninstall)
     before = hashes(folder)
     show_hashes(out, "the manifest's folder before a setup", "before", before)
     rc = linker.setup(TO_THE_COPY + [("Installationsprobleme", ["alt+w"], False), ("Setup abgebrochen", ["Return"], False)],
-                      "a link at the manifest's folder")
-    if rc == 0:
-        raise Failure("KVSETUP ended with 0 though nothing was installed (a link at the manifest's folder)")
+                      "a link at the manifest's folder", shot=("Setup abgebrochen", "planted-link-nothing-installed"))
+    if rc != 1:
+        raise Failure(f"KVSETUP ended with {rc}, not 1, though nothing was installed (a link at the manifest's folder)")
     made = [e for e in p.listing("after a setup with a link at the manifest's folder") if ".local/share/kevor3d" in e]
     print(f"left below the user base: {made}")
     same_outside(out, "the manifest's folder before a setup", folder, before)
@@ -255,6 +264,14 @@ def unpack_folder_race(person, other):
             elif "PKSTUB: no display" not in text:
                 raise Failure(f"round {n}: the installer program did not run: {text}")
         taken = open(ran + "/taken").read().splitlines() if os.path.exists(ran + "/taken") else []
+        # No unpack folder of the person's stays, in the TMPDIRs or where the
+        # launcher went instead.
+        mine = os.stat(person.outside_home).st_uid
+        left = [os.path.join(top, d) for top in (shared, theirs) for d in os.listdir(top)
+                if d.startswith("kvsetup-") and os.lstat(os.path.join(top, d)).st_uid == mine]
+        if left:
+            raise Failure(f"unpack folders of the person's stay: {left}")
+        fresh_root_full.no_unpack_folder(person, "the unpack folder race")
         print(f"unpack folder race: {ROUNDS} rounds (TMPDIR a world-writable folder without the sticky bit, or the "
               f"other user's), folders made there and taken by the other user: {len(taken)}, rounds in which the "
               f"other user's program ran: {len(hits)}")
