@@ -154,7 +154,10 @@ function(kv_fuzzer name)
   # tree are only read.
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${_work})
-  set(_args -runs=20000 -max_total_time=${KV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10)
+  # The limit of one input catches hangs: an input that fills a whole picture
+  # budget takes seconds under the sanitizers' counters, several times that
+  # on a machine busy with the other tests.
+  set(_args -runs=20000 -max_total_time=${KV_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=60)
   if(KV_FUZZ_MAX_LEN)
     list(APPEND _args -max_len=${KV_FUZZ_MAX_LEN})
   endif()
