@@ -1,10 +1,11 @@
 #include "platform/startup/DriverPages.h"
 
+#include <link.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,20 +23,28 @@ struct Mapping {
   size_t size = 0;
 };
 
-std::vector<Mapping> WritableFileMappings(size_t atLeast) {
-  std::vector<Mapping> found;
-  FILE* maps = std::fopen("/proc/self/maps", "re");
-  if (!maps) return found;
-  char line[512];
-  while (std::fgets(line, sizeof line, maps)) {
-    unsigned long from = 0, to = 0, inode = 0;
-    char perms[5] = "";
-    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %lu", &from, &to, perms, &inode) != 4) continue;
-    // Private ("p") and writable: the loader's copies of a library's data.
-    if (inode != 0 && perms[1] == 'w' && perms[3] == 'p' && to - from >= atLeast) found.push_back({from, to - from});
-  }
-  std::fclose(maps);
-  return found;
+// The writable segments of the loaded libraries. An object is in the
+// loader's list from its mapping on, before its relocation.
+std::vector<Mapping> WritableSegments(size_t atLeast) {
+  struct Look {
+    size_t atLeast;
+    std::vector<Mapping> found;
+  } look{atLeast, {}};
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto& look = *static_cast<Look*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_W) || ph.p_memsz < look.atLeast) continue;
+          const uintptr_t page = static_cast<uintptr_t>(::getpagesize());
+          const uintptr_t from = (info->dlpi_addr + ph.p_vaddr) & ~(page - 1);
+          const uintptr_t to = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz + page - 1) & ~(page - 1);
+          look.found.push_back({from, to - from});
+        }
+        return 0;
+      },
+      &look);
+  return look.found;
 }
 
 // Below this a library's data is a few hundred pages at most.
@@ -57,12 +66,14 @@ Watcher& TheWatcher() {
 }  // namespace
 
 MappingWatch::MappingWatch(size_t atLeast) : atLeast_(atLeast) {
-  for (const Mapping& m : WritableFileMappings(atLeast_)) known_.insert(m.from);
+  for (const Mapping& m : WritableSegments(atLeast_)) known_.insert(m.from);
 }
 
 size_t MappingWatch::MakeNewOnes() {
   size_t made = 0;
-  for (const Mapping& m : WritableFileMappings(atLeast_)) {
+  // The pages are made outside the loader's list lock, which a library
+  // being loaded takes to join the list.
+  for (const Mapping& m : WritableSegments(atLeast_)) {
     if (!known_.insert(m.from).second) continue;
     if (::madvise(reinterpret_cast<void*>(m.from), m.size, MADV_POPULATE_WRITE) == 0) made += m.size;
   }
@@ -76,8 +87,8 @@ void WatchDriverPages() {
   w.made = 0;
   w.thread = std::thread([&w, watch = MappingWatch(kLarge)]() mutable {
     // The loader maps the driver's libraries within milliseconds and then
-    // relocates them one by one; a look every half millisecond finds the
-    // large one before its turn comes.
+    // relocates them one by one; a look every 200 us (a walk of the
+    // loader's list, no system call) finds the large one before its turn.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::unique_lock lock(w.mutex);
     while (!w.loaded && std::chrono::steady_clock::now() < end) {
@@ -85,7 +96,7 @@ void WatchDriverPages() {
       const size_t made = watch.MakeNewOnes();
       lock.lock();
       w.made += made;
-      w.changed.wait_for(lock, std::chrono::microseconds(500), [&] { return w.loaded; });
+      w.changed.wait_for(lock, std::chrono::microseconds(200), [&] { return w.loaded; });
     }
   });
 }

@@ -15,13 +15,13 @@
 
 namespace startup {
 
-// Writable private mappings of files, at least a given size, that appear
+// Writable segments of loaded libraries, at least a given size, that appear
 // after the watch was made.
 class MappingWatch {
  public:
   explicit MappingWatch(size_t atLeast);
-  // One look at the process's mappings: the pages of each new one are made
-  // (once per mapping). Returns the bytes made.
+  // One look at the loaded libraries: the pages of each new segment are
+  // made (once per segment). Returns the bytes made.
   size_t MakeNewOnes();
 
  private:
