@@ -89,14 +89,23 @@ bool Wanted(Preparation& state) {
   return state.wanted;
 }
 
-void Prepare(Preparation& state) {
+void Prepare(Preparation& state, const PreparationHooks& hooks) {
   if (EglContext::HardwarePresent()) return;
-  auto renderer = GlRenderer::Create(EglContext::OpenSoftware(), 16, 16);
+  const auto step = [&](const char* name) {
+    if (hooks.step) hooks.step(name);
+  };
+  if (hooks.loadingDriver) hooks.loadingDriver();
+  auto context = EglContext::OpenSoftware();
+  if (hooks.driverLoaded) hooks.driverLoaded();
+  if (!context) return;
+  step("driver");
+  auto renderer = GlRenderer::Create(std::move(context), 16, 16);
   if (!renderer) return;
   DrawSample(*renderer, false);
   // The blended faces' variant only while nobody waits: a house without
   // them needs none, and one with them makes it as soon in its first frame.
   if (!Wanted(state)) DrawSample(*renderer, true);
+  step("compiled");
   // Waits for the size the first device will have (the framebuffer is made
   // here, not on the thread that takes it) until the renderer is wanted.
   std::unique_lock lock(state.mutex);
@@ -113,6 +122,8 @@ void Prepare(Preparation& state) {
   }
   renderer->Release();
   state.renderer = std::move(renderer);
+  lock.unlock();
+  step("prepared");
 }
 
 // What the preparation made, once it ended.
@@ -132,14 +143,14 @@ std::unique_ptr<GlRenderer> Finished() {
 
 }  // namespace
 
-void PrepareSoftwareRenderer(void (*first)()) {
+void PrepareSoftwareRenderer(const PreparationHooks& hooks) {
   Preparation& state = State();
   std::lock_guard lock(state.mutex);
   if (state.started) return;
   state.started = true;
-  state.thread = std::thread([&state, first] {
-    if (first) first();
-    Prepare(state);
+  state.thread = std::thread([&state, hooks] {
+    if (hooks.first) hooks.first();
+    Prepare(state, hooks);
   });
 }
 

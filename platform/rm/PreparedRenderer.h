@@ -10,10 +10,22 @@
 
 namespace rm {
 
+// What the caller adds to the preparation, each run on its thread.
+struct PreparationHooks {
+  void (*first)() = nullptr;          // before anything else
+  void (*loadingDriver)() = nullptr;  // just before the software driver is loaded
+  void (*driverLoaded)() = nullptr;   // once it is loaded and its context made, or that failed
+  // At the end of each step: "driver" (loaded, context made), "compiled"
+  // (the sample drawn: the shaders compiled or read from the driver's
+  // cache) and "prepared" (the framebuffer made, ready to be taken).
+  void (*step)(const char* name) = nullptr;
+};
+
 // Starts the preparation (once per process, until reset). Nothing is
 // prepared on a machine with a hardware device, where the person may choose
-// that one. `first` runs on the preparation's thread before anything else.
-void PrepareSoftwareRenderer(void (*first)() = nullptr);
+// that one.
+void PrepareSoftwareRenderer(const PreparationHooks& hooks);
+inline void PrepareSoftwareRenderer(void (*first)() = nullptr) { PrepareSoftwareRenderer(PreparationHooks{first}); }
 // The size the first device will most likely have: the preparation makes
 // its framebuffer that size (again at each later call), so that the thread
 // that takes the renderer finds it made. Once ready, the preparation waits

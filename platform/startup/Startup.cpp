@@ -11,8 +11,10 @@
 
 #include "platform/gdi/PixelMemory.h"
 #include "platform/present/Backend.h"
+#include "platform/present/StartupTrace.h"
 #include "platform/rm/PreparedRenderer.h"
 #include "platform/shell/Process.h"
+#include "platform/startup/DriverPages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/System.h"
 
@@ -99,7 +101,12 @@ void StartPreparation() {
   Done& done = State();
   if (done.preparation) return;
   done.preparation = true;
-  rm::PrepareSoftwareRenderer(&GiveHeapRoom);
+  rm::PreparationHooks hooks;
+  hooks.first = &GiveHeapRoom;
+  hooks.loadingDriver = &WatchDriverPages;
+  hooks.driverLoaded = &DriverPagesLoaded;
+  hooks.step = [](const char* name) { present::StartupTrace(name); };
+  rm::PrepareSoftwareRenderer(hooks);
 }
 
 }  // namespace
@@ -144,6 +151,7 @@ void BackendStarted(bool showsWindows) {
 void End() {
   Done& done = State();
   if (done.preparation) rm::DropPreparedRenderer();
+  done.driverPagesMade += EndDriverPages();
   if (done.pixelThread) gdi::PixelReserve::Stop();
   present::OnPicturesNotShared(nullptr);
 }

@@ -36,6 +36,12 @@
 //   hardware device is present. The software driver it loads starts
 //   threads of its own (Mesa's rasteriser, one a core), which stay while
 //   the process runs, as they would at the first 3D view.
+//   Its steps' ends are milestones of the start trace ("driver", "compiled",
+//   "prepared"; see rm::PreparationHooks).
+//   While it loads the driver, a watcher thread makes the copy-on-write
+//   pages of the large library the driver brings (the copies the loader's
+//   relocation would fault in one by one; see DriverPages.h); it ends when
+//   the driver is loaded.
 //   On that thread, before the driver loads, the heap is given room:
 //   - a block of 26 MB is allocated and freed, which raises the C library's
 //     threshold for blocks mapped apart to 26 MB and its trim threshold to
@@ -60,6 +66,7 @@
 // Wayland), the shareable block is unmapped as soon as it says so.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -88,6 +95,7 @@ struct Done {
   bool pixelThread = false;    // the pixel reserve's thread started
   bool preparation = false;    // the renderer's preparation started
   int blocksOrdered = 0;       // pixel blocks ordered after the backend started
+  size_t driverPagesMade = 0;  // bytes of the driver's data made ahead (known after End)
 };
 
 // Call first in main, while the process has one thread. `loadAhead` loads

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/rm/Direct3DRM.h"
@@ -177,6 +178,24 @@ TEST_F(PreparedRenderer, DrawsOnTheTakingThreadAtTheAskedSizeOnce) {
   EXPECT_EQ(frame[15 * 40 + 20] & 0xFFFFFFu, 0x00FF00u);
   EXPECT_FALSE(TakePreparedRenderer(40, 30));
   EXPECT_EQ(firstRan, 1);
+}
+
+// The caller's hooks run on the preparation's thread around the driver's
+// load and at the end of each step, in order, each once.
+TEST_F(PreparedRenderer, HooksRunAroundTheDriversLoadAndAtEachStepsEnd) {
+  static std::vector<std::string>* seen = nullptr;
+  std::vector<std::string> log;
+  seen = &log;
+  PreparationHooks hooks;
+  hooks.first = [] { seen->push_back("first"); };
+  hooks.loadingDriver = [] { seen->push_back("loading driver"); };
+  hooks.driverLoaded = [] { seen->push_back("driver loaded"); };
+  hooks.step = [](const char* name) { seen->push_back(name); };
+  PrepareSoftwareRenderer(hooks);
+  PreferPreparedSize(24, 12);
+  ASSERT_TRUE(TakePreparedRenderer(24, 12));
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "loading driver", "driver loaded", "driver", "compiled",
+                                           "prepared"}));
 }
 
 // Without Mesa's software EGL device the software renderer comes from its
