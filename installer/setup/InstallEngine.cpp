@@ -445,14 +445,20 @@ class Engine {
 
   // The w-th entry's member as the new file `leaf` in `dir`: from the
   // read-ahead where it has it, else streamed from the archive here.
-  bool extract(const SetupFileEntry& e, size_t w, int dir, const std::string& leaf, const timespec* times) {
+  // `record` gets the file's size, time and checksum as written.
+  bool extract(const SetupFileEntry& e, size_t w, int dir, const std::string& leaf, const timespec* times,
+               InstalledFile& record) {
     const mode_t mode = InstalledMode(e.name);
+    record.size = e.size;
     if (ahead_ && w < aheadOf_.size() && aheadOf_[w] != kNotAhead) {
       const MemberReadAhead::Member m = ahead_->Take(aheadOf_[w]);
-      if (m.state == MemberReadAhead::Member::State::Content) return WriteMemberAt(m.content, dir, leaf, mode, times);
+      if (m.state == MemberReadAhead::Member::State::Content) {
+        record.checksum = m.checksum;
+        return WriteMemberAt(m.content, dir, leaf, mode, times, &record.writeTime);
+      }
       if (m.state == MemberReadAhead::Member::State::Failed) return false;
     }
-    return ExtractMemberAt(*archive_, e, dir, leaf, mode, times);
+    return ExtractMemberAt(*archive_, e, dir, leaf, mode, times, &record.writeTime, &record.checksum);
   }
 
   bool copyFiles() {
@@ -537,10 +543,12 @@ class Engine {
       // Last-access and last-write time (this file system keeps no creation time).
       const timespec times[2] = {FromFileTime(e.accessTime), FromFileTime(e.writeTime)};
       errno = 0;
-      if (archive_ && extract(e, w, dir, leaf, times)) {
+      // Recorded from the bytes as they were written: no read back.
+      InstalledFile record{target};
+      if (archive_ && extract(e, w, dir, leaf, times, record)) {
         place.root->cursor->Added(leaf);
         length = e.size;
-        if (auto r = RecordFile(dir, leaf, target)) PutRecord(s_.Installed, std::move(*r));
+        PutRecord(s_.Installed, std::move(record));
       } else {
         error = errno;
       }

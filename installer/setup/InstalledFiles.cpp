@@ -31,14 +31,12 @@ std::optional<Content> Read(int dir, const std::string& leaf) {
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     Content c;
     c.writeTime = st.st_mtim.tv_sec;
-    uLong crc = ::crc32(0L, Z_NULL, 0);
     char buf[1 << 16];
     ssize_t n = 0;
     while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-      crc = ::crc32(crc, reinterpret_cast<const Bytef*>(buf), static_cast<uInt>(n));
+      c.checksum = ContentChecksum(std::string_view(buf, static_cast<size_t>(n)), c.checksum);
       c.size += n;
     }
-    c.checksum = static_cast<uint32_t>(crc);
     if (n == 0) out = c;
   }
   ::close(fd);
@@ -90,9 +88,12 @@ bool PlacedAsRecorded(const InstalledFile& record) {
 }
 
 InstalledFile RecordBytes(std::string target, std::string_view bytes) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  return InstalledFile{std::move(target), static_cast<int64_t>(bytes.size()), 0, static_cast<uint32_t>(crc)};
+  return InstalledFile{std::move(target), static_cast<int64_t>(bytes.size()), 0, ContentChecksum(bytes)};
+}
+
+uint32_t ContentChecksum(std::string_view bytes, uint32_t before) {
+  // CRC-32 as zlib computes it; its value for no bytes is 0.
+  return static_cast<uint32_t>(::crc32_z(before, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 const InstalledFile* InstalledFiles::Find(std::string_view target) const {

@@ -63,6 +63,9 @@ std::optional<InstalledFile> RecordPlacedFile(const std::string& target);
 bool PlacedAsRecorded(const InstalledFile& record);
 // The record of bytes the installer carries, as they would be written to `target`.
 InstalledFile RecordBytes(std::string target, std::string_view bytes);
+// The checksum a record carries of content that continues, after the bytes
+// `before` stands for (0 for none), with `bytes`.
+uint32_t ContentChecksum(std::string_view bytes, uint32_t before = 0);
 
 // The record of `target` (names compared without regard to case), or null.
 const InstalledFile* FindRecord(const InstalledFiles& records, std::string_view target);
