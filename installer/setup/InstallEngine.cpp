@@ -252,6 +252,7 @@ bool TooLong(size_t folderLength, const std::string& name) {
 // The folder of a macro, made once, and a cursor beneath it.
 struct MacroFolder {
   std::string text;  // Windows-style, as the messages and registry rows show it
+  std::filesystem::path mapped;  // winfs::ToLinux(text), which its sub-folders are checked against
   std::filesystem::path linux;
   std::vector<std::string> prefix;  // from the cursor's root down to the folder
   std::unique_ptr<winfs::FolderCursor> cursor;
@@ -306,6 +307,7 @@ class Engine {
     temp_ = NewTempFileName();
     archive_ = ArchiveFile::Open(winfs::Resolve(s_.ArchivePath));
     SortEntries(sorted_, 0, static_cast<int64_t>(sorted_.size()) - 1);
+    s_.Installed.Reserve(s_.Installed.size() + sorted_.size() + s_.Previous.size());
     startReadAhead();
     if (!copyFiles() || !registerFiles()) return;  // aborted at once
     ahead_.reset();
@@ -323,6 +325,10 @@ class Engine {
  private:
   void buildList() {
     const int32_t count = p_.componentCount;
+    size_t most = 0;
+    for (const SetupComponent& comp : p_.components) most += comp.files.size();
+    sorted_.reserve(most);
+    refs_.reserve(most);
     for (int32_t c = 1; c <= count && static_cast<size_t>(c) <= p_.components.size(); ++c) {
       const SetupComponent& comp = p_.components[c - 1];
       page_.SetItem("Bearbeite Komponente:" + std::string(kCrLf) + comp.name);
@@ -377,6 +383,7 @@ class Engine {
     MacroFolder& f = macros_[m];
     if (f.cursor) return f;
     f.text = MacroFolderPath(m, s_.InstallDir);
+    f.mapped = winfs::ToLinux(f.text);
     // On the program's own drives every folder from the drive's down is made
     // and opened beneath its parent without following links (a link planted
     // at "C:\KEVOR" stops the install there); a Linux folder is the person's
@@ -412,7 +419,7 @@ class Engine {
     place_.subFolder = e.subFolder;
     place_.root = &macroFolder(e.dirMacro);
     place_.appData = text::UCase(e.dirMacro) == "$APPDATA";
-    place_.parts = FolderPartsBelow(place_.root->text, e.subFolder);
+    place_.parts = FolderPartsBelowLinux(place_.root->mapped, e.subFolder);
     if (!place_.parts) return place_;
     place_.folder = JoinFolder(place_.root->text, *place_.parts);
     place_.linuxLength = place_.root->linux.native().size();
@@ -579,17 +586,18 @@ class Engine {
       }
     }
 
-    std::string linkName = text::Trim(e.linkName);
-    if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
-    if (e.groupLink == 1 && s_.CreateGroupLinks == 1)
-      CreateLinkFile(target, linkName, kLinkGroup, comp.description, "", "");
-    if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1 &&
-        !CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", ""))
-      s_.NoDesktopLink = true;
-    if (e.quickLaunchLink == 1 && s_.CreateQuickLaunchLinks == 1)
-      CreateLinkFile(target, linkName, kLinkQuickLaunch, comp.description, "", "");
-    if (e.groupLink || e.desktopLink || e.quickLaunchLink)
+    if (e.groupLink || e.desktopLink || e.quickLaunchLink) {
+      std::string linkName = text::Trim(e.linkName);
+      if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
+      if (e.groupLink == 1 && s_.CreateGroupLinks == 1)
+        CreateLinkFile(target, linkName, kLinkGroup, comp.description, "", "");
+      if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1 &&
+          !CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", ""))
+        s_.NoDesktopLink = true;
+      if (e.quickLaunchLink == 1 && s_.CreateQuickLaunchLinks == 1)
+        CreateLinkFile(target, linkName, kLinkQuickLaunch, comp.description, "", "");
       comment_ += (comment_.empty() ? "" : kCrLf) + comp.description;
+    }
 
     if (e.register_ == 1) registrations_.push_back(target);
 

@@ -36,6 +36,12 @@ class InstalledFiles {
   // lists them); Find keeps finding the first.
   void Add(InstalledFile record);
 
+  // Room for `count` records in all, so that adding them moves none.
+  void Reserve(size_t count) {
+    list_.reserve(count);
+    index_.reserve(count);
+  }
+
   size_t size() const { return list_.size(); }
   bool empty() const { return list_.empty(); }
   void clear() {

@@ -44,8 +44,8 @@ bool SizeArrays(std::span<const uint8_t> dir, const DirectoryChunkHeader& h, Set
   work += need;
 
   p.components.assign(n, SetupComponent{});
-  for (uint64_t i = 0; i < n; ++i)
-    p.components[i].files.assign(static_cast<size_t>(std::max(fileCounts[i], 1)), SetupFileEntry{});
+  // Made in place: a copy of an empty entry for each of many files costs as much as the reading.
+  for (uint64_t i = 0; i < n; ++i) p.components[i].files.resize(static_cast<size_t>(std::max(fileCounts[i], 1)));
   p.picture.assign(pictureBytes, 0);
   return true;
 }

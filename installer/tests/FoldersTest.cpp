@@ -12,6 +12,7 @@
 #include "installer/tests/SampleArchive.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
 
 namespace {
 
@@ -144,7 +145,12 @@ TEST_F(InstallerFolders, SubFoldersAreComposedBelowTheirRoot) {
       {"/etc", std::nullopt},
       {"a\tb", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(FolderBelow("C:\\KEVOR", c.sub), c.folder) << c.sub;
+  const std::filesystem::path mapped = winfs::ToLinux("C:\\KEVOR");
+  for (const auto& c : cases) {
+    EXPECT_EQ(FolderBelow("C:\\KEVOR", c.sub), c.folder) << c.sub;
+    // The install engine's form, with the root mapped once: the same parts.
+    EXPECT_EQ(FolderPartsBelowLinux(mapped, c.sub), FolderPartsBelow("C:\\KEVOR", c.sub)) << c.sub;
+  }
 }
 
 }  // namespace
