@@ -13,6 +13,7 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
+#include "platform/text/Strings.h"
 
 namespace {
 
@@ -85,6 +86,42 @@ TEST_F(InstallerFolders, RuntimeLibraryIsWrittenOnlyWhenMissingAndCarriedInside)
     const std::string after = Content(installed);
     if (c.expected == 0) EXPECT_EQ(after, "<missing>");
     else EXPECT_EQ(after.front(), c.expected);
+  }
+}
+
+// Records are found by their name without regard to case, in the order they
+// came, across the index's growth; Put replaces in place, Add keeps the
+// first one found (as a manifest lists them).
+TEST(InstallRecords, FoundByNameWithoutRegardToCaseInTheirOrder) {
+  const auto name = [](size_t i) {
+    return "C:\\KEVOR\\Ordner " + std::to_string(i % 7) + "\\Datei\xC3\xA4" + std::to_string(i);
+  };
+  for (const bool reserved : {false, true}) {
+    InstalledFiles records;
+    if (reserved) records.Reserve(100);
+    constexpr size_t kMany = 1000;  // past every size the index starts at
+    for (size_t i = 0; i < kMany; ++i) PutRecord(records, {name(i), static_cast<int64_t>(i), 0, 1});
+    ASSERT_EQ(records.size(), kMany);
+    for (size_t i = 0; i < kMany; ++i) {
+      const InstalledFile* r = FindRecord(records, text::UCase(name(i)));
+      ASSERT_TRUE(r) << i;
+      EXPECT_EQ(r->size, static_cast<int64_t>(i));
+      EXPECT_EQ(records[i].target, name(i));
+    }
+    EXPECT_FALSE(FindRecord(records, name(kMany)));
+    EXPECT_FALSE(FindRecord(records, "C:\\KEVOR"));
+
+    PutRecord(records, {text::LCase(name(5)), 99, 0, 2});  // replaces record 5 where it stands
+    records.Add({text::UCase(name(6)), 77, 0, 3});         // listed twice; the first is found
+    ASSERT_EQ(records.size(), kMany + 1);
+    EXPECT_EQ(records[5].size, 99);
+    EXPECT_EQ(FindRecord(records, name(5))->checksum, 2u);
+    EXPECT_EQ(FindRecord(records, name(6))->size, 6);
+    EXPECT_EQ(records[kMany].size, 77);
+    records.clear();
+    EXPECT_FALSE(FindRecord(records, name(1)));
+    PutRecord(records, {name(1), 1, 0, 1});
+    EXPECT_EQ(records.size(), 1u);
   }
 }
 
