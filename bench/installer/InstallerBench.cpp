@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,9 +73,11 @@ int InstallOnce(const std::string& archivePath) {
   return 0;
 }
 
-// Runs a program to its end; the wall time in milliseconds, or -1.
+// Runs a program to its end; the wall time in milliseconds, or -1. `cpu`:
+// its processor time (user + system, with its threads and the children it
+// waited for, as tar's gzip) in milliseconds.
 double Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
-           std::string* output = nullptr, bool quiet = false) {
+           std::string* output = nullptr, bool quiet = false, double* cpu = nullptr) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -105,7 +108,10 @@ double Run(const std::vector<std::string>& argv, const std::vector<std::string>&
     close(pipefd[0]);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  const auto millis = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  if (cpu) *cpu = millis(usage.ru_utime) + millis(usage.ru_stime);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
@@ -208,25 +214,33 @@ double RunCase(const Case& c, const std::string& self, const stdfs::path& work, 
               c.archive.c_str(), files, static_cast<unsigned long long>(bytes),
               static_cast<unsigned long long>(stdfs::file_size(tarball)));
 
-  std::vector<double> ours, tars;
+  std::vector<double> ours, tars, oursCpu, tarsCpu;
   for (int r = 1; r <= rounds; ++r) {
     const std::string a = FreshFolder(work, "ours"), b = FreshFolder(work, "tar");
     std::string said;
-    const double wall = Run({self, "--install", c.archive, a}, {"KV_USER_BASE=" + a}, &said);
+    double cpu = 0, tarCpu = 0;
+    const double wall = Run({self, "--install", c.archive, a}, {"KV_USER_BASE=" + a}, &said, false, &cpu);
     double inside = 0, pauses = 0;
     if (std::sscanf(said.c_str(), "%lf %lf", &inside, &pauses) != 2) return -1;
-    const double t = Run({"tar", "-xzf", tarball, "-C", b});
+    const double t = Run({"tar", "-xzf", tarball, "-C", b}, {}, nullptr, false, &tarCpu);
     if (wall < 0 || t < 0) return -1;
     ours.push_back(wall);
     tars.push_back(t);
-    std::printf("%s round %d: install process %.1f ms (%.1f ms from the archive's open), tar -xzf process %.1f ms; "
-                "not counted: the engine's pauses %.0f ms and the wizard's splash (2 x 1 s)\n",
-                c.name.c_str(), r, wall, inside, t, pauses);
+    oursCpu.push_back(cpu);
+    tarsCpu.push_back(tarCpu);
+    std::printf("%s round %d: install process %.1f ms (%.1f ms from the archive's open; processor %.1f ms), "
+                "tar -xzf process %.1f ms (processor %.1f ms); not counted: the engine's pauses %.0f ms and the "
+                "wizard's splash (2 x 1 s)\n",
+                c.name.c_str(), r, wall, inside, cpu, t, tarCpu, pauses);
     stdfs::remove_all(a);
     stdfs::remove_all(b);
   }
   const double mo = Median(ours), mt = Median(tars);
-  std::printf("%s median: install %.1f ms, tar -xzf %.1f ms, ratio %.2f\n", c.name.c_str(), mo, mt, mo / mt);
+  const double bo = *std::min_element(ours.begin(), ours.end()), bt = *std::min_element(tars.begin(), tars.end());
+  const double co = Median(oursCpu), ct = Median(tarsCpu);
+  std::printf("%s median: install %.1f ms, tar -xzf %.1f ms, ratio %.2f; best: %.1f ms, %.1f ms, ratio %.2f; "
+              "processor time (median): %.1f ms, %.1f ms, ratio %.2f\n",
+              c.name.c_str(), mo, mt, mo / mt, bo, bt, bo / bt, co, ct, co / ct);
   stdfs::remove_all(reference);
   stdfs::remove(tarball);
   return mo / mt;

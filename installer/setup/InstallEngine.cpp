@@ -252,6 +252,7 @@ bool TooLong(size_t folderLength, const std::string& name) {
 // The folder of a macro, made once, and a cursor beneath it.
 struct MacroFolder {
   std::string text;  // Windows-style, as the messages and registry rows show it
+  std::filesystem::path mapped;  // winfs::ToLinux(text), which its sub-folders are checked against
   std::filesystem::path linux;
   std::vector<std::string> prefix;  // from the cursor's root down to the folder
   std::unique_ptr<winfs::FolderCursor> cursor;
@@ -306,6 +307,7 @@ class Engine {
     temp_ = NewTempFileName();
     archive_ = ArchiveFile::Open(winfs::Resolve(s_.ArchivePath));
     SortEntries(sorted_, 0, static_cast<int64_t>(sorted_.size()) - 1);
+    s_.Installed.Reserve(s_.Installed.size() + sorted_.size() + s_.Previous.size());
     startReadAhead();
     if (!copyFiles() || !registerFiles()) return;  // aborted at once
     ahead_.reset();
@@ -323,6 +325,10 @@ class Engine {
  private:
   void buildList() {
     const int32_t count = p_.componentCount;
+    size_t most = 0;
+    for (const SetupComponent& comp : p_.components) most += comp.files.size();
+    sorted_.reserve(most);
+    refs_.reserve(most);
     for (int32_t c = 1; c <= count && static_cast<size_t>(c) <= p_.components.size(); ++c) {
       const SetupComponent& comp = p_.components[c - 1];
       page_.SetItem("Bearbeite Komponente:" + std::string(kCrLf) + comp.name);
@@ -377,6 +383,7 @@ class Engine {
     MacroFolder& f = macros_[m];
     if (f.cursor) return f;
     f.text = MacroFolderPath(m, s_.InstallDir);
+    f.mapped = winfs::ToLinux(f.text);
     // On the program's own drives every folder from the drive's down is made
     // and opened beneath its parent without following links (a link planted
     // at "C:\KEVOR" stops the install there); a Linux folder is the person's
@@ -412,7 +419,7 @@ class Engine {
     place_.subFolder = e.subFolder;
     place_.root = &macroFolder(e.dirMacro);
     place_.appData = text::UCase(e.dirMacro) == "$APPDATA";
-    place_.parts = FolderPartsBelow(place_.root->text, e.subFolder);
+    place_.parts = FolderPartsBelowLinux(place_.root->mapped, e.subFolder);
     if (!place_.parts) return place_;
     place_.folder = JoinFolder(place_.root->text, *place_.parts);
     place_.linuxLength = place_.root->linux.native().size();
@@ -445,14 +452,20 @@ class Engine {
 
   // The w-th entry's member as the new file `leaf` in `dir`: from the
   // read-ahead where it has it, else streamed from the archive here.
-  bool extract(const SetupFileEntry& e, size_t w, int dir, const std::string& leaf, const timespec* times) {
+  // `record` gets the file's size, time and checksum as written.
+  bool extract(const SetupFileEntry& e, size_t w, int dir, const std::string& leaf, const timespec* times,
+               InstalledFile& record) {
     const mode_t mode = InstalledMode(e.name);
+    record.size = e.size;
     if (ahead_ && w < aheadOf_.size() && aheadOf_[w] != kNotAhead) {
       const MemberReadAhead::Member m = ahead_->Take(aheadOf_[w]);
-      if (m.state == MemberReadAhead::Member::State::Content) return WriteMemberAt(m.content, dir, leaf, mode, times);
+      if (m.state == MemberReadAhead::Member::State::Content) {
+        record.checksum = m.checksum;
+        return WriteMemberAt(m.content, dir, leaf, mode, times, &record.writeTime);
+      }
       if (m.state == MemberReadAhead::Member::State::Failed) return false;
     }
-    return ExtractMemberAt(*archive_, e, dir, leaf, mode, times);
+    return ExtractMemberAt(*archive_, e, dir, leaf, mode, times, &record.writeTime, &record.checksum);
   }
 
   bool copyFiles() {
@@ -537,10 +550,12 @@ class Engine {
       // Last-access and last-write time (this file system keeps no creation time).
       const timespec times[2] = {FromFileTime(e.accessTime), FromFileTime(e.writeTime)};
       errno = 0;
-      if (archive_ && extract(e, w, dir, leaf, times)) {
+      // Recorded from the bytes as they were written: no read back.
+      InstalledFile record{target};
+      if (archive_ && extract(e, w, dir, leaf, times, record)) {
         place.root->cursor->Added(leaf);
         length = e.size;
-        if (auto r = RecordFile(dir, leaf, target)) PutRecord(s_.Installed, std::move(*r));
+        PutRecord(s_.Installed, std::move(record));
       } else {
         error = errno;
       }
@@ -571,17 +586,18 @@ class Engine {
       }
     }
 
-    std::string linkName = text::Trim(e.linkName);
-    if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
-    if (e.groupLink == 1 && s_.CreateGroupLinks == 1)
-      CreateLinkFile(target, linkName, kLinkGroup, comp.description, "", "");
-    if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1 &&
-        !CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", ""))
-      s_.NoDesktopLink = true;
-    if (e.quickLaunchLink == 1 && s_.CreateQuickLaunchLinks == 1)
-      CreateLinkFile(target, linkName, kLinkQuickLaunch, comp.description, "", "");
-    if (e.groupLink || e.desktopLink || e.quickLaunchLink)
+    if (e.groupLink || e.desktopLink || e.quickLaunchLink) {
+      std::string linkName = text::Trim(e.linkName);
+      if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
+      if (e.groupLink == 1 && s_.CreateGroupLinks == 1)
+        CreateLinkFile(target, linkName, kLinkGroup, comp.description, "", "");
+      if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1 &&
+          !CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", ""))
+        s_.NoDesktopLink = true;
+      if (e.quickLaunchLink == 1 && s_.CreateQuickLaunchLinks == 1)
+        CreateLinkFile(target, linkName, kLinkQuickLaunch, comp.description, "", "");
       comment_ += (comment_.empty() ? "" : kCrLf) + comp.description;
+    }
 
     if (e.register_ == 1) registrations_.push_back(target);
 

@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 
 #include "platform/fs/Beneath.h"
 #include "platform/text/Strings.h"
@@ -31,14 +33,12 @@ std::optional<Content> Read(int dir, const std::string& leaf) {
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     Content c;
     c.writeTime = st.st_mtim.tv_sec;
-    uLong crc = ::crc32(0L, Z_NULL, 0);
     char buf[1 << 16];
     ssize_t n = 0;
     while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-      crc = ::crc32(crc, reinterpret_cast<const Bytef*>(buf), static_cast<uInt>(n));
+      c.checksum = ContentChecksum(std::string_view(buf, static_cast<size_t>(n)), c.checksum);
       c.size += n;
     }
-    c.checksum = static_cast<uint32_t>(crc);
     if (n == 0) out = c;
   }
   ::close(fd);
@@ -90,25 +90,81 @@ bool PlacedAsRecorded(const InstalledFile& record) {
 }
 
 InstalledFile RecordBytes(std::string target, std::string_view bytes) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  return InstalledFile{std::move(target), static_cast<int64_t>(bytes.size()), 0, static_cast<uint32_t>(crc)};
+  return InstalledFile{std::move(target), static_cast<int64_t>(bytes.size()), 0, ContentChecksum(bytes)};
+}
+
+uint32_t ContentChecksum(std::string_view bytes, uint32_t before) {
+  // CRC-32 as zlib computes it; its value for no bytes is 0.
+  return static_cast<uint32_t>(::crc32_z(before, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+namespace {
+uint64_t HashOf(std::string_view folded) { return std::hash<std::string_view>{}(folded); }
+}  // namespace
+
+size_t InstalledFiles::slotOf(std::string_view folded, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.place == 0) return at;
+    if (slot.hash == hash && text::UCase(list_[slot.place - 1].target) == folded) return at;
+  }
+}
+
+void InstalledFiles::rebuild(size_t slots) {
+  std::vector<Slot> old(slots);
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.place == 0) continue;
+    size_t at = slot.hash & mask;
+    while (slots_[at].place != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+void InstalledFiles::index(uint64_t hash) {
+  if (2 * (indexed_ + 1) > slots_.size()) rebuild(std::max<size_t>(16, 2 * slots_.size()));
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash & mask;
+  while (slots_[at].place != 0) at = (at + 1) & mask;
+  slots_[at] = Slot{hash, list_.size()};
+  ++indexed_;
+}
+
+void InstalledFiles::Reserve(size_t count) {
+  list_.reserve(count);
+  size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  if (slots > slots_.size()) rebuild(slots);
 }
 
 const InstalledFile* InstalledFiles::Find(std::string_view target) const {
-  const auto it = index_.find(text::UCase(target));
-  return it == index_.end() ? nullptr : &list_[it->second];
+  if (slots_.empty()) return nullptr;
+  const std::string folded = text::UCase(target);
+  const Slot& slot = slots_[slotOf(folded, HashOf(folded))];
+  return slot.place == 0 ? nullptr : &list_[slot.place - 1];
 }
 
 void InstalledFiles::Put(InstalledFile record) {
-  const auto [it, added] = index_.try_emplace(text::UCase(record.target), list_.size());
-  if (added) list_.push_back(std::move(record));
-  else list_[it->second] = std::move(record);
+  const std::string folded = text::UCase(record.target);
+  const uint64_t hash = HashOf(folded);
+  if (!slots_.empty()) {
+    if (const Slot& slot = slots_[slotOf(folded, hash)]; slot.place != 0) {
+      list_[slot.place - 1] = std::move(record);
+      return;
+    }
+  }
+  list_.push_back(std::move(record));
+  index(hash);
 }
 
 void InstalledFiles::Add(InstalledFile record) {
-  index_.try_emplace(text::UCase(record.target), list_.size());
+  const std::string folded = text::UCase(record.target);
+  const uint64_t hash = HashOf(folded);
+  const bool known = !slots_.empty() && slots_[slotOf(folded, hash)].place != 0;
   list_.push_back(std::move(record));
+  if (!known) index(hash);
 }
 
 const InstalledFile* FindRecord(const InstalledFiles& records, std::string_view target) {

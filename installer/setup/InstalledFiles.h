@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace pkstub {
@@ -21,7 +20,8 @@ struct InstalledFile {
 
 // The records in the order they were added (the manifest's order), found by
 // their name without regard to case through an index of the folded names, so
-// that an install of many files stays linear.
+// that an install of many files stays linear. The index is one flat table of
+// places and hashes (open addressing): a record costs it no allocation.
 class InstalledFiles {
  public:
   InstalledFiles() = default;
@@ -36,19 +36,34 @@ class InstalledFiles {
   // lists them); Find keeps finding the first.
   void Add(InstalledFile record);
 
+  // Room for `count` records in all, so that adding them moves none.
+  void Reserve(size_t count);
+
   size_t size() const { return list_.size(); }
   bool empty() const { return list_.empty(); }
   void clear() {
     list_.clear();
-    index_.clear();
+    slots_.clear();
+    indexed_ = 0;
   }
   const InstalledFile& operator[](size_t i) const { return list_[i]; }
   std::vector<InstalledFile>::const_iterator begin() const { return list_.begin(); }
   std::vector<InstalledFile>::const_iterator end() const { return list_.end(); }
 
  private:
+  struct Slot {
+    uint64_t hash = 0;  // of the folded name
+    size_t place = 0;   // in list_, from 1; 0: empty
+  };
+  // The slot of a folded name: its record's, or the empty one it would take.
+  size_t slotOf(std::string_view folded, uint64_t hash) const;
+  // Indexes list_'s last record, whose name has no record yet.
+  void index(uint64_t hash);
+  void rebuild(size_t slots);
+
   std::vector<InstalledFile> list_;
-  std::unordered_map<std::string, size_t> index_;  // folded name -> place in list_
+  std::vector<Slot> slots_;  // a power of two of them, at most half in use
+  size_t indexed_ = 0;
 };
 
 // The record of the regular file `leaf` in the folder `dir` (read whole);
@@ -63,6 +78,9 @@ std::optional<InstalledFile> RecordPlacedFile(const std::string& target);
 bool PlacedAsRecorded(const InstalledFile& record);
 // The record of bytes the installer carries, as they would be written to `target`.
 InstalledFile RecordBytes(std::string target, std::string_view bytes);
+// The checksum a record carries of content that continues, after the bytes
+// `before` stands for (0 for none), with `bytes`.
+uint32_t ContentChecksum(std::string_view bytes, uint32_t before = 0);
 
 // The record of `target` (names compared without regard to case), or null.
 const InstalledFile* FindRecord(const InstalledFiles& records, std::string_view target);

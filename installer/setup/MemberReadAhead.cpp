@@ -1,5 +1,6 @@
 #include "installer/setup/MemberReadAhead.h"
 
+#include "installer/setup/InstalledFiles.h"
 #include "installer/setup/SetupArchive.h"
 
 namespace pkstub {
@@ -30,7 +31,9 @@ bool MemberReadAhead::fill(Slot& slot, const SetupFileEntry& e) const {
   const auto size = static_cast<size_t>(e.size);
   if (!slot.bytes.Reserve(size)) return false;
   slot.bytes.Resize(size);
-  return ReadMemberInto(file_, e, {slot.bytes.data(), size});
+  if (!ReadMemberInto(file_, e, {slot.bytes.data(), size})) return false;
+  slot.checksum = ContentChecksum({reinterpret_cast<const char*>(slot.bytes.data()), size});
+  return true;
 }
 
 void MemberReadAhead::work() {
@@ -74,7 +77,7 @@ MemberReadAhead::Member MemberReadAhead::Take(size_t index) {
   }
   const Slot& slot = slots_[index % kSlots];
   if (!slot.ok) return {Member::State::Failed, {}};
-  return {Member::State::Content, slot.bytes.bytes()};
+  return {Member::State::Content, slot.bytes.bytes(), slot.checksum};
 }
 
 }  // namespace pkstub

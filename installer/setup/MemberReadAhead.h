@@ -36,6 +36,7 @@ class MemberReadAhead {
   struct Member {
     enum class State { Content, Failed, Stream } state;
     std::span<const uint8_t> content;  // for Content: exactly the entry's size
+    uint32_t checksum = 0;             // for Content: its ContentChecksum, computed here off the caller's thread
   };
   // Entry `index` (indices only ascending; members passed over are
   // dropped): its content, valid until the next call; Failed when it lies
@@ -47,6 +48,7 @@ class MemberReadAhead {
   struct Slot {
     bool ok = false;
     zlibocx::ByteBuffer bytes;  // kept from member to member, never zero-filled
+    uint32_t checksum = 0;
   };
   void work();
   bool fill(Slot& slot, const SetupFileEntry& e) const;

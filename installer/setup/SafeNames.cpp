@@ -40,16 +40,32 @@ bool IsRelativeSubFolder(std::string_view sub) {
   return true;
 }
 
-std::optional<std::vector<std::string>> FolderPartsBelow(std::string_view root, std::string_view subFolder) {
+namespace {
+// The sub-folder as a name relative to its root ("" for the root itself),
+// or none; then its parts as the confined resolver checks them ("."
+// dropped), given the resolver for that root.
+template <class Resolve>
+std::optional<std::vector<std::string>> PartsBelow(std::string_view subFolder, Resolve resolve) {
   if (!IsRelativeSubFolder(subFolder)) return std::nullopt;
   std::string sub = text::Trim(subFolder);
   if (sub == "\\") sub.clear();
   if (!sub.empty() && sub.front() == '\\') sub = text::Trim(sub.substr(1));
   if (sub.empty()) return std::vector<std::string>{};
-  // The confined resolver splits the name into its checked parts ("." dropped).
-  winfs::Beneath below = winfs::ResolveBeneath(root, sub);
+  winfs::Beneath below = resolve(sub);
   if (!below.ok()) return std::nullopt;
   return std::move(below.parts);
+}
+}  // namespace
+
+std::optional<std::vector<std::string>> FolderPartsBelow(std::string_view root, std::string_view subFolder) {
+  return PartsBelow(subFolder, [&](const std::string& sub) { return winfs::ResolveBeneath(root, sub); });
+}
+
+std::optional<std::vector<std::string>> FolderPartsBelowLinux(const std::filesystem::path& linuxRoot,
+                                                              std::string_view subFolder) {
+  // A relative name (no drive; IsRelativeSubFolder refuses colons) is
+  // resolved by ResolveBeneath beneath the root's Linux name alone.
+  return PartsBelow(subFolder, [&](const std::string& sub) { return winfs::ResolveBeneathFolder(linuxRoot, sub); });
 }
 
 std::string JoinFolder(std::string_view root, const std::vector<std::string>& parts) {

@@ -3,6 +3,7 @@
 // the registry rows an archive may ask for.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ bool IsRelativeSubFolder(std::string_view subFolder);
 std::optional<std::string> FolderBelow(std::string_view root, std::string_view subFolder);
 // The same folder as its parts below `root` (none for the root itself).
 std::optional<std::vector<std::string>> FolderPartsBelow(std::string_view root, std::string_view subFolder);
+// The same with the root's Linux name at hand (winfs::ToLinux of `root`),
+// for a caller that checks many sub-folders of one root: the root is
+// mapped once, not for each.
+std::optional<std::vector<std::string>> FolderPartsBelowLinux(const std::filesystem::path& linuxRoot,
+                                                              std::string_view subFolder);
 // `root` and `parts` joined with "\".
 std::string JoinFolder(std::string_view root, const std::vector<std::string>& parts);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "installer/setup/InstalledFiles.h"
 #include "installer/setup/SetupDirectory.h"
 #include "platform/fs/Files.h"
 #include "platform/zlib/Inflate.h"
@@ -107,13 +108,21 @@ bool ReadRegion(const ArchiveFile& file, const SetupFileEntry& entry, const Regi
 
 // Makes `leaf` in `dirFd` exclusively, lets `fill` write its content, then
 // sets mode and times; the file is removed again when any of it fails.
+// `writeTime`: the last-write time the file has then.
 template <class Fill>
-bool MakeFileAt(int dirFd, const std::string& leaf, mode_t mode, const timespec* times, Fill fill) {
+bool MakeFileAt(int dirFd, const std::string& leaf, mode_t mode, const timespec* times, int64_t* writeTime,
+                Fill fill) {
   const int fd = ::openat(dirFd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return false;
   // The umask took bits off the mode; bits asked for on purpose go back on.
   bool ok = fill(fd) && ((mode & winfs::ProcessUmask()) == 0 || ::fchmod(fd, mode) == 0);
-  if (ok && times) ::futimens(fd, times);
+  const bool timed = ok && times && ::futimens(fd, times) == 0;
+  if (ok && writeTime) {
+    // The time set is the time kept; only without one is the file asked.
+    struct stat st {};
+    if (timed) *writeTime = times[1].tv_sec;
+    else *writeTime = ::fstat(fd, &st) == 0 ? st.st_mtim.tv_sec : 0;
+  }
   ok = ::close(fd) == 0 && ok;
   if (!ok) ::unlinkat(dirFd, leaf.c_str(), 0);
   return ok;
@@ -128,19 +137,24 @@ bool ReadMemberInto(const ArchiveFile& file, const SetupFileEntry& entry, std::s
 }
 
 bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int dirFd, const std::string& leaf,
-                     mode_t mode, const timespec* times) {
+                     mode_t mode, const timespec* times, int64_t* writeTime, uint32_t* checksum) {
   const auto r = MemberRegion(file, entry);
   if (!r) return false;
-  return MakeFileAt(dirFd, leaf, mode, times, [&](int fd) {
-    return ReadRegion(file, entry, *r, [fd](const uint8_t* d, size_t n) {
-      return winfs::WriteAllTo(fd, std::string_view(reinterpret_cast<const char*>(d), n));
+  uint32_t crc = 0;
+  const bool ok = MakeFileAt(dirFd, leaf, mode, times, writeTime, [&](int fd) {
+    return ReadRegion(file, entry, *r, [fd, &crc](const uint8_t* d, size_t n) {
+      const std::string_view piece(reinterpret_cast<const char*>(d), n);
+      crc = ContentChecksum(piece, crc);
+      return winfs::WriteAllTo(fd, piece);
     });
   });
+  if (ok && checksum) *checksum = crc;
+  return ok;
 }
 
 bool WriteMemberAt(std::span<const uint8_t> content, int dirFd, const std::string& leaf, mode_t mode,
-                   const timespec* times) {
-  return MakeFileAt(dirFd, leaf, mode, times, [&](int fd) {
+                   const timespec* times, int64_t* writeTime) {
+  return MakeFileAt(dirFd, leaf, mode, times, writeTime, [&](int fd) {
     return winfs::WriteAllTo(fd, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
   });
 }

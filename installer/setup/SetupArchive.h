@@ -53,11 +53,16 @@ SetupArchive ReadSetupArchive(const ArchiveFile& file);
 // `times`. False, with the file removed again, when the member lies outside
 // the archive, does not inflate to `size` bytes or cannot be written. An
 // entry of size 0 has no content and gives false.
+// For the install's record, without reading the file back: `writeTime` gets
+// the last-write time the file was left with (seconds since 1970) and
+// `checksum` the ContentChecksum of the bytes written.
 bool ExtractMemberAt(const ArchiveFile& file, const SetupFileEntry& entry, int dirFd, const std::string& leaf,
-                     mode_t mode, const timespec* times = nullptr);
-// The same with the content already at hand (read ahead by ReadMember).
+                     mode_t mode, const timespec* times = nullptr, int64_t* writeTime = nullptr,
+                     uint32_t* checksum = nullptr);
+// The same with the content already at hand (read ahead by ReadMemberInto,
+// which is where its checksum is best computed).
 bool WriteMemberAt(std::span<const uint8_t> content, int dirFd, const std::string& leaf, mode_t mode,
-                   const timespec* times = nullptr);
+                   const timespec* times = nullptr, int64_t* writeTime = nullptr);
 // The content of an entry's member straight into `out`, whose size must be
 // the entry's; false when the member lies outside the archive or does not
 // inflate to exactly that size.

@@ -1,6 +1,9 @@
 #include "installer/setup/SetupDirectory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "common/records/RecordReader.h"
@@ -19,6 +22,18 @@ constexpr uint64_t kMinDirectorySize = 10;
 // record); chunks that point at the same data again and again would make
 // the walk quadratic.
 uint64_t WorkBudget(uint64_t length) { return 4 * length + (64u << 10); }
+
+// Room for `count` entries; a large array asks for huge pages, where the
+// system offers them, before anything touches it: in 4 KB pages its first
+// touch would cost a fault for every dozen entries.
+void ReserveOnHugePages(std::vector<SetupFileEntry>& files, size_t count) {
+  files.reserve(count);
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<uintptr_t>(files.data());
+  const uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t to = (begin + count * sizeof(SetupFileEntry)) & ~(kHugePage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint
+}
 
 void ResetArrays(SetupProfile& p) {
   p.picture.assign(1, 0);
@@ -44,8 +59,12 @@ bool SizeArrays(std::span<const uint8_t> dir, const DirectoryChunkHeader& h, Set
   work += need;
 
   p.components.assign(n, SetupComponent{});
-  for (uint64_t i = 0; i < n; ++i)
-    p.components[i].files.assign(static_cast<size_t>(std::max(fileCounts[i], 1)), SetupFileEntry{});
+  // Made in place: a copy of an empty entry for each of many files costs as much as the reading.
+  for (uint64_t i = 0; i < n; ++i) {
+    const auto count = static_cast<size_t>(std::max(fileCounts[i], 1));
+    ReserveOnHugePages(p.components[i].files, count);
+    p.components[i].files.resize(count);
+  }
   p.picture.assign(pictureBytes, 0);
   return true;
 }

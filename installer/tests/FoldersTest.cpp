@@ -12,6 +12,8 @@
 #include "installer/tests/SampleArchive.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
+#include "platform/fs/Paths.h"
+#include "platform/text/Strings.h"
 
 namespace {
 
@@ -87,6 +89,42 @@ TEST_F(InstallerFolders, RuntimeLibraryIsWrittenOnlyWhenMissingAndCarriedInside)
   }
 }
 
+// Records are found by their name without regard to case, in the order they
+// came, across the index's growth; Put replaces in place, Add keeps the
+// first one found (as a manifest lists them).
+TEST(InstallRecords, FoundByNameWithoutRegardToCaseInTheirOrder) {
+  const auto name = [](size_t i) {
+    return "C:\\KEVOR\\Ordner " + std::to_string(i % 7) + "\\Datei\xC3\xA4" + std::to_string(i);
+  };
+  for (const bool reserved : {false, true}) {
+    InstalledFiles records;
+    if (reserved) records.Reserve(100);
+    constexpr size_t kMany = 1000;  // past every size the index starts at
+    for (size_t i = 0; i < kMany; ++i) PutRecord(records, {name(i), static_cast<int64_t>(i), 0, 1});
+    ASSERT_EQ(records.size(), kMany);
+    for (size_t i = 0; i < kMany; ++i) {
+      const InstalledFile* r = FindRecord(records, text::UCase(name(i)));
+      ASSERT_TRUE(r) << i;
+      EXPECT_EQ(r->size, static_cast<int64_t>(i));
+      EXPECT_EQ(records[i].target, name(i));
+    }
+    EXPECT_FALSE(FindRecord(records, name(kMany)));
+    EXPECT_FALSE(FindRecord(records, "C:\\KEVOR"));
+
+    PutRecord(records, {text::LCase(name(5)), 99, 0, 2});  // replaces record 5 where it stands
+    records.Add({text::UCase(name(6)), 77, 0, 3});         // listed twice; the first is found
+    ASSERT_EQ(records.size(), kMany + 1);
+    EXPECT_EQ(records[5].size, 99);
+    EXPECT_EQ(FindRecord(records, name(5))->checksum, 2u);
+    EXPECT_EQ(FindRecord(records, name(6))->size, 6);
+    EXPECT_EQ(records[kMany].size, 77);
+    records.clear();
+    EXPECT_FALSE(FindRecord(records, name(1)));
+    PutRecord(records, {name(1), 1, 0, 1});
+    EXPECT_EQ(records.size(), 1u);
+  }
+}
+
 TEST_F(InstallerFolders, ManifestIsThePackedDirectoryWithARandomFirstByte) {
   const std::pair<double, int> bytes[] = {{0.0, 5}, {0.25, 68}, {0.5, 130}, {0.75, 192}, {0.99999, 255}};
   for (const auto& [unit, b] : bytes) EXPECT_EQ(ManifestFirstByte(unit), b) << unit;
@@ -144,7 +182,12 @@ TEST_F(InstallerFolders, SubFoldersAreComposedBelowTheirRoot) {
       {"/etc", std::nullopt},
       {"a\tb", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(FolderBelow("C:\\KEVOR", c.sub), c.folder) << c.sub;
+  const std::filesystem::path mapped = winfs::ToLinux("C:\\KEVOR");
+  for (const auto& c : cases) {
+    EXPECT_EQ(FolderBelow("C:\\KEVOR", c.sub), c.folder) << c.sub;
+    // The install engine's form, with the root mapped once: the same parts.
+    EXPECT_EQ(FolderPartsBelowLinux(mapped, c.sub), FolderPartsBelow("C:\\KEVOR", c.sub)) << c.sub;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "installer/setup/Components.h"
+#include "installer/setup/MemberReadAhead.h"
 #include "installer/setup/Startup.h"
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
@@ -450,6 +451,48 @@ TEST_F(Install, ProgressBarCountsBulletsAndSkipsUnchangedTexts) {
   EXPECT_EQ(bullets(page.shown[1]), 26u);  // 26.5 to even
   EXPECT_EQ(page.shown[2], "");
   EXPECT_EQ(bullets(page.shown[3]), 53u);
+}
+
+// The records are made from the bytes as they are written, not read back:
+// they must still say what reading the installed file says, for members read
+// ahead and for large ones streamed, compressed or stored.
+TEST_F(Install, RecordsWhatReadingTheInstalledFileGives) {
+  pkpack::ArchivePacker packer;
+  const size_t all = packer.addComponent("Alles", "", true, true);
+  const struct {
+    const char* name;
+    size_t size;
+    bool compressed;
+  } cases[] = {
+      {"klein.dat", 1000, true},
+      {"klein gespeichert.dat", 700, false},
+      {"gross.dat", 3 * (MemberReadAhead::kMostAhead + 1), true},
+      {"gross gespeichert.dat", MemberReadAhead::kMostAhead + 1, false},
+  };
+  uint8_t seed = 1;
+  for (const auto& c : cases) {
+    SetupFileEntry e;
+    e.name = c.name;
+    e.writeTime = 0x01D6E0A1B2C3D4E5ull + seed;
+    packer.addFile(all, e, Pattern(c.size, seed++), c.compressed);
+  }
+  Load(packer.build());
+  RecordingPage page;
+  InstallFiles(page);
+  ASSERT_EQ(State().ErrorCount(), 0);
+
+  ASSERT_EQ(State().Installed.size(), std::size(cases));
+  for (const auto& c : cases) {
+    const std::string target = std::string("C:\\KEVOR\\") + c.name;
+    const InstalledFile* made = FindRecord(State().Installed, target);
+    const auto read = RecordPlacedFile(target);
+    ASSERT_TRUE(made && read) << c.name;
+    EXPECT_EQ(made->size, static_cast<int64_t>(c.size)) << c.name;
+    EXPECT_EQ(made->size, read->size) << c.name;
+    EXPECT_EQ(made->checksum, read->checksum) << c.name;
+    EXPECT_EQ(made->writeTime, read->writeTime) << c.name;
+    EXPECT_TRUE(PlacedAsRecorded(*made)) << c.name;
+  }
 }
 
 // Many small files in a few folders: the install's cost grows with their
