@@ -285,7 +285,9 @@ class Bands {
             break;
           }
           if (!main && nextBand_ == bands_) break;
+          ++waiting_;
           cv_.wait(lock);
+          --waiting_;
         }
         if (band < 0) {
           rays_ += w.trace.raysTraced;
@@ -316,15 +318,21 @@ class Bands {
         ready_[slot(row)] = 0;
         ++reported_;
       }
-      cv_.notify_all();
+      Wake();
     }
   }
 
   void RowDone(int32_t row, bool main) {
     std::unique_lock lock(m_);
     ready_[slot(row)] = 1;
-    cv_.notify_all();
+    Wake();
     if (main) Report(lock);
+  }
+
+  // With the lock held: most rows finish while every thread is busy, and
+  // then there is no one to wake.
+  void Wake() {
+    if (waiting_ > 0) cv_.notify_all();
   }
 
   bool Row(Worker& w, int32_t row, const RowEdges& e) {
@@ -434,6 +442,7 @@ class Bands {
   std::mutex m_;
   std::condition_variable cv_;
   int32_t nextBand_ = 0, reported_ = 0;
+  int waiting_ = 0;  // threads in cv_.wait
   std::atomic<bool> stop_{false};
   bool cancelled_ = false;
   std::exception_ptr error_;
