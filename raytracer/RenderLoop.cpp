@@ -5,7 +5,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -214,20 +213,6 @@ bool RenderRow(const Frame& f, PixelSampler& s, int32_t row, const RowEdges& e, 
   return true;
 }
 
-// Finished rows waiting to be reported may fill this much of a ring (more
-// when twice the threads' bands need more).
-constexpr size_t kRingBytes = size_t{4} << 20;
-
-// Bands taken at most this far beyond the first unreported one: the whole
-// picture when its rows fit the ring, so that a thread the system holds
-// back on a busy machine does not hold back the others.
-int32_t BandsAhead(size_t threads, int32_t width, int32_t bands) {
-  if (threads <= 1) return 2;  // the one thread reports each row it renders
-  const size_t bandBytes = static_cast<size_t>(kBandRows) * static_cast<size_t>(std::max(width, 1)) * 3;
-  const size_t fit = std::min(kRingBytes / bandBytes, static_cast<size_t>(std::max(bands, 1)));
-  return static_cast<int32_t>(std::max({size_t{2}, 2 * threads, fit}));
-}
-
 // The bands of one picture shared out among threads: each takes the next
 // band, renders its rows into a ring of rows, and the calling thread reports
 // the finished rows in order between rows of its own. Bands are taken at
@@ -237,10 +222,9 @@ class Bands {
   Bands(const Frame& f, size_t threads, const PixelHook& onPixel, std::function<void(const uint8_t*)> writeRow)
       : f_(f),
         bands_((f.height + kBandRows - 1) / kBandRows),
-        ahead_(BandsAhead(threads, f.width, bands_)),
+        ahead_(static_cast<int32_t>(std::max<size_t>(2, 2 * threads))),
         ringRows_(static_cast<size_t>(ahead_) * kBandRows),
-        // Not cleared: every row is written before it is read.
-        ring_(new uint8_t[ringRows_ * static_cast<size_t>(f.width) * 3]),
+        ring_(ringRows_ * static_cast<size_t>(f.width) * 3),
         ready_(ringRows_, 0),
         joins_(f.antiAlias ? static_cast<size_t>(bands_) : 0),
         onPixel_(onPixel),
@@ -459,7 +443,7 @@ class Bands {
   const Frame& f_;
   const int32_t bands_, ahead_;
   const size_t ringRows_;
-  std::unique_ptr<uint8_t[]> ring_;
+  std::vector<uint8_t> ring_;
   std::vector<uint8_t> ready_;  // per ring slot: the row there is finished
   std::vector<Join> joins_;     // per band
   std::vector<std::vector<PixelSample>> spare_;
