@@ -31,11 +31,17 @@ struct NestingScope {
   CsgWork& work;
 };
 
-// `slab` is `ray` as the slab test takes it.
-double Operand(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& slab, const CsgOperand& operand,
-               double tmax) {
+// Whether the ray can meet the operand's surfaces before `tmax`.
+inline bool MayMeet(const CsgOperand& operand, const SlabRay& slab, double tmax) {
   double entry;
-  if (operand.bounds.hasHits && !SlabTest(operand.bounds.hits, slab, 0, tmax, entry)) return 0;
+  return !operand.bounds.hasHits || SlabTest(operand.bounds.hits, slab, 0, tmax, entry);
+}
+
+// `slab` is `ray` as the slab test takes it; `boxTested` when MayMeet
+// already answered for these arguments.
+double Operand(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& slab, const CsgOperand& operand,
+               double tmax, bool boxTested = false) {
+  if (!boxTested && !MayMeet(operand, slab, tmax)) return 0;
   if (++work.spent > kCsgWorkBudget) return 0;
   return IntersectObject(hit, ray, *operand.object, tmax);
 }
@@ -86,10 +92,22 @@ double Remaining(double tmax, double sum) { return tmax - sum + (tmax + sum) * 1
 // Marches along the ray over the surfaces of operand `i` until one lies
 // inside (AND) or outside (OR) of all the others. Returns the parameter on
 // the CSG ray, or 0; exact up to `tmax`, a miss beyond it.
-double March(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Operands& ops,
-             size_t i, bool wantInside, double tmax) {
+//
+// Most rays miss most operands' boxes: that is answered here, before the
+// march proper is called.
+double MarchFrom(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Operands& ops,
+                 size_t i, bool wantInside, double tmax);
+
+inline double March(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Operands& ops,
+                    size_t i, bool wantInside, double tmax) {
   const CsgOperand& x = ops.first[i];
-  if (x.bounds.countsNever) return 0;
+  if (x.bounds.countsNever || !MayMeet(x, raySlab, Remaining(tmax, 0))) return 0;
+  return MarchFrom(work, hit, ray, raySlab, ops, i, wantInside, tmax);
+}
+
+double MarchFrom(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& raySlab, const Operands& ops,
+                 size_t i, bool wantInside, double tmax) {
+  const CsgOperand& x = ops.first[i];
   double sum = 0;
   // Most marches end at the first surface: the ray is copied only to move on.
   const RenderRay* at = &ray;
@@ -97,7 +115,7 @@ double March(CsgWork& work, RayHit& hit, const RenderRay& ray, const SlabRay& ra
   RenderRay local;
   std::optional<SlabRay> slab;
   for (;;) {
-    double t = Operand(work, hit, *at, *atSlab, x, Remaining(tmax, sum));
+    double t = Operand(work, hit, *at, *atSlab, x, Remaining(tmax, sum), at == &ray);
     if (!(t > RenderEpsilon)) return 0;
     sum += t;
     if (sum > tmax) return 0;

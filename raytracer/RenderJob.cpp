@@ -9,6 +9,10 @@
 
 namespace kvrender {
 
+namespace {
+constexpr size_t kOutputBuffer = size_t{256} << 10;
+}  // namespace
+
 void RenderJob::RenderStart(RenderScene& scene, const std::optional<std::string>& inFile,
                             const std::optional<std::string>& outFile, const JobHooks& hooks) {
   auto stage = [&](int32_t n) {
@@ -57,7 +61,10 @@ bool RenderJob::OpenOutput(const std::string& file) {
   const int fd = ::dup(picture_->Descriptor());
   output_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!output_ && fd >= 0) ::close(fd);
-  return output_ != nullptr;
+  if (!output_) return false;
+  if (!outputBuffer_) outputBuffer_ = std::make_unique<char[]>(kOutputBuffer);
+  std::setvbuf(output_, outputBuffer_.get(), _IOFBF, kOutputBuffer);
+  return true;
 }
 
 void RenderJob::FinishRender(RenderScene& scene) {

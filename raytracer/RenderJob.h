@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ class RenderJob {
   RenderLoop loop_;
   std::optional<winfs::ReplacingFile> picture_;
   std::FILE* output_ = nullptr;
+  // Rows are written in large pieces: a call to the system for every few
+  // rows costs the thread that reports them.
+  std::unique_ptr<char[]> outputBuffer_;
 };
 
 }  // namespace kvrender

@@ -68,19 +68,30 @@ const Vector3D& PixelSampler::sample(const RenderScene& scene, int x, int y, con
   return s.colour;
 }
 
+namespace {
+
+// 1 + jitter x the next random value: without jitter exactly 1, and the
+// generator only steps on (its value is not needed).
+double JitterStep(TraceState& trace, double jitter) {
+  if (jitter == 0) {
+    AdvanceRandom(trace);
+    return 1;
+  }
+  return 1 + jitter * Random(trace);
+}
+
+}  // namespace
+
 void PixelSampler::AntiAliasCell(const RenderScene& scene, Vector3D& out, const Vector3D& eye, const Vector3D& base,
                                  const Vector3D& dx, const Vector3D& dy, int x0, int x1, int y0, int y1, int levels) {
   const double J = scene.settings.antiAliasJitter;
   Vector3D a = sample(scene, x0, y0, eye, base);
   Vector3D q;
-  double r1 = Random(*trace);
-  AddScaled(q, base, 1 + J * r1, dx);
+  AddScaled(q, base, JitterStep(*trace, J), dx);
   Vector3D b = sample(scene, x1, y0, eye, q);
-  double r2 = Random(*trace);
-  AddScaled(q, q, 1 + J * r2, dy);
+  AddScaled(q, q, JitterStep(*trace, J), dy);
   Vector3D c = sample(scene, x1, y1, eye, q);
-  double r3 = Random(*trace);
-  SubScaled(q, q, 1 + J * r3, dx);
+  SubScaled(q, q, JitterStep(*trace, J), dx);
   Vector3D d = sample(scene, x0, y1, eye, q);
 
   if (levels > 1) {
@@ -95,11 +106,11 @@ void PixelSampler::AntiAliasCell(const RenderScene& scene, Vector3D& out, const 
       VectorScale(hd, 0.5, dy);
       int xm = x0 + (x1 - x0) / 2, ym = y0 + (y1 - y0) / 2;
       AntiAliasCell(scene, a, eye, base, hr, hd, x0, xm, y0, ym, levels - 1);
-      AddScaled(q, base, 1 + J * Random(*trace), hr);
+      AddScaled(q, base, JitterStep(*trace, J), hr);
       AntiAliasCell(scene, b, eye, q, hr, hd, xm, x1, y0, ym, levels - 1);
-      AddScaled(q, q, 1 + J * Random(*trace), hd);
+      AddScaled(q, q, JitterStep(*trace, J), hd);
       AntiAliasCell(scene, c, eye, q, hr, hd, xm, x1, ym, y1, levels - 1);
-      SubScaled(q, q, 1 + J * Random(*trace), hr);
+      SubScaled(q, q, JitterStep(*trace, J), hr);
       AntiAliasCell(scene, d, eye, q, hr, hd, x0, xm, ym, y1, levels - 1);
     }
   }
@@ -285,7 +296,9 @@ class Bands {
             break;
           }
           if (!main && nextBand_ == bands_) break;
+          ++waiting_;
           cv_.wait(lock);
+          --waiting_;
         }
         if (band < 0) {
           rays_ += w.trace.raysTraced;
@@ -316,15 +329,21 @@ class Bands {
         ready_[slot(row)] = 0;
         ++reported_;
       }
-      cv_.notify_all();
+      Wake();
     }
   }
 
   void RowDone(int32_t row, bool main) {
     std::unique_lock lock(m_);
     ready_[slot(row)] = 1;
-    cv_.notify_all();
+    Wake();
     if (main) Report(lock);
+  }
+
+  // With the lock held: most rows finish while every thread is busy, and
+  // then there is no one to wake.
+  void Wake() {
+    if (waiting_ > 0) cv_.notify_all();
   }
 
   bool Row(Worker& w, int32_t row, const RowEdges& e) {
@@ -434,6 +453,7 @@ class Bands {
   std::mutex m_;
   std::condition_variable cv_;
   int32_t nextBand_ = 0, reported_ = 0;
+  int waiting_ = 0;  // threads in cv_.wait
   std::atomic<bool> stop_{false};
   bool cancelled_ = false;
   std::exception_ptr error_;

@@ -66,7 +66,16 @@ struct RenderScene {
 // The threads a job of the scene uses, at most `work` (at least 1).
 size_t JobThreads(const RenderScene& scene, size_t work);
 
-// The renderer's one pseudo-random generator: a value from about -1 to 1.
-double Random(TraceState& state);
+// The renderer's one pseudo-random generator: the next state, (12345 -
+// 1043968403 * state) mod 2^31, the same as the classic 1103515245 * state
+// + 12345 in the low 31 bits.
+inline void AdvanceRandom(TraceState& state) {
+  state.randomState = (1103515245u * state.randomState + 12345u) & 0x7FFFFFFFu;
+}
+// The next value, from about -1 to 1.
+inline double Random(TraceState& state) {
+  AdvanceRandom(state);
+  return 1.0 - static_cast<double>(state.randomState) / 1073741823.0;
+}
 
 }  // namespace kvrender

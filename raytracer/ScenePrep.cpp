@@ -100,7 +100,7 @@ void PrepareScene(RenderScene& scene) {
     }
   MakeAutomaticBounds(scene);
   DropUnusedTextureTransforms(scene);
-  if (scene.settings.needsNoise && scene.settings.renderMethod != kMethodQuickScan) InitNoiseTable(scene);
+  if (scene.settings.needsNoise && scene.settings.renderMethod != kMethodQuickScan) PrepareNoise();
   BuildAcceleration(scene);
   scene.trace.randomState = 9761532;
   scene.contributionBailout = RandomStreamShapesPicture(scene) ? 0 : kContributionBailout;

@@ -11,7 +11,31 @@ namespace {
 
 constexpr int kLattice = 32;
 constexpr int kPeriod = 31;
-uint16_t g_lattice[kLattice][kLattice][kLattice];
+
+struct Lattice {
+  uint16_t v[kLattice][kLattice][kLattice];
+};
+
+// The same for every scene (a fixed seed), so it is made once for the
+// process, and made safely when two renders prepare at the same time.
+const Lattice& NoiseLattice() {
+  static const Lattice lattice = [] {
+    Lattice l;
+    TraceState generator;
+    generator.randomState = 3426516;
+    for (int a = 0; a < kLattice; ++a)
+      for (int b = 0; b < kLattice; ++b)
+        for (int c = 0; c < kLattice; ++c) {
+          double r = Random(generator);
+          if (a == kPeriod || b == kPeriod || c == kPeriod)
+            l.v[a][b][c] = l.v[a % kPeriod][b % kPeriod][c % kPeriod];
+          else
+            l.v[a][b][c] = static_cast<uint16_t>(std::floor((r + 1) * 16383.5));
+        }
+    return l;
+  }();
+  return lattice;
+}
 
 // Cell index (0..30) and fraction of a lattice coordinate. Coordinates far
 // below the offset or not finite fold into the lattice instead of
@@ -30,8 +54,8 @@ void Cell(double x, int& cell, double& frac) {
 
 double Lerp(double a, double b, double f) { return a + f * (b - a); }
 
-double Trilinear(int a, int b, int c, double fx, double fy, double fz) {
-  auto v = [](int i, int j, int k) { return static_cast<double>(g_lattice[i][j][k]); };
+double Trilinear(const Lattice& l, int a, int b, int c, double fx, double fy, double fz) {
+  auto v = [&l](int i, int j, int k) { return static_cast<double>(l.v[i][j][k]); };
   double x00 = Lerp(v(a, b, c), v(a + 1, b, c), fx);
   double x10 = Lerp(v(a, b + 1, c), v(a + 1, b + 1, c), fx);
   double x01 = Lerp(v(a, b, c + 1), v(a + 1, b, c + 1), fx);
@@ -115,20 +139,9 @@ double Angular(const Vector3D& q) {
 
 }  // namespace
 
-uint16_t NoiseLatticeValue(int a, int b, int c) { return g_lattice[a][b][c]; }
+uint16_t NoiseLatticeValue(int a, int b, int c) { return NoiseLattice().v[a][b][c]; }
 
-void InitNoiseTable(RenderScene& scene) {
-  scene.trace.randomState = 3426516;
-  for (int a = 0; a < kLattice; ++a)
-    for (int b = 0; b < kLattice; ++b)
-      for (int c = 0; c < kLattice; ++c) {
-        double r = Random(scene.trace);
-        if (a == kPeriod || b == kPeriod || c == kPeriod)
-          g_lattice[a][b][c] = g_lattice[a % kPeriod][b % kPeriod][c % kPeriod];
-        else
-          g_lattice[a][b][c] = static_cast<uint16_t>(std::floor((r + 1) * 16383.5));
-      }
-}
+void PrepareNoise() { NoiseLattice(); }
 
 double Noise(const Vector3D& p) {
   int a, b, c;
@@ -136,7 +149,7 @@ double Noise(const Vector3D& p) {
   Cell(p.x + 100000, a, fx);
   Cell(p.y + 100000, b, fy);
   Cell(p.z + 100000, c, fz);
-  double v = Trilinear(a, b, c, fx, fy, fz) * 3.0518e-05;
+  double v = Trilinear(NoiseLattice(), a, b, c, fx, fy, fz) * 3.0518e-05;
   return std::clamp(v, 0.0, 1.0);
 }
 
@@ -146,10 +159,11 @@ void NoiseVector(Vector3D& out, const Vector3D& p) {
   Cell(p.x + 50000, a, fx);
   Cell(p.y + 50000, b, fy);
   Cell(p.z + 50000, c, fz);
+  const Lattice& l = NoiseLattice();
   Vector3D v;
-  v.x = 1 - Trilinear(a, b, c, fx, fy, fz) * 6.1037e-05;
-  v.y = 1 - Trilinear((a + 5) % kPeriod, (b + 5) % kPeriod, (c + 5) % kPeriod, fx, fy, fz) * 6.1037e-05;
-  v.z = 1 - Trilinear((a + 10) % kPeriod, (b + 10) % kPeriod, (c + 10) % kPeriod, fx, fy, fz) * 6.1037e-05;
+  v.x = 1 - Trilinear(l, a, b, c, fx, fy, fz) * 6.1037e-05;
+  v.y = 1 - Trilinear(l, (a + 5) % kPeriod, (b + 5) % kPeriod, (c + 5) % kPeriod, fx, fy, fz) * 6.1037e-05;
+  v.z = 1 - Trilinear(l, (a + 10) % kPeriod, (b + 10) % kPeriod, (c + 10) % kPeriod, fx, fy, fz) * 6.1037e-05;
   VectorNormalize(out, v);
 }
 

@@ -18,8 +18,9 @@ double PatternValue(int16_t pattern, const Vector3D& q);
 void Turbulence(Vector3D& out, const Vector3D& point, double amount);
 double Noise(const Vector3D& point);
 void NoiseVector(Vector3D& out, const Vector3D& point);
-// Fills the process-wide noise lattice; draws from the scene's generator.
-void InitNoiseTable(RenderScene& scene);
+// Makes the process-wide noise lattice unless it is made already; Noise
+// makes it on first use otherwise.
+void PrepareNoise();
 uint16_t NoiseLatticeValue(int a, int b, int c);
 
 }  // namespace kvrender

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "TestSupport.h"
 #include "platform/base/Growth.h"
@@ -207,6 +208,39 @@ std::vector<uint8_t> Render(const std::string& text, bool accelerate) {
     return false;
   });
   return out;
+}
+
+TEST(RenderThreads, TwoScenesPreparedAndRenderedAtOnceDrawWhatEachDrawsAlone) {
+  // Both prepare their noise and trace at the same time; the thread
+  // sanitizer sees any state the two share unguarded. (Scenes are read
+  // one at a time: the reader's defaults are the process's.)
+  const std::string text =
+      "GLOBALS: PICWIDTH 24 PICHEIGHT 40 :END\nCAMERA: LOCATION 0 -5 0 VIEWPOINT 0 0 0 :END\n"
+      "SPHERE: TEXTURE: PATTERN MARBLE TURBULENCE 0.5 :END :END\n"
+      "PLANE: OFFSET -1 TEXTURE: PATTERN BLURB :END :END\nLIGHT: LOCATION 5 -5 5 :END\nEND\n";
+  const std::vector<uint8_t> alone = Render(text, true);
+  ASSERT_EQ(alone.size(), 24u * 40u * 3u);
+  for (int round = 0; round < 3; ++round) {
+    RenderScene scenes[2];
+    for (RenderScene& scene : scenes) {
+      ASSERT_EQ(test::ReadText(scene, text), 1);
+      scene.threads = 2;
+    }
+    std::vector<uint8_t> pictures[2];
+    auto run = [&](int i) {
+      PrepareScene(scenes[i]);
+      RenderLoop loop;
+      loop.RenderImage(scenes[i], nullptr, [&](int32_t, int32_t, uint8_t r, uint8_t g, uint8_t b) {
+        pictures[i].insert(pictures[i].end(), {r, g, b});
+        return false;
+      });
+    };
+    std::thread other(run, 1);
+    run(0);
+    other.join();
+    EXPECT_EQ(pictures[0], alone) << round;
+    EXPECT_EQ(pictures[1], alone) << round;
+  }
 }
 
 std::string Mesh(int n) {

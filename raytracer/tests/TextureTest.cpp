@@ -80,12 +80,11 @@ TEST(Texture, CheckerWithColourAlternatesWithBlack) {
 }
 
 TEST(Texture, NoiseLatticeIsRepeatableAndPeriodic) {
-  RenderScene s;
-  InitNoiseTable(s);
+  PrepareNoise();
   uint16_t first = NoiseLatticeValue(3, 4, 5);
   EXPECT_EQ(NoiseLatticeValue(31, 4, 5), NoiseLatticeValue(0, 4, 5));
   EXPECT_EQ(NoiseLatticeValue(31, 31, 31), NoiseLatticeValue(0, 0, 0));
-  InitNoiseTable(s);
+  PrepareNoise();
   EXPECT_EQ(NoiseLatticeValue(3, 4, 5), first);
   EXPECT_EQ(Noise({31 - 100000, 0.3, 0.7}), Noise({-100000, 0.3, 0.7}));
   for (double x : {-3.7, 0.0, 12.25, 1e6}) {
