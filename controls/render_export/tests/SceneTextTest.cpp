@@ -283,7 +283,7 @@ TEST(SceneTextGrowth, ExportGrowsLinearlyWithTheScene) {
     size_t perMesh;  // triangles
     bool ownGroups;
     size_t n;  // triangles: some tens of milliseconds of work
-  } cases[] = {{"a group each", 4, true, 1000}, {"one group", 4, false, 1000}, {"one mesh", 0, false, 4000}};
+  } cases[] = {{"a group each", 4, true, 4000}, {"one group", 4, false, 4000}, {"one mesh", 0, false, 16000}};
   RenderSceneInputs in;
   in.width = 640;
   in.height = 480;
@@ -310,7 +310,8 @@ TEST(SceneTextGrowth, ExportGrowsLinearlyWithTheScene) {
         EXPECT_GT(text.size(), n * 60);
       };
     };
-    EXPECT_LT(kvbase::GrowthRatio(c.n, prepare), kvbase::kMaxGrowth) << c.name;
+    // Five turns: a busy machine's moments weigh less on the best of each.
+    EXPECT_LT(kvbase::GrowthRatio(c.n, prepare, 5), kvbase::kMaxGrowth) << c.name;
   }
 }
 
