@@ -389,7 +389,11 @@ TEST(Acceleration, HierarchyBuildGrowsAsNLogN) {
       for (size_t i = 0; i < n; ++i) list->triangles.push_back(MakeTriangle(c.corner(i, n, 0), c.corner(i, n, 1), c.corner(i, n, 2)));
       return [list] { EXPECT_TRUE(TriangleBvh::Build(*list)); };
     };
-    EXPECT_LT(kvbase::GrowthRatio(4000, prepare, 5), kvbase::kMaxGrowth) << c.name;
+    // n log n grows by log(4n)/log(n) beyond the four times of linear work:
+    // taken out, as the bound is for linear work. Seven turns a size, so
+    // that a busy machine's moments weigh less.
+    const double nLogN = std::log(16000.0) / std::log(4000.0);
+    EXPECT_LT(kvbase::GrowthRatio(4000, prepare, 7) / nLogN, kvbase::kMaxGrowth) << c.name;
   }
 }
 
