@@ -199,6 +199,25 @@ def check(s):
         raise Failure(f"X errors while pop-up menus closed: {s.state['xerrors']}")
 
 
+def run(program, display, check, full=None):
+    """Runs `check` on a session of the host on `display`, then closes both.
+    The host's output, or None after printing why the check failed."""
+    with tempfile.TemporaryDirectory() as folder:
+        s = Session(program, display, folder, full=full)
+        try:
+            check(s)
+            s.close()
+        except Failure as e:
+            if s.host.poll() is None:
+                s.host.kill()
+            print("FAILED:", e)
+            print(s.output())
+            return None
+        finally:
+            display.close()
+        return s.output()
+
+
 def main():
     program = sys.argv[1]
     managed = "--wm" in sys.argv[2:]
@@ -211,21 +230,10 @@ def main():
     if managed and not wm.have_openbox():
         print("FAILED: openbox or xprop is not installed (scripts/setup.sh)")
         return 1
-    display = wm.Display(wm=managed)
-    with tempfile.TemporaryDirectory() as folder:
-        s = Session(program, display, folder)
-        try:
-            check(s)
-            s.close()
-        except Failure as e:
-            if s.host.poll() is None:
-                s.host.kill()
-            print("FAILED:", e)
-            print(s.output())
-            return 1
-        finally:
-            display.close()
-        print(s.output(), end="")
+    output = run(program, wm.Display(wm=managed), check)
+    if output is None:
+        return 1
+    print(output, end="")
     print("x11 input ok" + (" under openbox" if managed else ""))
     return 0
 

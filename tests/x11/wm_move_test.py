@@ -7,7 +7,6 @@ pop-up menu opens at the pointer.
 Exits 77 (skipped) when Xvfb is not installed."""
 import subprocess
 import sys
-import tempfile
 
 import input_test
 import wm
@@ -82,20 +81,8 @@ def main():
     failed = wm.preflight()
     if failed is not None:
         return failed
-    display = wm.Display(wm=True)
-    with tempfile.TemporaryDirectory() as folder:
-        s = input_test.Session(program, display, folder, full=False)
-        try:
-            check(s)
-            s.close()
-        except Failure as e:
-            if s.host.poll() is None:
-                s.host.kill()
-            print("FAILED:", e)
-            print(s.output())
-            return 1
-        finally:
-            display.close()
+    if input_test.run(program, wm.Display(wm=True), check, full=False) is None:
+        return 1
     print("moves by openbox followed")
     return 0
 
