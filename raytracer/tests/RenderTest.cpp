@@ -393,7 +393,7 @@ TEST(Acceleration, HierarchyBuildGrowsAsNLogN) {
     // taken out, as the bound is for linear work. Seven turns a size, so
     // that a busy machine's moments weigh less.
     const double nLogN = std::log(16000.0) / std::log(4000.0);
-    EXPECT_LT(kvbase::GrowthRatio(4000, prepare, 7) / nLogN, kvbase::kMaxGrowth) << c.name;
+    EXPECT_LT(kvbase::GrowthRatio(4000, prepare, 7, kvbase::kMaxGrowth * nLogN) / nLogN, kvbase::kMaxGrowth) << c.name;
   }
 }
 
