@@ -1,5 +1,6 @@
-// Start-up benchmark: the main program (Zimview, beside this program) started
-// on the demo house and on a 300k-triangle house, each on a private user base
+// Start-up benchmark: the main program (Zimview, beside this program, started
+// from a copy laid out as the installer lays it: the executable and the
+// libraries beside it without debug information) started on the demo house and on a 300k-triangle house, each on a private user base
 // with the language chosen, on a private Xvfb display at 1280 x 1024 (or
 // $KV_BENCH_DISPLAY). The program reports its milestones through
 // KV_STARTUP_TRACE; the furnishing question (the one window besides the main
@@ -51,7 +52,7 @@ namespace {
 
 constexpr const char* kMainWindow = "3D-Zimmerix";
 constexpr double kTargetMs[2] = {200, 1000};
-constexpr double kColdTargetMs = 300;
+constexpr double kColdTargetMs = 200;
 
 double LoadAverage() {
   double load = 0;
@@ -254,16 +255,39 @@ void MakeCold(const fs::path& programFolder, const bench::BenchBase& base) {
     if (e.path().filename().string().starts_with("mesa_shader_cache")) fs::remove_all(e.path(), ec);
 }
 
+// The program as the installer lays it down: the executable and every
+// library beside it, without debug information (the installer packs
+// stripped copies). The build's own copies carry it, and a cold start reads
+// more of them. Empty (and a message) when a copy cannot be made.
+fs::path InstalledCopy(const fs::path& program, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path into = folder / "program";
+  fs::create_directories(into, ec);
+  std::vector<fs::path> files{program};
+  for (const auto& e : fs::directory_iterator(program.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (e.is_regular_file(ec) && name.starts_with("lib") && name.ends_with(".so")) files.push_back(e.path());
+  }
+  for (const fs::path& f : files)
+    if (bench::RunProgram({"strip", "--strip-debug", "-o", (into / f.filename()).string(), f.string()}) != 0) {
+      std::printf("cannot make a stripped copy of %s\n", f.c_str());
+      return {};
+    }
+  return into / program.filename();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 5;
-  const fs::path program = bench::MainProgramBeside();
-  if (program.empty()) return 1;
+  const fs::path built = bench::MainProgramBeside();
+  if (built.empty()) return 1;
   const auto made = bench::NewBenchBase("startup");
   if (!made) return 1;
   const bench::BenchBase& base = *made;
+  const fs::path program = InstalledCopy(built, base.folder);
+  if (program.empty()) return 1;
   const fs::path folder = base.folder;
   bench::Xvfb xvfb;
   const std::string display = xvfb.Use();
@@ -325,7 +349,7 @@ int main(int argc, char** argv) {
     std::printf("%s first frame ms: %.0f\n", names[h], m);
     std::printf("%s CPU to first frame ms: %.0f\n", names[h], Median(cpu[h]));
   }
-  std::printf("worst share of target (demo cold 300 ms, demo 200 ms, 300k 1000 ms): %.2f\n", worst);
+  std::printf("worst share of target (demo cold 200 ms, demo 200 ms, 300k 1000 ms): %.2f\n", worst);
   std::error_code ec;
   fs::remove_all(folder, ec);
   return failed ? 1 : 0;
