@@ -221,6 +221,9 @@ TEST_F(EngineBrowserTest, BackDuringASlowLoadReturnsToThePageShown) {
   web->GoBack();
   EXPECT_EQ(web->LocationURL(), server().url("/rot"));
   ASSERT_TRUE(Pump::PumpUntil([&] { return !web->Busy(); }));
+  // The page comes back (however busy the machine), and stays.
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0xC0, 0x30, 0x20); }))
+      << std::hex << shown(hwnd(), 200, 200);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   Pump::PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
   EXPECT_EQ(shown(hwnd(), 200, 200), RGB(0xC0, 0x30, 0x20));
