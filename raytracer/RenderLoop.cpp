@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -37,9 +38,10 @@ uint8_t ChannelByte(double c) {
   return static_cast<uint8_t>(v);
 }
 
-bool RenderLoop::allocateCornerCache(int32_t width) {
+bool RenderLoop::allocateCornerCache(int32_t width, int levels) {
   try {
-    cornerCache_.assign(static_cast<size_t>(std::max(width, 1)) * 9, PixelSample{});
+    cornerCache_.assign(static_cast<size_t>(std::max(width, 1)) * EdgeSamples(std::clamp(levels, 1, 4)),
+                        PixelSample{});
   } catch (const std::bad_alloc&) {
     cornerCache_ = {};
     return false;
@@ -133,13 +135,15 @@ struct Frame {
   int32_t width, height;
   bool antiAlias;
   int levels;
+  int edgeStep;      // EdgeStep(levels)
+  size_t edgeCount;  // EdgeSamples(levels)
   Vector3D eye, stepRight, stepDown;
   std::vector<Vector3D> rowStarts;  // running sums from the top-left corner
   uint32_t prepared;                // the generator's state as prepared
 };
 
 // Where a row's shared edge samples come from and go (anti-aliasing only),
-// each width x 9.
+// each width x EdgeSamples, the samples of a pixel's edge from the left.
 struct RowEdges {
   // The top edge from the row above, unless `freshTop`; receives the
   // row's bottom edge.
@@ -176,32 +180,33 @@ bool RenderRow(const Frame& f, PixelSampler& s, int32_t row, const RowEdges& e, 
       TraceRay(scene, *s.trace, colour, ray, set.recursionDepth);
     } else {
       auto& grid = s.grid;
-      PixelSample* cache = &e.cache[static_cast<size_t>(col) * 9];
-      for (int j = 0; j <= 8; ++j) grid[0][j] = grid[8][j];
+      const int step = f.edgeStep;
+      PixelSample* cache = &e.cache[static_cast<size_t>(col) * f.edgeCount];
+      for (int j = 0; j <= 8; j += step) grid[0][j] = grid[8][j];
       // A fresh top edge keeps only the left neighbour's top right corner.
       if (e.freshTop) {
-        for (int k = 1; k <= 8; ++k) grid[k][0].computed = false;
+        for (int k = step; k <= 8; k += step) grid[k][0].computed = false;
       } else {
-        for (int k = 0; k <= 8; ++k) grid[k][0] = cache[k];
+        for (int k = 0, i = 0; k <= 8; k += step, ++i) grid[k][0] = cache[i];
       }
       // Of the samples right of and below the pixel's top left one, a
       // cell that was not split computed only the bottom right corner.
       if (s.split) {
-        for (int i = 1; i <= 8; ++i)
-          for (int j = 1; j <= 8; ++j) grid[i][j].computed = false;
+        for (int i = step; i <= 8; i += step)
+          for (int j = step; j <= 8; j += step) grid[i][j].computed = false;
       } else {
         grid[8][8].computed = false;
       }
       if (e.bottom) {
-        const PixelSample* bottom = &e.bottom[static_cast<size_t>(col) * 9];
-        for (int k = 0; k <= 8; ++k) grid[k][8] = bottom[k];
+        const PixelSample* bottom = &e.bottom[static_cast<size_t>(col) * f.edgeCount];
+        for (int k = 0, i = 0; k <= 8; k += step, ++i) grid[k][8] = bottom[i];
       }
       s.split = false;
       s.AntiAliasCell(scene, colour, f.eye, p, f.stepRight, f.stepDown, 0, 8, 0, 8, f.levels);
-      for (int k = 0; k <= 8; ++k) cache[k] = grid[k][8];
+      for (int k = 0, i = 0; k <= 8; k += step, ++i) cache[i] = grid[k][8];
       if (e.topOut) {
-        PixelSample* top = &e.topOut[static_cast<size_t>(col) * 9];
-        for (int k = 0; k <= 8; ++k) top[k] = grid[k][0];
+        PixelSample* top = &e.topOut[static_cast<size_t>(col) * f.edgeCount];
+        for (int k = 0, i = 0; k <= 8; k += step, ++i) top[i] = grid[k][0];
       }
     }
     uint8_t* px = &rgb[static_cast<size_t>(col) * 3];
@@ -224,7 +229,7 @@ class Bands {
         bands_((f.height + kBandRows - 1) / kBandRows),
         ahead_(static_cast<int32_t>(std::max<size_t>(2, 2 * threads))),
         ringRows_(static_cast<size_t>(ahead_) * kBandRows),
-        ring_(ringRows_ * static_cast<size_t>(f.width) * 3),
+        ring_(std::make_unique_for_overwrite<uint8_t[]>(ringRows_ * static_cast<size_t>(f.width) * 3)),
         ready_(ringRows_, 0),
         joins_(f.antiAlias ? static_cast<size_t>(bands_) : 0),
         onPixel_(onPixel),
@@ -270,7 +275,7 @@ class Bands {
 
   size_t slot(int32_t row) const { return static_cast<size_t>(row) % ringRows_; }
   uint8_t* rowBytes(int32_t row) { return &ring_[slot(row) * static_cast<size_t>(f_.width) * 3]; }
-  size_t edgeSize() const { return static_cast<size_t>(f_.width) * 9; }
+  size_t edgeSize() const { return static_cast<size_t>(f_.width) * f_.edgeCount; }
 
   void Work(bool main, std::vector<PixelSample>* mainCache) {
     Worker w;
@@ -443,7 +448,9 @@ class Bands {
   const Frame& f_;
   const int32_t bands_, ahead_;
   const size_t ringRows_;
-  std::vector<uint8_t> ring_;
+  // Not cleared: a row is read only once it is written, and clearing would
+  // touch every page on the calling thread before any thread starts.
+  std::unique_ptr<uint8_t[]> ring_;
   std::vector<uint8_t> ready_;  // per ring slot: the row there is finished
   std::vector<Join> joins_;     // per band
   std::vector<std::vector<PixelSample>> spare_;
@@ -467,10 +474,13 @@ int RenderLoop::RenderImage(RenderScene& scene, std::FILE* file, const PixelHook
   const SceneCamera& cam = scene.camera;
   const int32_t W = std::clamp(set.width, 1, 5000), H = std::clamp(set.height, 1, 5000);
   const bool antiAlias = set.renderMethod != kMethodQuickScan && set.antiAliasRecursion >= 1;
-  if (antiAlias && cornerCache_.size() < static_cast<size_t>(W) * 9 && !allocateCornerCache(W)) return 0;
+  const int levels = std::clamp(set.antiAliasRecursion, 1, 4);
+  if (antiAlias && cornerCache_.size() < static_cast<size_t>(W) * EdgeSamples(levels) &&
+      !allocateCornerCache(W, levels))
+    return 0;
 
-  Frame f{scene, W, H, antiAlias, std::clamp(set.antiAliasRecursion, 1, 4), cam.location, {}, {}, {},
-          scene.trace.randomState};
+  Frame f{scene, W, H, antiAlias, levels, EdgeStep(levels), static_cast<size_t>(EdgeSamples(levels)), cam.location,
+          {}, {}, {}, scene.trace.randomState};
   // Image plane: running sums from the top-left corner.
   Vector3D topLeft;
   AddScaled(topLeft, cam.location, cam.aspect.z, cam.direction);
