@@ -297,11 +297,12 @@ double IntersectCylinder(RayHit& hit, const RenderRay& ray, const SceneObject& o
   int which = wall > 0 ? 0 : -1;  // 0 wall, 1 bottom, 2 top
   double cx = 0, cy = 0;
   if (d.z != 0) {
-    double tt = (L - o.z) / d.z;
-    double tb = -o.z / d.z;
-    const double caps[2] = {tt, tb};
+    // Top, then bottom; a cap behind the origin is passed over before the
+    // division.
+    const double along[2] = {L - o.z, -o.z};
     for (int i = 0; i < 2; ++i) {
-      double t = caps[i];
+      if ((along[i] > 0) != (d.z > 0)) continue;
+      double t = along[i] / d.z;
       if (!(t > RenderEpsilon) || !(which < 0 || t < best)) continue;
       double x = o.x + t * d.x, y = o.y + t * d.y;
       if (!(x * x + y * y <= r2)) continue;
