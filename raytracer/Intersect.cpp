@@ -150,6 +150,38 @@ double IntersectEllipsoid(RayHit& hit, const RenderRay& ray, const SceneObject& 
   return t;
 }
 
+namespace {
+
+// The two faces of a box across `axis`: the nearer hit than `best` (-1 for
+// none yet) on either, written into `hit`. The axes are constants, so that
+// the coordinates stay in registers.
+template <int axis>
+inline void BoxFaces(RayHit& hit, const double (&o)[3], const double (&d)[3], const double (&lo)[3],
+                     const double (&hi)[3], double& best) {
+  constexpr int u = (axis + 1) % 3, v = (axis + 2) % 3;
+  if (d[axis] == 0) return;
+  for (int side = 0; side < 2; ++side) {
+    const double k = side ? hi[axis] : lo[axis];
+    const double along = k - o[axis];
+    // A face behind the origin gives t <= 0: known without the division.
+    if ((along > 0) != (d[axis] > 0)) continue;
+    const double t = along / d[axis];
+    if (!(t > RenderEpsilon) || !(best < 0 || t < best)) continue;
+    const double pu = o[u] + t * d[u], pv = o[v] + t * d[v];
+    if (pu < lo[u] || pu > hi[u] || pv < lo[v] || pv > hi[v]) continue;
+    best = t;
+    double p[3], n[3] = {0, 0, 0};
+    p[axis] = k;
+    p[u] = pu;
+    p[v] = pv;
+    n[axis] = side ? 1 : -1;
+    VectorSet(hit.point, p[0], p[1], p[2]);
+    VectorSet(hit.normal, n[0], n[1], n[2]);
+  }
+}
+
+}  // namespace
+
 double IntersectBox(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
   const auto& s = std::get<BoxShape>(obj.shape);
   const double o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
@@ -157,25 +189,9 @@ double IntersectBox(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
   const double lo[3] = {s.lo.x, s.lo.y, s.lo.z};
   const double hi[3] = {s.hi.x, s.hi.y, s.hi.z};
   double best = -1;
-  for (int axis : {2, 1, 0}) {
-    if (d[axis] == 0) continue;
-    int u = (axis + 1) % 3, v = (axis + 2) % 3;
-    for (int side = 0; side < 2; ++side) {
-      double k = side ? hi[axis] : lo[axis];
-      double t = (k - o[axis]) / d[axis];
-      if (!(t > RenderEpsilon) || !(best < 0 || t < best)) continue;
-      double pu = o[u] + t * d[u], pv = o[v] + t * d[v];
-      if (pu < lo[u] || pu > hi[u] || pv < lo[v] || pv > hi[v]) continue;
-      best = t;
-      double p[3], n[3] = {0, 0, 0};
-      p[axis] = k;
-      p[u] = pu;
-      p[v] = pv;
-      n[axis] = side ? 1 : -1;
-      VectorSet(hit.point, p[0], p[1], p[2]);
-      VectorSet(hit.normal, n[0], n[1], n[2]);
-    }
-  }
+  BoxFaces<2>(hit, o, d, lo, hi, best);
+  BoxFaces<1>(hit, o, d, lo, hi, best);
+  BoxFaces<0>(hit, o, d, lo, hi, best);
   if (!(best > RenderEpsilon)) return 0;
   SetSurface(hit, obj);
   return best;
@@ -281,11 +297,12 @@ double IntersectCylinder(RayHit& hit, const RenderRay& ray, const SceneObject& o
   int which = wall > 0 ? 0 : -1;  // 0 wall, 1 bottom, 2 top
   double cx = 0, cy = 0;
   if (d.z != 0) {
-    double tt = (L - o.z) / d.z;
-    double tb = -o.z / d.z;
-    const double caps[2] = {tt, tb};
+    // Top, then bottom; a cap behind the origin is passed over before the
+    // division.
+    const double along[2] = {L - o.z, -o.z};
     for (int i = 0; i < 2; ++i) {
-      double t = caps[i];
+      if ((along[i] > 0) != (d.z > 0)) continue;
+      double t = along[i] / d.z;
       if (!(t > RenderEpsilon) || !(which < 0 || t < best)) continue;
       double x = o.x + t * d.x, y = o.y + t * d.y;
       if (!(x * x + y * y <= r2)) continue;

@@ -43,7 +43,9 @@ void RenderJob::RunStages(RenderScene& scene, const std::optional<std::string>& 
     if (!OpenOutput(*outFile)) return;
   }
   stage(2);
-  if (scene.settings.antiAliasRecursion >= 1 && !loop_.allocateCornerCache(scene.settings.width)) return;
+  if (scene.settings.antiAliasRecursion >= 1 &&
+      !loop_.allocateCornerCache(scene.settings.width, scene.settings.antiAliasRecursion))
+    return;
   stage(3);
   if (output_ && scene.settings.outputFormat == kFormatTga)
     loop_.WriteOutputHeader(scene, output_, scene.settings.width, scene.settings.height);
@@ -62,7 +64,8 @@ bool RenderJob::OpenOutput(const std::string& file) {
   output_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!output_ && fd >= 0) ::close(fd);
   if (!output_) return false;
-  if (!outputBuffer_) outputBuffer_ = std::make_unique<char[]>(kOutputBuffer);
+  // Not cleared: its pages are touched as rows are written, not all up front.
+  if (!outputBuffer_) outputBuffer_ = std::make_unique_for_overwrite<char[]>(kOutputBuffer);
   std::setvbuf(output_, outputBuffer_.get(), _IOFBF, kOutputBuffer);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -37,9 +38,10 @@ uint8_t ChannelByte(double c) {
   return static_cast<uint8_t>(v);
 }
 
-bool RenderLoop::allocateCornerCache(int32_t width) {
+bool RenderLoop::allocateCornerCache(int32_t width, int levels) {
   try {
-    cornerCache_.assign(static_cast<size_t>(std::max(width, 1)) * 9, PixelSample{});
+    cornerCache_.assign(static_cast<size_t>(std::max(width, 1)) * EdgeSamples(std::clamp(levels, 1, 4)),
+                        PixelSample{});
   } catch (const std::bad_alloc&) {
     cornerCache_ = {};
     return false;
@@ -133,13 +135,15 @@ struct Frame {
   int32_t width, height;
   bool antiAlias;
   int levels;
+  int edgeStep;      // EdgeStep(levels)
+  size_t edgeCount;  // EdgeSamples(levels)
   Vector3D eye, stepRight, stepDown;
   std::vector<Vector3D> rowStarts;  // running sums from the top-left corner
   uint32_t prepared;                // the generator's state as prepared
 };
 
 // Where a row's shared edge samples come from and go (anti-aliasing only),
-// each width x 9.
+// each width x EdgeSamples, the samples of a pixel's edge from the left.
 struct RowEdges {
   // The top edge from the row above, unless `freshTop`; receives the
   // row's bottom edge.
@@ -150,7 +154,21 @@ struct RowEdges {
   PixelSample* topOut = nullptr;
   // When given, the row's bottom edge as the next band's first row traced it.
   const PixelSample* bottom = nullptr;
+  // When given, how many pixels of the row above are finished: a pixel
+  // waits for the one above it, whose bottom edge it reads from `cache`.
+  const std::atomic<int32_t>* above = nullptr;
+  // When given, receives how many pixels of this row are finished.
+  std::atomic<int32_t>* done = nullptr;
 };
+
+// Until the pixel above `col` is finished; false when stopped first.
+bool AwaitAbove(const std::atomic<int32_t>& above, int32_t col, const std::atomic<bool>& stop) {
+  while (above.load(std::memory_order_acquire) <= col) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 // One row into `rgb` (3 bytes a pixel); false when stopped on the way.
 bool RenderRow(const Frame& f, PixelSampler& s, int32_t row, const RowEdges& e, uint8_t* rgb,
@@ -175,34 +193,37 @@ bool RenderRow(const Frame& f, PixelSampler& s, int32_t row, const RowEdges& e, 
       RayFromPoints(ray, f.eye, p);
       TraceRay(scene, *s.trace, colour, ray, set.recursionDepth);
     } else {
+      if (e.above && !AwaitAbove(*e.above, col, stop)) return false;
       auto& grid = s.grid;
-      PixelSample* cache = &e.cache[static_cast<size_t>(col) * 9];
-      for (int j = 0; j <= 8; ++j) grid[0][j] = grid[8][j];
+      const int step = f.edgeStep;
+      PixelSample* cache = &e.cache[static_cast<size_t>(col) * f.edgeCount];
+      for (int j = 0; j <= 8; j += step) grid[0][j] = grid[8][j];
       // A fresh top edge keeps only the left neighbour's top right corner.
       if (e.freshTop) {
-        for (int k = 1; k <= 8; ++k) grid[k][0].computed = false;
+        for (int k = step; k <= 8; k += step) grid[k][0].computed = false;
       } else {
-        for (int k = 0; k <= 8; ++k) grid[k][0] = cache[k];
+        for (int k = 0, i = 0; k <= 8; k += step, ++i) grid[k][0] = cache[i];
       }
       // Of the samples right of and below the pixel's top left one, a
       // cell that was not split computed only the bottom right corner.
       if (s.split) {
-        for (int i = 1; i <= 8; ++i)
-          for (int j = 1; j <= 8; ++j) grid[i][j].computed = false;
+        for (int i = step; i <= 8; i += step)
+          for (int j = step; j <= 8; j += step) grid[i][j].computed = false;
       } else {
         grid[8][8].computed = false;
       }
       if (e.bottom) {
-        const PixelSample* bottom = &e.bottom[static_cast<size_t>(col) * 9];
-        for (int k = 0; k <= 8; ++k) grid[k][8] = bottom[k];
+        const PixelSample* bottom = &e.bottom[static_cast<size_t>(col) * f.edgeCount];
+        for (int k = 0, i = 0; k <= 8; k += step, ++i) grid[k][8] = bottom[i];
       }
       s.split = false;
       s.AntiAliasCell(scene, colour, f.eye, p, f.stepRight, f.stepDown, 0, 8, 0, 8, f.levels);
-      for (int k = 0; k <= 8; ++k) cache[k] = grid[k][8];
+      for (int k = 0, i = 0; k <= 8; k += step, ++i) cache[i] = grid[k][8];
       if (e.topOut) {
-        PixelSample* top = &e.topOut[static_cast<size_t>(col) * 9];
-        for (int k = 0; k <= 8; ++k) top[k] = grid[k][0];
+        PixelSample* top = &e.topOut[static_cast<size_t>(col) * f.edgeCount];
+        for (int k = 0, i = 0; k <= 8; k += step, ++i) top[i] = grid[k][0];
       }
+      if (e.done) e.done->store(col + 1, std::memory_order_release);
     }
     uint8_t* px = &rgb[static_cast<size_t>(col) * 3];
     px[0] = ChannelByte(colour.x);
@@ -217,6 +238,10 @@ bool RenderRow(const Frame& f, PixelSampler& s, int32_t row, const RowEdges& e, 
 // band, renders its rows into a ring of rows, and the calling thread reports
 // the finished rows in order between rows of its own. Bands are taken at
 // most `ahead` beyond the first unreported one, which bounds the memory.
+// Once every band is taken, a thread that would wait for the last ones
+// renders rows of theirs instead; a band's rows depend on each other only
+// pixel by pixel, so its rows proceed together, each a little behind the one
+// above.
 class Bands {
  public:
   Bands(const Frame& f, size_t threads, const PixelHook& onPixel, std::function<void(const uint8_t*)> writeRow)
@@ -224,9 +249,10 @@ class Bands {
         bands_((f.height + kBandRows - 1) / kBandRows),
         ahead_(static_cast<int32_t>(std::max<size_t>(2, 2 * threads))),
         ringRows_(static_cast<size_t>(ahead_) * kBandRows),
-        ring_(ringRows_ * static_cast<size_t>(f.width) * 3),
+        ring_(std::make_unique_for_overwrite<uint8_t[]>(ringRows_ * static_cast<size_t>(f.width) * 3)),
         ready_(ringRows_, 0),
         joins_(f.antiAlias ? static_cast<size_t>(bands_) : 0),
+        flights_(std::make_unique<Flight[]>(static_cast<size_t>(ahead_))),
         onPixel_(onPixel),
         writeRow_(std::move(writeRow)) {}
 
@@ -268,9 +294,60 @@ class Bands {
     std::vector<PixelSample> cache, top;
   };
 
+  // A band being rendered. Its rows are claimed in order: the first by the
+  // thread that took the band (its owner), the others by the owner or a
+  // helper. The rows of a band share the owner's corner cache: with
+  // anti-aliasing a row follows the one above it pixel by pixel, and the
+  // owner keeps its cache until every helper has left. The slot is taken
+  // for another band only once the owner has left it too. Each has a cache
+  // line of its own: the counters change with every pixel.
+  struct alignas(64) Flight {
+    int32_t first = 0;
+    int32_t next = 0;  // the next row to claim
+    int32_t end = 0;   // rows from here on are the owner's alone (the join row)
+    int helpers = 0;   // threads in a row of the band they did not take
+    bool owned = false;
+    PixelSample* cache = nullptr;
+    std::atomic<int32_t> done[kBandRows];  // finished pixels per row
+  };
+  Flight& flight(int32_t band) { return flights_[static_cast<size_t>(band % ahead_)]; }
+
+  // With the lock held: the band's flight, ready for its owner.
+  void Launch(int32_t band, Worker& w) {
+    Flight& fl = flight(band);
+    fl.first = FirstRow(band);
+    fl.next = fl.first + 1;
+    fl.end = Joins(band) ? LastRow(band) : LastRow(band) + 1;
+    fl.helpers = 0;
+    fl.owned = true;
+    fl.cache = f_.antiAlias ? w.cache.data() : nullptr;
+    for (auto& d : fl.done) d.store(0, std::memory_order_relaxed);
+  }
+
+  // With the lock held: claims a row of a band in flight for a helper, from
+  // the band with the most rows left; -1 when there is none.
+  int32_t ClaimHelp() {
+    Flight* best = nullptr;
+    for (int32_t band = reported_ / kBandRows; band < nextBand_; ++band) {
+      Flight& fl = flight(band);
+      if (fl.next < fl.end && (!best || fl.end - fl.next > best->end - best->next)) best = &fl;
+    }
+    if (!best) return -1;
+    ++best->helpers;
+    return best->next++;
+  }
+
+  int32_t FirstRow(int32_t band) const { return band * kBandRows; }
+  int32_t LastRow(int32_t band) const { return std::min(FirstRow(band) + kBandRows, f_.height) - 1; }
+  // Whether the band's last row takes its bottom edge from the next band's
+  // first row.
+  bool Joins(int32_t band) const {
+    return f_.antiAlias && LastRow(band) != FirstRow(band) && band + 1 < bands_;
+  }
+
   size_t slot(int32_t row) const { return static_cast<size_t>(row) % ringRows_; }
   uint8_t* rowBytes(int32_t row) { return &ring_[slot(row) * static_cast<size_t>(f_.width) * 3]; }
-  size_t edgeSize() const { return static_cast<size_t>(f_.width) * 9; }
+  size_t edgeSize() const { return static_cast<size_t>(f_.width) * f_.edgeCount; }
 
   void Work(bool main, std::vector<PixelSample>* mainCache) {
     Worker w;
@@ -281,7 +358,7 @@ class Bands {
       else w.cache.assign(edgeSize(), PixelSample{});
     }
     for (;;) {
-      int32_t band = -1;
+      int32_t band = -1, help = -1;
       {
         std::unique_lock lock(m_);
         while (band < 0) {
@@ -291,24 +368,76 @@ class Bands {
             Report(lock);
             continue;
           }
-          if (nextBand_ < bands_ && nextBand_ < reported_ / kBandRows + ahead_) {
+          if (nextBand_ < bands_ && nextBand_ < reported_ / kBandRows + ahead_ && !flight(nextBand_).owned) {
             band = nextBand_++;
+            Launch(band, w);
             break;
           }
-          if (!main && nextBand_ == bands_) break;
+          // The calling thread keeps to reporting: the hook runs there.
+          if (!main && nextBand_ == bands_) {
+            help = ClaimHelp();
+            break;
+          }
           ++waiting_;
           cv_.wait(lock);
           --waiting_;
         }
-        if (band < 0) {
+        if (band < 0 && help < 0) {
           rays_ += w.trace.raysTraced;
           if (mainCache) mainCache->swap(w.cache);
           return;
         }
       }
-      RenderBand(band, w, main);
+      if (band >= 0) RenderBand(band, w, main);
+      else HelpRow(help, w);
     }
   }
+
+  // A row of a band another thread took.
+  void HelpRow(int32_t row, Worker& w) {
+    Flight& fl = flight(row / kBandRows);
+    RowEdges e;
+    e.cache = fl.cache;
+    if (f_.antiAlias) e.above = &fl.done[row - 1 - fl.first];
+    e.done = &fl.done[row - fl.first];
+    bool finished = false;
+    // Leaves the flight however the row ends; the rows below wait for this
+    // one, so an exception stops the job.
+    struct Leave {
+      ~Leave() {
+        const std::lock_guard lock(b.m_);
+        if (!finished) b.stop_ = true;
+        else b.ready_[b.slot(row)] = 1;
+        --fl.helpers;
+        b.cv_.notify_all();
+      }
+      Bands& b;
+      Flight& fl;
+      int32_t row;
+      const bool& finished;
+    } leave{*this, fl, row, finished};
+    finished = Row(w, row, e);
+  }
+
+  // The band's owner leaves its flight once no helper is in a row of the
+  // band, so that every row claimed is finished (or stopped) and the corner
+  // cache may move on. Leaving by an exception stops the job first: a
+  // helper may wait for a row of the owner's.
+  struct LeaveFlight {
+    ~LeaveFlight() {
+      std::unique_lock lock(b.m_);
+      if (std::uncaught_exceptions() > 0) b.stop_ = true;
+      while (fl.helpers > 0) {
+        ++b.waiting_;
+        b.cv_.wait(lock);
+        --b.waiting_;
+      }
+      fl.owned = false;
+      b.Wake();
+    }
+    Bands& b;
+    Flight& fl;
+  };
 
   // Reports every finished row from the first unreported one on; the hook
   // runs without the lock.
@@ -351,45 +480,53 @@ class Bands {
   }
 
   void RenderBand(int32_t band, Worker& w, bool main) {
-    const int32_t first = band * kBandRows, last = std::min(first + kBandRows, f_.height) - 1;
-    for (int32_t row = first; row <= last; ++row) {
-      if (!f_.antiAlias) {
-        if (!Row(w, row, {})) return;
-        RowDone(row, main);
-        continue;
-      }
-      const bool join = row == last && row != first && band + 1 < bands_;
-      if (join) {
-        // The bottom edge is the next band's top edge: whichever of the two
-        // bands comes second renders this row.
-        Join& next = joins_[static_cast<size_t>(band + 1)];
-        {
-          const std::lock_guard lock(m_);
-          if (!next.topReady) {
-            next.parked.swap(w.cache);
-            next.hasParked = true;
-          }
+    Flight& fl = flight(band);
+    const int32_t first = FirstRow(band), last = LastRow(band);
+    const bool join = Joins(band);
+    {
+      const LeaveFlight leave{*this, fl};
+      // The first row, then the rows no helper took.
+      for (int32_t row = first; row >= 0; row = Claim(fl)) {
+        RowEdges e;
+        e.done = &fl.done[row - first];
+        if (f_.antiAlias) {
+          e.cache = fl.cache;
+          e.freshTop = row == first;
+          if (row > first) e.above = &fl.done[row - 1 - first];
         }
-        if (w.cache.empty()) {
-          w.cache = Spare();
-          return;
+        const bool publish = f_.antiAlias && row == first && band > 0;
+        if (publish) {
+          if (w.top.empty()) w.top = Spare();
+          e.topOut = w.top.data();
         }
-        if (!JoinRow(w, band + 1, w.cache)) return;
+        if (!Row(w, row, e)) return;
         RowDone(row, main);
-        continue;
+        if (publish && !Publish(w, band, main)) return;
       }
-      RowEdges e;
-      e.cache = w.cache.data();
-      e.freshTop = row == first;
-      const bool publish = row == first && band > 0;
-      if (publish) {
-        if (w.top.empty()) w.top = Spare();
-        e.topOut = w.top.data();
-      }
-      if (!Row(w, row, e)) return;
-      RowDone(row, main);
-      if (publish && !Publish(w, band, main)) return;
     }
+    if (!join || stop_) return;
+    // The last row's bottom edge is the next band's top edge: whichever of
+    // the two bands comes second renders this row.
+    Join& next = joins_[static_cast<size_t>(band + 1)];
+    {
+      const std::lock_guard lock(m_);
+      if (!next.topReady) {
+        next.parked.swap(w.cache);
+        next.hasParked = true;
+      }
+    }
+    if (w.cache.empty()) {
+      w.cache = Spare();
+      return;
+    }
+    if (!JoinRow(w, band + 1, w.cache)) return;
+    RowDone(last, main);
+  }
+
+  // The next row of the owner's band no helper took, or -1.
+  int32_t Claim(Flight& fl) {
+    const std::lock_guard lock(m_);
+    return fl.next < fl.end ? fl.next++ : -1;
   }
 
   // Hands the first row's top edge to the band above; renders that band's
@@ -443,9 +580,12 @@ class Bands {
   const Frame& f_;
   const int32_t bands_, ahead_;
   const size_t ringRows_;
-  std::vector<uint8_t> ring_;
+  // Not cleared: a row is read only once it is written, and clearing would
+  // touch every page on the calling thread before any thread starts.
+  std::unique_ptr<uint8_t[]> ring_;
   std::vector<uint8_t> ready_;  // per ring slot: the row there is finished
   std::vector<Join> joins_;     // per band
+  std::unique_ptr<Flight[]> flights_;
   std::vector<std::vector<PixelSample>> spare_;
   const PixelHook& onPixel_;
   const std::function<void(const uint8_t*)> writeRow_;
@@ -467,10 +607,13 @@ int RenderLoop::RenderImage(RenderScene& scene, std::FILE* file, const PixelHook
   const SceneCamera& cam = scene.camera;
   const int32_t W = std::clamp(set.width, 1, 5000), H = std::clamp(set.height, 1, 5000);
   const bool antiAlias = set.renderMethod != kMethodQuickScan && set.antiAliasRecursion >= 1;
-  if (antiAlias && cornerCache_.size() < static_cast<size_t>(W) * 9 && !allocateCornerCache(W)) return 0;
+  const int levels = std::clamp(set.antiAliasRecursion, 1, 4);
+  if (antiAlias && cornerCache_.size() < static_cast<size_t>(W) * EdgeSamples(levels) &&
+      !allocateCornerCache(W, levels))
+    return 0;
 
-  Frame f{scene, W, H, antiAlias, std::clamp(set.antiAliasRecursion, 1, 4), cam.location, {}, {}, {},
-          scene.trace.randomState};
+  Frame f{scene, W, H, antiAlias, levels, EdgeStep(levels), static_cast<size_t>(EdgeSamples(levels)), cam.location,
+          {}, {}, {}, scene.trace.randomState};
   // Image plane: running sums from the top-left corner.
   Vector3D topLeft;
   AddScaled(topLeft, cam.location, cam.aspect.z, cam.direction);

@@ -42,13 +42,20 @@ struct PixelSampler {
 // Rows per band: fixed, so that the picture is the same on any machine.
 inline constexpr int32_t kBandRows = 8;
 
+// Of the 9 samples along a pixel's edge, anti-aliasing to `levels` (1 to 4)
+// uses every (8 >> (levels - 1))th one: the corners and the points where
+// cells split. Edges passed between rows keep only those.
+inline int EdgeStep(int levels) { return 8 >> (levels - 1); }
+inline int EdgeSamples(int levels) { return 8 / EdgeStep(levels) + 1; }
+
 // The generator's state at the start of a row, from the prepared one.
 uint32_t RowRandomState(uint32_t prepared, int32_t row);
 
 class RenderLoop {
  public:
-  // The corner cache of anti-aliasing: false when it cannot be allocated.
-  bool allocateCornerCache(int32_t width);
+  // The corner cache of anti-aliasing to `levels`: false when it cannot be
+  // allocated.
+  bool allocateCornerCache(int32_t width, int levels = 4);
   void releaseCornerCache() { cornerCache_ = {}; }
   bool cornerCacheAllocated() const { return !cornerCache_.empty(); }
 
@@ -69,7 +76,7 @@ class RenderLoop {
 
  private:
   PixelSampler sampler_;
-  std::vector<PixelSample> cornerCache_;  // width x 9
+  std::vector<PixelSample> cornerCache_;  // width x EdgeSamples
   std::vector<uint8_t> fileRow_;          // blue, green, red
   int32_t rowsWritten_ = 0;
 };

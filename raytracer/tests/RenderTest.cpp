@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -145,6 +146,31 @@ TEST(RenderThreads, StopEndsEveryThreadsWorkPromptly) {
   // The next job on the same threads runs to its end.
   EXPECT_EQ(RunJob(scene, in, dir.file("o.tga"), -1, 8).pixels.size(), 16u * 800);
   EXPECT_EQ(scene.trace.raysTraced, 16 * 800);
+}
+
+TEST(RenderThreads, StopWhileThreadsShareTheLastBands) {
+  // Three bands on three threads, the top one empty and quick: its thread
+  // goes on to rows of the others, each row a little behind the one above
+  // in the same corner cache. Stopped anywhere, the job keeps the finished
+  // rows as drawn whole and every thread leaves (the sanitizers catch one
+  // still reading a cache its band's thread has let go).
+  TempDir dir;
+  const std::string in = dir.write(
+      "s.rl", "GLOBALS: PICWIDTH 40 PICHEIGHT 24 FORMAT TGA ANTIALIASREC 2 ANTIALIASTHRESHOLD 0 :END\n"
+              "CAMERA: LOCATION 0 -5 0 VIEWPOINT 0 0 0 :END\n"
+              "SPHERE: CENTRE 0 0 -1.2 RADIUS 1.5 TEXTURE: PATTERN MARBLE TURBULENCE 0.6 :END :END\n"
+              "LIGHT: LOCATION 5 -5 5 :END\nEND\n");
+  RenderScene scene;
+  const JobResult whole = RunJob(scene, in, dir.file("o.tga"), -1, 3);
+  ASSERT_EQ(whole.pixels.size(), 40u * 24);
+  for (int round = 0; round < 4; ++round)
+    for (int stopAt : {40 * 9 + 5, 40 * 16 + 39, 40 * 21 + 1, 40 * 23 + 40}) {
+      const JobResult r = RunJob(scene, in, dir.file("o.tga"), stopAt, 3);
+      ASSERT_EQ(r.pixels.size(), static_cast<size_t>(stopAt));
+      EXPECT_TRUE(std::equal(r.pixels.begin(), r.pixels.end(), whole.pixels.begin())) << stopAt;
+      // The row the job stopped in is left out.
+      EXPECT_EQ(ReadBytes(dir.file("o.tga")).size(), 18u + size_t{3} * 40 * ((stopAt - 1) / 40)) << stopAt;
+    }
 }
 
 TEST(RenderJob, WidestPictureFillsTheRowBuffers) {
