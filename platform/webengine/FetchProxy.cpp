@@ -235,6 +235,9 @@ class Exchange {
                                   std::vector<sockaddr_storage>* out) {
     auto lookup = std::make_shared<Lookup>();
     if (lookup->wake < 0) return FetchEnd::Failed;
+    // The wait for the server starts with the lookup, not with the first
+    // look at its answer: whatever the clock does meanwhile counts.
+    if (!pendingSince_) pendingSince_ = clock_();
     try {
       // Never joined: a lookup that hangs is left behind, its answer dropped.
       std::thread([lookup, resolve, host, port] {
