@@ -190,9 +190,9 @@ std::optional<std::string> ReadFileBytes(std::string_view path, size_t limit) {
   return detail::ReadOpened(f.get(), limit);
 }
 
-bool WriteFileBytes(std::string_view path, std::string_view bytes, Flush flush) {
+bool WriteFileBytes(std::string_view path, std::string_view bytes, Flush flush, SpecialTarget special) {
   ReplacingFile file;
-  return file.Open(Resolve(path)) && file.Write(bytes) && file.Commit(flush);
+  return file.Open(Resolve(path), special) && file.Write(bytes) && file.Commit(flush);
 }
 
 std::vector<FolderEntry> ListFolder(std::string_view path) {

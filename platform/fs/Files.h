@@ -16,6 +16,11 @@ namespace winfs {
 
 // Whether a replacing write waits until its data and the rename are on disk.
 enum class Flush : uint8_t { None, ToDisk };
+// What a replacing write does with a target that is not a regular file.
+enum class SpecialTarget : uint8_t {
+  Refuse,     // fails with errno ENOTSUP; the target stays as it is
+  WriteInto,  // a device, pipe or socket (also through a link) is opened and written as it is
+};
 
 bool FileExists(std::string_view path);    // a file (not a folder)
 bool FolderExists(std::string_view path);
@@ -37,8 +42,10 @@ std::optional<std::string> ReadFileBytes(std::string_view path,
                                          size_t limit = std::numeric_limits<size_t>::max());
 // Replaces the file whole through ReplacingFile (ReplacingFile.h): a reader
 // sees the old or the new content, never a part; a replaced file keeps its
-// mode, a new one gets 0666 less the umask.
-bool WriteFileBytes(std::string_view path, std::string_view bytes, Flush flush = Flush::None);
+// mode, a new one gets 0666 less the umask. A target that is not a regular
+// file is refused or written into, as `special` says.
+bool WriteFileBytes(std::string_view path, std::string_view bytes, Flush flush = Flush::None,
+                    SpecialTarget special = SpecialTarget::Refuse);
 
 struct FolderEntry {
   std::string name;

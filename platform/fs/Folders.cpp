@@ -170,23 +170,35 @@ stdfs::path UserBase() {
 namespace {
 
 // A private folder of the user base (self-contained bases), else the
-// program's folder in an XDG base folder ($variable, or ~/homeFallback).
+// program's folder in an XDG base folder ($variable, or ~/homeFallback);
+// unchecked, beside a given base.
+stdfs::path PerUserFolderIn(const stdfs::path& base, const char* inBase, const char* variable,
+                            const char* homeFallback) {
+  if (Current().selfContained) return base / inBase;
+  stdfs::path xdg = EnvFolder(variable);
+  if (xdg.empty() && !EnvFolder("HOME").empty()) xdg = EnvFolder("HOME") / homeFallback;
+  return xdg.empty() ? stdfs::path() : xdg / "kevor3d";
+}
+
 stdfs::path PerUserFolder(const char* inBase, const char* variable, const char* homeFallback) {
-  stdfs::path dir;
   stdfs::path base = UserBase();
   if (base.empty()) return {};
-  if (Current().selfContained) {
-    dir = base / inBase;
-  } else {
-    stdfs::path xdg = EnvFolder(variable);
-    if (xdg.empty() && !EnvFolder("HOME").empty()) xdg = EnvFolder("HOME") / homeFallback;
-    if (xdg.empty()) return {};
-    dir = xdg / "kevor3d";
-  }
-  return KeepPrivateFolder(dir) ? dir : stdfs::path();
+  const stdfs::path dir = PerUserFolderIn(base, inBase, variable, homeFallback);
+  return !dir.empty() && KeepPrivateFolder(dir) ? dir : stdfs::path();
 }
 
 }  // namespace
+
+stdfs::path WantedUserBase() {
+  Settings& s = Current();
+  if (s.base.empty()) ChooseBase(s);
+  return s.base;
+}
+
+stdfs::path WantedConfigFolder() {
+  const stdfs::path base = WantedUserBase();
+  return base.empty() ? stdfs::path() : PerUserFolderIn(base, "config", "XDG_CONFIG_HOME", ".config");
+}
 
 stdfs::path ConfigFolder() { return PerUserFolder("config", "XDG_CONFIG_HOME", ".config"); }
 

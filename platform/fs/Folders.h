@@ -26,6 +26,10 @@ std::filesystem::path ConfigFolder();
 // Folder of caches the program can make again, private: "cache" in a
 // self-contained user base; else $XDG_CACHE_HOME/kevor3d or ~/.cache/kevor3d.
 std::filesystem::path CacheFolder();
+// Where UserBase and ConfigFolder would be, checked or not: for a message
+// that names the folder that cannot be had.
+std::filesystem::path WantedUserBase();
+std::filesystem::path WantedConfigFolder();
 
 // Linux folder behind a drive letter: "Z" is the Linux root, every other
 // letter a folder of that name (lower case) in the user base, unless set.

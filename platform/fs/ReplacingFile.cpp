@@ -35,6 +35,31 @@ bool SyncFolder(int dirFd) {
   return d.ok() && ::fsync(d.get()) == 0;
 }
 
+// Whether `leaf` in `dirFd` names something other than a regular file, a
+// link to one or a dangling link: those are not renamed over.
+bool IsSpecial(int dirFd, const std::string& leaf) {
+  struct stat st {};
+  if (::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(st.st_mode) && ::fstatat(dirFd, leaf.c_str(), &st, 0) != 0) return false;
+  return !S_ISREG(st.st_mode);
+}
+
+// The special file `leaf` opened for writing (a pipe without a reader is
+// refused rather than waited for); -1 for a folder, a regular file put in
+// its place meanwhile, or what cannot be opened.
+int OpenSpecial(int dirFd, const std::string& leaf) {
+  Fd f{::openat(dirFd, leaf.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  struct stat st {};
+  if (!f.ok() || ::fstat(f.get(), &st) != 0) return -1;
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  const int flags = ::fcntl(f.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(f.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
+  return f.release();
+}
+
 }  // namespace
 
 std::string TempPrefixFor(std::string_view leaf) {
@@ -76,6 +101,7 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::Discard() {
+  inPlace_ = false;
   if (fd_ >= 0) {
     if (!temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
     ::close(fd_);  // unlinked first: the lock keeps a cleaner away until then
@@ -84,13 +110,13 @@ void ReplacingFile::Discard() {
   temp_.clear();
 }
 
-bool ReplacingFile::Open(const std::filesystem::path& target) {
+bool ReplacingFile::Open(const std::filesystem::path& target, SpecialTarget special) {
   const std::filesystem::path folder = target.parent_path();
   Fd dir{::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  return dir.ok() && Open(dir.get(), target.filename().native());
+  return dir.ok() && Open(dir.get(), target.filename().native(), special);
 }
 
-bool ReplacingFile::Open(int dirFd, std::string_view leaf) {
+bool ReplacingFile::Open(int dirFd, std::string_view leaf, SpecialTarget special) {
   if (fd_ >= 0 || leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string_view::npos) {
     errno = EINVAL;
     return false;
@@ -102,6 +128,15 @@ bool ReplacingFile::Open(int dirFd, std::string_view leaf) {
   dir_ = dir;
   leaf_ = leaf;
   failed_ = false;
+  if (IsSpecial(dir_, leaf_)) {
+    if (special == SpecialTarget::Refuse) {
+      errno = ENOTSUP;
+      return false;
+    }
+    fd_ = OpenSpecial(dir_, leaf_);
+    inPlace_ = fd_ >= 0;
+    return inPlace_;
+  }
   RemoveStaleTemps(dir_, leaf_);
   const std::string prefix = TempPrefixFor(leaf_);
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -131,6 +166,10 @@ bool ReplacingFile::Commit(Flush flush) {
     Discard();
     return false;
   }
+  if (inPlace_) {
+    inPlace_ = false;
+    return ::close(std::exchange(fd_, -1)) == 0;
+  }
   // The mode of the file replaced (a link is replaced, not followed).
   struct stat old {};
   mode_t mode = 0666 & ~ProcessUmask();
@@ -141,6 +180,11 @@ bool ReplacingFile::Commit(Flush flush) {
   // until the rename is done.
   const int lock = ok ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
   ok = lock >= 0 && ::close(std::exchange(fd_, -1)) == 0;
+  // A special file put in the target's place meanwhile stays.
+  if (ok && IsSpecial(dir_, leaf_)) {
+    ok = false;
+    errno = ENOTSUP;
+  }
   if (ok) ok = ::renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) == 0;
   const int err = errno;
   if (!ok && !temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);

@@ -7,6 +7,10 @@
 // after it. Temporary files of the same target that a killed writer left are
 // removed when the next replacement starts; a writer still at work holds its
 // file's lock, so its file is never taken.
+//
+// Only a regular file (or a link, which is itself replaced) is renamed over:
+// a device, a pipe, a socket, a folder or a link to one of them is refused
+// (ENOTSUP), or, for a caller that asks for it, written into in place.
 #pragma once
 
 #include <cstddef>
@@ -30,15 +34,16 @@ class ReplacingFile {
   // at the last part). False when no temporary file could be made, or while
   // an earlier Open waits for its Commit; after Commit (whatever it returns)
   // the object may replace another file, in any folder.
-  bool Open(int dirFd, std::string_view leaf);
-  bool Open(const std::filesystem::path& target);
+  bool Open(int dirFd, std::string_view leaf, SpecialTarget special = SpecialTarget::Refuse);
+  bool Open(const std::filesystem::path& target, SpecialTarget special = SpecialTarget::Refuse);
   bool Write(const void* data, size_t n);
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
   // Gives the temporary file the mode, syncs as asked and renames it over the
   // target. False, with the target as it was, when any step fails.
   bool Commit(Flush flush = Flush::None);
 
-  // The temporary file's name in the folder (empty before Open).
+  // The temporary file's name in the folder (empty before Open, and while
+  // a special target is written into).
   const std::string& TempName() const { return temp_; }
   // The temporary file, for a writer that places its bytes itself (pwrite,
   // copy_file_range) and commits only what it knows to be whole; -1 when
@@ -53,6 +58,7 @@ class ReplacingFile {
   int dir_ = -1;
   int fd_ = -1;
   bool failed_ = false;
+  bool inPlace_ = false;  // fd_ is the special target itself
   std::string leaf_;
   std::string temp_;
 };

@@ -54,8 +54,10 @@ bool SaveBmp(const gdi::Surface& surface, const std::string& path) {
     }
     for (uint32_t pad = static_cast<uint32_t>(w) * 3; pad < stride; ++pad) out.push_back(0);
   }
-  // Through the atomic write: never into a planted link, never half a file.
-  return winfs::WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  // Through the atomic write: never into a planted link, never half a file;
+  // a device or pipe named (/dev/null) is written into, never replaced.
+  return winfs::WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()),
+                               winfs::Flush::None, winfs::SpecialTarget::WriteInto);
 }
 
 }  // namespace present

@@ -1,18 +1,15 @@
 #include "platform/shell/DesktopAssociation.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
+#include "platform/shell/Process.h"
 #include "platform/shell/Shortcuts.h"
-
-extern char** environ;
 
 namespace shellapi {
 
@@ -39,35 +36,44 @@ std::string XmlEscape(std::string_view s) {
   return out;
 }
 
-// Written only when the content changed, through the atomic write of
-// platform/fs: a temporary file of a fresh name (never a planted link) is
-// renamed over the entry.
-bool WriteIfChanged(const std::filesystem::path& p, const std::string& content) {
-  if (winfs::ReadFileBytes(p.string()) == content) return true;
+void Fail(DesktopFailures* failures, DesktopFailure::Step step, const std::filesystem::path& path, int error,
+          int exitCode = 0) {
+  if (failures) failures->push_back({step, path, error, exitCode});
+}
+
+// `rel` below `base`, written only when the content changed, through the
+// atomic write of platform/fs; the folders from `base` down are made and
+// opened without following a link (a planted one fails the write, and the
+// failure names it).
+bool WriteIfChanged(const std::filesystem::path& base, const std::filesystem::path& rel, const std::string& content,
+                    DesktopFailure::Step step, DesktopFailures* failures) {
   std::error_code ec;
-  std::filesystem::create_directories(p.parent_path(), ec);
-  return winfs::WriteFileBytes(p.string(), content);
+  std::filesystem::create_directories(base, ec);  // the data home itself is the person's choice
+  const winfs::Beneath file = winfs::ResolveBeneathFolder(base, rel.string());
+  if (file.ok() && winfs::ReadBeneath(file) == content) return true;
+  winfs::Beneath folder = file;
+  if (folder.ok()) folder.parts.pop_back();
+  if (file.ok() && (folder.parts.empty() || winfs::MakeFoldersBeneath(folder)) && winfs::WriteBeneath(file, content))
+    return true;
+  const int error = errno;
+  const auto link = LinkOnTheWay(base, (base / rel).parent_path());
+  Fail(failures, step, link.empty() ? base / rel : link, link.empty() ? error : ELOOP);
+  return false;
 }
 
 // Runs a tool found on PATH with its output discarded and waits for it.
 // Missing: true (nothing to bring up to date with it).
-bool RunTool(const char* tool, const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(tool)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, tool, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return rc == ENOENT;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+bool RunTool(const char* tool, const std::vector<std::string>& args, DesktopFailure::Step step,
+             const std::filesystem::path& folder, DesktopFailures* failures) {
+  int error = 0;
+  const auto code = winshell::RunAndWait(tool, args, &error);
+  if (!code) {
+    if (error == ENOENT) return true;
+    Fail(failures, step, folder, error);
+    return false;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (*code != 0) Fail(failures, step, folder, 0, *code);
+  return *code == 0;
 }
 
 constexpr const char* kDefaults = "[Default Applications]";
@@ -118,22 +124,46 @@ bool Holds(const std::filesystem::path& folder, std::string_view ending) {
 
 // A database made from no definition at all is removed rather than made
 // again: the last association's removal leaves the folders as they were.
-bool UpdateDesktopDatabases(const std::filesystem::path& dataHome) {
+bool UpdateDesktopDatabases(const std::filesystem::path& dataHome, DesktopFailures* failures) {
   const auto base = dataHome.empty() ? DataHome() : dataHome;
   if (!base.is_absolute()) return false;
   std::error_code ec;
   bool ok = true;
+  using Step = DesktopFailure::Step;
   const auto mime = base / "mime";
-  if (Holds(mime / "packages", ".xml")) {
-    ok = RunTool("update-mime-database", {mime.string()}) && ok;
+  if (const auto link = LinkOnTheWay(base, mime / "packages"); !link.empty()) {
+    Fail(failures, Step::MimeDatabase, link, ELOOP);
+    ok = false;
+  } else if (Holds(mime / "packages", ".xml")) {
+    ok = RunTool("update-mime-database", {mime.string()}, Step::MimeDatabase, mime, failures) && ok;
   } else if (std::filesystem::is_directory(mime, ec)) {
     for (std::filesystem::directory_iterator it(mime, ec), end; !ec && it != end; it.increment(ec))
       if (it->path().filename() != "packages") std::filesystem::remove_all(it->path(), ec);
   }
   const auto apps = base / "applications";
-  if (Holds(apps, ".desktop")) ok = RunTool("update-desktop-database", {"-q", apps.string()}) && ok;
-  else std::filesystem::remove(apps / "mimeinfo.cache", ec);
+  if (const auto link = LinkOnTheWay(base, apps); !link.empty()) {
+    Fail(failures, Step::DesktopDatabase, link, ELOOP);
+    ok = false;
+  } else if (Holds(apps, ".desktop")) {
+    ok = RunTool("update-desktop-database", {"-q", apps.string()}, Step::DesktopDatabase, apps, failures) && ok;
+  } else {
+    std::filesystem::remove(apps / "mimeinfo.cache", ec);
+  }
   return ok;
+}
+
+std::filesystem::path LinkOnTheWay(const std::filesystem::path& base, const std::filesystem::path& folder) {
+  const auto rel = folder.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == "..") return {};
+  std::filesystem::path at = base;
+  for (const auto& part : rel) {
+    if (part == ".") continue;
+    at /= part;
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) return {};
+    if (!S_ISDIR(st.st_mode)) return at;
+  }
+  return {};
 }
 
 std::filesystem::path MimeAppsList() {
@@ -154,7 +184,9 @@ bool SetDefaultApplication(const DesktopAssociation& a, const std::filesystem::p
          return types;
        }())
     after = WithDefault(after, type, a.id + ".desktop", {});
-  return after == before || WriteIfChanged(file, after);
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  return after == before || winfs::WriteFileBytes(file.string(), after);
 }
 
 bool RemoveDefaultApplication(const DesktopAssociation& a, const std::filesystem::path& list) {
@@ -178,10 +210,13 @@ std::filesystem::path MimeAppsListFor(const std::filesystem::path& dataHome) {
 }
 }  // namespace
 
-bool InstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
-  if (!WriteDesktopAssociation(a, dataHome)) return false;
-  const bool chosen = SetDefaultApplication(a, MimeAppsListFor(dataHome));
-  return UpdateDesktopDatabases(dataHome) && chosen;
+bool InstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome,
+                               DesktopFailures* failures) {
+  if (!WriteDesktopAssociation(a, dataHome, failures)) return false;
+  const auto list = MimeAppsListFor(dataHome);
+  const bool chosen = SetDefaultApplication(a, list);
+  if (!chosen) Fail(failures, DesktopFailure::Step::DefaultApplication, list, errno);
+  return UpdateDesktopDatabases(dataHome, failures) && chosen;
 }
 
 bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
@@ -220,7 +255,8 @@ bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem
   return (std::filesystem::remove(entry, ec), !ec) && ok;
 }
 
-bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
+bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome,
+                             DesktopFailures* failures) {
   const std::string program = a.program.string();
   if (!a.program.is_absolute() || HasLineBreak(program) || HasLineBreak(a.name) || HasLineBreak(a.mimeType) ||
       HasLineBreak(a.mimeComment) || !PlainName(a.id) || (!a.icon.empty() && !PlainName(a.icon)) ||
@@ -246,9 +282,13 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
   for (const auto& g : a.globs) mime += "    <glob pattern=\"" + XmlEscape(g) + "\"/>\n";
   mime += "  </mime-type>\n</mime-info>\n";
 
-  const bool iconOk = a.icon.empty() || a.iconPicture.empty() || WriteIfChanged(IconFile(base, a.icon), a.iconPicture);
-  const bool entryOk = WriteIfChanged(base / "applications" / (a.id + ".desktop"), entry);
-  const bool mimeOk = WriteIfChanged(base / "mime" / "packages" / (a.id + ".xml"), mime);
+  using Step = DesktopFailure::Step;
+  const bool iconOk = a.icon.empty() || a.iconPicture.empty() ||
+                      WriteIfChanged(base, IconFile({}, a.icon), a.iconPicture, Step::Icon, failures);
+  const bool entryOk =
+      WriteIfChanged(base, std::filesystem::path("applications") / (a.id + ".desktop"), entry, Step::Entry, failures);
+  const bool mimeOk = WriteIfChanged(base, std::filesystem::path("mime") / "packages" / (a.id + ".xml"), mime,
+                                     Step::MimeDefinition, failures);
   return iconOk && entryOk && mimeOk;
 }
 

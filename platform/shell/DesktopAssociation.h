@@ -22,17 +22,35 @@ struct DesktopAssociation {
   std::string windowClass;         // StartupWMClass: the WM_CLASS of the program's windows
 };
 
+// A step of the registration that failed.
+struct DesktopFailure {
+  enum class Step { Entry, MimeDefinition, Icon, DefaultApplication, MimeDatabase, DesktopDatabase };
+  Step step;
+  std::filesystem::path path;  // the file or folder concerned; for a planted link, the link
+  int error = 0;               // errno of a write, or of a tool that could not be started
+  int exitCode = 0;            // a tool that ran and failed: its exit code (-1: ended by a signal)
+};
+using DesktopFailures = std::vector<DesktopFailure>;
+
+// The first entry on the way from `base` down to `folder` (both absolute,
+// `folder` at or below `base`) that is a symbolic link or no folder; empty
+// when there is none (a missing part ends the look). Nothing below the data
+// home is written through such an entry.
+std::filesystem::path LinkOnTheWay(const std::filesystem::path& base, const std::filesystem::path& folder);
+
 // $XDG_DATA_HOME when absolute, else ~/.local/share; empty when HOME is not
 // absolute either.
 std::filesystem::path DataHome();
 
 // Writes both files (and the icon, when there is a picture) below dataHome
 // (default DataHome()), each only when its content changed, through the
-// atomic write of platform/fs (winfs::WriteFileBytes). False when a file
+// atomic write of platform/fs; the folders below dataHome are made and
+// opened without following a link (winfs::WriteBeneath). False when a file
 // could not be written, there is no absolute data home, or a text cannot be
 // put into them safely (line breaks, a relative program path, an icon name
 // or window class that is not a plain name).
-bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
+bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {},
+                             DesktopFailures* failures = nullptr);
 
 // Removes the files WriteDesktopAssociation wrote, when its desktop entry
 // still starts this program (a later install elsewhere keeps its own).
@@ -43,8 +61,9 @@ bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem
 // date after a change of the files above: the MIME database
 // (update-mime-database <data>/mime) and the applications' MIME cache
 // (update-desktop-database <data>/applications). A tool that is missing is
-// passed over. False when a tool that ran failed.
-bool UpdateDesktopDatabases(const std::filesystem::path& dataHome = {});
+// passed over; a folder reached through a link is not handed to a tool.
+// False when a tool failed or could not be started, or a folder is linked.
+bool UpdateDesktopDatabases(const std::filesystem::path& dataHome = {}, DesktopFailures* failures = nullptr);
 
 // The user's mimeapps.list ($XDG_CONFIG_HOME, else ~/.config): makes the
 // association's entry the default application of its MIME type, and takes
@@ -56,8 +75,9 @@ bool RemoveDefaultApplication(const DesktopAssociation& a, const std::filesystem
 // The whole of it for a desktop: the files, the default application (in the
 // mimeapps.list of the config folder, or beside the files when dataHome is
 // a private one) and the databases; and all of that undone. False when a
-// part failed.
-bool InstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
+// part failed; each failed step is added to `failures`.
+bool InstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {},
+                               DesktopFailures* failures = nullptr);
 bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
 
 // Where the icon's picture goes: <dataHome>/icons/hicolor/scalable/apps/<icon>.svg.

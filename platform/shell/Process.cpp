@@ -99,7 +99,12 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
-std::optional<int> StartProcess(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+// Every child of this process starts here (StartDetached's grandchild
+// aside, which execs after two forks), with the one child environment.
+std::optional<int> Spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath,
+                         bool discardOutput, int* startError) {
   std::vector<std::string> argv = Argv(program, args);
   std::vector<char*> raw = Pointers(argv);
   std::vector<char*> env = ChildEnvironment();
@@ -107,12 +112,34 @@ std::optional<int> StartProcess(const std::string& program, const std::vector<st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (discardOutput) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, raw.data(), env.data());
+  const int rc = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, raw.data(), env.data())
+                            : posix_spawn(&pid, program.c_str(), &actions, nullptr, raw.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (startError) *startError = rc;
   if (rc != 0) return std::nullopt;
-  Children()[pid] = std::nullopt;
   return pid;
+}
+
+}  // namespace
+
+std::optional<int> StartProcess(const std::string& program, const std::vector<std::string>& args) {
+  const auto pid = Spawn(program, args, false, false, nullptr);
+  if (pid) Children()[*pid] = std::nullopt;
+  return pid;
+}
+
+std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& args, int* startError) {
+  const auto pid = Spawn(program, args, program.find('/') == std::string::npos, true, startError);
+  if (!pid) return std::nullopt;
+  int status = 0;
+  while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool ProcessRunning(int pid) {

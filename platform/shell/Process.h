@@ -18,6 +18,13 @@ void SetForThisProcessOnly(const char* name, const char* value);
 // be started.
 std::optional<int> StartProcess(const std::string& program, const std::vector<std::string>& args);
 
+// Runs `program` (a name without "/" is looked up on PATH) with `args`,
+// standard input reading nothing and its output discarded, and waits for
+// it. Its exit code (-1 when a signal ended it), or empty when it could not
+// be started, with the cause in `startError` (ENOENT: not there).
+std::optional<int> RunAndWait(const std::string& program, const std::vector<std::string>& args,
+                              int* startError = nullptr);
+
 // Starts `program` with `args` on its own (a session of its own, standard
 // input reading nothing): nothing here waits for it, and its end leaves no
 // process behind. False when it could not be started (the program missing

@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/base/ScopedEnv.h"
@@ -304,6 +307,60 @@ TEST(ReplacingWrites, AReusedObjectWritesWhereItIsToldNow) {
   EXPECT_FALSE(stdfs::exists(a / "two.ini"));
   EXPECT_EQ(std::distance(stdfs::directory_iterator(a), {}), 1);
   EXPECT_EQ(std::distance(stdfs::directory_iterator(b), {}), 1);
+}
+
+// A replacing write renames only over a regular file (or a link, which is
+// replaced): a device-like target keeps its kind, is refused by default and
+// written into where the caller asks for that.
+TEST(ReplacingWrites, SpecialTargetsAreNeverRenamedOver) {
+  ScopedUserBase base;
+  const stdfs::path dir = base.path() / "special";
+  stdfs::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  stdfs::create_symlink(dir / "pipe", dir / "link-to-pipe");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = (dir / "sock").string();
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sockPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  stdfs::create_directory(dir / "folder");
+  stdfs::create_directory_symlink(dir / "folder", dir / "link-to-folder");
+  const auto kind = [](const stdfs::path& p) { return stdfs::symlink_status(p).type(); };
+  const auto entries = [&] { return std::distance(stdfs::directory_iterator(dir), {}); };
+  const auto before = entries();
+  for (const char* name : {"pipe", "link-to-pipe", "sock", "folder", "link-to-folder"}) {
+    SCOPED_TRACE(name);
+    const auto was = kind(dir / name);
+    errno = 0;
+    EXPECT_FALSE(WriteFileBytes((dir / name).string(), "picture"));
+    EXPECT_EQ(errno, ENOTSUP);
+    ReplacingFile f;
+    EXPECT_FALSE(f.Open(dir / name));
+    EXPECT_EQ(kind(dir / name), was);
+    EXPECT_EQ(entries(), before) << "no temporary file stays";
+  }
+  ::close(sock);
+
+  // Written into, as asked: through the link, to the reader of the pipe.
+  const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(WriteFileBytes((dir / "link-to-pipe").string(), "picture", Flush::None, SpecialTarget::WriteInto));
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 7);
+  EXPECT_STREQ(got, "picture");
+  ::close(reader);
+  EXPECT_EQ(kind(dir / "pipe"), stdfs::file_type::fifo);
+  EXPECT_EQ(kind(dir / "link-to-pipe"), stdfs::file_type::symlink);
+  // A pipe nobody reads fails at once instead of waiting; a folder is never written into.
+  EXPECT_FALSE(WriteFileBytes((dir / "pipe").string(), "picture", Flush::None, SpecialTarget::WriteInto));
+  EXPECT_FALSE(WriteFileBytes((dir / "folder").string(), "picture", Flush::None, SpecialTarget::WriteInto));
+  EXPECT_EQ(entries(), before);
+  // A regular file is still replaced, in either mode.
+  EXPECT_TRUE(WriteFileBytes((dir / "plain").string(), "one", Flush::None, SpecialTarget::WriteInto));
+  EXPECT_TRUE(WriteFileBytes((dir / "plain").string(), "two"));
+  EXPECT_EQ(Slurp(dir / "plain"), "two");
 }
 
 TEST(PrivateFolders, TooOpenIsTightenedForeignOrLinkedIsRefused) {

@@ -77,7 +77,8 @@ TEST(Processes, VariablesSetForThisProcessAloneAreLeftOutOfTheChildren) {
   ::setenv("KV_KEPT", "d", 1);
   EXPECT_STREQ(std::getenv("KV_HERE_ONLY"), "a");
   const std::string script = "printf %s \"${KV_HERE_ONLY-none} ${KV_CHANGED_LATER-none} ${KV_KEPT-none}\" > \"$1\"";
-  const auto spawned = base.path() / "spawned", detached = base.path() / "detached";
+  const auto spawned = base.path() / "spawned", detached = base.path() / "detached", waited = base.path() / "waited";
+  ASSERT_EQ(winshell::RunAndWait("sh", {"-c", script, "sh", waited.string()}), 0);
   auto pid = winshell::StartProcess("/bin/sh", {"-c", script, "sh", spawned.string()});
   ASSERT_TRUE(pid);
   while (!winshell::ProcessExitCode(*pid)) {
@@ -86,7 +87,7 @@ TEST(Processes, VariablesSetForThisProcessAloneAreLeftOutOfTheChildren) {
                                                   detached.string()}));
   while (!std::filesystem::exists(detached)) {
   }
-  for (const auto& out : {spawned, detached}) {
+  for (const auto& out : {spawned, detached, waited}) {
     std::ifstream in(out);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, "none c d") << out.filename();
