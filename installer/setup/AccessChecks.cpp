@@ -1,5 +1,11 @@
 #include "installer/setup/AccessChecks.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -89,6 +95,37 @@ void RemoveEmptyCheckKeys() {
 }
 
 }  // namespace
+
+std::string PlaceCause(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode))
+      return folder.string() + " ist eine Verkn\xC3\xBCpfung (ein symbolischer Link). Das Setup folgt ihr nicht.";
+    if (!S_ISDIR(st.st_mode)) return folder.string() + " ist eine Datei, wo ein Ordner sein sollte.";
+  }
+  // The folder, or the nearest folder above it that exists.
+  std::filesystem::path at = folder;
+  while (::stat(at.c_str(), &st) != 0 && at.has_relative_path()) at = at.parent_path();
+  struct statvfs vfs {};
+  if (::statvfs(at.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY))
+    return at.string() + " liegt auf einem schreibgesch\xC3\xBCtzten Datentr\xC3\xA4ger.";
+  if (::access(at.c_str(), W_OK) != 0)
+    return "Der Ordner " + at.string() + " ist schreibgesch\xC3\xBCtzt: Sie d\xC3\xBCrfen dort nichts anlegen.";
+  // The private folders need access rights, which a file system without
+  // links (FAT and its kin) does not keep either.
+  const std::string probe = ".kv-link-check-" + std::to_string(::getpid());
+  const int dir = ::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool noLinks = dir >= 0 && ::symlinkat("x", dir, probe.c_str()) != 0 && errno == EPERM;
+  if (dir >= 0) {
+    ::unlinkat(dir, probe.c_str(), 0);
+    ::close(dir);
+  }
+  if (noLinks)
+    return at.string() + " liegt auf einem Dateisystem ohne Verkn\xC3\xBCpfungen und Zugriffsrechte (etwa FAT); "
+                         "die privaten Ordner des Setups brauchen sie.";
+  return {};
+}
 
 bool CanWriteSystemDir() {
   const winfs::Beneath probe = winfs::ResolveChosen(AddBackslash(QuerySystemDir()) + "$check$.tmp");

@@ -20,6 +20,7 @@
 #include "installer/setup/UninstallManifest.h"
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Strings.h"
@@ -167,21 +168,35 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
   s.ManifestDir = AddBackslash(s.InstallerDataDir) + "Projects";
 
   std::string reasons;
-  // Each reason names the place on this machine that cannot be written.
+  // Each reason names the place on this machine that cannot be written, and
+  // why, where that can be told.
+  const bool base = !winfs::UserBase().empty();
+  const auto because = [](const std::filesystem::path& folder) {
+    const std::string cause = PlaceCause(folder);
+    return cause.empty() ? std::string(" (schreibgesch\xC3\xBCtzt, voll oder nicht vorhanden).") : ": " + cause;
+  };
   if (!CanWriteSystemDir()) {
     struct stat st {};
-    const bool link = !winfs::StatBeneath(winfs::ResolveChosen(QuerySystemDir()), &st) && (errno == ELOOP || errno == ENOTDIR);
-    reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis: in " + winfs::ShownPath(QuerySystemDir()) +
+    const bool link = base && !winfs::StatBeneath(winfs::ResolveChosen(QuerySystemDir()), &st) &&
+                      (errno == ELOOP || errno == ENOTDIR);
+    reasons = "Eingeschr\xC3\xA4nkter Zugriff auf das Systemverzeichnis: in " +
+              (base ? winfs::ShownPath(QuerySystemDir()) : winfs::WantedUserBase().string()) +
               " kann nicht geschrieben werden" +
               (link ? ": im Pfad liegt eine Verkn\xC3\xBCpfung (ein symbolischer Link) oder eine Datei, wo ein Ordner "
                       "sein sollte. Das Setup folgt ihr nicht."
-                    : " (schreibgesch\xC3\xBCtzt, voll oder nicht vorhanden).");
+                    : because(base ? winfs::Resolve(QuerySystemDir()) : winfs::WantedUserBase()));
   }
   if (!CanWriteRegistry()) {
     if (!reasons.empty()) reasons += kCrLf;
+    // The store lies in the settings folder, which is had only with the user base.
+    const std::filesystem::path store = winreg::StoreFile();
+    const std::filesystem::path folder = !base                          ? winfs::WantedUserBase()
+                                         : winfs::ConfigFolder().empty() ? winfs::WantedConfigFolder()
+                                                                         : store.parent_path();
     reasons += "Systemkomponenten k\xC3\xB6nnen in Registry nicht angemeldet werden. Der Zugriff auf die "
-               "Systemregistrierung ist eingeschr\xC3\xA4nkt oder gesperrt: " + winreg::StoreFile().string() +
-               " kann nicht geschrieben werden.";
+               "Systemregistrierung ist eingeschr\xC3\xA4nkt oder gesperrt: " +
+               (store.empty() ? folder.string() : store.string()) + " kann nicht geschrieben werden" +
+               because(folder);
   }
   if (!reasons.empty()) {
     ui.Warn(AccessText(reasons), "Abruch des Setups");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "installer/setup/AccessChecks.h"
 #include "installer/setup/SystemFolders.h"
@@ -133,3 +136,27 @@ TEST_F(StartupChecks, RegistryWriteTest) {
 }
 
 }  // namespace
+
+// Why a folder of the setup cannot be had, told with the folder's name.
+TEST(PlaceCauses, NameTheLinkTheFileOrNothing) {
+  namespace fs = std::filesystem;
+  winfs::ScopedUserBase scratch;
+  const fs::path dir = scratch.path() / "causes";
+  fs::create_directories(dir / "real");
+  fs::create_directory_symlink(dir / "real", dir / "link");
+  std::ofstream(dir / "file") << "x";
+  const std::pair<fs::path, std::string> rows[] = {
+      {dir / "link", (dir / "link").string() + " ist eine Verkn\xC3\xBCpfung"},
+      {dir / "link" / "below", ""},  // the link above is the person's, as any folder above the setup's own
+      {dir / "file", (dir / "file").string() + " ist eine Datei"},
+      {dir / "real", ""},
+      {dir / "missing" / "deeper", ""}};
+  for (const auto& [folder, told] : rows) {
+    const std::string cause = pkstub::PlaceCause(folder);
+    if (told.empty()) EXPECT_EQ(cause, "") << folder;
+    else EXPECT_EQ(cause.rfind(told, 0), 0u) << folder << ": " << cause;
+  }
+  // A read-only file system is named by its nearest folder.
+  if (struct statvfs v {}; ::statvfs("/sys", &v) == 0 && (v.f_flag & ST_RDONLY))
+    EXPECT_NE(pkstub::PlaceCause("/sys/kevor3d").find("schreibgesch\xC3\xBCtzten"), std::string::npos);
+}
