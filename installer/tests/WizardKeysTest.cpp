@@ -151,6 +151,7 @@ TEST_F(WizardKeys, ErrorAndFolderDialogsAnswerEnterAndEscape) {
   State().InstallDir = "C:\\KEVOR";
   auto page = forms::LoadForm<frm06>();
   page->Show();
+  const std::string longest = "C:\\" + std::string(255, 'x');
   struct PathCase {
     std::initializer_list<int> keys;
     const char* typed;
@@ -160,6 +161,7 @@ TEST_F(WizardKeys, ErrorAndFolderDialogsAnswerEnterAndEscape) {
       {{}, "C:\\Neu", "C:\\Neu"},         // typed over the selected folder, Enter takes it
       {{Tab, Tab, Tab, Enter}, "C:\\Drei", "C:\\Drei"},  // Tab reaches "Weiter" before "Abbrechen"
       {{'A'}, "C:\\Anders", "C:\\Drei"},
+      {{}, longest.c_str(), longest},  // the longest folder name is taken whole, never cut
   };
   for (const PathCase& c : paths) {
     auto dialog = std::make_shared<frmPath>(*page);

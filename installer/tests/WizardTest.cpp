@@ -1,3 +1,4 @@
+#include <limits.h>
 #include <gtest/gtest.h>
 
 #include <typeinfo>
@@ -525,6 +526,13 @@ TEST_F(Wizard, FoldersTheDesktopCannotStartFromAreRefusedOnTheFolderPage) {
   const std::pair<const char*, const char*> rows[] = {
       {"C:\\100% KEVOR", "\"%\""}, {"D:\\KEVOR", "\"\\\""}, {"C:\\Tab\there", "mit dem Code 9"}, {"C:\\KEVOR", ""}};
   for (const auto& [folder, refused] : rows) EXPECT_EQ(UnusableInstallDir(folder), refused) << folder;
+  // A folder the file system cannot hold is refused, never cut.
+  std::string deep = "C:";
+  while (deep.size() < PATH_MAX) deep += "\\" + std::string(200, 'd');
+  const std::pair<std::string, bool> lengths[] = {{"C:\\" + std::string(255, 'x'), false},
+                                                  {"C:\\" + std::string(256, 'x') + "\\KEVOR", true},
+                                                  {deep, true}};
+  for (const auto& [folder, tooLong] : lengths) EXPECT_EQ(!InstallDirTooLong(folder).empty(), tooLong) << folder.size();
 
   Sample s;
   Load(s.packer.build());

@@ -1,5 +1,9 @@
 #include "installer/wizard/TargetPage.h"
 
+#include <limits.h>
+
+#include <algorithm>
+
 #include <vector>
 
 #include "controls/services/Mod_Global.h"
@@ -93,6 +97,13 @@ void frm06::Command1_Click() {
     win::DoEvents();
     Timer1.SetEnabled(true);
   };
+  if (const std::string why = s.profile.dirMode <= 1 ? InstallDirTooLong(s.InstallDir) : std::string(); !why.empty()) {
+    Box(std::string("Das von Ihnen angegebene Verzeichnis:") + kCrLf + shown + kCrLf + "ist zu lang: " + why +
+            kCrLf + kCrLf + "Bitte w\xC3\xA4hlen Sie ein k\xC3\xBCrzeres Verzeichnis.",
+        kBoxWarning, "Verzeichnis nicht verwendbar");
+    stay();
+    return;
+  }
   if (const std::string bad = s.profile.dirMode <= 1 ? UnusableInstallDir(s.InstallDir) : std::string(); !bad.empty()) {
     // A double quote never reaches the program: its command line drops them.
     const std::string why = bad == "'\"'"
@@ -135,6 +146,28 @@ void frm06::Command1_Click() {
   Finish(kPageNext);
 }
 
+std::string InstallDirTooLong(std::string_view folder) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = folder.find('\\', start);
+    const std::string_view part = folder.substr(start, end == std::string_view::npos ? end : end - start);
+    if (part.size() > NAME_MAX)
+      return "ein Ordnername darf h\xC3\xB6" "chstens " + std::to_string(NAME_MAX) + " Zeichen haben, \"" +
+             std::string(part.substr(0, 20)) + "\xE2\x80\xA6\" hat " + std::to_string(part.size()) + ".";
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  // Room for the longest name the setup puts below the folder.
+  size_t room = 0;
+  for (const SetupComponent& c : State().profile.components)
+    for (const SetupFileEntry& e : c.files) room = std::max(room, e.subFolder.size() + 1 + e.name.size() + 1);
+  const size_t length = winfs::Resolve(folder).string().size();
+  if (length + room >= PATH_MAX)
+    return "mit den Dateien des Programms darin w\xC3\xBCrde ein Pfad l\xC3\xA4nger als " +
+           std::to_string(PATH_MAX - 1) + " Zeichen.";
+  return {};
+}
+
 std::string UnusableInstallDir(std::string_view folder) {
   for (unsigned char c : winfs::Resolve(folder).string()) {
     if (c == '%') return "\"%\"";
@@ -150,7 +183,7 @@ frmPath::frmPath(frm06& page) : page_(page) { FixedDialog(*this, "Zielverzeichni
 void frmPath::Design() {
   MakeLabel(*this, "lblPath", "Installationspfad:", 60, 75, 4000, 240);
   txtPath = Place<forms::TextBox>(*this, "txtPath", 45, 315, 6240, 288);
-  txtPath->SetMaxLength(240);
+  // No limit here: a folder too long is refused with a message, never cut.
   MakeLabel(*this, "lblDrives", "Laufwerk und Verzeichnis:", 45, 705, 4000, 240);
   drvDrives = Place<forms::DriveListBox>(*this, "drvDrives", 30, 930, 4920, 330);
   dirDirs = Place<forms::DirListBox>(*this, "dirDirs", 30, 1305, 4920, 3210);

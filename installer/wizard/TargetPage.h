@@ -36,6 +36,9 @@ class frm06 final : public WizardPage {
 // carry, and '"', which the program's command line removes), or a control
 // character; empty when the folder can be used.
 std::string UnusableInstallDir(std::string_view folder);
+// Why the folder cannot hold the install (a part longer than a name may be,
+// or too long for the files below it); empty when it can.
+std::string InstallDirTooLong(std::string_view folder);
 
 class frmPath final : public forms::Form {
  public:
