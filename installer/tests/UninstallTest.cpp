@@ -22,6 +22,7 @@
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
 #include "installer/uninstall/Uninstaller.h"
+#include "platform/shell/Process.h"
 #include "platform/shell/Shortcuts.h"
 
 namespace {
@@ -108,6 +109,45 @@ TEST_F(Uninstall, AfterACancelledInstallRemovesWhatWasMade) {
                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\zimview.exe"})
     EXPECT_FALSE(KeyExists(CLS_Registry::HKEY_LOCAL_MACHINE, key)) << key;
   EXPECT_FALSE(std::filesystem::exists(winshell::ApplicationsFolder())) << "shortcuts and the folders they made are gone";
+}
+
+// An installed program that still runs is quitted first: the person is
+// told, and nothing goes until it has ended (or everything stays on No).
+TEST_F(Uninstall, ARunningProgramIsQuittedFirst) {
+  const std::string manifest = Installed();
+  const std::filesystem::path exe = winfs::Resolve(kExe);
+  std::filesystem::copy_file("/bin/sleep", exe, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+  const auto pid = winshell::StartProcess(exe.string(), {"60"});
+  ASSERT_TRUE(pid);
+  while (std::filesystem::read_symlink("/proc/" + std::to_string(*pid) + "/exe") != exe) {
+  }
+  struct QuitOnSecondQuestion final : kvuninst::UninstallUi {
+    int pid = 0, questions = 0;
+    bool quit = true;
+    std::string asked;
+    bool Confirm(const std::string& q) override {
+      asked += q + "\n";
+      if (++questions < 2) return true;
+      if (!quit) return false;
+      ::kill(pid, SIGKILL);
+      while (winshell::ProcessRunning(pid)) {
+      }
+      return true;
+    }
+    void Tell(const std::string&) override {}
+  } ui;
+  ui.pid = *pid;
+  ui.quit = false;
+  EXPECT_FALSE(kvuninst::RunUninstaller(manifest, ui).started);
+  EXPECT_EQ(ui.questions, 2);
+  EXPECT_NE(ui.asked.find("l\xC3\xA4uft noch"), std::string::npos) << ui.asked;
+  EXPECT_TRUE(std::filesystem::exists(exe));
+  ui.quit = true;
+  ui.questions = 0;
+  EXPECT_TRUE(kvuninst::RunUninstaller(manifest, ui).started);
+  EXPECT_EQ(ui.questions, 2);
+  EXPECT_FALSE(winshell::ProcessRunning(*pid));
 }
 
 TEST_F(Uninstall, ARegistryThatCannotBeChangedStopsItBeforeAnyFileGoes) {

@@ -164,6 +164,16 @@ void RemoveCaches() {
   if (!cache.empty()) std::filesystem::remove_all(cache, ignored);
 }
 
+// Empty folders below `folder` (the deepest first), then `folder` itself
+// while empty: what a program leaves of its working folders.
+void RemoveEmptyFoldersIn(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> folders;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+  for (auto f = folders.rbegin(); f != folders.rend(); ++f) ::rmdir(f->c_str());  // only while empty
+}
+
 // The folders in the home folder that hold the user base (its drive C:,
 // the base, the desktop standard's data and config folders), while empty;
 // not for a base of the caller's choice or a test run.
@@ -176,8 +186,39 @@ void RemoveEmptyHomeFolders() {
   for (const std::filesystem::path& folder :
        {winfs::DriveRoot('C'), base, base.parent_path(), base.parent_path().parent_path(),
         std::filesystem::path(inside + ".config"), std::filesystem::path(inside + ".cache")})
-    if (folder.string().rfind(inside, 0) == 0) ::rmdir(folder.c_str());  // only while empty
+    if (folder.string().rfind(inside, 0) == 0) {
+      // The programs' empty working folders on drive C: go with it.
+      if (folder == winfs::DriveRoot('C')) RemoveEmptyFoldersIn(folder);
+      ::rmdir(folder.c_str());  // only while empty
+    }
 }
+
+}  // namespace
+
+std::vector<int> RunningInstalledPrograms(const pkstub::InstalledFiles& records) {
+  std::vector<std::pair<dev_t, ino_t>> files;
+  for (size_t i = 0; i < records.size(); ++i) {
+    struct stat st {};
+    if (::stat(winfs::Resolve(records[i].target).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      files.emplace_back(st.st_dev, st.st_ino);
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<int> running;
+  DIR* proc = files.empty() ? nullptr : ::opendir("/proc");
+  if (!proc) return running;
+  while (const dirent* e = ::readdir(proc)) {
+    const int pid = std::atoi(e->d_name);
+    struct stat st {};
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::stat(("/proc/" + std::string(e->d_name) + "/exe").c_str(), &st) == 0 &&
+        std::binary_search(files.begin(), files.end(), std::pair{st.st_dev, st.st_ino}))
+      running.push_back(pid);
+  }
+  ::closedir(proc);
+  return running;
+}
+
+namespace {
 
 class Descriptor {
  public:
@@ -626,7 +667,7 @@ class Uninstall {
 
 }  // namespace
 
-UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) {
+UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui, bool checkRunning) {
   UninstallResult r;
   const std::string manifest = text::Trim(text::Replace(commandLine, "\"", ""));
   pkstub::SetupProfile profile;
@@ -640,6 +681,12 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui) 
   if (!ui.Confirm("Soll \"" + profile.title + "\" mit allen Komponenten entfernt werden? Ihre eigenen und von Ihnen "
                   "ge\xC3\xA4nderten Dateien bleiben erhalten."))
     return r;
+  // A program of the install that still runs is quitted by the person first:
+  // its files would go under it, and its working folders stay behind.
+  while (checkRunning && !RunningInstalledPrograms(read->records).empty())
+    if (!ui.Confirm("\"" + profile.title + "\" l\xC3\xA4uft noch. Bitte beenden Sie das Programm (speichern Sie "
+                    "vorher Ihre Projekte) und w\xC3\xA4hlen Sie dann \"Ja\". Mit \"Nein\" wird nichts entfernt."))
+      return r;
   r.started = true;
   Uninstall uninstall(profile, r, manifest, std::move(read->records));
   uninstall.prepare();
@@ -688,7 +735,7 @@ UninstallResult RollBack(const std::string& manifest) {
     bool Confirm(const std::string&) override { return true; }
     void Tell(const std::string&) override {}
   } silent;
-  return RunUninstaller(manifest, silent);
+  return RunUninstaller(manifest, silent, false);
 }
 
 }  // namespace kvuninst

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/setup/InstalledFiles.h"
+
 namespace kvuninst {
 
 class UninstallUi {
@@ -36,8 +38,13 @@ struct UninstallResult {
   std::vector<std::string> kept;     // what stays, each with its reason
 };
 
-// The manifest path may arrive quoted (as in "UninstallString").
-UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui);
+// The manifest path may arrive quoted (as in "UninstallString"). With
+// `checkRunning`, a program of the install that runs is to be quitted
+// first: the person is asked again until it has ended, or says No.
+UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui, bool checkRunning = true);
+
+// The processes (other than this one) that run a file the records name.
+std::vector<int> RunningInstalledPrograms(const pkstub::InstalledFiles& records);
 
 // Removes what a cancelled install wrote, without asking or telling.
 UninstallResult RollBack(const std::string& manifest);
