@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "common/desktop/ProjectAssociation.h"
@@ -19,6 +20,7 @@
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Process.h"
+#include "platform/shell/DesktopAssociation.h"
 #include "platform/shell/Shortcuts.h"
 #include "platform/text/Ansi.h"
 #include "platform/text/Strings.h"
@@ -180,7 +182,15 @@ bool CreateLinkFile(std::string_view target, std::string_view name, int32_t kind
   if (kind != kLinkGroup && kind != kLinkDesktop) return true;
 
   const std::string folder = LinkFolder(kind);
-  if (kind == kLinkGroup) kevor::Mod_Global::CreateDirTree(folder);
+  if (kind == kLinkGroup) {
+    // The menu's folders: none reached through a link.
+    const auto apps = winshell::ApplicationsFolder();
+    if (!shellapi::LinkOnTheWay(apps.parent_path(), winfs::Resolve(folder)).empty()) {
+      errno = ELOOP;
+      return false;
+    }
+    kevor::Mod_Global::CreateDirTree(folder);
+  }
   // The desktop folder is the user's: a user without one gets no link.
   if (!winfs::FolderExists(folder)) return false;
   const std::string file = AddBackslash(folder) + linkName + winshell::kShortcutExtension;
@@ -198,8 +208,8 @@ bool CreateLinkFile(std::string_view target, std::string_view name, int32_t kind
     if (!arguments.empty()) link.arguments.emplace_back(arguments);
     link.workingDirectory = winfs::Resolve(workingDir.empty() ? ParentFolderUpper(target) : std::string(workingDir));
   }
-  winshell::SaveShellLink(link, winfs::Resolve(file));  // a failed save still counts as done
-  return true;
+  // A failed save of a menu entry counts; one on the desktop still counts as done.
+  return winshell::SaveShellLink(link, winfs::Resolve(file)) || kind != kLinkGroup;
 }
 
 }  // namespace pkstub

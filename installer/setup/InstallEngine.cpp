@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "platform/fs/FolderCursor.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/DesktopAssociation.h"
 #include "platform/shell/Shortcuts.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
@@ -121,6 +123,38 @@ std::string CopyError(const std::string& target, int error = 0, const std::strin
          (cause.empty() ? "Entweder besitzen Sie nicht die Berechtigung, Dateien an diesem Ort anzulegen oder der "
                           "Dateiname ist ung\xC3\xBCltig!"
                         : cause);
+}
+
+// Why a registration step failed, for the person.
+std::string RegistrationCause(const std::string& path, int error, int exitCode) {
+  if (exitCode != 0)
+    return "Das Werkzeug endete mit dem Fehlercode " + std::to_string(exitCode) + ".";
+  if (error == ELOOP)
+    return Shown(path) + " ist eine Verkn\xC3\xBCpfung (ein symbolischer Link) oder eine Datei, wo ein Ordner sein "
+           "sollte. Das Setup folgt ihr nicht und schreibt dort nichts.";
+  const std::string cause = WriteErrorCause(error, winfs::ToWindows(std::filesystem::path(path).parent_path()), 0);
+  if (!cause.empty()) return cause;
+  return error != 0 ? std::string("(") + std::strerror(error) + ")" : std::string();
+}
+
+std::string MenuEntryError(const std::string& file, int error) {
+  const std::string shown = winfs::ShownPath(file);
+  return std::string("Fehler beim Anlegen des Men\xC3\xBC" "eintrags:") + kCrLf + Shown(shown) + kCrLf +
+         RegistrationCause(shown, error, 0);
+}
+
+std::string DesktopStepError(const shellapi::DesktopFailure& f) {
+  using Step = shellapi::DesktopFailure::Step;
+  std::string what;
+  switch (f.step) {
+    case Step::Entry: what = "Fehler beim Anmelden des Programms am Desktop:"; break;
+    case Step::MimeDefinition: what = "Fehler beim Anmelden des Projekt-Dateityps am Desktop:"; break;
+    case Step::Icon: what = "Fehler beim Ablegen des Programmsymbols:"; break;
+    case Step::DefaultApplication: what = "Fehler beim Eintragen als Standardprogramm f\xC3\xBCr Projekte:"; break;
+    case Step::MimeDatabase: what = "Fehler beim Erneuern der Dateityp-Datenbank des Desktops:"; break;
+    case Step::DesktopDatabase: what = "Fehler beim Erneuern der Programm-Datenbank des Desktops:"; break;
+  }
+  return what + kCrLf + Shown(f.path.string()) + kCrLf + RegistrationCause(f.path.string(), f.error, f.exitCode);
 }
 
 std::string NameError(const SetupFileEntry& e) {
@@ -589,8 +623,10 @@ class Engine {
     if (e.groupLink || e.desktopLink || e.quickLaunchLink) {
       std::string linkName = text::Trim(e.linkName);
       if (linkName.empty()) linkName = text::UCase(text::Left(e.name, 1)) + text::Mid(e.name, 2);
-      if (e.groupLink == 1 && s_.CreateGroupLinks == 1)
-        CreateLinkFile(target, linkName, kLinkGroup, comp.description, "", "");
+      if (e.groupLink == 1 && s_.CreateGroupLinks == 1 &&
+          !CreateLinkFile(target, linkName, kLinkGroup, comp.description, "", "") &&
+          !registrationFailed(LinkFilePath(linkName, kLinkGroup), errno))
+        return false;
       if (e.desktopLink == 1 && s_.CreateDesktopLinks == 1 &&
           !CreateLinkFile(target, linkName, kLinkDesktop, comp.description, "", ""))
         s_.NoDesktopLink = true;
@@ -605,15 +641,16 @@ class Engine {
       const std::string cls = e.className.empty() ? e.extension : e.className;
       if (!cls.empty() && !IsOwnAssociation(e.extension, cls)) {
         if (!report(RegistryRowError("." + e.extension + " / " + cls))) return false;
-      } else if (!cls.empty()) {
-        associate(target, cls, e);
+      } else if (!cls.empty() && !associate(target, cls, e)) {
+        return false;
       }
     }
     bytes_ += static_cast<uint64_t>(length);
     return true;
   }
 
-  void associate(const std::string& target, const std::string& cls, const SetupFileEntry& e) {
+  // False when the person chose to abort at a failed step.
+  bool associate(const std::string& target, const std::string& cls, const SetupFileEntry& e) {
     RegistryWriter w;
     RegistryWriter::Try([&] {
       w.reg().CreateEXEAssociation(target, cls, e.classDescription, e.extension, "&Open", false, "&Print", false,
@@ -633,8 +670,22 @@ class Engine {
       w.text("", "\"" + target + "\" \"%1\"");
     }
     // The desktop's entry, MIME type, handler and icon, where the shortcuts go.
+    shellapi::DesktopFailures failures;
     shellapi::InstallDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(target)),
-                                      winshell::ApplicationsFolder().parent_path());
+                                        winshell::ApplicationsFolder().parent_path(), &failures);
+    for (const shellapi::DesktopFailure& f : failures)
+      if (!registrationFailed(f.path.string(), DesktopStepError(f))) return false;
+    return true;
+  }
+
+  // A registration step that failed: listed on the finish page as a missing
+  // file is, its error reported. False when the person chose to abort.
+  bool registrationFailed(const std::string& shown, const std::string& error) {
+    s_.FailedRegistrations.push_back(winfs::ShownPath(shown));
+    return report(error);
+  }
+  bool registrationFailed(const std::string& menuEntry, int error) {
+    return registrationFailed(menuEntry, MenuEntryError(menuEntry, error));
   }
 
   bool registerFiles() {
@@ -661,7 +712,9 @@ class Engine {
   void writeUninstallData() {
     const std::string manifest = AddBackslash(s_.ManifestDir) + p_.setupID + ".KEY";
     const std::string uninstaller = AddBackslash(s_.InstallerDataDir) + "KVUNINST.EXE";
-    CreateLinkFile(uninstaller, "Deinstalliere " + p_.title, kLinkGroup, "", s_.InstallerDataDir, manifest);
+    const std::string name = "Deinstalliere " + p_.title;
+    if (!CreateLinkFile(uninstaller, name, kLinkGroup, "", s_.InstallerDataDir, manifest))
+      registrationFailed(LinkFilePath(name, kLinkGroup), errno);
 
     RegistryWriter w;
     w.key(CLS_Registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-" + p_.setupID);

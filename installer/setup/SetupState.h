@@ -52,6 +52,8 @@ struct SetupState {
   std::vector<std::string> KeptFiles;  // Linux names of files the person changed, kept over the install
   std::vector<std::string> MissingFiles;  // Linux names of files the install could not put in place
   std::string StoppedBecause;  // why the install stopped before it wrote anything; empty otherwise
+  std::vector<std::string> FailedRegistrations;  // desktop registration steps that failed, as the person reads them
+  bool RemovedIncomplete = false;  // the person had an incomplete install removed on the finish page
 
   // End.
   std::vector<std::string> MissingPackages;  // Debian packages the installed program needs that are missing

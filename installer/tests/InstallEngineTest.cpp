@@ -306,6 +306,32 @@ TEST_F(Install, ALinkInPlaceOfTheInstallFolderStopsThatPart) {
   EXPECT_NE(State().ErrorList[0].find(winfs::ShownPath("C:\\KEVOR")), std::string::npos) << State().ErrorList[0];
 }
 
+// A link planted at the desktop's applications folder: neither the menu's
+// entries nor the desktop's are written behind it, and each refused step is
+// listed for the finish page, naming the link.
+TEST_F(Install, ALinkInPlaceOfTheApplicationsFolderIsNotFollowedAndEachStepSaysSo) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = winfs::Resolve("C:\elsewhere");
+  fs::create_directories(elsewhere);
+  const fs::path apps = winshell::ApplicationsFolder();
+  fs::create_directories(apps.parent_path());
+  fs::create_directory_symlink(elsewhere, apps);
+  Sample s;
+  Load(s.packer.build());
+  RecordingPage page;
+  page.answer = kErrorCollect;
+  InstallFiles(page);
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << fs::directory_iterator(elsewhere)->path();
+  ASSERT_FALSE(State().FailedRegistrations.empty());
+  EXPECT_TRUE(State().MissingFiles.empty());
+  std::string errors;
+  for (const auto& e : State().ErrorList) errors += e + "\n";
+  EXPECT_NE(errors.find("Fehler beim Anlegen des Men\xC3\xBC" "eintrags"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Fehler beim Anmelden des Programms am Desktop:\r\n" + apps.string()), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("symbolischer Link"), std::string::npos) << errors;
+}
+
 // Each cause a person can act on names the place on this machine; a full
 // disk also the space needed.
 TEST_F(Install, WriteErrorsNameTheCauseAndThePlace) {

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "installer/setup/SetupState.h"
+#include "installer/setup/TempFileName.h"
+#include "installer/uninstall/Uninstaller.h"
+#include "installer/wizard/MessageBox.h"
 #include "installer/wizard/FormKit.h"
 
 namespace pkstub::wizard {
@@ -25,14 +28,20 @@ std::string NameList(const std::string& heading, const std::vector<std::string>&
 
 void frm08::DesignPage() {
   const SetupState& s = State();
-  const bool incomplete = !s.MissingFiles.empty();
+  const bool incomplete = !s.MissingFiles.empty() || !s.FailedRegistrations.empty();
   MakeLabel(*this, "Label2_1", incomplete ? "Setup unvollst\xC3\xA4ndig" : "Setup abgeschlossen", 2295, 1110, 6000,
             255, true, incomplete ? kDarkRed : 0)
       ->SetFont(Arial(9, true));
   MakeLabel(*this, "Label4_0",
-            incomplete ? "Nicht alle Dateien konnten installiert werden: das Programm ist unvollst\xC3\xA4ndig "
-                         "und arbeitet so u.U. nicht. Beheben Sie die Ursache (siehe \"Fehler anzeigen\") und "
-                         "starten Sie das Setup erneut."
+            incomplete ? std::string(s.MissingFiles.empty()
+                                         ? "Nicht alle Anmeldungen am Desktop gelangen: das Programm ist u.U. nicht "
+                                           "im Men\xC3\xBC zu finden oder \xC3\xB6" "ffnet keine Projekte per "
+                                           "Doppelklick."
+                                         : "Nicht alle Dateien konnten installiert werden: das Programm ist "
+                                           "unvollst\xC3\xA4ndig und arbeitet so u.U. nicht.") +
+                             " Beheben Sie die Ursache (siehe \"Fehler anzeigen\") und starten Sie das Setup "
+                             "erneut" +
+                             (s.ManifestPath.empty() ? "." : ", oder entfernen Sie das Installierte mit \"Entfernen\".")
                        : "Die Installation wurde abgeschlossen und kann nun beendet werden. Wir bedanken uns "
                          "f\xC3\xBCr Ihr Interesse an unseren Produkten und w\xC3\xBCnscht Ihnen viel Erfog beim "
                          "Einsatz unserer Software.",
@@ -67,17 +76,47 @@ void frm08::DesignPage() {
   // install, which stay as they are.
   std::string lists;
   const size_t shown = incomplete && !s.KeptFiles.empty() ? 2 : 4;
-  if (incomplete) lists = NameList("Diese Dateien fehlen:", s.MissingFiles, shown);
+  if (!s.MissingFiles.empty()) lists = NameList("Diese Dateien fehlen:", s.MissingFiles, shown);
+  if (!s.FailedRegistrations.empty())
+    lists += (lists.empty() ? "" : std::string(kCrLf)) +
+             NameList("Diese Anmeldungen am Desktop sind fehlgeschlagen:", s.FailedRegistrations, shown);
   if (!s.KeptFiles.empty())
     lists += (lists.empty() ? "" : std::string(kCrLf)) +
              NameList("Diese Dateien haben Sie seit der letzten Installation ge\xC3\xA4ndert; sie wurden nicht "
                       "ersetzt:",
                       s.KeptFiles, shown);
   if (!lists.empty()) MakeLabel(*this, "Label4_4", lists, 2295, top, 6450, 5300 - top)->SetUseMnemonic(false);
-  Command2->SetVisible(false);
+  // An incomplete install can be removed from here: nobody needs a shell
+  // to get the space back.
+  const bool removable = incomplete && !s.ManifestPath.empty();
+  Command2->SetVisible(removable);
+  if (removable) {
+    Command2->SetCaption("&Entfernen");
+    Command2->SetEnabled(true);
+  }
   Command3->SetVisible(false);
   Command1->Move(7110, 5475, 1650, 390);
   Command1->SetCaption(errors ? "&Fehler anzeigen" : "&Beenden");
+}
+
+void frm08::Command2_Click() {
+  SetupState& s = State();
+  Timer1.SetEnabled(false);
+  const bool yes = Box("Alles, was dieses Setup bisher installiert hat, wird jetzt entfernt.", kBoxQuestion,
+                       "Installation entfernen") == kIdYes;
+  Timer1.SetEnabled(true);
+  if (!yes) return;
+  RemoveTempFolders();
+  const kvuninst::UninstallResult r = kvuninst::RollBack(s.ManifestPath);
+  s.RemovedIncomplete = r.started;
+  std::string text = r.started ? "Die unvollst\xC3\xA4ndige Installation wurde entfernt."
+                               : "Die Installation konnte nicht entfernt werden.";
+  if (!r.kept.empty()) {
+    text += std::string(kCrLf) + kCrLf + "Geblieben ist:";
+    for (size_t i = 0; i < r.kept.size() && i < 6; ++i) text += std::string(kCrLf) + r.kept[i];
+  }
+  Box(text, r.started ? kBoxInformation : kBoxWarning, "Installation entfernen");
+  Finish(kPageNext);
 }
 
 void frm08::Command1_Click() {

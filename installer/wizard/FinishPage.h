@@ -13,6 +13,7 @@ class frm08 final : public WizardPage {
  protected:
   void DesignPage() override;
   void Command1_Click() override;
+  void Command2_Click() override;  // "Entfernen" of an incomplete install
 };
 
 // The Internet-zone offer of the finish page.

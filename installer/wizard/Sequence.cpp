@@ -195,7 +195,7 @@ void RunPageSequence() {
       case Finish: {
         s.MissingPackages = MissingPackages(ProgramPackages());
         // An install missing files is no success to whoever started the setup either.
-        if (!s.MissingFiles.empty()) s.ExitCode = 1;
+        if (!s.MissingFiles.empty() || !s.FailedRegistrations.empty()) s.ExitCode = 1;
         RunWizardPage(*std::make_shared<frm08>(), false);
         if (s.ErrorCount() > 0) ShowErrorList();
         step = End;
