@@ -1,5 +1,10 @@
 // KVSETUP's program part: the installer program and the libraries of this
-// system that it loads travel inside this file. They are unpacked into a
+// system that it loads travel inside this file, in a section the loader does
+// not map. Before any of it is used, the file is checked to hold this
+// program whole and, when it installs the archive behind itself, an archive
+// that ends where its trailer says: a KVSETUP cut short anywhere ends with
+// the damaged-archive message (on stderr, and in a box where there is a
+// display) and exit code 1. The carried files are unpacked into a
 // private folder (mode 0700) made only where no other user can rename or
 // replace it (see OpenSafeBase), the installer is started through the folder's
 // handle (execveat; its libraries load through /proc/self/fd, never by the
@@ -8,6 +13,7 @@
 // whichever comes first, also when it crashes or is killed. This program
 // itself needs nothing but the C and C++ runtime.
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
@@ -18,30 +24,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "installer/pkstub/PlainBox.h"
 #include "installer/pkstub/StartupPipe.h"
+#include "installer/setup/ArchiveTrailer.h"
 
 extern char** environ;
 
 namespace {
 
-// The table the assembler file makes: name, first byte, end; a null name ends it.
+// A carried file: its name and where its bytes lie in this program's file.
 struct CarriedFile {
-  const char* name;
-  const unsigned char* begin;
-  const unsigned char* end;
+  std::string name;
+  uint64_t offset = 0;
+  uint64_t size = 0;
 };
-
-}  // namespace
-
-extern "C" const CarriedFile kv_carried_files[];
-
-namespace {
+std::vector<CarriedFile> g_carried;
 
 // The name of the program among the carried files; the rest are its libraries.
 constexpr const char* kProgram = "PKSTUB";
@@ -72,7 +77,7 @@ bool WriteAll(int fd, const unsigned char* p, size_t n) {
 std::string g_madeCache;  // the person's cache folder, when it was made for the private folder
 
 void RemoveFolder(int dir, const std::string& folder) {
-  for (const CarriedFile* f = kv_carried_files; f->name; ++f) ::unlinkat(dir, f->name, 0);
+  for (const CarriedFile& f : g_carried) ::unlinkat(dir, f.name.c_str(), 0);
   std::string now(4096, '\0');
   const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(dir)).c_str(), now.data(), now.size() - 1);
   now.resize(n > 0 ? static_cast<size_t>(n) : 0);
@@ -190,12 +195,101 @@ PrivateFolder MakePrivateFolder() {
   return {};
 }
 
-bool Unpack(int dir) {
+bool ReadAt(int fd, void* to, size_t n, uint64_t at) {
+  auto* p = static_cast<unsigned char*>(to);
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, p, n, static_cast<off_t>(at));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+    at += static_cast<uint64_t>(r);
+  }
+  return true;
+}
+
+// This program's file, checked: the length of its program part (up to the
+// end of its section table, which the linker puts last), and the carried
+// files, read from the table at the start of the .kv_carried section.
+// False when the file is shorter than that or the table does not fit it.
+bool ReadOwnFile(int fd, uint64_t fileSize, uint64_t* programEnd) {
+  Elf64_Ehdr eh {};
+  if (fileSize < sizeof eh || !ReadAt(fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+      eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum)
+    return false;
+  const uint64_t tableEnd = eh.e_shoff + uint64_t{eh.e_shnum} * sizeof(Elf64_Shdr);
+  if (eh.e_shoff == 0 || tableEnd > fileSize) return false;
+  std::vector<Elf64_Shdr> sections(eh.e_shnum);
+  if (!ReadAt(fd, sections.data(), tableEnd - eh.e_shoff, eh.e_shoff)) return false;
+  uint64_t end = tableEnd;
+  for (const Elf64_Shdr& sh : sections)
+    if (sh.sh_type != SHT_NOBITS) end = std::max<uint64_t>(end, sh.sh_offset + sh.sh_size);
+  if (end > fileSize) return false;
+  const Elf64_Shdr& names = sections[eh.e_shstrndx];
+  std::string nameTable(names.sh_size, '\0');
+  if (!ReadAt(fd, nameTable.data(), nameTable.size(), names.sh_offset)) return false;
+  for (const Elf64_Shdr& sh : sections) {
+    if (sh.sh_name >= nameTable.size() || std::strcmp(nameTable.c_str() + sh.sh_name, ".kv_carried") != 0) continue;
+    uint64_t head[2];
+    if (sh.sh_size < sizeof head || !ReadAt(fd, head, sizeof head, sh.sh_offset) ||
+        std::memcmp(head, "KVCARRY1", 8) != 0 || head[1] > (sh.sh_size - sizeof head) / 24)
+      return false;
+    std::vector<uint64_t> rows(head[1] * 3);
+    if (!ReadAt(fd, rows.data(), rows.size() * 8, sh.sh_offset + sizeof head)) return false;
+    for (size_t i = 0; i < head[1]; ++i) {
+      const uint64_t name = rows[i * 3], data = rows[i * 3 + 1], size = rows[i * 3 + 2];
+      if (name >= sh.sh_size || data > sh.sh_size || size > sh.sh_size - data) return false;
+      char text[256] = {};
+      if (!ReadAt(fd, text, std::min<uint64_t>(sizeof text - 1, sh.sh_size - name), sh.sh_offset + name)) return false;
+      if (!text[0] || std::strchr(text, '/')) return false;
+      g_carried.push_back({text, sh.sh_offset + data, size});
+    }
+    *programEnd = end;
+    return !g_carried.empty() && g_carried[0].name == kProgram;
+  }
+  return false;
+}
+
+// Whether the archive behind the program part ends where its trailer says.
+bool ArchiveWhole(int fd, uint64_t fileSize, uint64_t programEnd) {
+  using pkstub::ArchiveTrailer;
+  if (fileSize < programEnd + ArchiveTrailer::kSize) return false;
+  uint8_t bytes[ArchiveTrailer::kSize];
+  if (!ReadAt(fd, bytes, sizeof bytes, fileSize - sizeof bytes)) return false;
+  // Little-endian 32-bit fields: signature, archiveStart, dataSize, directoryPos, directorySize.
+  int32_t field[5];
+  std::memcpy(field, bytes, sizeof field);
+  const auto [signature, archiveStart, dataSize, directoryPos, directorySize] = field;
+  return signature == ArchiveTrailer::kSignature && archiveStart > 0 &&
+         static_cast<uint64_t>(archiveStart) == programEnd + 1 && dataSize >= 0 &&
+         int64_t{archiveStart} + dataSize == directoryPos &&
+         directorySize > 0 &&
+         static_cast<uint64_t>(directoryPos) - 1 + static_cast<uint64_t>(directorySize) == fileSize - sizeof bytes;
+}
+
+// The message of a damaged setup archive, on stderr and in a box.
+int Damaged() {
+  const std::string text =
+      "Dieses Setuparchiv ist besch\xC3\xA4" "digt und kann deshalb nicht ausgef\xC3\xBChrt werden. Bitte pr\xC3\xBC"
+      "fen Sie den Datentr\xC3\xA4ger oder kontaktieren Sie unsere Hotline!\n\n[Fehler Ebene 1: Falsche Systemkennung]";
+  std::fprintf(stderr, "KVSETUP: %s\n", text.c_str());
+  pkstub::ShowPlainBox("Abbruch", text);
+  return 1;
+}
+
+bool Unpack(int self, int dir) {
   bool ok = true;
-  for (const CarriedFile* f = kv_carried_files; ok && f->name; ++f) {
-    const int fd = ::openat(dir, f->name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    ok = fd >= 0 && WriteAll(fd, f->begin, static_cast<size_t>(f->end - f->begin));
+  std::vector<unsigned char> buffer(1 << 16);
+  for (const CarriedFile& f : g_carried) {
+    const int fd = ::openat(dir, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    ok = fd >= 0;
+    for (uint64_t done = 0; ok && done < f.size;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), f.size - done));
+      ok = ReadAt(self, buffer.data(), n, f.offset + done) && WriteAll(fd, buffer.data(), n);
+      done += n;
+    }
     if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) break;
   }
   return ok;
 }
@@ -222,6 +316,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "KVSETUP: cannot find its own file (%s)\n", std::strerror(errno));
     return 1;
   }
+  // The file checked before anything of it is used or anything is made.
+  const int own = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat ownStat {};
+  uint64_t programEnd = 0;
+  if (own < 0 || ::fstat(own, &ownStat) != 0) {
+    std::fprintf(stderr, "KVSETUP: cannot read its own file %s (%s)\n", self.c_str(), std::strerror(errno));
+    return 1;
+  }
+  const auto size = static_cast<uint64_t>(ownStat.st_size);
+  // With an archive named on the command line, the installer checks that one.
+  if (!ReadOwnFile(own, size, &programEnd) || (argc <= 1 && !ArchiveWhole(own, size, programEnd))) return Damaged();
   const PrivateFolder folder = MakePrivateFolder();
   if (!folder.refused.empty()) {
     std::fprintf(stderr, "KVSETUP: stopped: the new unpack folder %s %s; nothing was unpacked or removed\n",
@@ -232,7 +337,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "KVSETUP: no private temporary folder can be made (%s)\n", std::strerror(errno));
     return 1;
   }
-  if (!Unpack(folder.fd)) {
+  if (!Unpack(own, folder.fd)) {
     std::fprintf(stderr, "KVSETUP: cannot unpack the installer into %s (%s)\n", folder.path.c_str(), std::strerror(errno));
     RemoveFolder(folder.fd, folder.path);
     return 1;

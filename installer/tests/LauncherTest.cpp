@@ -9,19 +9,38 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <elf.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "installer/tests/SampleArchive.h"
 #include "installer/tests/TempFolder.h"
 
 namespace {
+
+// The launcher's environment in the tests: its temporary folder and home in
+// `base`, no display.
+class LauncherEnvironment {
+ public:
+  explicit LauncherEnvironment(const std::filesystem::path& base)
+      : env_{"TMPDIR=" + base.string(), "HOME=" + base.string(), "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"} {
+    for (auto& e : env_) pointers_.push_back(e.data());
+    pointers_.push_back(nullptr);
+  }
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> env_;
+  std::vector<char*> pointers_;
+};
 
 #ifdef KV_SETUP_STUB
 // The folder renamed before the launcher removes it and another put in its
@@ -35,14 +54,14 @@ TEST(Launcher, TheUnpackFolderGoesByTheNameItHasNow) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, base.path().c_str(), IN_CREATE | IN_ONLYDIR), 0);
   // No display: the installer program ends as soon as it has started.
-  std::vector<std::string> env{"TMPDIR=" + base.path().string(), "HOME=" + base.path().string(),
-                               "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(KV_SETUP_STUB), nullptr};
+  LauncherEnvironment environment(base.path());
+  char** envp = environment.get();
+  // An archive named on the command line is the installer's to check: the
+  // program starts and ends at once.
+  char missing[] = "/nonexistent/archive";
+  char* argv[] = {const_cast<char*>(KV_SETUP_STUB), missing, nullptr};
   pid_t launcher = 0;
-  ASSERT_EQ(::posix_spawn(&launcher, KV_SETUP_STUB, nullptr, nullptr, argv, envp.data()), 0);
+  ASSERT_EQ(::posix_spawn(&launcher, KV_SETUP_STUB, nullptr, nullptr, argv, envp), 0);
 
   std::string made;
   pollfd p{watch, POLLIN, 0};
@@ -95,6 +114,77 @@ TEST(Launcher, TheUnpackFolderGoesByTheNameItHasNow) {
 }
 #endif
 
+#ifdef KV_SETUP_STUB
+// Where a section of the launcher's file lies: {offset, size}.
+std::pair<uint64_t, uint64_t> SectionOf(const std::vector<uint8_t>& elf, const char* wanted) {
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, elf.data(), sizeof eh);
+  std::vector<Elf64_Shdr> sh(eh.e_shnum);
+  std::memcpy(sh.data(), elf.data() + eh.e_shoff, sh.size() * sizeof(Elf64_Shdr));
+  const char* names = reinterpret_cast<const char*>(elf.data() + sh[eh.e_shstrndx].sh_offset);
+  for (const auto& s : sh)
+    if (std::strcmp(names + s.sh_name, wanted) == 0) return {s.sh_offset, s.sh_size};
+  return {0, 0};
+}
+
+// KVSETUP cut short anywhere, as a download broken off: the launcher tells
+// of the damaged archive and ends with 1, never runs into the missing part,
+// and leaves no folder. The whole file starts the installer.
+TEST(Launcher, ACutKvsetupIsToldAsDamagedNeverCrashes) {
+  installer_test::TempFolder base, logs;
+  struct statvfs vfs {};
+  if (::statvfs(base.path().c_str(), &vfs) == 0 && (vfs.f_flag & ST_NOEXEC)) GTEST_SKIP() << "no programs start here";
+  std::ifstream in(KV_SETUP_STUB, std::ios::binary);
+  const std::vector<uint8_t> stub((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  installer_test::Sample sample;
+  const std::vector<uint8_t> whole = sample.packer.build(stub);
+  const auto carried = SectionOf(stub, ".kv_carried");
+  ASSERT_GT(carried.second, 0u);
+  const std::pair<const char*, uint64_t> cuts[] = {
+      {"in the carried programs", carried.first + carried.second / 2},
+      {"in the carried programs' table", carried.first + 20},
+      {"after the program part, before the archive", stub.size() - 1},
+      {"in the archive's head", stub.size() + 10},
+      {"in the archive's body", (stub.size() + whole.size()) / 2},
+      {"in the trailer", whole.size() - 60},
+      {"by one byte", whole.size() - 1},
+      {"a megabyte short", whole.size() - (1u << 20)},
+  };
+  LauncherEnvironment environment(base.path());
+  char** envp = environment.get();
+  const std::string err = (logs.path() / "stderr").string();
+  const auto run = [&](const std::vector<uint8_t>& bytes) {
+    const std::string file = (logs.path() / "KVSETUP").string();
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char* argv[] = {const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    int status = -1;
+    if (::posix_spawn(&pid, file.c_str(), &actions, nullptr, argv, envp) == 0) ::waitpid(pid, &status, 0);
+    ::posix_spawn_file_actions_destroy(&actions);
+    std::ifstream e(err);
+    return std::pair{status, std::string((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>())};
+  };
+  for (const auto& [where, length] : cuts) {
+    SCOPED_TRACE(where);
+    ASSERT_LT(length, whole.size());
+    const auto [status, said] = run(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_NE(said.find("besch\xC3\xA4" "digt"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(base.path())) << "a folder stayed";
+  }
+  // Whole, it unpacks and starts the installer, which tells no damage.
+  const auto [status, said] = run(whole);
+  EXPECT_EQ(said.find("besch\xC3\xA4" "digt"), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::is_empty(base.path())) << "a folder stayed";
+}
+#endif
+
 #ifdef KV_SETUP_STUB_PAUSED
 // The new unpack folder moved away, and an empty folder of someone else's put
 // in its place, between the folder's making and its opening (the launcher
@@ -104,18 +194,16 @@ TEST(Launcher, AFolderMovedBeforeItIsOpenedIsLeftAlone) {
   installer_test::TempFolder base, logs;
   struct statvfs vfs {};
   if (::statvfs(base.path().c_str(), &vfs) == 0 && (vfs.f_flag & ST_NOEXEC)) GTEST_SKIP() << "no programs start here";
-  std::vector<std::string> env{"TMPDIR=" + base.path().string(), "HOME=" + base.path().string(),
-                               "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  LauncherEnvironment environment(base.path());
+  char** envp = environment.get();
   const std::string err = (logs.path() / "stderr").string();
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {const_cast<char*>(KV_SETUP_STUB_PAUSED), nullptr};
+  char missing[] = "/nonexistent/archive";
+  char* argv[] = {const_cast<char*>(KV_SETUP_STUB_PAUSED), missing, nullptr};
   pid_t launcher = 0;
-  ASSERT_EQ(::posix_spawn(&launcher, KV_SETUP_STUB_PAUSED, &actions, nullptr, argv, envp.data()), 0);
+  ASSERT_EQ(::posix_spawn(&launcher, KV_SETUP_STUB_PAUSED, &actions, nullptr, argv, envp), 0);
   ::posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   ASSERT_EQ(::waitpid(launcher, &status, WUNTRACED), launcher);
