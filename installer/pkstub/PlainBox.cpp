@@ -44,6 +44,8 @@ struct XClientMessageRaw {
   long data[5];
 };
 
+static_assert(sizeof(XButtonEventRaw) <= sizeof(XEventRaw) && sizeof(XClientMessageRaw) <= sizeof(XEventRaw));
+
 constexpr int kKeyPress = 2, kButtonPress = 4, kExpose = 12, kClientMessage = 33;
 constexpr long kKeyPressMask = 1L << 0, kButtonPressMask = 1L << 2, kExposureMask = 1L << 15;
 
@@ -159,10 +161,13 @@ bool ShowPlainBox(const std::string& title, const std::string& text) {
       const unsigned long key = x.LookupKeysym(&e, 0);
       if (key == 0xFF0D || key == 0xFF1B || key == 0xFF8D || key == 0x20) break;  // Return, Escape, Enter, space
     } else if (e.type == kButtonPress) {
-      const auto* b = reinterpret_cast<const XButtonEventRaw*>(&e);
-      if (b->x >= bx && b->x < bx + kButtonW && b->y >= by && b->y < by + kButtonH) break;
+      XButtonEventRaw b;
+      std::memcpy(&b, &e, sizeof b);
+      if (b.x >= bx && b.x < bx + kButtonW && b.y >= by && b.y < by + kButtonH) break;
     } else if (e.type == kClientMessage) {
-      if (static_cast<unsigned long>(reinterpret_cast<const XClientMessageRaw*>(&e)->data[0]) == close) break;
+      XClientMessageRaw m;
+      std::memcpy(&m, &e, sizeof m);
+      if (static_cast<unsigned long>(m.data[0]) == close) break;
     }
   }
   x.CloseDisplay(d);

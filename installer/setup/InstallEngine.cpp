@@ -139,8 +139,11 @@ std::string RegistrationCause(const std::string& path, int error, int exitCode) 
 
 std::string MenuEntryError(const std::string& file, int error) {
   const std::string shown = winfs::ShownPath(file);
+  // A link in the menu's folders is named itself.
+  const auto link = shellapi::LinkOnTheWay(winshell::ApplicationsFolder().parent_path(),
+                                           winfs::Resolve(file).parent_path());
   return std::string("Fehler beim Anlegen des Men\xC3\xBC" "eintrags:") + kCrLf + Shown(shown) + kCrLf +
-         RegistrationCause(shown, error, 0);
+         RegistrationCause(link.empty() ? shown : link.string(), link.empty() ? error : ELOOP, 0);
 }
 
 std::string DesktopStepError(const shellapi::DesktopFailure& f) {
@@ -347,7 +350,7 @@ class Engine {
     ahead_.reset();
     archive_.reset();
     winfs::Kill(temp_);
-    if (installData_) writeUninstallData();
+    if (installData_ && !writeUninstallData()) return;  // aborted at once
     writeRecords();
 
     s_.PageResult = page_.CancelRequested ? kPageCancel : kPageNext;
@@ -709,12 +712,14 @@ class Engine {
     WriteUninstallManifest(s_.ManifestPath, s_.PackedDirectory, TimeSeededRandom(), s_.Installed);
   }
 
-  void writeUninstallData() {
+  // False when the person chose to abort at a failed menu entry.
+  bool writeUninstallData() {
     const std::string manifest = AddBackslash(s_.ManifestDir) + p_.setupID + ".KEY";
     const std::string uninstaller = AddBackslash(s_.InstallerDataDir) + "KVUNINST.EXE";
     const std::string name = "Deinstalliere " + p_.title;
-    if (!CreateLinkFile(uninstaller, name, kLinkGroup, "", s_.InstallerDataDir, manifest))
-      registrationFailed(LinkFilePath(name, kLinkGroup), errno);
+    if (!CreateLinkFile(uninstaller, name, kLinkGroup, "", s_.InstallerDataDir, manifest) &&
+        !registrationFailed(LinkFilePath(name, kLinkGroup), errno))
+      return false;
 
     RegistryWriter w;
     w.key(CLS_Registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KV-" + p_.setupID);
@@ -728,6 +733,7 @@ class Engine {
     w.text("URLUpdateInfo", MakerWebAddress);
     w.number("EstimatedSize", static_cast<int32_t>(std::min<uint64_t>(bytes_ / 1024, INT32_MAX)));
     w.text("InstallDate", Today());
+    return true;
   }
 
   InstallPage& page_;

@@ -330,6 +330,8 @@ TEST_F(Install, ALinkInPlaceOfTheApplicationsFolderIsNotFollowedAndEachStepSaysS
   EXPECT_NE(errors.find("Fehler beim Anmelden des Programms am Desktop:\r\n" + apps.string()), std::string::npos)
       << errors;
   EXPECT_NE(errors.find("symbolischer Link"), std::string::npos) << errors;
+  // Each names the link itself, not the file it would have written.
+  EXPECT_EQ(errors.find(".desktop ist eine Verkn"), std::string::npos) << errors;
 }
 
 // Each cause a person can act on names the place on this machine; a full

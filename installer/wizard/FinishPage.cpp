@@ -34,9 +34,8 @@ void frm08::DesignPage() {
       ->SetFont(Arial(9, true));
   MakeLabel(*this, "Label4_0",
             incomplete ? std::string(s.MissingFiles.empty()
-                                         ? "Nicht alle Anmeldungen am Desktop gelangen: das Programm ist u.U. nicht "
-                                           "im Men\xC3\xBC zu finden oder \xC3\xB6" "ffnet keine Projekte per "
-                                           "Doppelklick."
+                                         ? "Nicht alle Anmeldungen am Desktop gelangen: das Programm fehlt u.U. im "
+                                           "Men\xC3\xBC oder \xC3\xB6" "ffnet keine Projekte per Doppelklick."
                                          : "Nicht alle Dateien konnten installiert werden: das Programm ist "
                                            "unvollst\xC3\xA4ndig und arbeitet so u.U. nicht.") +
                              " Beheben Sie die Ursache (siehe \"Fehler anzeigen\") und starten Sie das Setup "
@@ -45,9 +44,9 @@ void frm08::DesignPage() {
                        : "Die Installation wurde abgeschlossen und kann nun beendet werden. Wir bedanken uns "
                          "f\xC3\xBCr Ihr Interesse an unseren Produkten und w\xC3\xBCnscht Ihnen viel Erfog beim "
                          "Einsatz unserer Software.",
-            2295, 1425, 5130, 630);
+            2295, 1425, 5130, incomplete ? 830 : 630);
   // The notes, the error notice and the lists follow one another below the text.
-  double top = 2250;
+  double top = incomplete ? 2350 : 2250;
   std::vector<std::string> notes;
   if (s.NoDesktopLink)
     notes.push_back("Es wurde keine Desktop-Verkn\xC3\xBCpfung angelegt, weil Sie keinen Desktop-Ordner haben. Das "
@@ -92,6 +91,7 @@ void frm08::DesignPage() {
   Command2->SetVisible(removable);
   if (removable) {
     Command2->SetCaption("&Entfernen");
+    Command2->Move(5340, 5475, 1650, 390);
     Command2->SetEnabled(true);
   }
   Command3->SetVisible(false);
