@@ -283,13 +283,15 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
   mime += "  </mime-type>\n</mime-info>\n";
 
   using Step = DesktopFailure::Step;
+  // The entry first: it shows the removal that the rest is ours, so without
+  // it nothing else is written.
+  if (!WriteIfChanged(base, std::filesystem::path("applications") / (a.id + ".desktop"), entry, Step::Entry, failures))
+    return false;
   const bool iconOk = a.icon.empty() || a.iconPicture.empty() ||
                       WriteIfChanged(base, IconFile({}, a.icon), a.iconPicture, Step::Icon, failures);
-  const bool entryOk =
-      WriteIfChanged(base, std::filesystem::path("applications") / (a.id + ".desktop"), entry, Step::Entry, failures);
   const bool mimeOk = WriteIfChanged(base, std::filesystem::path("mime") / "packages" / (a.id + ".xml"), mime,
                                      Step::MimeDefinition, failures);
-  return iconOk && entryOk && mimeOk;
+  return iconOk && mimeOk;
 }
 
 }  // namespace shellapi
