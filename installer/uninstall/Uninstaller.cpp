@@ -182,13 +182,14 @@ void RemoveEmptyHomeFolders() {
   const char* test = std::getenv("KV_TEST");
   if (!home || *home != '/' || std::getenv("KV_USER_BASE") || (test && std::string_view(test) == "1")) return;
   const std::string inside = std::string(home) + "/";
-  const std::filesystem::path base = winfs::UserBase();
+  // Taken before the removal: asking for them again would make the base anew.
+  const std::filesystem::path base = winfs::UserBase(), drive = winfs::DriveRoot('C');
   for (const std::filesystem::path& folder :
-       {winfs::DriveRoot('C'), base, base.parent_path(), base.parent_path().parent_path(),
+       {drive, base, base.parent_path(), base.parent_path().parent_path(),
         std::filesystem::path(inside + ".config"), std::filesystem::path(inside + ".cache")})
     if (folder.string().rfind(inside, 0) == 0) {
       // The programs' empty working folders on drive C: go with it.
-      if (folder == winfs::DriveRoot('C')) RemoveEmptyFoldersIn(folder);
+      if (folder == drive) RemoveEmptyFoldersIn(folder);
       ::rmdir(folder.c_str());  // only while empty
     }
 }
