@@ -74,7 +74,13 @@ void frm08::DesignPage() {
   // What is missing, and the files the person changed since an earlier
   // install, which stay as they are.
   std::string lists;
-  const size_t shown = incomplete && !s.KeptFiles.empty() ? 2 : 4;
+  // The lists share the room below the text: fewer names each the more
+  // lists there are (missing files and failed registrations come with the
+  // error notice, one name each); the error list names them all.
+  const int listed = !s.MissingFiles.empty() + !s.FailedRegistrations.empty() + !s.KeptFiles.empty();
+  const size_t shown = listed >= 3 || (!s.MissingFiles.empty() && !s.FailedRegistrations.empty()) ? 1
+                       : listed == 2                                                           ? 2
+                                                                                               : 4;
   if (!s.MissingFiles.empty()) lists = NameList("Diese Dateien fehlen:", s.MissingFiles, shown);
   if (!s.FailedRegistrations.empty())
     lists += (lists.empty() ? "" : std::string(kCrLf)) +
