@@ -482,11 +482,7 @@ LRESULT Form::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  if (msg >= win::WM_MOUSEFIRST && msg <= win::WM_MBUTTONDBLCLK) {
-    if (!RouteToWindowless(msg, wParam, lParam)) RouteMouse(msg, wParam, win::PointFromLParam(lParam));
-    return 0;
-  }
-  return win::DefWindowProc(hwnd, msg, wParam, lParam);
+  return Decode(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace forms

@@ -33,7 +33,7 @@ inline constexpr int16_t vbSizableToolWindow = 5;
 inline constexpr int16_t vbFormControlMenu = 0;
 inline constexpr int16_t vbFormCode = 1;
 
-class Form : public Container, public MessageHandler, public MouseSource, public std::enable_shared_from_this<Form> {
+class Form : public Container, public InputTarget, public std::enable_shared_from_this<Form> {
  public:
   Form();
   ~Form() override;

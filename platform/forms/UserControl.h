@@ -34,7 +34,7 @@ struct AmbientProperties {
   std::string DisplayName;
 };
 
-class UserControl : public automation::Dispatch, public Container, public MessageHandler, public MouseSource {
+class UserControl : public automation::Dispatch, public Container, public InputTarget {
  public:
   ~UserControl() override;
 
