@@ -35,7 +35,8 @@ struct MouseInput : InputEvent {
   int16_t held = 0;    // the buttons held, as the message reports them
   int16_t keys = 0;    // vbShiftMask and vbCtrlMask, as the message reports them
   POINT point{};       // client pixels (the wheel's too)
-  int notches = 0;     // wheel notches, positive away from the person
+  int delta = 0;       // wheel turn in 120ths of a notch, positive away from the person
+  int notches = 0;     // whole wheel notches
 };
 
 struct KeyInput : InputEvent {

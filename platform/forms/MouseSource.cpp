@@ -113,7 +113,8 @@ bool DecodeMouse(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MouseInput& 
   e.keys = static_cast<int16_t>(((flags & win::MK_SHIFT) ? vbShiftMask : 0) | ((flags & win::MK_CONTROL) ? vbCtrlMask : 0));
   e.point = win::PointFromLParam(lParam);
   if (k->kind == MouseKind::Wheel) {
-    e.notches = static_cast<int16_t>(win::HIWORD(wParam)) / 120;
+    e.delta = static_cast<int16_t>(win::HIWORD(wParam));
+    e.notches = e.delta / 120;
     win::ScreenToClient(hwnd, &e.point);
   }
   return true;
