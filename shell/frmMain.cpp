@@ -91,7 +91,7 @@ void frmMain::Design() {
     img->SetPicture(i == 0 ? ShellPictures::MinimiseButton() : ShellPictures::CloseButton());
     img->SetMousePointer(forms::vbCustom);
     img->SetMouseIcon(ShellPictures::HandCursor());
-    img->Click.connect([this, i] { Image1_Click(i); });
+    img->Click.connect(links_, [this, i] { Image1_Click(i); });
     Image1[i] = img;
   }
 
@@ -245,7 +245,7 @@ void frmMain::ConnectEvents() {
   Unloading.connect([this](int16_t& cancel) { Form_Unload(cancel); });
   Resize.connect([this] { Form_Resize(); });
   const std::pair<std::shared_ptr<forms::ComboBox>, int> boxes[] = {{Combo1, 1}, {Combo2, 2}, {Combo3, 3}, {Combo4, 4}};
-  for (const auto& [box, n] : boxes) box->Click.connect([this, n = n] { Combo_Click(n); });
+  for (const auto& [box, n] : boxes) box->Click.connect(links_, [this, n = n] { Combo_Click(n); });
   if (KV3D && KV3D->Object())
     KV3D->Object()->advise([this](int number, std::vector<Variant>& args) { KV3D_Event(number, args); });
   ConnectMenus();

@@ -154,6 +154,8 @@ class frmMain final : public forms::Form {
   bool projectOpening_ = false; // a page's project is loading or its message is open
   bool newsLoading_ = false;    // the news list is being downloaded
   bool newsAgain_ = false;      // and a page completed meanwhile
+  // Handlers connected to other objects; declared last so they end first.
+  forms::Connections links_;
 };
 
 }  // namespace zimview

@@ -58,12 +58,12 @@ void frmMain::ConnectBrowser() {
     OpenProjectLink(reference);
   }));
   Browser->BeforeNavigate2.connect(
-      [this](const std::string& url, const std::string& headers, bool& cancel) { Browser_BeforeNavigate2(url, headers, cancel); });
-  Browser->NavigateComplete2.connect([this](const std::string& url) { Browser_NavigateComplete2(url); });
-  Browser->NavigateError.connect([this](const std::string&, int32_t) { Browser_NavigateError(); });
-  Browser->ProgressChange.connect([this](int32_t progress, int32_t most) { Browser_ProgressChange(progress, most); });
-  for (auto& [i, label] : Label2) label->Click.connect([this, i = i] { Label2_Click(i); });
-  for (auto& [i, navi] : Navi) navi->Click.connect([this, i = i] { Navi_Click(i); });
+      links_, [this](const std::string& url, const std::string& headers, bool& cancel) { Browser_BeforeNavigate2(url, headers, cancel); });
+  Browser->NavigateComplete2.connect(links_, [this](const std::string& url) { Browser_NavigateComplete2(url); });
+  Browser->NavigateError.connect(links_, [this](const std::string&, int32_t) { Browser_NavigateError(); });
+  Browser->ProgressChange.connect(links_, [this](int32_t progress, int32_t most) { Browser_ProgressChange(progress, most); });
+  for (auto& [i, label] : Label2) label->Click.connect(links_, [this, i = i] { Label2_Click(i); });
+  for (auto& [i, navi] : Navi) navi->Click.connect(links_, [this, i = i] { Navi_Click(i); });
 }
 
 void frmMain::Browser_BeforeNavigate2(const std::string& URL, const std::string& Headers, bool& Cancel) {

@@ -218,12 +218,12 @@ void TControl::Design() {
   tmrCheckSetup = std::make_shared<forms::Timer>();
   tmrCheckSetup->SetInterval(1000);
   tmrCheckSetup->SetEnabled(false);
-  tmrCheckSetup->TimerEvent().connect([this] { tmrCheckSetup_Timer(); });
+  tmrCheckSetup->TimerEvent().connect(links_, [this] { tmrCheckSetup_Timer(); });
 
-  lblInstall->Click.connect([this] { lblInstall_Click(); });
-  lblCancelDownload->Click.connect([this] { lblCancelDownload_Click(); });
-  lblOpenProject->Click.connect([this] { lblOpenProject_Click(); });
-  lblBack->Click.connect([this] { lblBack_Click(); });
+  lblInstall->Click.connect(links_, [this] { lblInstall_Click(); });
+  lblCancelDownload->Click.connect(links_, [this] { lblCancelDownload_Click(); });
+  lblOpenProject->Click.connect(links_, [this] { lblOpenProject_Click(); });
+  lblBack->Click.connect(links_, [this] { lblBack_Click(); });
 }
 
 void TControl::Resize() {

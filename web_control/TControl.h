@@ -110,6 +110,8 @@ class TControl final : public forms::UserControl {
   bool downloading_ = false;
   std::filesystem::path setupFolder_;
   FolderLock setupLock_;
+  // Handlers connected to other objects; declared last so they end first.
+  forms::Connections links_;
 };
 
 }  // namespace kvzmrt

@@ -13,8 +13,8 @@ void FramedList::Design() {
   frame_.Build();
   PanelFL::Site(*this, fl_);
   frame_.SetList(fl_.extender);
-  frame_.Close.connect([this] { raiseEvent(events_.close); });
-  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(events_.move, {x, y}); });
+  frame_.Close.connect(links_, [this] { raiseEvent(events_.close); });
+  frame_.Moved.connect(links_, [this](int32_t x, int32_t y) { raiseEvent(events_.move, {x, y}); });
   language_.Built();
 }
 

@@ -44,6 +44,8 @@ class FramedList : public forms::UserControl {
  private:
   FrameEvents events_;
   int flSink_ = 0;
+  // Handlers connected to other objects; declared last so they end first.
+  forms::Connections links_;
 };
 
 }  // namespace kevor

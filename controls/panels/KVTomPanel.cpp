@@ -53,8 +53,8 @@ void KVTomPanel::Design() {
   frame_.Build();
   flExtender_ = forms::PlaceUserControl(*this, tom_, "FL", 4, kFLTop, 118, 75);
   frame_.SetList(flExtender_);
-  frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
-  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
+  frame_.Close.connect(links_, [this] { raiseEvent(evOnSymbolClick); });
+  frame_.Moved.connect(links_, [this](int32_t x, int32_t y) { raiseEvent(evOnMove, {x, y}); });
   tom_->putId(TOM::DispId::TomMode, kind_.tomMode);
   language_.Built();
 }

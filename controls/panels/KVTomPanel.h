@@ -61,6 +61,8 @@ class KVTomPanel : public forms::UserControl {
   int tomSink_ = 0;
   widgets::PanelFrame frame_;
   PanelFrameLanguage language_{frame_};
+  // Handlers connected to other objects; declared last so they end first.
+  forms::Connections links_;
 };
 
 }  // namespace kevor

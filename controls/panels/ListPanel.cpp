@@ -35,7 +35,7 @@ ListPanel::ListPanel()
   Combo1->SetForeColor(0);
   Combo1->SetFont(forms::Font::Create("Arial", 6.75));
   for (const char* name : Palettes::kNames) Combo1->AddItem(name);
-  Combo1->Click.connect([this] { Combo1_Click(); });
+  Combo1->Click.connect(links_, [this] { Combo1_Click(); });
 }
 
 const automation::TypeInfo& ListPanel::typeInfo() const {

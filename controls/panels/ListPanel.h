@@ -50,6 +50,8 @@ class ListPanel : public FramedList {
 
   std::shared_ptr<forms::ComboBox> Combo1;
   std::shared_ptr<forms::PictureBox> mixer_;
+  // Handlers connected to other objects; declared last so they end first.
+  forms::Connections links_;
 };
 
 }  // namespace kevor

@@ -89,7 +89,7 @@ void TOM::Design() {
   vs_->SetSmallChange(1);
   vs_->SetLargeChange(1);
   vs_->SetEnabled(false);
-  vs_->Change.connect([this] { VS_Change(); });
+  vs_->Change.connect(links_, [this] { VS_Change(); });
 }
 
 void TOM::InitProperties() { ApplyBorder(); }

@@ -121,6 +121,8 @@ class TOM : public forms::UserControl {
   std::vector<forms::ExtenderRef> retired_;
   int deliveries_ = 0;
   std::shared_ptr<forms::ScrollBar> vs_;
+  // Handlers connected to other objects; declared last so they end first.
+  forms::Connections links_;
 };
 
 }  // namespace kevor

@@ -33,9 +33,9 @@ void CheckBox::OnPaint(HDC dc) {
   DrawCaption(dc, RECT{17, 0, all.right, all.bottom}, gdi::DT_SINGLELINE | gdi::DT_VCENTER);
 }
 
-LRESULT CheckBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == win::WM_KEYDOWN && wParam == static_cast<WPARAM>(win::VK_SPACE)) OnLeftClick();
-  return CaptionControl::WndProc(msg, wParam, lParam);
+void CheckBox::OnKey(KeyInput& e) {
+  if (e.down && e.vk == win::VK_SPACE) OnLeftClick();
+  e.ignore();
 }
 
 bool CheckBox::AccessKey() {

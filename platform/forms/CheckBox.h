@@ -15,12 +15,13 @@ class CheckBox : public CaptionControl {
   void CopyDesign(const Control& from) override;
   bool AccessKey() override;
   bool DrawsFocusMark() const override { return true; }
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   const char* WindowClass() const override { return "FormsCheckBox"; }
   void OnPaint(HDC dc) override;
   void OnLeftClick() override { SetValue(value_ == 1 ? 0 : 1); }
+  // The space bar clicks, before KeyDown.
+  void OnKey(KeyInput& e) override;
 
  private:
   int16_t value_ = 0;

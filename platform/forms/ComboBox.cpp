@@ -81,31 +81,30 @@ void ComboBox::OnPaint(HDC dc) {
   gdi::SelectObject(dc, gdi::GetStockObject(gdi::BLACK_PEN));
 }
 
-LRESULT ComboBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == win::WM_LBUTTONDOWN) {
-    LRESULT r = DefaultProc(msg, wParam, lParam);
+void ComboBox::OnMouse(MouseInput& e) {
+  if (e.kind == MouseKind::Press && e.button == vbLeftButton) {
+    PassOn(hwnd_, e);  // MouseDown first
     RECT rc{};
     win::GetClientRect(hwnd_, &rc);
-    const bool onButton = win::PointFromLParam(lParam).x >= rc.right - kButtonWidth;
+    const bool onButton = e.point.x >= rc.right - kButtonWidth;
     if (style_ == vbComboDropdownList || onButton) {
       if (win::GetCapture() == hwnd_) win::ReleaseCapture();
       DropDown();
     }
-    return r;
+    return;
   }
-  if (msg == win::WM_KEYDOWN) {
-    if (wParam == static_cast<WPARAM>(win::VK_DOWN) && listIndex_ + 1 < items_.Count()) SetListIndex(listIndex_ + 1);
-    if (wParam == static_cast<WPARAM>(win::VK_UP) && listIndex_ > 0) SetListIndex(listIndex_ - 1);
-  }
-  if (msg == win::WM_MOUSEWHEEL) {
+  if (e.kind == MouseKind::Wheel) {
     // A notch picks the entry above or below.
-    const int notches = static_cast<int16_t>(win::HIWORD(wParam)) / 120;
-    const int32_t to = std::clamp<int32_t>(listIndex_ - notches, 0, items_.Count() - 1);
-    if (notches && items_.Count() > 0 && to != listIndex_) SetListIndex(to);
-    return 0;
+    const int32_t to = std::clamp<int32_t>(listIndex_ - e.notches, 0, items_.Count() - 1);
+    if (e.notches && items_.Count() > 0 && to != listIndex_) SetListIndex(to);
+    return;
   }
-  if (msg == win::WM_SETFOCUS || msg == win::WM_KILLFOCUS) Invalidate();
-  return DefaultProc(msg, wParam, lParam);
+  e.ignore();
+}
+
+void ComboBox::OnFocus(FocusInput& e) {
+  Invalidate();  // the chosen text shows selected with the focus
+  e.ignore();
 }
 
 }  // namespace forms

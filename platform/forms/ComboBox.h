@@ -27,14 +27,14 @@ class ComboBox : public ListControl {
   Event<> Change;
   Event<> DropDownEvent;
 
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
  protected:
   const char* WindowClass() const override { return "FormsComboBox"; }
   DWORD WindowExStyle() const override;
   void OnPaint(HDC dc) override;
   void OnSelected() override;
   void OnSelectionRemoved() override;
+  void OnMouse(MouseInput& e) override;
+  void OnFocus(FocusInput& e) override;
 
  private:
   int16_t style_ = vbComboDropdown;

@@ -23,40 +23,34 @@ bool CommandButton::AccessKey() {
   return true;
 }
 
-LRESULT CommandButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case win::WM_LBUTTONDOWN:
-    case win::WM_LBUTTONDBLCLK:
-      sunk_ = true;
+// The button looks pressed while the left button holds it and the pointer
+// is on it.
+void CommandButton::OnMouse(MouseInput& e) {
+  e.ignore();
+  const bool left = e.button == vbLeftButton;
+  if ((e.kind == MouseKind::Press || e.kind == MouseKind::DoubleClick) && left) {
+    sunk_ = true;
+    Invalidate();
+    // A double click on a button is a second click.
+    e.kind = MouseKind::Press;
+    e.message = win::WM_LBUTTONDOWN;
+  } else if (e.kind == MouseKind::Move && (e.held & vbLeftButton)) {
+    const POINT p = e.point;
+    const bool inside = p.x >= 0 && p.y >= 0 && p.x < PixelRect().width() && p.y < PixelRect().height();
+    if (inside != sunk_) {
+      sunk_ = inside;
       Invalidate();
-      break;
-    case win::WM_MOUSEMOVE:
-      if (wParam & win::MK_LBUTTON) {
-        const POINT p = win::PointFromLParam(lParam);
-        const bool inside = p.x >= 0 && p.y >= 0 && p.x < PixelRect().width() && p.y < PixelRect().height();
-        if (inside != sunk_) {
-          sunk_ = inside;
-          Invalidate();
-        }
-      }
-      break;
-    case win::WM_LBUTTONUP:
-      sunk_ = false;
-      Invalidate();
-      break;
-    case win::WM_KEYDOWN:
-      if (wParam == static_cast<WPARAM>(win::VK_SPACE) || wParam == static_cast<WPARAM>(win::VK_RETURN)) {
-        LRESULT r = DefaultProc(msg, wParam, lParam);
-        Click();
-        return r;
-      }
-      break;
-    default:
-      break;
+    }
+  } else if (e.kind == MouseKind::Release && left) {
+    sunk_ = false;
+    Invalidate();
   }
-  // A double click on a button is a second click.
-  if (msg == win::WM_LBUTTONDBLCLK) return DefaultProc(win::WM_LBUTTONDOWN, wParam, lParam);
-  return DefaultProc(msg, wParam, lParam);
+}
+
+void CommandButton::OnKey(KeyInput& e) {
+  if (!e.down || (e.vk != win::VK_SPACE && e.vk != win::VK_RETURN)) return e.ignore();
+  PassOn(hwnd_, e);  // KeyDown first
+  Click();
 }
 
 }  // namespace forms

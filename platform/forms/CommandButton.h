@@ -10,7 +10,6 @@ namespace forms {
 class CommandButton : public CaptionControl {
  public:
   std::string TypeName() const override { return "CommandButton"; }
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool WantsKey(int vk) const override { return vk == win::VK_RETURN; }
   void PressFromKeyboard() override { Click(); }
   bool AccessKey() override;
@@ -19,6 +18,8 @@ class CommandButton : public CaptionControl {
  protected:
   const char* WindowClass() const override { return "FormsCommandButton"; }
   void OnPaint(HDC dc) override;
+  void OnMouse(MouseInput& e) override;
+  void OnKey(KeyInput& e) override;
 
  private:
   bool sunk_ = false;

@@ -57,21 +57,20 @@ Control* Container::WindowlessAt(POINT p) const {
   return nullptr;
 }
 
-bool Container::RouteToWindowless(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg < win::WM_MOUSEFIRST || msg > win::WM_MBUTTONDBLCLK) return false;
-  const POINT p = win::PointFromLParam(lParam);
-  Control* target = mouseOwner_ ? mouseOwner_ : WindowlessAt(p);
+bool Container::RouteToWindowless(const MouseInput& e) {
+  if (e.kind == MouseKind::Wheel) return false;
+  Control* target = mouseOwner_ ? mouseOwner_ : WindowlessAt(e.point);
   if (!target) return false;
-  const bool down = msg == win::WM_LBUTTONDOWN || msg == win::WM_RBUTTONDOWN || msg == win::WM_MBUTTONDOWN;
-  const bool up = msg == win::WM_LBUTTONUP || msg == win::WM_RBUTTONUP || msg == win::WM_MBUTTONUP;
-  if (down) mouseOwner_ = target;
+  if (e.kind == MouseKind::Press) mouseOwner_ = target;
   const RECT r = target->PixelRect();
   // Keep the control alive: its handler may remove it.
   ControlRef keep;
   for (const auto& c : controls_)
     if (c.get() == target) keep = c;
-  target->RouteMouse(msg, wParam, POINT{p.x - r.left, p.y - r.top});
-  if (up && !(wParam & (win::MK_LBUTTON | win::MK_RBUTTON | win::MK_MBUTTON))) mouseOwner_ = nullptr;
+  MouseInput there = e;
+  there.point = POINT{e.point.x - r.left, e.point.y - r.top};
+  target->RouteMouse(there);
+  if (e.kind == MouseKind::Release && !e.held) mouseOwner_ = nullptr;
   return true;
 }
 

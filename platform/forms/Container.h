@@ -58,7 +58,7 @@ class Container {
   // Mouse messages of the container's own window, routed to a windowless
   // child when one is under the pointer (or holds the mouse). Returns true
   // when a child took the message.
-  bool RouteToWindowless(UINT msg, WPARAM wParam, LPARAM lParam);
+  bool RouteToWindowless(const MouseInput& e);
 
   // Keeps one option button per container selected.
   void OptionSelected(Control& chosen);

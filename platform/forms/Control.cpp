@@ -231,62 +231,50 @@ LRESULT Control::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   return WndProc(msg, wParam, lParam);
 }
 
-LRESULT Control::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) { return DefaultProc(msg, wParam, lParam); }
+LRESULT Control::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) { return Decode(hwnd_, msg, wParam, lParam); }
 
 LRESULT Control::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const HWND self = hwnd_;
-  switch (msg) {
-    case win::WM_ERASEBKGND:
-      return 1;
-    case win::WM_PAINT: {
-      win::PAINTSTRUCT ps;
-      HDC dc = win::BeginPaint(self, &ps);
-      if (font_) gdi::SelectObject(dc, font_->Handle());
-      OnPaint(dc);
-      if (auto* asContainer = dynamic_cast<Container*>(this)) asContainer->PaintWindowless(dc);
-      win::EndPaint(self, &ps);
-      return 0;
-    }
-    case win::WM_SIZE:
-      OnResized();
-      return 0;
-    case win::WM_SETCURSOR:
-      return HandleSetCursor(self, wParam, lParam, mousePointer_, mouseIcon_, DefaultCursor(), EffectiveToolTip());
-    case win::WM_SETFOCUS:
-      if (DrawsFocusMark()) Invalidate();
-      GotFocus();
-      return 0;
-    case win::WM_KILLFOCUS:
-      if (DrawsFocusMark()) Invalidate();
-      LostFocus();
-      return 0;
-    case win::WM_KEYDOWN:
-    case win::WM_KEYUP: {
-      if (Form* f = ParentForm(); f && f->PreviewKey(msg, wParam)) return 0;
-      int16_t key = static_cast<int16_t>(wParam), shift = CurrentShiftState();
-      if (msg == win::WM_KEYDOWN) KeyDown(key, shift);
-      else KeyUp(key, shift);
-      return 0;
-    }
-    case win::WM_CHAR: {
-      if (Form* f = ParentForm(); f && f->PreviewKey(msg, wParam)) return 0;
-      int16_t ch = static_cast<int16_t>(wParam);
-      KeyPress(ch);
-      return 0;
-    }
-    case win::WM_NCDESTROY:
-      hwnd_ = 0;
-      return win::DefWindowProc(self, msg, wParam, lParam);
-    default:
-      break;
-  }
-  if (msg >= win::WM_MOUSEFIRST && msg <= win::WM_MBUTTONDBLCLK) {
-    auto* asContainer = dynamic_cast<Container*>(this);
-    if (asContainer && asContainer->RouteToWindowless(msg, wParam, lParam)) return 0;
-    RouteMouse(msg, wParam, win::PointFromLParam(lParam));
-    return 0;
-  }
-  return win::DefWindowProc(self, msg, wParam, lParam);
+  return Decode(hwnd_, msg, wParam, lParam, /*handlers=*/false);
+}
+
+void Control::PaintWindow(HWND hwnd) {
+  win::PAINTSTRUCT ps;
+  HDC dc = win::BeginPaint(hwnd, &ps);
+  if (font_) gdi::SelectObject(dc, font_->Handle());
+  OnPaint(dc);
+  if (auto* asContainer = dynamic_cast<Container*>(this)) asContainer->PaintWindowless(dc);
+  win::EndPaint(hwnd, &ps);
+}
+
+LRESULT Control::DefaultCursorQuery(HWND hwnd, CursorQueryInput& e) {
+  return HandleSetCursor(hwnd, e.wParam, e.lParam, mousePointer_, mouseIcon_, DefaultCursor(), EffectiveToolTip());
+}
+
+LRESULT Control::DefaultFocus(HWND hwnd, FocusInput& e) {
+  if (DrawsFocusMark()) Invalidate();
+  if (e.gained) GotFocus();
+  else LostFocus();
+  return 0;
+}
+
+LRESULT Control::DefaultKey(HWND hwnd, KeyInput& e) {
+  if (Form* f = ParentForm(); f && f->PreviewKey(e.message, e.wParam)) return 0;
+  int16_t key = static_cast<int16_t>(e.vk), shift = CurrentShiftState();
+  if (e.down) KeyDown(key, shift);
+  else KeyUp(key, shift);
+  return 0;
+}
+
+LRESULT Control::DefaultChar(HWND hwnd, CharInput& e) {
+  if (Form* f = ParentForm(); f && f->PreviewKey(e.message, e.wParam)) return 0;
+  int16_t ch = static_cast<int16_t>(e.wParam);
+  KeyPress(ch);
+  return 0;
+}
+
+LRESULT Control::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == win::WM_NCDESTROY) hwnd_ = 0;
+  return win::DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------- members

@@ -13,7 +13,7 @@
 #include "platform/base/WinTypes.h"
 #include "platform/forms/Event.h"
 #include "platform/forms/Font.h"
-#include "platform/forms/MouseSource.h"
+#include "platform/forms/InputTarget.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/pictures/Picture.h"
 
@@ -60,7 +60,7 @@ inline constexpr int16_t vbEnter = 0;
 inline constexpr int16_t vbLeave = 1;
 inline constexpr int16_t vbOver = 2;
 
-class Control : public automation::Dispatch, public MessageHandler, public MouseSource {
+class Control : public automation::Dispatch, public InputTarget {
  public:
   ~Control() override;
 
@@ -171,8 +171,8 @@ class Control : public automation::Dispatch, public MessageHandler, public Mouse
   virtual void CopyDesign(const Control& from);
   // Scale mode in which this control reports mouse positions.
   virtual int16_t MouseScaleMode() const;
-  // Called with every window message before the default handling; the
-  // window procedure of each kind of control.
+  // Called with every window message; decodes it for the typed handlers
+  // unless a kind of control takes its messages whole.
   virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // The tooltip shown over the control: its own, else its container's.
@@ -199,8 +199,18 @@ class Control : public automation::Dispatch, public MessageHandler, public Mouse
   void TakeFocusOnPress() override;
   bool StartsAutomaticDrag() override;
   void Invalidate();
-  // Default handling of a message (after the control's own).
+  // Default handling of a message (after the control's own), without the
+  // typed handlers.
   LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The default handling of the typed events: the form's key preview, then
+  // the public key, focus and mouse events; the control's pointer.
+  LRESULT DefaultKey(HWND hwnd, KeyInput& e) override;
+  LRESULT DefaultChar(HWND hwnd, CharInput& e) override;
+  LRESULT DefaultFocus(HWND hwnd, FocusInput& e) override;
+  LRESULT DefaultCursorQuery(HWND hwnd, CursorQueryInput& e) override;
+  void PaintWindow(HWND hwnd) override;
+  void WindowSized() override { OnResized(); }
+  LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   HWND hwnd_ = 0;
   Container* parent_ = nullptr;

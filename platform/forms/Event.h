@@ -1,38 +1,123 @@
 // Typed events of the framework's controls: handlers run in the order they
-// were connected and may change arguments passed by reference.
+// were connected and may change arguments passed by reference. A handler
+// connected with an owner (Connections) ends when its owner does: an object
+// that listens to another keeps one Connections member, declared last so it
+// ends first, and its handlers can never run on a destroyed listener.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace forms {
+
+// One handler's link to its event; disconnecting it (or the event's end)
+// stops the handler, even during a firing that already started.
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(std::function<void()> disconnect) : disconnect_(std::move(disconnect)) {}
+  Connection(Connection&& o) noexcept : disconnect_(std::exchange(o.disconnect_, nullptr)) {}
+  Connection& operator=(Connection&& o) noexcept {
+    if (this != &o) {
+      disconnect();
+      disconnect_ = std::exchange(o.disconnect_, nullptr);
+    }
+    return *this;
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() { disconnect(); }
+
+  void disconnect() {
+    if (auto d = std::exchange(disconnect_, nullptr)) d();
+  }
+
+ private:
+  std::function<void()> disconnect_;
+};
+
+// The connections a listener made; all end when it is destroyed.
+class Connections {
+ public:
+  void add(Connection c) { list_.push_back(std::move(c)); }
+  void clear() { list_.clear(); }
+
+ private:
+  std::vector<Connection> list_;
+};
 
 template <class... A>
 class Event {
  public:
   using Handler = std::function<void(A...)>;
 
-  int connect(Handler h) {
-    handlers_.emplace_back(next_, std::move(h));
-    return next_++;
+  Event() = default;
+  // A copy has the same handlers, connected anew.
+  Event(const Event& o) {
+    for (const auto& s : o.slots_->list) slots_->list.push_back(std::make_shared<Slot>(*s));
+    slots_->next = o.slots_->next;
   }
-  void disconnect(int id) {
-    std::erase_if(handlers_, [id](const auto& p) { return p.first == id; });
+  Event& operator=(const Event& o) {
+    if (this != &o) *this = Event(o);
+    return *this;
   }
-  void clear() { handlers_.clear(); }
-  bool connected() const { return !handlers_.empty(); }
+  Event& operator=(Event&& o) noexcept {
+    clear();
+    std::swap(slots_, o.slots_);
+    return *this;
+  }
+  ~Event() { clear(); }
 
-  // A handler may connect, disconnect or destroy the source: run a copy.
+  int connect(Handler h) {
+    slots_->list.push_back(std::make_shared<Slot>(Slot{slots_->next, std::move(h), true}));
+    return slots_->next++;
+  }
+  // Connects a handler that ends with its owner.
+  void connect(Connections& owner, Handler h) { owner.add(scoped(std::move(h))); }
+  // Connects a handler that ends with the returned connection.
+  [[nodiscard]] Connection scoped(Handler h) {
+    const int id = connect(std::move(h));
+    std::weak_ptr<Slots> slots = slots_;
+    return Connection([slots, id] {
+      if (auto s = slots.lock()) remove(*s, id);
+    });
+  }
+  void disconnect(int id) { remove(*slots_, id); }
+  void clear() {
+    for (auto& s : slots_->list) s->live = false;
+    slots_->list.clear();
+  }
+  bool connected() const { return !slots_->list.empty(); }
+
+  // A handler may connect, disconnect or destroy the source: run a copy,
+  // skipping handlers disconnected meanwhile.
   void operator()(A... a) const {
-    auto copy = handlers_;
-    for (auto& [id, h] : copy)
-      if (h) h(a...);
+    auto copy = slots_->list;
+    for (auto& s : copy)
+      if (s->live && s->handler) s->handler(a...);
   }
 
  private:
-  std::vector<std::pair<int, Handler>> handlers_;
-  int next_ = 1;
+  struct Slot {
+    int id;
+    Handler handler;
+    bool live;
+  };
+  struct Slots {
+    std::vector<std::shared_ptr<Slot>> list;
+    int next = 1;
+  };
+  static void remove(Slots& s, int id) {
+    std::erase_if(s.list, [id](const auto& slot) {
+      if (slot->id != id) return false;
+      slot->live = false;
+      return true;
+    });
+  }
+
+  std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
 };
 
 }  // namespace forms

@@ -441,49 +441,39 @@ LRESULT Form::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // Messages during creation, and to a window whose unload is pending, get
   // the default handling.
   if (hwnd != hwnd_) return win::DefWindowProc(hwnd, msg, wParam, lParam);
-  switch (msg) {
-    case win::WM_ERASEBKGND:
-      return 1;
-    case win::WM_PAINT:
-      PaintContainer(hwnd, surface_, [this] { Paint(); });
-      return 0;
-    case win::WM_SIZE:
-      if (hwnd_) {
-        surface_.ClientResized();
-        AlignControls();
-        Resize();
-      }
-      return 0;
-    case win::WM_ACTIVATE:
-      if (win::LOWORD(wParam) != win::WA_INACTIVE && loaded_) {
-        const HWND focus = win::GetFocus();
-        if (focus != hwnd && !win::IsChild(hwnd, focus)) restoreFocus();
-        Activate();
-      }
-      return 0;
-    case win::WM_SETFOCUS:
-      // The form passes the focus on to the control that had it last.
-      restoreFocus();
-      return 0;
-    case win::WM_CLOSE: {
-      if (!loaded_) return 0;
-      int16_t cancel = 0;
-      QueryUnload(cancel, vbFormControlMenu);
-      if (!cancel) Unloading(cancel);
-      if (!cancel) destroyNow();
-      return 0;
+  return Decode(hwnd, msg, wParam, lParam);
+}
+
+// Keys and characters that reach the form's own window: its KeyDown and
+// KeyPress, Tab, default and cancel buttons; releases go to the window system.
+void Form::OnKey(KeyInput& e) {
+  if (e.down) keyToPreview(e.message, e.wParam);
+  else e.ignore();
+}
+
+void Form::OnChar(CharInput& e) { keyToPreview(e.message, e.wParam); }
+
+void Form::OnFocus(FocusInput& e) {
+  // The form passes the focus on to the control that had it last.
+  if (e.gained) restoreFocus();
+  else e.ignore();
+}
+
+LRESULT Form::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == win::WM_ACTIVATE) {
+    if (win::LOWORD(wParam) != win::WA_INACTIVE && loaded_) {
+      const HWND focus = win::GetFocus();
+      if (focus != hwnd && !win::IsChild(hwnd, focus)) restoreFocus();
+      Activate();
     }
-    case win::WM_SETCURSOR:
-      return HandleSetCursor(hwnd, wParam, lParam, mousePointer_, mouseIcon_, 0, {});
-    case win::WM_KEYDOWN:
-    case win::WM_CHAR:
-      keyToPreview(msg, wParam);
-      return 0;
-    default:
-      break;
+    return 0;
   }
-  if (msg >= win::WM_MOUSEFIRST && msg <= win::WM_MBUTTONDBLCLK) {
-    if (!RouteToWindowless(msg, wParam, lParam)) RouteMouse(msg, wParam, win::PointFromLParam(lParam));
+  if (msg == win::WM_CLOSE) {
+    if (!loaded_) return 0;
+    int16_t cancel = 0;
+    QueryUnload(cancel, vbFormControlMenu);
+    if (!cancel) Unloading(cancel);
+    if (!cancel) destroyNow();
     return 0;
   }
   return win::DefWindowProc(hwnd, msg, wParam, lParam);

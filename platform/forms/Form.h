@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/forms/Container.h"
+#include "platform/forms/SurfaceWindow.h"
 #include "platform/forms/DrawSurface.h"
 #include "platform/forms/MouseSource.h"
 #include "platform/forms/WindowHost.h"
@@ -33,7 +34,7 @@ inline constexpr int16_t vbSizableToolWindow = 5;
 inline constexpr int16_t vbFormControlMenu = 0;
 inline constexpr int16_t vbFormCode = 1;
 
-class Form : public Container, public MessageHandler, public MouseSource, public std::enable_shared_from_this<Form> {
+class Form : public SurfaceWindow, public std::enable_shared_from_this<Form> {
  public:
   Form();
   ~Form() override;
@@ -95,9 +96,6 @@ class Form : public Container, public MessageHandler, public MouseSource, public
   void SetMouseIcon(PictureRef p) { mouseIcon_ = std::move(p); }
   const FontRef& GetFont() const { return surface_.Font(); }
   void SetFont(FontRef f) { surface_.SetFont(std::move(f)); }
-  HWND hWnd() const { return hwnd_; }
-  DrawSurface& Surface() { return surface_; }
-  const DrawSurface& Surface() const { return surface_; }
 
   // Centres the form on the screen (outer size).
   void CenterOnScreen();
@@ -155,41 +153,38 @@ class Form : public Container, public MessageHandler, public MouseSource, public
   Event<int16_t& /*KeyAscii*/> KeyPress;
 
   // ---- Container ----
-  HWND ContainerWindow() const override { return hwnd_; }
-  int16_t ContainerScaleMode() const override { return surface_.ScaleMode(); }
-  FontRef ContainerFont() const override { return surface_.Font(); }
   Form* OwningForm() const override { return const_cast<Form*>(this); }
 
   LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // With KeyPreview, a key of a control reaches the form first; true when
   // the form's handler cancelled it (set the key to 0).
   bool PreviewKey(UINT msg, WPARAM wParam);
-  float ToMouseUnits(int px) const override { return static_cast<float>(surface_.PixelsToX(px)); }
 
  protected:
   // Builds the controls of the design; runs at every Load.
   virtual void Design() {}
 
-  HWND MouseWindow() const override { return hwnd_; }
   SIZE MouseArea() const override;
+  void SurfacePainted() override { Paint(); }
+  void SurfaceResized() override { Resize(); }
+  void OnKey(KeyInput& e) override;
+  void OnChar(CharInput& e) override;
+  void OnFocus(FocusInput& e) override;
+  LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void createWindow();
   void destroyNow();
   bool keyToPreview(UINT msg, WPARAM wParam);
 
-  HWND hwnd_ = 0;
   bool loaded_ = false;
   bool modal_ = false;
   bool enabled_ = true;
-  DrawSurface surface_{vbTwips};
   std::string caption_;
   std::string tag_;
   int16_t borderStyle_ = vbSizable;
   bool controlBox_ = true, minButton_ = true, maxButton_ = true, showInTaskbar_ = true;
   bool keyPreview_ = false;
-  int16_t mousePointer_ = 0;
-  PictureRef mouseIcon_;
   RECT designRect_{0, 0, 320, 240};  // outer pixels before the window exists
   struct KeyButton {
     std::weak_ptr<Control> control;

@@ -52,24 +52,16 @@ void ListBox::OnPaint(HDC dc) {
   }
 }
 
-LRESULT ListBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case win::WM_LBUTTONDOWN: {
-      const int32_t row = topIndex_ + win::PointFromLParam(lParam).y / rowHeight();
-      if (row < items_.Count()) SetListIndex(row);
-      break;
-    }
-    case win::WM_MOUSEWHEEL:
-      SetTopIndex(topIndex_ - static_cast<int16_t>(win::HIWORD(wParam)) / 40);
-      return 0;
-    case win::WM_KEYDOWN:
-      if (wParam == static_cast<WPARAM>(win::VK_DOWN) && listIndex_ + 1 < items_.Count()) SetListIndex(listIndex_ + 1);
-      if (wParam == static_cast<WPARAM>(win::VK_UP) && listIndex_ > 0) SetListIndex(listIndex_ - 1);
-      break;
-    default:
-      break;
+void ListBox::OnMouse(MouseInput& e) {
+  if (e.kind == MouseKind::Wheel) {
+    SetTopIndex(topIndex_ - e.delta / 40);
+    return;
   }
-  return DefaultProc(msg, wParam, lParam);
+  if (e.kind == MouseKind::Press && e.button == vbLeftButton) {
+    const int32_t row = topIndex_ + e.point.y / rowHeight();
+    if (row < items_.Count()) SetListIndex(row);
+  }
+  e.ignore();
 }
 
 }  // namespace forms

@@ -19,15 +19,13 @@ class ListBox : public ListControl {
   // Rows that fit the box.
   int32_t VisibleRows() const;
 
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
  protected:
   const char* WindowClass() const override { return "FormsListBox"; }
   DWORD WindowExStyle() const override { return win::WS_EX_CLIENTEDGE; }
   void OnSelected() override;
   void OnPaint(HDC dc) override;
   int rowHeight() const;
-
+  void OnMouse(MouseInput& e) override;
 
  private:
   int32_t topIndex_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/forms/ListControl.h"
 
 #include "platform/automation/Error.h"
+#include "platform/win/WindowSystem.h"
 
 namespace forms {
 
@@ -34,6 +35,12 @@ void ListControl::SetListIndex(int32_t i) {
   OnSelected();
   Invalidate();
   Click();
+}
+
+void ListControl::OnKey(KeyInput& e) {
+  if (e.down && e.vk == win::VK_DOWN && listIndex_ + 1 < items_.Count()) SetListIndex(listIndex_ + 1);
+  if (e.down && e.vk == win::VK_UP && listIndex_ > 0) SetListIndex(listIndex_ - 1);
+  e.ignore();
 }
 
 }  // namespace forms

@@ -38,6 +38,8 @@ class ListControl : public Control {
   virtual void OnSelectionRemoved() {}
   // The selection raises Click itself.
   void OnLeftClick() override {}
+  // The arrow keys pick the entry below or above.
+  void OnKey(KeyInput& e) override;
 
   ListItems items_;
   int32_t listIndex_ = -1;

@@ -3,6 +3,7 @@
 #include "platform/forms/Control.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
+#include "platform/win/WindowSystem.h"
 
 namespace forms {
 
@@ -16,28 +17,21 @@ int16_t CurrentShiftState() {
   return s;
 }
 
-void MouseSource::RouteMouse(UINT msg, WPARAM wParam, POINT px) {
-  int16_t button = 0;
+void MouseSource::RouteMouse(const MouseInput& e) {
   enum { Down, Up, Dbl, Move } kind = Move;
-  switch (msg) {
-    case win::WM_LBUTTONDOWN: button = vbLeftButton; kind = Down; break;
-    case win::WM_RBUTTONDOWN: button = vbRightButton; kind = Down; break;
-    case win::WM_MBUTTONDOWN: button = vbMiddleButton; kind = Down; break;
-    case win::WM_LBUTTONUP: button = vbLeftButton; kind = Up; break;
-    case win::WM_RBUTTONUP: button = vbRightButton; kind = Up; break;
-    case win::WM_MBUTTONUP: button = vbMiddleButton; kind = Up; break;
-    case win::WM_LBUTTONDBLCLK: button = vbLeftButton; kind = Dbl; break;
-    case win::WM_RBUTTONDBLCLK: button = vbRightButton; kind = Down; break;
-    case win::WM_MBUTTONDBLCLK: button = vbMiddleButton; kind = Down; break;
-    case win::WM_MOUSEMOVE: break;
-    default: return;
+  switch (e.kind) {
+    case MouseKind::Press: kind = Down; break;
+    case MouseKind::Release: kind = Up; break;
+    // Only the left button reports its second press as a double click.
+    case MouseKind::DoubleClick: kind = e.button == vbLeftButton ? Dbl : Down; break;
+    case MouseKind::Move: break;
+    case MouseKind::Wheel: return;
   }
+  int16_t button = e.button;
+  const POINT px = e.point;
   const HWND hwnd = MouseWindow();
   // Buttons the message reports as held; a press counts its own button.
-  int held = 0;
-  if (wParam & win::MK_LBUTTON) held |= vbLeftButton;
-  if (wParam & win::MK_RBUTTON) held |= vbRightButton;
-  if (wParam & win::MK_MBUTTON) held |= vbMiddleButton;
+  const int held = e.held;
   // Presses tracked while the window held the capture end with it: a pop-up
   // menu that took the capture also took their releases.
   if (kind != Move && hwnd && win::GetCapture() != hwnd) buttonsDown_ &= held;
@@ -82,6 +76,48 @@ void MouseSource::RouteMouse(UINT msg, WPARAM wParam, POINT px) {
       break;
     }
   }
+}
+
+bool DecodeMouse(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, MouseInput& e) {
+  struct Kind {
+    UINT msg;
+    MouseKind kind;
+    int16_t button;
+  };
+  static constexpr Kind kinds[] = {
+      {win::WM_MOUSEMOVE, MouseKind::Move, 0},
+      {win::WM_LBUTTONDOWN, MouseKind::Press, vbLeftButton},
+      {win::WM_RBUTTONDOWN, MouseKind::Press, vbRightButton},
+      {win::WM_MBUTTONDOWN, MouseKind::Press, vbMiddleButton},
+      {win::WM_LBUTTONUP, MouseKind::Release, vbLeftButton},
+      {win::WM_RBUTTONUP, MouseKind::Release, vbRightButton},
+      {win::WM_MBUTTONUP, MouseKind::Release, vbMiddleButton},
+      {win::WM_LBUTTONDBLCLK, MouseKind::DoubleClick, vbLeftButton},
+      {win::WM_RBUTTONDBLCLK, MouseKind::DoubleClick, vbRightButton},
+      {win::WM_MBUTTONDBLCLK, MouseKind::DoubleClick, vbMiddleButton},
+      {win::WM_MOUSEWHEEL, MouseKind::Wheel, 0},
+  };
+  const Kind* k = nullptr;
+  for (const Kind& c : kinds)
+    if (c.msg == msg) k = &c;
+  if (!k) return false;
+  e.message = msg;
+  e.wParam = wParam;
+  e.lParam = lParam;
+  e.kind = k->kind;
+  e.button = k->button;
+  const WPARAM flags = k->kind == MouseKind::Wheel ? win::LOWORD(wParam) : wParam;
+  e.held = static_cast<int16_t>(((flags & win::MK_LBUTTON) ? vbLeftButton : 0) |
+                                ((flags & win::MK_RBUTTON) ? vbRightButton : 0) |
+                                ((flags & win::MK_MBUTTON) ? vbMiddleButton : 0));
+  e.keys = static_cast<int16_t>(((flags & win::MK_SHIFT) ? vbShiftMask : 0) | ((flags & win::MK_CONTROL) ? vbCtrlMask : 0));
+  e.point = win::PointFromLParam(lParam);
+  if (k->kind == MouseKind::Wheel) {
+    e.delta = static_cast<int16_t>(win::HIWORD(wParam));
+    e.notches = e.delta / 120;
+    win::ScreenToClient(hwnd, &e.point);
+  }
+  return true;
 }
 
 }  // namespace forms

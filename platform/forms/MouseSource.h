@@ -10,6 +10,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/forms/Event.h"
+#include "platform/forms/InputEvents.h"
 
 namespace forms {
 
@@ -30,8 +31,9 @@ class MouseSource {
   Event<> Click;
   Event<> DblClick;
 
-  // One mouse message at a point of the object (client pixels).
-  void RouteMouse(UINT msg, WPARAM wParam, POINT px);
+  // One press, release, double click or move at a point of the object
+  // (client pixels); the wheel raises nothing.
+  void RouteMouse(const MouseInput& e);
 
  protected:
   // The window that takes the capture (0 for windowless objects).

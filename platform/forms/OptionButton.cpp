@@ -37,19 +37,20 @@ OptionButton* OptionButton::Neighbour(bool forward) {
   return group[forward ? (i + 1) % n : (i + n - 1) % n];
 }
 
-LRESULT OptionButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == win::WM_KEYDOWN) {
-    const int vk = static_cast<int>(wParam);
-    if (vk == win::VK_SPACE) {
-      SetValue(true);
-    } else if (vk == win::VK_DOWN || vk == win::VK_RIGHT || vk == win::VK_UP || vk == win::VK_LEFT) {
-      if (OptionButton* next = Neighbour(vk == win::VK_DOWN || vk == win::VK_RIGHT)) {
-        next->SetFocus();
-        next->SetValue(true);
-      }
+// The space bar selects the button, the arrow keys the next or previous
+// one of its group (with the focus), before KeyDown.
+void OptionButton::OnKey(KeyInput& e) {
+  e.ignore();
+  if (!e.down) return;
+  const int vk = e.vk;
+  if (vk == win::VK_SPACE) {
+    SetValue(true);
+  } else if (vk == win::VK_DOWN || vk == win::VK_RIGHT || vk == win::VK_UP || vk == win::VK_LEFT) {
+    if (OptionButton* next = Neighbour(vk == win::VK_DOWN || vk == win::VK_RIGHT)) {
+      next->SetFocus();
+      next->SetValue(true);
     }
   }
-  return CaptionControl::WndProc(msg, wParam, lParam);
 }
 
 void OptionButton::OnPaint(HDC dc) {

@@ -20,7 +20,7 @@ class OptionButton : public CaptionControl {
 
  protected:
   const char* WindowClass() const override { return "FormsOptionButton"; }
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnKey(KeyInput& e) override;
   void OnPaint(HDC dc) override;
   void OnLeftClick() override { SetValue(true); }
 

@@ -93,12 +93,4 @@ void PictureBox::CopyDesign(const Control& from) {
   }
 }
 
-LRESULT PictureBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == win::WM_PAINT) {
-    PaintContainer(hwnd_, surface_, [this] { Paint(); });
-    return 0;
-  }
-  return DefaultProc(msg, wParam, lParam);
-}
-
 }  // namespace forms

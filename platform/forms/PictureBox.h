@@ -65,7 +65,6 @@ class PictureBox : public Control, public Container {
   std::string InheritedToolTip() const override { return EffectiveToolTip(); }
 
   int16_t MouseScaleMode() const override { return surface_.ScaleMode(); }
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   // Holders of other controls, not stops of their own.
@@ -74,6 +73,7 @@ class PictureBox : public Control, public Container {
   DWORD WindowExStyle() const override;
   void OnSited() override;
   void OnResized() override;
+  void PaintWindow(HWND hwnd) override { PaintContainer(hwnd, surface_, [this] { Paint(); }); }
   void sizeToPicture();
 
  private:

@@ -158,86 +158,90 @@ void ScrollBar::OnPaint(HDC dc) {
   }
 }
 
-LRESULT ScrollBar::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const POINT p = win::PointFromLParam(lParam);
-  switch (msg) {
-    case win::WM_LBUTTONDOWN:
-    case win::WM_LBUTTONDBLCLK: {
-      const Geometry g = geometry();
-      const int at = along(p);
-      const Part part = partAt(at);
-      if (part == Part::Thumb) {
-        dragging_ = true;
-        dragOffset_ = at - g.thumbPos;
-      } else {
-        held_ = part;
-        overHeld_ = true;
-        heldAt_ = at;
-        act(part);
-        if (hwnd_) win::SetTimer(hwnd_, kRepeatTimer, kScrollRepeatDelayMs);
-        Invalidate();
-      }
-      return DefaultProc(win::WM_LBUTTONDOWN, wParam, lParam);
+// The thumb starts a drag; an arrow or the track acts at once and repeats.
+void ScrollBar::press(int at) {
+  const Geometry g = geometry();
+  const Part part = partAt(at);
+  if (part == Part::Thumb) {
+    dragging_ = true;
+    dragOffset_ = at - g.thumbPos;
+    return;
+  }
+  held_ = part;
+  overHeld_ = true;
+  heldAt_ = at;
+  act(part);
+  if (hwnd_) win::SetTimer(hwnd_, kRepeatTimer, kScrollRepeatDelayMs);
+  Invalidate();
+}
+
+void ScrollBar::moved(POINT p) {
+  if (held_ != Part::None) {
+    heldAt_ = along(p);
+    const RECT r = PixelRect();
+    const bool inside = p.x >= 0 && p.y >= 0 && p.x < r.width() && p.y < r.height();
+    const bool over = inside && (held_ == Part::PageBack || held_ == Part::PageForward
+                                     ? partAt(heldAt_) == Part::PageBack || partAt(heldAt_) == Part::PageForward
+                                     : partAt(heldAt_) == held_);
+    if (over != overHeld_) {
+      overHeld_ = over;
+      Invalidate();
     }
-    case win::WM_TIMER:
-      if (wParam == kRepeatTimer) {
-        if (held_ == Part::None) {
-          win::KillTimer(hwnd_, kRepeatTimer);
-          return 0;
-        }
-        win::SetTimer(hwnd_, kRepeatTimer, kScrollRepeatMs);
-        // The track repeats until the thumb reaches the pointer.
-        if (overHeld_ && partAt(heldAt_) == held_) act(held_);
-        return 0;
-      }
+  }
+  if (dragging_) {
+    const Geometry g = geometry();
+    const int room = std::max(1, g.track - g.thumb);
+    const int pos = std::clamp(along(p) - dragOffset_ - g.arrow, 0, room);
+    const int v = min_ + (max_ - min_) * pos / room;
+    if (v != value_) {
+      value_ = clampValue(v);
+      Invalidate();
+      Scroll();
+    }
+  }
+}
+
+void ScrollBar::OnMouse(MouseInput& e) {
+  e.ignore();  // the public mouse events follow
+  const bool left = e.button == vbLeftButton;
+  switch (e.kind) {
+    case MouseKind::DoubleClick:
+      if (!left) break;
+      e.kind = MouseKind::Press;  // a double click is a second press
+      e.message = win::WM_LBUTTONDOWN;
+      [[fallthrough]];
+    case MouseKind::Press:
+      if (left) press(along(e.point));
       break;
-    case win::WM_MOUSEMOVE:
-      if (held_ != Part::None) {
-        heldAt_ = along(p);
-        const RECT r = PixelRect();
-        const bool inside = p.x >= 0 && p.y >= 0 && p.x < r.width() && p.y < r.height();
-        const bool over = inside && (held_ == Part::PageBack || held_ == Part::PageForward
-                                         ? partAt(heldAt_) == Part::PageBack || partAt(heldAt_) == Part::PageForward
-                                         : partAt(heldAt_) == held_);
-        if (over != overHeld_) {
-          overHeld_ = over;
-          Invalidate();
-        }
-      }
-      if (dragging_) {
-        const Geometry g = geometry();
-        const int room = std::max(1, g.track - g.thumb);
-        const int pos = std::clamp(along(p) - dragOffset_ - g.arrow, 0, room);
-        const int v = min_ + (max_ - min_) * pos / room;
-        if (v != value_) {
-          value_ = clampValue(v);
-          Invalidate();
-          Scroll();
-        }
-      }
+    case MouseKind::Move:
+      moved(e.point);
       break;
-    case win::WM_LBUTTONUP:
+    case MouseKind::Release:
+      if (!left) break;
       endHold();
       if (dragging_) {
         dragging_ = false;
         Change();
       }
       break;
-    case win::WM_CAPTURECHANGED:
-      endHold();
-      break;
-    case win::WM_MOUSEWHEEL: {
-      const int notches = static_cast<int16_t>(win::HIWORD(wParam)) / 120;
-      if (notches && Enabled()) {
-        step(-notches, static_cast<int16_t>(std::min(32767, kWheelLines * smallChange_)));
-        return 0;
+    case MouseKind::Wheel:
+      if (e.notches && Enabled()) {
+        step(-e.notches, static_cast<int16_t>(std::min(32767, kWheelLines * smallChange_)));
+        e.accept();
       }
       break;
-    }
-    default:
-      break;
   }
-  return DefaultProc(msg, wParam, lParam);
+}
+
+void ScrollBar::OnTimer(TimerInput& e) {
+  if (e.id != kRepeatTimer) return e.ignore();
+  if (held_ == Part::None) {
+    win::KillTimer(hwnd_, kRepeatTimer);
+    return;
+  }
+  win::SetTimer(hwnd_, kRepeatTimer, kScrollRepeatMs);
+  // The track repeats until the thumb reaches the pointer.
+  if (overHeld_ && partAt(heldAt_) == held_) act(held_);
 }
 
 void ScrollBar::CopyDesign(const Control& from) {

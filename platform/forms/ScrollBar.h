@@ -36,13 +36,18 @@ class ScrollBar : public Control {
   Event<> Change;
   Event<> Scroll;
 
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void CopyDesign(const Control& from) override;
 
  protected:
   const char* WindowClass() const override { return "FormsScrollBar"; }
   void OnPaint(HDC dc) override;
   void OnLeftClick() override {}
+  void OnMouse(MouseInput& e) override;
+  void OnTimer(TimerInput& e) override;
+  void OnCaptureLost(CaptureLostInput& e) override {
+    endHold();
+    e.ignore();
+  }
 
  private:
   struct Geometry {
@@ -53,6 +58,8 @@ class ScrollBar : public Control {
   Part partAt(int at) const;
   void act(Part part);
   void endHold();
+  void press(int at);
+  void moved(POINT p);
   void paintArrow(HDC dc, RECT box, bool forward, bool pressed);
   int along(POINT p) const { return vertical_ ? p.y : p.x; }
   void step(int direction, int16_t amount);

@@ -568,56 +568,48 @@ void TextBox::editingKey(int16_t key, int16_t shift) {
 
 // The left button places the caret (Shift extends the selection), selects
 // a word with a double click and drags a selection.
-void TextBox::mouseSelects(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const auto p = win::PointFromLParam(lParam);
-  switch (msg) {
-    case win::WM_LBUTTONDOWN:
-      moveCaret(positionAt(p.x, p.y), (wParam & win::MK_SHIFT) != 0);
+void TextBox::mouseSelects(const MouseInput& e) {
+  const POINT p = e.point;
+  if (e.kind != MouseKind::Move && e.button != vbLeftButton) return;
+  switch (e.kind) {
+    case MouseKind::Press:
+      moveCaret(positionAt(p.x, p.y), (e.keys & vbShiftMask) != 0);
       selecting_ = true;
       break;
-    case win::WM_LBUTTONDBLCLK:
+    case MouseKind::DoubleClick:
       selectWordAt(positionAt(p.x, p.y));
       selecting_ = false;
       break;
-    case win::WM_MOUSEMOVE:
-      if (selecting_ && (wParam & win::MK_LBUTTON)) {
+    case MouseKind::Move:
+      if (selecting_ && (e.held & vbLeftButton)) {
         moveCaret(positionAt(p.x, p.y), true);
         scrollCaretIntoView();
       }
       break;
-    case win::WM_LBUTTONUP:
+    case MouseKind::Release:
       selecting_ = false;
       break;
-    default: break;
+    case MouseKind::Wheel: break;
   }
 }
 
-LRESULT TextBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case win::WM_CHAR:
-      charTyped(wParam);
-      return 0;
-    case win::WM_KEYDOWN:
-      keyPressed(wParam);
-      return 0;
-    case win::WM_MOUSEWHEEL:
-      if (!multiLine_) break;
-      scrollTo(topLine_ - static_cast<int16_t>(win::HIWORD(wParam)) / 120 * kWheelLines);
-      return 0;
-    case win::WM_LBUTTONDOWN:
-    case win::WM_LBUTTONDBLCLK:
-    case win::WM_MOUSEMOVE:
-    case win::WM_LBUTTONUP:
-      mouseSelects(msg, wParam, lParam);
-      break;
-    case win::WM_SETFOCUS:
-    case win::WM_KILLFOCUS:
-      Invalidate();
-      break;
-    default:
-      break;
+void TextBox::OnMouse(MouseInput& e) {
+  if (e.kind == MouseKind::Wheel && multiLine_) {
+    scrollTo(topLine_ - e.notches * kWheelLines);
+    return;
   }
-  return DefaultProc(msg, wParam, lParam);
+  mouseSelects(e);
+  e.ignore();
+}
+
+void TextBox::OnKey(KeyInput& e) {
+  if (e.down) keyPressed(e.wParam);
+  else e.ignore();
+}
+
+void TextBox::OnFocus(FocusInput& e) {
+  Invalidate();  // the caret and the selection show only with the focus
+  e.ignore();
 }
 
 void TextBox::CopyDesign(const Control& from) {

@@ -70,7 +70,6 @@ class TextBox : public Control {
 
   Event<> Change;
 
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void CopyDesign(const Control& from) override;
   void Unsite() override;
   ~TextBox() override;
@@ -81,6 +80,10 @@ class TextBox : public Control {
   DWORD WindowExStyle() const override;
   HCURSOR DefaultCursor() const override;
   void OnPaint(HDC dc) override;
+  void OnMouse(MouseInput& e) override;
+  void OnKey(KeyInput& e) override;
+  void OnChar(CharInput& e) override { charTyped(e.wParam); }
+  void OnFocus(FocusInput& e) override;
   void OnSited() override { updateBar(); }
   void OnResized() override { updateBar(); }
   void OnEnabledChanged() override { updateBar(); }
@@ -90,7 +93,7 @@ class TextBox : public Control {
   void charTyped(WPARAM wParam);
   void keyPressed(WPARAM wParam);
   void editingKey(int16_t key, int16_t shift);
-  void mouseSelects(UINT msg, WPARAM wParam, LPARAM lParam);
+  void mouseSelects(const MouseInput& e);
   void typed(std::string_view insert);
   // Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V; false for other keys.
   bool clipboardKey(int16_t key);

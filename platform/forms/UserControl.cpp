@@ -110,34 +110,18 @@ void UserControl::End() {
 
 LRESULT UserControl::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd != hwnd_) return win::DefWindowProc(hwnd, msg, wParam, lParam);
-  switch (msg) {
-    case win::WM_ERASEBKGND:
-      return 1;
-    case win::WM_PAINT:
-      PaintContainer(hwnd, surface_, [this] { Paint(); });
-      return 0;
-    case win::WM_SIZE:
-      surface_.ClientResized();
-      AlignControls();
-      if (started_) Resize();
-      return 0;
-    case win::WM_SETCURSOR:
-      return HandleSetCursor(hwnd, wParam, lParam, mousePointer_, mouseIcon_, 0, InheritedToolTip());
-    case win::WM_MOUSEWHEEL:
-      // A list built of constituents scrolls with its vertical scroll bar.
-      for (const ControlRef& c : Controls())
-        if (auto* bar = dynamic_cast<ScrollBar*>(c.get());
-            bar && bar->Vertical() && bar->hWnd() && win::IsWindowVisible(bar->hWnd()) && bar->Enabled())
-          return win::SendMessage(bar->hWnd(), msg, wParam, lParam);
-      break;
-    default:
-      break;
-  }
-  if (msg >= win::WM_MOUSEFIRST && msg <= win::WM_MBUTTONDBLCLK) {
-    if (!RouteToWindowless(msg, wParam, lParam)) RouteMouse(msg, wParam, win::PointFromLParam(lParam));
-    return 0;
-  }
-  return win::DefWindowProc(hwnd, msg, wParam, lParam);
+  return Decode(hwnd, msg, wParam, lParam);
+}
+
+void UserControl::OnMouse(MouseInput& e) {
+  if (e.kind == MouseKind::Wheel)
+    for (const ControlRef& c : Controls())
+      if (auto* bar = dynamic_cast<ScrollBar*>(c.get());
+          bar && bar->Vertical() && bar->hWnd() && win::IsWindowVisible(bar->hWnd()) && bar->Enabled()) {
+        e.result = win::SendMessage(bar->hWnd(), e.message, e.wParam, e.lParam);
+        return;
+      }
+  e.ignore();
 }
 
 }  // namespace forms

@@ -19,7 +19,7 @@
 #include "platform/automation/PropertyBag.h"
 #include "platform/forms/Container.h"
 #include "platform/forms/DrawSurface.h"
-#include "platform/forms/MouseSource.h"
+#include "platform/forms/SurfaceWindow.h"
 #include "platform/forms/WindowHost.h"
 
 namespace forms {
@@ -34,13 +34,10 @@ struct AmbientProperties {
   std::string DisplayName;
 };
 
-class UserControl : public automation::Dispatch, public Container, public MessageHandler, public MouseSource {
+class UserControl : public automation::Dispatch, public SurfaceWindow {
  public:
   ~UserControl() override;
 
-  HWND hWnd() const { return hwnd_; }
-  DrawSurface& Surface() { return surface_; }
-  const DrawSurface& Surface() const { return surface_; }
   Extender* GetExtender() const { return extender_; }
   AmbientProperties Ambient() const;
 
@@ -73,9 +70,6 @@ class UserControl : public automation::Dispatch, public Container, public Messag
   void SetExtender(Extender* e) { extender_ = e; }
 
   // ---- Container ----
-  HWND ContainerWindow() const override { return hwnd_; }
-  int16_t ContainerScaleMode() const override { return surface_.ScaleMode(); }
-  FontRef ContainerFont() const override { return surface_.Font(); }
   Form* OwningForm() const override;
   UserControl* OwningUserControl() const override { return const_cast<UserControl*>(this); }
   std::string InheritedToolTip() const override;
@@ -97,19 +91,19 @@ class UserControl : public automation::Dispatch, public Container, public Messag
   virtual void Paint() {}
   virtual void Terminate() {}
 
-  HWND MouseWindow() const override { return hwnd_; }
-  float ToMouseUnits(int px) const override { return static_cast<float>(surface_.PixelsToX(px)); }
   SIZE MouseArea() const override;
+  void SurfacePainted() override { Paint(); }
+  void SurfaceResized() override {
+    if (started_) Resize();
+  }
+  // A list built of constituents scrolls with its vertical scroll bar.
+  void OnMouse(MouseInput& e) override;
 
  private:
   void ShowPointerNow();
 
-  HWND hwnd_ = 0;
-  DrawSurface surface_{vbTwips};
   Extender* extender_ = nullptr;
   std::vector<std::string> changed_;
-  int16_t mousePointer_ = 0;
-  PictureRef mouseIcon_;
   int16_t borderStyle_ = 0;
   bool shown_ = false;
   bool started_ = false;
