@@ -62,7 +62,52 @@ void BoundingHierarchy::build(const std::vector<Aabb>& boxes, std::vector<int32_
   nodes_.emplace_back();
   buildRange(b, 0, static_cast<int32_t>(items_.size()), 0, 0, 0);
   for (size_t i = 0; i < items_.size(); ++i) items_[i] = b.refs[i].item;
+#if defined(KV_CHECKS)
+  checkShape(boxes, b.leafSize);
+#endif
 }
+
+#if defined(KV_CHECKS)
+// The root pair holds the root alone; an inner node's children are a later
+// pair; leaves hold 1 to leafSize items and, read nearer child first, cover
+// items_ in order without gap or overlap; every box holds its children's
+// and its items' boxes; no path is deeper than the traversal's stack.
+void BoundingHierarchy::checkShape(const std::vector<Aabb>& boxes, int32_t leafSize) const {
+  KV_CHECK_LE(nodes_.size(), items_.size());
+  int32_t nextLeaf = 0;
+  checkNode(nodes_.front().child[0], boxes, leafSize, 0, nextLeaf);
+  KV_CHECK_EQ(static_cast<size_t>(nextLeaf), items_.size());
+}
+
+void BoundingHierarchy::checkNode(const Node& node, const std::vector<Aabb>& boxes, int32_t leafSize, int depth,
+                                  int32_t& nextLeaf) const {
+  KV_CHECK_LT(depth, kStackSize - 1);
+  if (node.count > 0) {
+    KV_CHECK_LE(node.count, leafSize);
+    KV_CHECK_EQ(node.first, nextLeaf);
+    nextLeaf += node.count;
+    for (int32_t k = node.first; k < nextLeaf; ++k) {
+      const Aabb& box = boxes[static_cast<size_t>(items_[static_cast<size_t>(k)])];
+      for (int i = 0; i < 3; ++i) {
+        KV_CHECK_LE(static_cast<double>(node.box[i]), box.lo[i]);
+        KV_CHECK_GE(static_cast<double>(node.box[i + 3]), box.hi[i]);
+      }
+    }
+    return;
+  }
+  KV_CHECK_EQ(node.count, 0);
+  const ptrdiff_t pair = (&node - &nodes_.front().child[0]) / 2;
+  KV_CHECK_LT(pair, static_cast<ptrdiff_t>(node.first));
+  KV_CHECK_LT(static_cast<size_t>(node.first), nodes_.size());
+  for (const Node& kid : nodes_[static_cast<size_t>(node.first)].child) {
+    for (int i = 0; i < 3; ++i) {
+      KV_CHECK_LE(node.box[i], kid.box[i]);
+      KV_CHECK_GE(node.box[i + 3], kid.box[i + 3]);
+    }
+    checkNode(kid, boxes, leafSize, depth + 1, nextLeaf);
+  }
+}
+#endif
 
 void BoundingHierarchy::buildRange(Build& b, int32_t begin, int32_t end, int depth, int32_t pair, int side) {
   using Ref = Build::Ref;
