@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Check.h"
@@ -139,6 +140,10 @@ class BoundingHierarchy {
 
   struct Build;
   void buildRange(Build& b, int32_t begin, int32_t end, int depth, int32_t pair, int side);
+  // How many items of a range go to its left child: by cost (-1: no split
+  // pays; nullopt: the range stays one leaf), or half by the median.
+  static std::optional<int32_t> costSplit(Build& b, int32_t begin, int32_t end, const Aabb& box, const Aabb& centres);
+  static int32_t medianSplit(Build& b, int32_t begin, int32_t end, const Aabb& centres);
   static void setBox(Node& node, const Aabb& box);
   // With KV_CHECKS: the packing the traversal relies on, node by node.
   void checkShape(const std::vector<Aabb>& boxes, int32_t leafSize) const;
