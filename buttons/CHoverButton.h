@@ -50,7 +50,6 @@ class CHoverButton final : public IMessageTarget {
   bool Hover() const { return hover_; }
   bool Pressed() const { return pressed_; }
   bool Down() const { return down_; }
-  bool IsAttached() const { return surface_ != nullptr; }
   UINT RaisedEdge() const { return raisedEdge_; }
   UINT SunkenEdge() const { return sunkenEdge_; }
 

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
+#include "platform/base/Check.h"
 #include "raytracer/Aabb.h"
 
 namespace kvrender {
@@ -56,6 +58,7 @@ class BoundingHierarchy {
         run(node.first, node.count);
         continue;
       }
+      KV_CHECK_LE(sp + 2, kStackSize);
       const Node* kids = nodes_[static_cast<size_t>(node.first)].child;
       double el = 0, er = 0, tmax = limit();
       bool hl = r.enter(kids[0], tmax, el);
@@ -133,9 +136,19 @@ class BoundingHierarchy {
     int near[3], far[3];
   };
 
+  static_assert(sizeof(Node) == 32 && sizeof(NodePair) == 64, "a pair of nodes fills one cache line");
+
   struct Build;
   void buildRange(Build& b, int32_t begin, int32_t end, int depth, int32_t pair, int side);
+  // How many items of a range go to its left child: by cost (-1: no split
+  // pays; nullopt: the range stays one leaf), or half by the median.
+  static std::optional<int32_t> costSplit(Build& b, int32_t begin, int32_t end, const Aabb& box, const Aabb& centres);
+  static int32_t medianSplit(Build& b, int32_t begin, int32_t end, const Aabb& centres);
   static void setBox(Node& node, const Aabb& box);
+  // With KV_CHECKS: the packing the traversal relies on, node by node.
+  void checkShape(const std::vector<Aabb>& boxes, int32_t leafSize) const;
+  void checkNode(const Node& node, const std::vector<Aabb>& boxes, int32_t leafSize, int depth,
+                 int32_t& nextLeaf) const;
 
   std::vector<NodePair> nodes_;
   std::vector<int32_t> items_;

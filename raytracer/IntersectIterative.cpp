@@ -69,18 +69,17 @@ double PeakSlope(double t, const RenderRay& ray) {
   return p.z > 0 ? planar + axial : planar - axial;
 }
 
-double IntersectTorus(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
-  const auto& s = std::get<TorusShape>(obj.shape);
+// The ends and middles of the spans where the ray is inside the torus's
+// bracketing ring (outer and inner cylinder, upper and lower plane), farthest
+// first, into e; their count, 0 when the ray cannot meet the torus.
+static int TorusBrackets(double R0, double R1, const RenderRay& ray, double e[6]) {
   const Vector3D& o = ray.origin;
   const Vector3D& d = ray.direction;
-  double R0 = s.major, R1 = s.minor;
   double dd = d.x * d.x + d.y * d.y;
   if (dd == 0) return 0;
   double q = 1 / dd;
   double b = q * (o.x * d.x + o.y * d.y);
   auto z = [&](double t) { return o.z + t * d.z; };
-
-  // Bracketing ring: outer and inner cylinder, upper and lower plane.
   double s1 = b * b + q * ((R0 + R1) * (R0 + R1) - o.x * o.x - o.y * o.y);
   if (!(s1 >= 0)) return 0;
   double a1 = -b - std::sqrt(s1), a2 = std::sqrt(s1) - b;
@@ -115,17 +114,20 @@ double IntersectTorus(RayHit& hit, const RenderRay& ray, const SceneObject& obj)
     if (std::fabs(x) > RenderEpsilon) v[n++] = x;
   if ((n & 1) || n > 4) return 0;
   std::sort(v, v + n, [](double l, double r) { return l > r; });
-  double e[6];
   int m = 0;
   for (int i = 0; i < n; i += 2) {
     e[m++] = v[i];
     e[m++] = (v[i] + v[i + 1]) / 2;
     e[m++] = v[i + 1];
   }
+  return m;
+}
 
-  double t = 0;
-  bool found = false;
-  for (int k = m; k >= 2 && !found; --k) {
+// The nearest root within the brackets e[0..m): regula falsi where the
+// torus's function changes sign across a span, Newton's steps elsewhere;
+// 0 when none is found.
+static double TorusRoot(const double e[6], int m, double R0, double R1, const RenderRay& ray) {
+  for (int k = m; k >= 2; --k) {
     if (k == 4) continue;
     double nb = e[k - 1], fa_end = e[k - 2];
     double fa = TorusValue(fa_end, R0, R1, ray), fb = TorusValue(nb, R0, R1, ray);
@@ -148,12 +150,19 @@ double IntersectTorus(RayHit& hit, const RenderRay& ray, const SceneObject& obj)
       if (!settled) continue;
       candidate = x;
     }
-    if (candidate > kTorusSmallestRoot) {
-      t = candidate;
-      found = true;
-    }
+    if (candidate > kTorusSmallestRoot) return candidate;
   }
-  if (!found) return 0;
+  return 0;
+}
+
+double IntersectTorus(RayHit& hit, const RenderRay& ray, const SceneObject& obj) {
+  const auto& s = std::get<TorusShape>(obj.shape);
+  const double R0 = s.major, R1 = s.minor;
+  double e[6];
+  const int m = TorusBrackets(R0, R1, ray, e);
+  if (m == 0) return 0;
+  const double t = TorusRoot(e, m, R0, R1, ray);
+  if (t == 0) return 0;
   PointAt(hit.point, ray, t);
   const Vector3D& p = hit.point;
   double f = 1 - R0 / std::sqrt(p.x * p.x + p.y * p.y);

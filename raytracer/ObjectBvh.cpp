@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Check.h"
 #include "raytracer/TriangleBvh.h"
 
 namespace kvrender {
@@ -240,6 +241,15 @@ std::unique_ptr<ObjectBvh> ObjectBvh::Build(const RenderScene& scene) {
     else bvh->unbounded_.push_back(static_cast<int32_t>(i));
   }
   bvh->tree_.build(boxes, std::move(items), kLeafSize);
+#if defined(KV_CHECKS)
+  // Every object is searched once: in the hierarchy, as a plain plane or
+  // on every ray.
+  std::vector<int> placed(n);
+  for (int32_t i : bvh->tree_.items()) ++placed[static_cast<size_t>(i)];
+  for (const PlainPlane& p : bvh->planes_) ++placed[static_cast<size_t>(p.index)];
+  for (int32_t i : bvh->unbounded_) ++placed[static_cast<size_t>(i)];
+  for (size_t i = 0; i < n; ++i) KV_CHECK_EQ(placed[i], 1);
+#endif
   return bvh;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Check.h"
 #include "raytracer/Intersect.h"
 
 namespace kvrender {
@@ -48,6 +49,12 @@ std::unique_ptr<TriangleBvh> TriangleBvh::Build(const TriangleListShape& list) {
   bvh->tree_.build(boxes, std::move(items), kLeafSize);
   bvh->packed_.reserve(bvh->tree_.items().size());
   for (int32_t i : bvh->tree_.items()) bvh->packed_.push_back(Pack(list, i));
+#if defined(KV_CHECKS)
+  // The packed triangles follow the leaves' order one for one.
+  KV_CHECK_EQ(bvh->packed_.size(), bvh->tree_.items().size());
+  for (size_t k = 0; k < bvh->packed_.size(); ++k) KV_CHECK_EQ(bvh->packed_[k].index, bvh->tree_.items()[k]);
+  KV_CHECK_LE(bvh->packed_.size() + bvh->unbounded_.size(), n);
+#endif
   return bvh;
 }
 

@@ -35,7 +35,6 @@ class MeshOrganizer {
   // Read creates a list when none is held.
   MeshList& Mesh();
   const MeshList& Mesh() const;
-  void SetMesh(std::shared_ptr<MeshList> nList) { mesh_ = std::move(nList); }
 
  private:
   std::string frameName_;

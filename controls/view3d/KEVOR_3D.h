@@ -41,6 +41,7 @@ extern double TimerGranularityMs;
 }  // namespace view3d
 
 class RenderSceneWalk;
+class WorldObject;
 namespace project {
 struct ProjectFileRead;
 }
@@ -207,6 +208,9 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void UpdateCatalogue(const std::string& tree);
   // A placeholder catalogue file fetched in place; false when that failed.
   bool FetchDroppedFile(const std::string& path, bool texture);
+  std::shared_ptr<rm::Direct3DRMTexture> LoadDroppedTexture(const std::string& path);
+  int32_t FurnishingGroupOf(const std::string& relative, const WorldObject& object, int64_t length);
+  void DropObject(const std::string& path, float X, float Y);
 
   // ---- landscape, lights, background (KEVOR_3D_Landscape.cpp) ----
   void BuildLandscape();
@@ -276,6 +280,9 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   bool BuildProject(project::ProjectFileRead&& read, int32_t& errCode, std::string& errText);
   void FillProjectLists();
   void PlaceFurnishing();
+  bool AskToFetchFurnishing(int32_t missing, double missingBytes);
+  void ReportMissingFurnishing(int32_t stillMissing);
+  void ShowFurnishingFetch(const FurnishingGroup& group, const std::string& url, int32_t n, int32_t missing);
   void SaveLastPath(const std::string& path);
   // The save question before a changed project is left (AskForSaving).
   bool OfferToSave(const std::string& english);

@@ -148,77 +148,85 @@ void KEVOR_3D::DropFromPanel(forms::Control& Source, float X, float Y) {
       StateBar->SetVisible(false);
       HTTP->SetVisible(false);
     });
-    ++TextureCounter;
-    const std::string copy = work_.File("CMT" + text::Format(TextureCounter, "00000") + ".BMP");
-    winfs::Kill(copy);
-    winfs::FileCopy(path, copy);
-    std::shared_ptr<rm::Direct3DRMTexture> texture;
-    if (D3DRM) D3DRM->LoadTexture(copy, texture);
-    if (texture) setMaterial(true, texture, false, 0, false, 0, false, true, path);
+    if (const auto texture = LoadDroppedTexture(path)) setMaterial(true, texture, false, 0, false, 0, false, true, path);
     Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
   } else if (parts->kind == DragPayload::kObject) {
     if (!FetchDroppedFile(path, false)) return;
     Try([&] { HTTP->SetVisible(false); });
-    const int64_t length = winfs::FileLen(path).value_or(0);
-    Try([&] {
-      StateBar->put("Caption", Variant((English() ? "Insert new 3D-Object:" : "F\u00fcge neues 3D-Objekt ein:") +
-                                       std::string("\r\n") + Mod_Global::PathFileName(text::LCase(path)) + "\r\n" +
-                                       text::Format(length / 1024.0, "0.00") + " kByte"));
-    });
-    const std::string relative = RelativeToRoot(path, DatabasePath);
-
-    // The object's group: the one whose path is the dropped file's, else a new one.
-    project::TakeInKeptFurnishing(*this);
-    int32_t g = 0;
-    for (int32_t i = 1; i <= FurnishingGroupCount && i <= FurnishingGroups.Size(); ++i)
-      if (Normalised(FurnishingGroups[i].Path) == Normalised(relative)) {
-        g = i;
-        break;
-      }
-    WorldObject object;
-    object.SetWorkFolder(work_.Path());
-    Mod_Global::SetZipControl(CZIP);
-    object.Load(path, ObjectTextureCounter);
-    if (g == 0) {
-      ++FurnishingGroupCount;
-      if (FurnishingGroupCount == 1) FurnishingGroups.Reset();
-      FurnishingGroups.Grow(FurnishingGroupCount);
-      g = FurnishingGroupCount;
-      FurnishingGroup& group = FurnishingGroups[g];
-      group = FurnishingGroup{};
-      group.Description = object.Description();
-      group.Path = relative;
-      group.FileSize = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
-      group.Name = object.Name();
-      group.Price = object.Price();
-    }
-    FurnishingGroup& group = FurnishingGroups[g];
-
-    FurnishingInstance inst;
-    inst.Id = Mod_Global::CreateUniqueID();
-    inst.Angle = 0;
-    inst.Size = {object.OriginalSizeX(), object.OriginalSizeY(), object.OriginalSizeZ()};
-    if (Floors.Has(CurrentFloor) && CurrentFloor > 0) inst.Position[1] = Floors[CurrentFloor].FloorBox[1];
-    rm::D3DVECTOR p{};
-    if (CameraFrame) CameraFrame->GetPosition(ContentFrame, p);
-    // Before any map was drawn there is no map position: the viewer's place.
-    inst.Position[0] = MapCamera.Scale != 0 ? static_cast<float>(p.x + (X - MapCamera.X) / MapCamera.Scale) : p.x;
-    inst.Position[2] = MapCamera.Scale != 0 ? static_cast<float>(p.z - (Y - MapCamera.Y) / MapCamera.Scale) : p.z;
-    const int32_t floor = CurrentFloor > 0 ? CurrentFloor : (FloorCount > 0 ? 1 : 0);
-    if (floor > 0 && Floors.Has(floor)) {
-      inst.FloorKey1 = Floors[floor].Key1;
-      inst.FloorKey2 = Floors[floor].Key2;
-    }
-    group.Instances.resize(static_cast<size_t>(std::max(group.InstanceCount, 0)));
-    group.Instances.push_back(inst);
-    ++group.InstanceCount;
-
-    project::PlaceInstance(*this, group, group.Instances.back(), path, object);
-    Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
-    Try([&] { StateBar->SetVisible(false); });
-    Dirty = true;
-    RenderView();
+    DropObject(path, X, Y);
   }
+}
+
+// A working copy of the dropped texture file, loaded; null when it does not load.
+std::shared_ptr<rm::Direct3DRMTexture> KEVOR_3D::LoadDroppedTexture(const std::string& path) {
+  ++TextureCounter;
+  const std::string copy = work_.File("CMT" + text::Format(TextureCounter, "00000") + ".BMP");
+  winfs::Kill(copy);
+  winfs::FileCopy(path, copy);
+  std::shared_ptr<rm::Direct3DRMTexture> texture;
+  if (D3DRM) D3DRM->LoadTexture(copy, texture);
+  return texture;
+}
+
+// The group of the dropped object's file: the one whose path is the file's,
+// else a new one described by the object.
+int32_t KEVOR_3D::FurnishingGroupOf(const std::string& relative, const WorldObject& object, int64_t length) {
+  for (int32_t i = 1; i <= FurnishingGroupCount && i <= FurnishingGroups.Size(); ++i)
+    if (Normalised(FurnishingGroups[i].Path) == Normalised(relative)) return i;
+  ++FurnishingGroupCount;
+  if (FurnishingGroupCount == 1) FurnishingGroups.Reset();
+  FurnishingGroups.Grow(FurnishingGroupCount);
+  FurnishingGroup& group = FurnishingGroups[FurnishingGroupCount];
+  group = FurnishingGroup{};
+  group.Description = object.Description();
+  group.Path = relative;
+  group.FileSize = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+  group.Name = object.Name();
+  group.Price = object.Price();
+  return FurnishingGroupCount;
+}
+
+// A new instance of the fetched object file, placed where it was dropped on
+// the map (the viewer's place before any map was drawn) on the current floor.
+void KEVOR_3D::DropObject(const std::string& path, float X, float Y) {
+  const int64_t length = winfs::FileLen(path).value_or(0);
+  Try([&] {
+    StateBar->put("Caption", Variant((English() ? "Insert new 3D-Object:" : "F\u00fcge neues 3D-Objekt ein:") +
+                                     std::string("\r\n") + Mod_Global::PathFileName(text::LCase(path)) + "\r\n" +
+                                     text::Format(length / 1024.0, "0.00") + " kByte"));
+  });
+  const std::string relative = RelativeToRoot(path, DatabasePath);
+  project::TakeInKeptFurnishing(*this);
+  WorldObject object;
+  object.SetWorkFolder(work_.Path());
+  Mod_Global::SetZipControl(CZIP);
+  object.Load(path, ObjectTextureCounter);
+  FurnishingGroup& group = FurnishingGroups[FurnishingGroupOf(relative, object, length)];
+
+  FurnishingInstance inst;
+  inst.Id = Mod_Global::CreateUniqueID();
+  inst.Angle = 0;
+  inst.Size = {object.OriginalSizeX(), object.OriginalSizeY(), object.OriginalSizeZ()};
+  if (Floors.Has(CurrentFloor) && CurrentFloor > 0) inst.Position[1] = Floors[CurrentFloor].FloorBox[1];
+  rm::D3DVECTOR p{};
+  if (CameraFrame) CameraFrame->GetPosition(ContentFrame, p);
+  // Before any map was drawn there is no map position: the viewer's place.
+  inst.Position[0] = MapCamera.Scale != 0 ? static_cast<float>(p.x + (X - MapCamera.X) / MapCamera.Scale) : p.x;
+  inst.Position[2] = MapCamera.Scale != 0 ? static_cast<float>(p.z - (Y - MapCamera.Y) / MapCamera.Scale) : p.z;
+  const int32_t floor = CurrentFloor > 0 ? CurrentFloor : (FloorCount > 0 ? 1 : 0);
+  if (floor > 0 && Floors.Has(floor)) {
+    inst.FloorKey1 = Floors[floor].Key1;
+    inst.FloorKey2 = Floors[floor].Key2;
+  }
+  group.Instances.resize(static_cast<size_t>(std::max(group.InstanceCount, 0)));
+  group.Instances.push_back(inst);
+  ++group.InstanceCount;
+
+  project::PlaceInstance(*this, group, group.Instances.back(), path, object);
+  Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
+  Try([&] { StateBar->SetVisible(false); });
+  Dirty = true;
+  RenderView();
 }
 
 }  // namespace kevor

@@ -196,24 +196,7 @@ void KEVOR_3D::PlaceFurnishing() {
       missingBytes += static_cast<double>(std::clamp<int64_t>(FurnishingGroups[g].FileSize, 0, kLargestObject));
     }
   }
-  bool fetch = false;
-  if (missing > 0) {
-    Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
-    const std::string m = std::to_string(missing), s = KBytes(missingBytes);
-    const Variant answer =
-        English()
-            ? Mod_Global::ShowMessageBox("This project contains " + m + " embedded 3D-Object(s) with a downloadsize of " +
-                                             s + " kByte!\r\n\r\nShould the application now try to download this "
-                                                 "objects from the ZQB-Server?",
-                                         36, "Needed contents")
-            : Mod_Global::ShowMessageBox("Dieses Projekt enth\u00e4lt insgesamt " + m +
-                                             " eingebettete(s) 3D-Objekt(e) mit insgesamt " + s +
-                                             " kByte Downloadgr\u00f6\u00dfe!\r\n\r\nSoll das Programm jetzt "
-                                             "versuchen, diese Objekte online vom ZQB-Server herunterzuladen?",
-                                         36, "Ben\u00f6tigte Inhalte erg\u00e4nzen");
-    fetch = Mod_Global::AnsweredYes(answer);
-    Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
-  }
+  const bool fetch = missing > 0 && AskToFetchFurnishing(missing, missingBytes);
   int32_t fetched = 0, stillMissing = 0;
   Try([&] { HTTP->call("CacheDeleteFiles"); });
   // Escape stops the fetching, and so does its time limit: what arrived
@@ -234,24 +217,7 @@ void KEVOR_3D::PlaceFurnishing() {
       }
       ++fetched;
       const std::string url = CatalogueFileURL(group.Path);
-      Try([&] {
-        StateBar->put("Caption",
-                      Variant((English() ? "Loading Object " : "Lade Objekt ") + std::to_string(fetched) +
-                              (English() ? " of " : " von ") + std::to_string(missing) +
-                              (English() ? " to:\r\n" : " nach:\r\n") +
-                              Mod_Global::PathFileName(text::LCase(group.Path)) + "\r\n" + KBytes(group.FileSize) +
-                              " kByte"));
-      });
-      win::DoEvents();
-      Try([&] {
-        HTTP->SetVisible(true);
-        HTTP->call("ZOrder");
-      });
-      if (win::OpenClipboard(hWnd())) {
-        win::EmptyClipboard();
-        win::SetClipboardText(url);
-        win::CloseClipboard();
-      }
+      ShowFurnishingFetch(group, url, fetched, missing);
       bool present = false;
       Try([&] { present = FetchCatalogueFile(*HTTP, url, target, work_.Path()); });
       if (!present || project::CatalogueFileMissing(target)) {
@@ -269,24 +235,70 @@ void KEVOR_3D::PlaceFurnishing() {
 
   const bool stoppedByPerson = stop && stop->why() == DownloadStop::Why::Person;
   stop.reset();
-  if (fetch && stillMissing > 0 && !stoppedByPerson) {
-    Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
-    const std::string r = std::to_string(stillMissing);
-    if (English())
-      Mod_Global::ShowMessageBox("Altogether " + r + " embedded 3D-Object(s) couldn't be loaded from the server!\r\n"
-                                     "Either you are not online or this objects are no longer available on the "
-                                     "server.\r\nUse the current object selection to furnish your loaded 3D-project "
-                                     "instead!",
-                                 48, "Missing objects");
-    else
-      Mod_Global::ShowMessageBox("Insgesamt " + r + " eingebettete(s) 3D-Objekt(e) konnten nicht vom Server "
-                                     "erg\u00e4nzt werden!\r\nEntweder besteht keine g\u00fcltige "
-                                     "Internetverbindung oder diese Objekte sind auf dem server derzeit nicht "
-                                     "verf\u00fcgbar.\r\nNutzen Sie stattdessen die aktuelle Objektauswahl, um "
-                                     "Ihr geladenes 3D-Projekt auszustatten!",
-                                 48, "Fehlende Objekte");
-    Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
+  if (fetch && stillMissing > 0 && !stoppedByPerson) ReportMissingFurnishing(stillMissing);
+}
+
+// Shows which file is fetched (the n-th of the missing ones) with the
+// transfer's progress, and puts its address on the clipboard.
+void KEVOR_3D::ShowFurnishingFetch(const FurnishingGroup& group, const std::string& url, int32_t n,
+                                   int32_t missing) {
+  Try([&] {
+    StateBar->put("Caption", Variant((English() ? "Loading Object " : "Lade Objekt ") + std::to_string(n) +
+                                     (English() ? " of " : " von ") + std::to_string(missing) +
+                                     (English() ? " to:\r\n" : " nach:\r\n") +
+                                     Mod_Global::PathFileName(text::LCase(group.Path)) + "\r\n" +
+                                     KBytes(group.FileSize) + " kByte"));
+  });
+  win::DoEvents();
+  Try([&] {
+    HTTP->SetVisible(true);
+    HTTP->call("ZOrder");
+  });
+  if (win::OpenClipboard(hWnd())) {
+    win::EmptyClipboard();
+    win::SetClipboardText(url);
+    win::CloseClipboard();
   }
+}
+
+// Asks whether the missing catalogue files should be fetched.
+bool KEVOR_3D::AskToFetchFurnishing(int32_t missing, double missingBytes) {
+  Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
+  const std::string m = std::to_string(missing), s = KBytes(missingBytes);
+  const Variant answer =
+      English()
+          ? Mod_Global::ShowMessageBox("This project contains " + m + " embedded 3D-Object(s) with a downloadsize of " +
+                                           s + " kByte!\r\n\r\nShould the application now try to download this "
+                                               "objects from the ZQB-Server?",
+                                       36, "Needed contents")
+          : Mod_Global::ShowMessageBox("Dieses Projekt enth\u00e4lt insgesamt " + m +
+                                           " eingebettete(s) 3D-Objekt(e) mit insgesamt " + s +
+                                           " kByte Downloadgr\u00f6\u00dfe!\r\n\r\nSoll das Programm jetzt "
+                                           "versuchen, diese Objekte online vom ZQB-Server herunterzuladen?",
+                                       36, "Ben\u00f6tigte Inhalte erg\u00e4nzen");
+  const bool yes = Mod_Global::AnsweredYes(answer);
+  Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
+  return yes;
+}
+
+// Tells how many catalogue files could not be fetched.
+void KEVOR_3D::ReportMissingFurnishing(int32_t stillMissing) {
+  Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
+  const std::string r = std::to_string(stillMissing);
+  if (English())
+    Mod_Global::ShowMessageBox("Altogether " + r + " embedded 3D-Object(s) couldn't be loaded from the server!\r\n"
+                                   "Either you are not online or this objects are no longer available on the "
+                                   "server.\r\nUse the current object selection to furnish your loaded 3D-project "
+                                   "instead!",
+                               48, "Missing objects");
+  else
+    Mod_Global::ShowMessageBox("Insgesamt " + r + " eingebettete(s) 3D-Objekt(e) konnten nicht vom Server "
+                                   "erg\u00e4nzt werden!\r\nEntweder besteht keine g\u00fcltige "
+                                   "Internetverbindung oder diese Objekte sind auf dem server derzeit nicht "
+                                   "verf\u00fcgbar.\r\nNutzen Sie stattdessen die aktuelle Objektauswahl, um "
+                                   "Ihr geladenes 3D-Projekt auszustatten!",
+                               48, "Fehlende Objekte");
+  Try([] { forms::SetScreenMousePointer(forms::vbHourglass); });
 }
 
 }  // namespace kevor

@@ -81,7 +81,6 @@ class Variant {
   VarType type() const;
   bool isEmpty() const { return std::holds_alternative<std::monostate>(v_); }
   bool isMissing() const;
-  bool isNull() const { return std::holds_alternative<NullValue>(v_); }
   bool isString() const { return std::holds_alternative<std::string>(v_); }
   bool isObject() const { return std::holds_alternative<ObjectRef>(v_); }
   bool isNumeric() const;

@@ -2,26 +2,33 @@
 #pragma once
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kvbase {
 
 // Threads that wait for work, started when first needed and kept for the
-// life of the process (never joined: a forked child that finds none simply
-// works alone).
+// life of the process: the process's exit ends and joins them (a forked
+// child, which has none of them, simply works alone and joins nothing).
 class WorkerPool {
  public:
   static WorkerPool& Shared() {
-    static WorkerPool* const pool = new WorkerPool();
+    static WorkerPool* const pool = [] {
+      auto* p = new WorkerPool();
+      std::atexit([] { Shared().Stop(); });
+      return p;
+    }();
     return *pool;
   }
 
@@ -31,7 +38,7 @@ class WorkerPool {
   // pool runs a batch, a second caller works alone.
   void Run(size_t helpers, const std::function<void()>& work) {
     const std::unique_lock batch(batch_, std::try_to_lock);
-    if (!batch.owns_lock() || helpers == 0) {
+    if (!batch.owns_lock() || helpers == 0 || stopped_) {
       work();
       return;
     }
@@ -39,7 +46,7 @@ class WorkerPool {
       const std::lock_guard lock(m_);
       for (; started_ < helpers; ++started_) {
         try {
-          std::thread([this] { Loop(); }).detach();
+          threads_.emplace_back([this] { Loop(); });
         } catch (const std::system_error&) {
           break;  // fewer threads, same result
         }
@@ -58,10 +65,25 @@ class WorkerPool {
  private:
   WorkerPool() = default;
 
+  // Ends the threads once no batch runs; later batches run on their caller
+  // alone. A batch still running (an exit from within one) keeps them.
+  void Stop() {
+    const std::unique_lock batch(batch_, std::try_to_lock);
+    if (!batch.owns_lock() || ::getpid() != owner_) return;
+    {
+      const std::lock_guard lock(m_);
+      stopped_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
   void Loop() {
     std::unique_lock lock(m_);
     for (;;) {
-      wake_.wait(lock, [this] { return slots_ > 0; });
+      wake_.wait(lock, [this] { return slots_ > 0 || stopped_; });
+      if (stopped_) return;
       --slots_;
       ++running_;
       const std::function<void()>* job = job_;
@@ -77,6 +99,9 @@ class WorkerPool {
   std::condition_variable wake_, done_;
   size_t started_ = 0, slots_ = 0, running_ = 0;
   const std::function<void()>* job_ = nullptr;
+  std::vector<std::thread> threads_;
+  const pid_t owner_ = ::getpid();  // the process whose threads these are
+  bool stopped_ = false;
 };
 
 // The cores this process may run on.

@@ -38,7 +38,6 @@ class ColorDialog final : public forms::Form {
   bool Unfolded() const { return unfolded_; }
   const std::array<COLORREF, 16>& Custom() const { return custom_; }
   const std::shared_ptr<SwatchGrid>& BasicGrid() const { return basic_; }
-  const std::shared_ptr<SwatchGrid>& CustomGrid() const { return customGrid_; }
   const std::shared_ptr<forms::CommandButton>& DefineButton() const { return define_; }
   const std::shared_ptr<forms::CommandButton>& OkButton() const { return ok_; }
   const std::shared_ptr<forms::CommandButton>& CancelButton() const { return cancel_; }

@@ -40,7 +40,6 @@ class FontInstance {
   // Row of the strike-out line above the baseline.
   int StrikeoutOffset() const { return strikeoutOffset_; }
   int StrikeoutThickness() const { return underlineThickness_; }
-  bool IsTestFont() const { return face_ == nullptr; }
 
  private:
   struct FtFace;

@@ -31,8 +31,6 @@ class ImagingControl final : public automation::Dispatch {
   void SetPicture(std::shared_ptr<pictures::Picture> picture);
 
   const std::shared_ptr<pictures::Picture>& Picture() const { return picture_; }
-  bool Feeding() const { return feeding_; }
-  const std::vector<uint8_t>& FedBytes() const { return fed_; }
   int StopCount() const { return stops_; }
 
   const automation::TypeInfo& typeInfo() const override;

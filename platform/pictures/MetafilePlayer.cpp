@@ -75,6 +75,10 @@ class Player {
   Slot* slot(uint16_t index) { return index < objects_.size() && objects_[index].used ? &objects_[index] : nullptr; }
 
   void record(uint16_t fn, const Params& p);
+  bool stateRecord(uint16_t fn, const Params& p);
+  bool drawRecord(uint16_t fn, const Params& p);
+  bool objectRecord(uint16_t fn, const Params& p);
+  bool bitmapRecord(uint16_t fn, const Params& p);
   void createPen(const Params& p);
   void createBrush(const Params& p);
   void createPatternBrush(const Params& p);
@@ -96,127 +100,145 @@ class Player {
   std::set<uint16_t> free_;  // a table may have 65535 slots: no linear search per record
 };
 
-void Player::record(uint16_t fn, const Params& p) {
+// Records that set what drawing goes by: modes, colours, the mapping, saved
+// states and the clip. False for any other record.
+bool Player::stateRecord(uint16_t fn, const Params& p) {
   switch (fn) {
     case META_SETBKMODE:
       if (p.has(1)) gdi::SetBkMode(dc_, p.u(0));
-      break;
+      return true;
     case META_SETMAPMODE:
       if (p.has(1)) gdi::SetMapMode(dc_, p.u(0));
-      break;
+      return true;
     case META_SETROP2:
       if (p.has(1)) gdi::SetROP2(dc_, p.u(0));
-      break;
+      return true;
     case META_SETPOLYFILLMODE:
       if (p.has(1)) gdi::SetPolyFillMode(dc_, p.u(0));
-      break;
+      return true;
     case META_SETSTRETCHBLTMODE:
       if (p.has(1)) gdi::SetStretchBltMode(dc_, p.u(0));
-      break;
+      return true;
     case META_SETTEXTALIGN:
       if (p.has(1)) gdi::SetTextAlign(dc_, p.u(0));
-      break;
+      return true;
     case META_SETBKCOLOR:
       if (p.has(2)) gdi::SetBkColor(dc_, p.u32(0) & 0x00FFFFFF);
-      break;
+      return true;
     case META_SETTEXTCOLOR:
       if (p.has(2)) gdi::SetTextColor(dc_, p.u32(0) & 0x00FFFFFF);
-      break;
+      return true;
     case META_SETWINDOWORG:
       if (p.has(2)) gdi::SetWindowOrgEx(dc_, p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_SETWINDOWEXT:
       if (p.has(2)) gdi::SetWindowExtEx(dc_, p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_SETVIEWPORTORG:
       if (p.has(2)) gdi::SetViewportOrgEx(dc_, p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_SETVIEWPORTEXT:
       if (p.has(2)) gdi::SetViewportExtEx(dc_, p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_OFFSETWINDOWORG:
       if (p.has(2)) gdi::OffsetWindowOrgEx(dc_, p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_OFFSETVIEWPORTORG:
       if (p.has(2)) gdi::OffsetViewportOrgEx(dc_, p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_SCALEWINDOWEXT:
       if (p.has(4)) gdi::ScaleWindowExtEx(dc_, p.w(3), p.w(2), p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_SCALEVIEWPORTEXT:
       if (p.has(4)) gdi::ScaleViewportExtEx(dc_, p.w(3), p.w(2), p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_SAVEDC:
       if (gdi::SaveDC(dc_)) ++ownSaves_;
-      break;
+      return true;
     case META_RESTOREDC:
       if (p.has(1)) restoreDC(p.w(0));
-      break;
+      return true;
     case META_INTERSECTCLIPRECT:
       if (p.has(4)) gdi::IntersectClipRect(dc_, p.w(3), p.w(2), p.w(1), p.w(0));
-      break;
+      return true;
     case META_EXCLUDECLIPRECT:
       if (p.has(4)) gdi::ExcludeClipRect(dc_, p.w(3), p.w(2), p.w(1), p.w(0));
-      break;
+      return true;
     case META_OFFSETCLIPRGN:
       if (p.has(2)) gdi::OffsetClipRgn(dc_, p.w(1), p.w(0));
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Records that draw lines, shapes, pixels and text.
+bool Player::drawRecord(uint16_t fn, const Params& p) {
+  switch (fn) {
     case META_MOVETO:
       if (p.has(2)) gdi::MoveToEx(dc_, p.w(1), p.w(0), nullptr);
-      break;
+      return true;
     case META_LINETO:
       if (p.has(2)) gdi::LineTo(dc_, p.w(1), p.w(0));
-      break;
+      return true;
     case META_RECTANGLE:
     case META_ROUNDRECT:  // corners drawn square: the drawing layer has no rounded rectangle
       if (fn == META_ROUNDRECT ? p.has(6) : p.has(4)) {
         size_t o = fn == META_ROUNDRECT ? 2 : 0;
         gdi::Rectangle(dc_, p.w(o + 3), p.w(o + 2), p.w(o + 1), p.w(o));
       }
-      break;
+      return true;
     case META_ELLIPSE:
       if (p.has(4)) gdi::Ellipse(dc_, p.w(3), p.w(2), p.w(1), p.w(0));
-      break;
+      return true;
     case META_SETPIXEL:
       if (p.has(4)) gdi::SetPixelV(dc_, p.w(3), p.w(2), p.u32(0) & 0x00FFFFFF);
-      break;
+      return true;
     case META_PATBLT:
       if (p.has(6)) gdi::PatBlt(dc_, p.w(5), p.w(4), p.w(3), p.w(2), p.u32(0));
-      break;
+      return true;
     case META_POLYGON:
     case META_POLYLINE:
       poly(fn, p);
-      break;
+      return true;
     case META_POLYPOLYGON:
       polyPolygon(p);
-      break;
+      return true;
     case META_TEXTOUT:
       textOut(p);
-      break;
+      return true;
     case META_EXTTEXTOUT:
       extTextOut(p);
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Records that make, select and delete the objects of the slot table.
+bool Player::objectRecord(uint16_t fn, const Params& p) {
+  switch (fn) {
     case META_CREATEPENINDIRECT:
       createPen(p);
-      break;
+      return true;
     case META_CREATEBRUSHINDIRECT:
       createBrush(p);
-      break;
+      return true;
     case META_DIBCREATEPATTERNBRUSH:
       createPatternBrush(p);
-      break;
+      return true;
     case META_CREATEFONTINDIRECT:
       createFont(p);
-      break;
+      return true;
     case META_CREATEPALETTE:
     case META_CREATEPATTERNBRUSH:
     case META_CREATEREGION:
       add(0);  // not drawn with, but each takes its slot like any object
-      break;
+      return true;
     case META_SELECTOBJECT:
       if (p.has(1))
         if (Slot* s = slot(p.u(0)); s && s->handle) gdi::SelectObject(dc_, s->handle);
-      break;
+      return true;
     case META_DELETEOBJECT:
       if (p.has(1)) {
         if (Slot* s = slot(p.u(0))) {
@@ -225,33 +247,46 @@ void Player::record(uint16_t fn, const Params& p) {
           free_.insert(p.u(0));
         }
       }
-      break;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Records that draw bitmaps, or pattern blits in their place.
+bool Player::bitmapRecord(uint16_t fn, const Params& p) {
+  switch (fn) {
     case META_DIBBITBLT:
       if (p.bytes() == 18 && p.has(9)) {  // no bitmap: a pattern blit
         gdi::PatBlt(dc_, p.w(8), p.w(7), p.w(6), p.w(5), p.u32(0));
       } else if (p.has(8)) {
         drawDib(p.from(16), p.w(7), p.w(6), p.w(5), p.w(4), p.w(3), p.w(2), p.w(5), p.w(4), p.u32(0));
       }
-      break;
+      return true;
     case META_DIBSTRETCHBLT:
       if (p.bytes() == 22) {
         gdi::PatBlt(dc_, p.w(10), p.w(9), p.w(8), p.w(7), p.u32(0));
       } else if (p.has(10)) {
         drawDib(p.from(20), p.w(9), p.w(8), p.w(7), p.w(6), p.w(5), p.w(4), p.w(3), p.w(2), p.u32(0));
       }
-      break;
+      return true;
     case META_STRETCHDIB:
       if (p.has(11))
         drawDib(p.from(22), p.w(10), p.w(9), p.w(8), p.w(7), p.w(6), p.w(5), p.w(4), p.w(3), p.u32(0));
-      break;
+      return true;
     case META_SETDIBTODEV:
       // Only whole bitmaps: a band of scan lines would need the bands around it.
       if (p.has(9) && p.u(2) == 0 && p.u(1) >= p.u(5))
         drawDib(p.from(18), p.w(8), p.w(7), p.w(6), p.w(5), p.w(4), p.w(3), p.w(6), p.w(5), gdi::SRCCOPY);
-      break;
+      return true;
     default:
-      break;  // palettes, escapes, regions and the rest change nothing drawn here
+      return false;
   }
+}
+
+void Player::record(uint16_t fn, const Params& p) {
+  // Palettes, escapes, regions and the rest change nothing drawn here.
+  if (!stateRecord(fn, p) && !drawRecord(fn, p) && !objectRecord(fn, p)) bitmapRecord(fn, p);
 }
 
 void Player::restoreDC(int saved) {

@@ -97,4 +97,19 @@ void PicturesNotShared() {
   if (auto handler = std::exchange(NotSharedHandler(), nullptr)) handler();
 }
 
+namespace {
+// Never destroyed: read while the process ends.
+std::function<void()>& LostHandler() {
+  static auto* handler = new std::function<void()>;
+  return *handler;
+}
+}  // namespace
+
+void OnDisplayLost(std::function<void()> handler) { LostHandler() = std::move(handler); }
+
+void DisplayLost() {
+  if (auto handler = std::exchange(LostHandler(), nullptr)) handler();
+  std::exit(1);
+}
+
 }  // namespace present

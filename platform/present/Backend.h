@@ -82,4 +82,11 @@ void OnPicturesNotShared(std::function<void()> handler);
 // For the backend: tells the handler, once.
 void PicturesNotShared();
 
+// Who runs threads that use what the process's exit destroys hears here
+// when the display goes away under the program, before the process ends
+// (status 1): it ends and joins them. Null unsets it.
+void OnDisplayLost(std::function<void()> handler);
+// For the backend: tells the handler, then ends the process.
+[[noreturn]] void DisplayLost();
+
 }  // namespace present

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/present/Backend.h"
+
 namespace present {
 
 bool X11RootPoint(const SDL_Event& e, int* x, int* y) {
@@ -216,9 +218,20 @@ int LogXError(::Display* display, XErrorEvent* e) {
   return 0;
 }
 
+// The connection is gone (the server ended, a log-out): X's client library
+// would end the process from inside the call; the program's threads are
+// ended first.
+int EndForLostDisplay(::Display* display) {
+  std::fprintf(stderr, "The display %s went away: the program ends.\n", DisplayString(display));
+  DisplayLost();
+}
+
 }  // namespace
 
-void InstallX11ErrorHandler() { XSetErrorHandler(LogXError); }
+void InstallX11ErrorHandler() {
+  XSetErrorHandler(LogXError);
+  XSetIOErrorHandler(EndForLostDisplay);
+}
 #else
 void InstallX11ErrorHandler() {}
 #endif

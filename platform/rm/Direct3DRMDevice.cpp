@@ -75,15 +75,10 @@ HRESULT Direct3DRMDevice::SetTextureQuality(D3DRMTEXTUREQUALITY quality) {
   return D3DRM_OK;
 }
 
-HRESULT Direct3DRMDevice::SetDither(bool on) {
-  dither_ = on;
-  return D3DRM_OK;
-}
+HRESULT Direct3DRMDevice::SetDither(bool) { return D3DRM_OK; }
 
 HRESULT Direct3DRMDevice::SetShades(uint32_t shades) {
-  if (shades == 0) return D3DRMERR_BADVALUE;
-  shades_ = shades;
-  return D3DRM_OK;
+  return shades == 0 ? D3DRMERR_BADVALUE : D3DRM_OK;
 }
 
 HRESULT Direct3DRMDevice::SetRenderState(uint32_t, uint32_t, uint32_t) { return D3DRM_OK; }

@@ -37,12 +37,9 @@ class Direct3DRMDevice : public Direct3DRMObject {
   HRESULT SetRenderMode(uint32_t mode);
   uint32_t GetRenderMode() const { return options_.renderMode; }
   HRESULT SetTextureQuality(D3DRMTEXTUREQUALITY quality);
-  D3DRMTEXTUREQUALITY GetTextureQuality() const { return D3DRMTEXTUREQUALITY(options_.textureQuality); }
-  // Requests kept for the caller to read back; they do not change a 32-bit frame.
+  // Accepted and not kept: they do not change a 32-bit frame.
   HRESULT SetDither(bool on);
-  bool GetDither() const { return dither_; }
   HRESULT SetShades(uint32_t shades);
-  uint32_t GetShades() const { return shades_; }
   HRESULT SetRenderState(uint32_t state, uint32_t value, uint32_t flags);
 
   uint32_t GetWidth() const { return static_cast<uint32_t>(width_); }
@@ -71,8 +68,6 @@ class Direct3DRMDevice : public Direct3DRMObject {
   RendererMaker makeRenderer_;
   int width_, height_;
   RenderOptions options_;
-  bool dither_ = false;
-  uint32_t shades_ = 32;
   bool frameStale_ = true;
   // The frame's home: a 32-bit top-down DIB section selected into a memory DC.
   win32::HDC memoryDc_ = 0;

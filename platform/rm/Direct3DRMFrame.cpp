@@ -252,9 +252,7 @@ HRESULT Direct3DRMFrame::SetZbufferMode(D3DRMZBUFFERMODE mode) {
 }
 
 HRESULT Direct3DRMFrame::SetSortMode(D3DRMSORTMODE mode) {
-  if (mode < D3DRMSORT_FROMPARENT || mode > D3DRMSORT_BACKTOFRONT) return D3DRMERR_BADVALUE;
-  sortMode_ = mode;
-  return D3DRM_OK;
+  return mode < D3DRMSORT_FROMPARENT || mode > D3DRMSORT_BACKTOFRONT ? D3DRMERR_BADVALUE : D3DRM_OK;
 }
 
 }  // namespace rm

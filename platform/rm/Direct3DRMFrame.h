@@ -69,7 +69,6 @@ class Direct3DRMFrame : public Direct3DRMVisual {
   HRESULT SetZbufferMode(D3DRMZBUFFERMODE mode);
   D3DRMZBUFFERMODE GetZbufferMode() const { return zbufferMode_; }
   HRESULT SetSortMode(D3DRMSORTMODE mode);  // a hint: transparent faces are always sorted
-  D3DRMSORTMODE GetSortMode() const { return sortMode_; }
 
   // ---- for the renderer and the picker ----
   const Matrix4& LocalMatrix() const { return local_; }
@@ -93,7 +92,6 @@ class Direct3DRMFrame : public Direct3DRMVisual {
   Matrix4 local_;
   D3DCOLOR background_ = 0xFF000000u;
   D3DRMZBUFFERMODE zbufferMode_ = D3DRMZBUFFER_FROMPARENT;
-  D3DRMSORTMODE sortMode_ = D3DRMSORT_FROMPARENT;
 };
 
 }  // namespace rm

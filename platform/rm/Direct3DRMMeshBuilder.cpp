@@ -190,10 +190,7 @@ HRESULT Direct3DRMMeshBuilder::SetMaterial(const std::shared_ptr<Direct3DRMMater
   return D3DRM_OK;
 }
 
-HRESULT Direct3DRMMeshBuilder::SetPerspective(bool on) {
-  perspective_ = on;
-  return D3DRM_OK;
-}
+HRESULT Direct3DRMMeshBuilder::SetPerspective(bool) { return D3DRM_OK; }
 
 // Applies f to every vertex, or to none when a result would not be finite.
 template <class F>

@@ -67,7 +67,6 @@ class Direct3DRMMeshBuilder : public Direct3DRMVisual {
   HRESULT SetTexture(const std::shared_ptr<Direct3DRMTexture>& texture);  // every face; empty clears
   HRESULT SetMaterial(const std::shared_ptr<Direct3DRMMaterial>& material);
   HRESULT SetPerspective(bool on);  // texturing is always perspective-correct here
-  bool GetPerspective() const { return perspective_; }
   HRESULT Translate(D3DVALUE dx, D3DVALUE dy, D3DVALUE dz);
   HRESULT Scale(D3DVALUE sx, D3DVALUE sy, D3DVALUE sz);
   HRESULT AddMeshBuilder(const std::shared_ptr<Direct3DRMMeshBuilder>& other, uint32_t flags = 0);
@@ -93,7 +92,6 @@ class Direct3DRMMeshBuilder : public Direct3DRMVisual {
 
   std::shared_ptr<const SearchPath> searchPath_;
   MeshGeometry geo_;
-  bool perspective_ = false;
   uint64_t id_;
   uint64_t revision_ = 1;
   mutable std::shared_ptr<const MeshBvh> bvh_;  // empty after geometry changes

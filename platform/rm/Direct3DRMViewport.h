@@ -30,8 +30,6 @@ class Direct3DRMViewport : public Direct3DRMObject {
   HRESULT SetCamera(const std::shared_ptr<Direct3DRMFrame>& camera);
   HRESULT GetCamera(std::shared_ptr<Direct3DRMFrame>& out) const;
   HRESULT GetDevice(std::shared_ptr<Direct3DRMDevice>& out) const;
-  int32_t GetX() const { return x_; }
-  int32_t GetY() const { return y_; }
   uint32_t GetWidth() const { return static_cast<uint32_t>(width_); }
   uint32_t GetHeight() const { return static_cast<uint32_t>(height_); }
 

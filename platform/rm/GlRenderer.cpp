@@ -183,34 +183,26 @@ void GlRenderer::ApplyMaterial(const GlProgram& p, const GpuRange& range) {
   if (texture) glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const SceneContents& scene) {
-  Bind(v);
-  if (!(v.front > 0 && v.back > v.front)) return;
-  const bool lit = (o.quality & D3DRMLIGHT_MASK) == D3DRMLIGHT_ON;
-  const int lights = lit ? static_cast<int>(std::min<size_t>(scene.directional.size(), GlProgram::kMaxLights)) : 0;
-  const GlProgram* program = Program(lit, lights);
-  if (!program) return;
-  const GlProgram& p = *program;
-  p.Use();
-  UniformMatrix4(p.viewProj, v.view * Projection(v, reversedDepth_));
-  Uniform3(p.ambientLight, scene.ambient);
-  if (lights > 0) {
-    float dirs[GlProgram::kMaxLights * 3], colors[GlProgram::kMaxLights * 3];
-    for (int i = 0; i < lights; ++i)
-      for (int a = 0; a < 3; ++a) {
-        dirs[i * 3 + a] = static_cast<float>(scene.directional[i].direction[a]);
-        colors[i * 3 + a] = static_cast<float>(scene.directional[i].color[a]);
-      }
-    glUniform3fv(p.lightDir, lights, dirs);
-    glUniform3fv(p.lightColor, lights, colors);
-  }
-  Uniform3(p.eye, v.eye);
-  glUniform1i(p.texture, 0);
-  ApplySampler(o.textureQuality);
+namespace {
 
+// The first `lights` directional lights of the scene as the program's uniforms.
+void SetLights(const GlProgram& p, const SceneContents& scene, int lights) {
+  if (lights <= 0) return;
+  float dirs[GlProgram::kMaxLights * 3], colors[GlProgram::kMaxLights * 3];
+  for (int i = 0; i < lights; ++i)
+    for (int a = 0; a < 3; ++a) {
+      dirs[i * 3 + a] = static_cast<float>(scene.directional[i].direction[a]);
+      colors[i * 3 + a] = static_cast<float>(scene.directional[i].color[a]);
+    }
+  glUniform3fv(p.lightDir, lights, dirs);
+  glUniform3fv(p.lightColor, lights, colors);
+}
+
+// Depth test, culling, fill mode and colour writes for the opaque faces.
+void SetRasterState(const RenderOptions& o, bool reversedDepth) {
   if (o.depthTest) {
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(reversedDepth_ ? GL_GEQUAL : GL_LEQUAL);
+    glDepthFunc(reversedDepth ? GL_GEQUAL : GL_LEQUAL);
   } else {
     glDisable(GL_DEPTH_TEST);
   }
@@ -222,6 +214,26 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
   const uint32_t fill = o.quality & D3DRMFILL_MASK;
   glPolygonMode(GL_FRONT_AND_BACK, fill == D3DRMFILL_WIREFRAME ? GL_LINE : (fill == D3DRMFILL_POINTS ? GL_POINT : GL_FILL));
   glDisable(GL_BLEND);
+}
+
+}  // namespace
+
+void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const SceneContents& scene) {
+  Bind(v);
+  if (!(v.front > 0 && v.back > v.front)) return;
+  const bool lit = (o.quality & D3DRMLIGHT_MASK) == D3DRMLIGHT_ON;
+  const int lights = lit ? static_cast<int>(std::min<size_t>(scene.directional.size(), GlProgram::kMaxLights)) : 0;
+  const GlProgram* program = Program(lit, lights);
+  if (!program) return;
+  const GlProgram& p = *program;
+  p.Use();
+  UniformMatrix4(p.viewProj, v.view * Projection(v, reversedDepth_));
+  Uniform3(p.ambientLight, scene.ambient);
+  SetLights(p, scene, lights);
+  Uniform3(p.eye, v.eye);
+  glUniform1i(p.texture, 0);
+  ApplySampler(o.textureQuality);
+  SetRasterState(o, reversedDepth_);
 
   struct Pending {
     double depth;

@@ -47,7 +47,6 @@ class GlRenderer {
   // The whole framebuffer as 0x00RRGGBB words, top row first, into
   // height rows of width words at out, `stride` words apart (0: width).
   void ReadFrame(uint32_t* out, int stride = 0);
-  const EglContext& Context() const { return *context_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // A framebuffer of another size, cleared; false when the context cannot

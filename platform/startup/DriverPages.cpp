@@ -58,9 +58,11 @@ struct Watcher {
   size_t made = 0;
 };
 
+// Never destroyed: its thread is joined by EndDriverPages, which the
+// program's end runs however it ends (startup::End, or at exit).
 Watcher& TheWatcher() {
-  static Watcher watcher;
-  return watcher;
+  static auto* watcher = new Watcher;
+  return *watcher;
 }
 
 }  // namespace

@@ -97,6 +97,15 @@ void GiveHeapRoom() {
   std::free(room);
 }
 
+// Waits for the threads a start began (each ends at once when asked).
+// Runs again harmlessly.
+void JoinThreads() {
+  Done& done = State();
+  if (done.preparation) rm::DropPreparedRenderer();
+  done.driverPagesMade += EndDriverPages();
+  if (done.pixelThread) gdi::PixelReserve::Stop();
+}
+
 void StartPreparation() {
   Done& done = State();
   if (done.preparation) return;
@@ -114,6 +123,10 @@ void StartPreparation() {
 void BeforeThreads(const std::function<void()>& loadAhead) {
   Done& done = State();
   done = Done{};
+  // A way out through exit() without End() (X's client library ends the
+  // process so when the display goes away) joins them too, before the
+  // static objects they may use are destroyed.
+  [[maybe_unused]] static const bool joinAtExit = std::atexit(JoinThreads) == 0;
   done.plain = Plain();
   if (loadAhead) loadAhead();
   if (done.plain) return;
@@ -133,6 +146,7 @@ void BeforeThreads(const std::function<void()>& loadAhead) {
 void BackendStarted(bool showsWindows) {
   Done& done = State();
   if (done.plain) return;
+  present::OnDisplayLost(&JoinThreads);
   StartPreparation();
   // The first paint's screen-sized surfaces: the main window's, the 3D
   // view's and, where windows are shown, the window's picture shared with
@@ -149,11 +163,9 @@ void BackendStarted(bool showsWindows) {
 }
 
 void End() {
-  Done& done = State();
-  if (done.preparation) rm::DropPreparedRenderer();
-  done.driverPagesMade += EndDriverPages();
-  if (done.pixelThread) gdi::PixelReserve::Stop();
+  JoinThreads();
   present::OnPicturesNotShared(nullptr);
+  present::OnDisplayLost(nullptr);
 }
 
 const Done& WhatWasDone() { return State(); }

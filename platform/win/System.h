@@ -13,8 +13,6 @@ void SetScreenSize(int width, int height);
 
 // 96 pixels per inch: 1440 / 96.
 inline constexpr int kTwipsPerPixel = 15;
-inline constexpr int TwipsPerPixelX() { return kTwipsPerPixel; }
-inline constexpr int TwipsPerPixelY() { return kTwipsPerPixel; }
 
 // No sound on this platform; counts the calls for tests.
 BOOL MessageBeep(UINT type);

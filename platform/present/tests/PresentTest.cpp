@@ -301,6 +301,137 @@ TEST_F(SdlTest, SdlInputArrivesAsWindowMessages) {
   EXPECT_FALSE(ModalAnswersScripted()) << "a person answers on a real display";
 }
 
+// Each SDL event alone, and the window message it becomes: which window,
+// which message, its key or character, its client point.
+TEST_F(SdlTest, EachSdlEventBecomesItsWindowMessage) {
+  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  const HWND inner = Painted(frame, 10, 10, 50, 50, RGB(0, 255, 0));
+  SetFocus(inner);
+  DoEvents();
+  SDL_Window* sw = nullptr;
+  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
+  ASSERT_NE(sw, nullptr);
+  const auto mouse = [&](Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = IdOf(sw);
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  };
+  const auto motion = [&](int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = IdOf(sw);
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+  };
+  const auto key = [&](Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = IdOf(sw);
+    e.key.keysym.sym = sym;
+    return e;
+  };
+  const auto wheel = [&](int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = IdOf(sw);
+    e.wheel.y = y;
+    return e;
+  };
+  const auto closing = [&] {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = IdOf(sw);
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    return e;
+  };
+  constexpr int kAny = -1;
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    HWND to;
+    UINT msg;
+    int wParam;  // kAny: not compared (mouse keys' state)
+    LPARAM lParam;
+  };
+  const Case cases[] = {
+      {"left press over the child", mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 15, 17), inner, WM_LBUTTONDOWN, kAny,
+       MAKELPARAM(5, 7)},
+      {"left release", mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 15, 17), inner, WM_LBUTTONUP, kAny, MAKELPARAM(5, 7)},
+      {"middle press", mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 20, 30), inner, WM_MBUTTONDOWN, kAny,
+       MAKELPARAM(10, 20)},
+      {"middle release", mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 20, 30), inner, WM_MBUTTONUP, kAny,
+       MAKELPARAM(10, 20)},
+      {"right press beside the child", mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 5), frame, WM_RBUTTONDOWN,
+       kAny, MAKELPARAM(100, 5)},
+      {"right release", mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 100, 5), frame, WM_RBUTTONUP, kAny,
+       MAKELPARAM(100, 5)},
+      {"a move", motion(30, 40), inner, WM_MOUSEMOVE, kAny, MAKELPARAM(20, 30)},
+      {"a letter pressed", key(SDL_KEYDOWN, SDLK_a), inner, WM_KEYDOWN, 'A', kAny},
+      {"a letter released", key(SDL_KEYUP, SDLK_a), inner, WM_KEYUP, 'A', kAny},
+      {"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), inner, WM_CHAR, 27, kAny},
+      {"Backspace", key(SDL_KEYDOWN, SDLK_BACKSPACE), inner, WM_CHAR, '\b', kAny},
+      {"Tab", key(SDL_KEYDOWN, SDLK_TAB), inner, WM_CHAR, '\t', kAny},
+      {"an arrow", key(SDL_KEYDOWN, SDLK_LEFT), inner, WM_KEYDOWN, VK_LEFT, kAny},
+      {"F1", key(SDL_KEYDOWN, SDLK_F1), inner, WM_KEYDOWN, VK_F1, kAny},
+      {"the wheel away from the person", wheel(1), inner, WM_MOUSEWHEEL, kAny, kAny},
+      {"the desktop's close", closing(), frame, WM_CLOSE, 0, 0},
+  };
+  const UINT watched[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_RBUTTONDOWN,
+                          WM_RBUTTONUP,   WM_MOUSEMOVE, WM_KEYUP,       WM_MOUSEWHEEL, WM_CLOSE};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log().clear();
+    SDL_Event e = c.event;
+    Push(e);
+    DoEvents();
+    std::vector<Got> got = Of(c.msg);
+    for (UINT m : watched)
+      if (m != c.msg) EXPECT_TRUE(Of(m).empty()) << "message " << m << " as well";
+    // A wheel the child leaves to its default handling goes on to its parent.
+    ASSERT_EQ(got.size(), c.msg == WM_MOUSEWHEEL ? 2u : 1u);
+    EXPECT_EQ(got[0].hwnd, c.to);
+    if (c.wParam != kAny) EXPECT_EQ(got[0].wParam, static_cast<WPARAM>(c.wParam));
+    if (c.lParam != kAny) EXPECT_EQ(got[0].lParam, c.lParam);
+    if (c.msg == WM_MOUSEWHEEL) EXPECT_EQ(static_cast<int16_t>(HIWORD(got[0].wParam)), 120);
+  }
+  // The window with the keyboard drops its keys' state for the next test.
+  Push(key(SDL_KEYUP, SDLK_LEFT));
+  Push(key(SDL_KEYUP, SDLK_F1));
+  DoEvents();
+}
+
+// The desktop resizes the shown window (a window manager's maximise): ours
+// takes the size, and the next frame shows it whole, not the old picture
+// in a corner.
+TEST_F(SdlTest, AFrameAfterTheDesktopsResizeIsShownWhole) {
+  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  SDL_Window* sw = nullptr;
+  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
+  ASSERT_NE(sw, nullptr);
+  // As the desktop does it: SDL's window takes the size and reports it.
+  SDL_SetWindowSize(sw, 200, 150);
+  DoEvents();
+  RECT r{};
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(r.right - r.left, 200);
+  EXPECT_EQ(r.bottom - r.top, 150);
+  backend_->flush();
+  const auto shown = backend_->shownPixels(frame);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Width(), 200);
+  EXPECT_EQ(shown->Height(), 150);
+  for (POINT p : {POINT{0, 0}, POINT{119, 79}, POINT{199, 0}, POINT{0, 149}, POINT{199, 149}})
+    EXPECT_EQ(shown->GetPixel(p.x, p.y), RGB(0, 0, 255)) << p.x << "," << p.y;
+}
+
 // The X path on a private Xvfb: what the X server shows in the window, read
 // back through a connection of the test's own.
 class XvfbTest : public PresentTest {
