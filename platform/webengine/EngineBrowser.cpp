@@ -231,8 +231,8 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
   location_ = shown_;
   const std::string code = std::to_string(status);
   if (status == 407)
-    SetNotice(Say("Die Seite wurde nicht geladen: der Proxy-Server verlangt eine Anmeldung.",
-                  "The page was not loaded: the proxy server asks for a login."));
+    SetNotice(Say("Die Seite wurde nicht geladen: der Server verlangte eine Proxy-Anmeldung.",
+                  "The page was not loaded: the server asked for a proxy login."));
   else if (status > 0)
     SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + code + ".",
                   "The page could not be loaded: the server reports error " + code + "."));
@@ -247,6 +247,9 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
   else if (reason == kCutBroken)
     SetNotice(Say("Die Seite konnte nicht geladen werden: die Übertragung brach ab.",
                   "The page could not be loaded: the transfer broke off."));
+  else if (reason == kCutGuardBusy)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgelastet.",
+                  "The page could not be loaded: the program's network guard is busy."));
   else if (reason == kCutGuardStopped)
     SetNotice(Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgefallen.",
                   "The page could not be loaded: the program's network guard stopped."));

@@ -38,7 +38,10 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
     const int status = static_cast<int>(webkit_uri_response_get_status_code(response));
     const std::string url = webkit_uri_response_get_uri(response);
     if (status >= 400) {
-      self->refusedStatus = status;
+      // The guard's mark of a server that asked for a proxy login.
+      SoupMessageHeaders* fields = webkit_uri_response_get_http_headers(response);
+      const char* guard = fields ? soup_message_headers_get_one(fields, "X-Network-Guard") : nullptr;
+      self->refusedStatus = guard && std::string(guard) == "proxy-login" ? 407 : status;
       self->refusedUrl = url;
       webkit_policy_decision_ignore(decision);
       return TRUE;

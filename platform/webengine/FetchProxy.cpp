@@ -178,9 +178,34 @@ constexpr std::string_view kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Le
 constexpr std::string_view kAuthenticate =
     "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"engine\"\r\n"
     "Content-Length: 0\r\n\r\n";
+// Refused for want of a slot: the engine fails the tunnel (a page's
+// WebSocket sees an error) without trying again.
+constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kAuthenticateClose =
     "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"engine\"\r\n"
     "Content-Length: 0\r\nConnection: close\r\n\r\n";
+
+// A request for a page or a frame's page (the engine's navigations).
+bool IsDocument(const Head& head) {
+  const std::string dest = text::AsciiLower(head.Get("Sec-Fetch-Dest"));
+  return dest.empty() ? text::StartsWithAsciiNoCase(head.Get("Accept"), "text/html")
+                      : dest == "document" || dest == "iframe" || dest == "frame";
+}
+
+bool IsWebSocket(const Head& head) {
+  const auto upgrades = head.List("Upgrade");
+  return std::any_of(upgrades.begin(), upgrades.end(),
+                     [](const std::string& u) { return text::EqualsAsciiNoCase(u, "websocket"); });
+}
+
+// The host a tunnel or WebSocket goes to, as its count is kept.
+std::string TunnelHost(const http::RequestLine& line) {
+  if (line.method == "CONNECT") return text::AsciiLower(line.target);
+  const size_t from = line.target.find("://");
+  if (from == std::string::npos) return text::AsciiLower(line.target);
+  const size_t end = line.target.find_first_of("/?#", from + 3);
+  return text::AsciiLower(line.target.substr(from + 3, end == std::string::npos ? std::string::npos : end - from - 3));
+}
 
 // A name lookup on a thread of its own: whoever waits may give up on it.
 struct Lookup {
@@ -201,6 +226,8 @@ struct FetchProxy::Connection {
   int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   Head head;
   std::string rest;  // what came behind the head
+  bool document = false;
+  std::string tunnelHost;  // of a tunnel or WebSocket, "" for other requests
 
   ~Connection() {
     for (int fd : {client, server, wake})
@@ -288,6 +315,9 @@ class Exchange {
     pendingSince_ = clock_();
     return Relay(std::move(toServer));
   }
+
+  // The server asked for a proxy login (passed on as a gateway's error).
+  bool ProxyLogin() const { return proxyLogin_; }
 
   // Relays a tunnel both ways.
   FetchEnd Tunnel(std::string toServer) {
@@ -414,6 +444,15 @@ class Exchange {
         head_ = rest;
         continue;
       }
+      // The server's own question for a proxy login would read to the
+      // engine as the guard's: it passes as a gateway's error, marked.
+      h->Drop({"x-network-guard"});
+      if (status == 407) {
+        h->first = "HTTP/1.1 502 Bad Gateway";
+        h->Drop({"proxy-authenticate"});
+        h->fields.emplace_back("X-Network-Guard", "proxy-login");
+        proxyLogin_ = true;
+      }
       const auto framing = http::ResponseFraming(*h, status, headRequest_);
       if (!framing) return FetchEnd::Failed;
       framing_ = *framing;
@@ -515,7 +554,7 @@ class Exchange {
   const Ms start_;
   FetchEnd end_ = FetchEnd::Done;
   // A plain response.
-  bool headRequest_ = false, upgrade_ = false;
+  bool headRequest_ = false, upgrade_ = false, proxyLogin_ = false;
   int64_t cap_ = 0;
   Body body_ = Body::Head;
   std::string head_;
@@ -775,11 +814,13 @@ void FetchProxy::Admit(Waiting& w) {
   }
   auto c = std::make_shared<Connection>();
   c->client = w.fd;
+  c->document = line->method != "CONNECT" && IsDocument(*head);
+  if (line->method == "CONNECT" || IsWebSocket(*head)) c->tunnelHost = TunnelHost(*line);
   c->head = std::move(*head);
   c->rest = w.bytes.substr(end);
   {
     std::lock_guard<std::mutex> l(m_);
-    if (connections_.size() < rules_.slots && c->wake >= 0) {
+    if (HasRoom(*c) && c->wake >= 0) {
       // A worker that waits, or a new one: threads are kept for the next
       // connection rather than made for each.
       bool worker = idle_ > 0;
@@ -801,12 +842,29 @@ void FetchProxy::Admit(Waiting& w) {
       }
     }
   }
-  // No slot free: a reset, as for a server that cannot be reached.
   c->client = -1;
+  // No slot free. A tunnel is refused with an answer; a request is reset
+  // (the engine would show an answer as the server's), told first so that
+  // the engine's failure finds why.
+  if (!c->tunnelHost.empty()) return answer(kBusy, FetchEnd::Busy);
+  Ended(line->target, FetchEnd::Busy);
   Reset(w.fd);
   close(w.fd);
   w.fd = -1;
-  Ended(line->target, FetchEnd::Failed);
+}
+
+bool FetchProxy::HasRoom(const Connection& c) const {
+  if (connections_.size() >= rules_.slots) return false;
+  if (c.document) return true;
+  size_t others = 0, tunnels = 0, toHost = 0;
+  for (const auto& o : connections_) {
+    if (!o->document) ++others;
+    if (o->tunnelHost.empty()) continue;
+    ++tunnels;
+    if (o->tunnelHost == c.tunnelHost) ++toHost;
+  }
+  if (others + rules_.documentSlots >= rules_.slots) return false;
+  return c.tunnelHost.empty() || (tunnels < rules_.tunnelSlots && toHost < rules_.tunnelsPerHost);
 }
 
 void FetchProxy::Work() {
@@ -826,13 +884,14 @@ void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {
   Exchange x(*c, rules_, clock_, stopping_);
   const http::RequestLine line = *http::ParseRequestLine(c->head.first);
   const std::string& target = line.target;
-  const auto finish = [&](FetchEnd end, std::string_view answer = {}) {
+  // told: what the handler hears, when it is not the end itself.
+  const auto finish = [&](FetchEnd end, std::string_view answer = {}, std::optional<FetchEnd> told = {}) {
     if (!answer.empty()) SendAll(c->client, answer);
     if (c->server >= 0) close(c->server);
     c->server = -1;
     // Told, and the slot free, before the engine sees the end: it asks why
     // a load failed, and may send its next request, at once.
-    Ended(target, end);
+    Ended(target, told.value_or(end));
     {
       std::lock_guard<std::mutex> l(m_);
       std::erase(connections_, c);
@@ -882,20 +941,16 @@ void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {
     return finish(x.Tunnel(std::move(c->rest)));
   }
   Head& head = c->head;
-  const std::string dest = text::AsciiLower(head.Get("Sec-Fetch-Dest"));
-  const bool document = dest.empty() ? text::StartsWithAsciiNoCase(head.Get("Accept"), "text/html")
-                                     : dest == "document" || dest == "iframe" || dest == "frame";
-  const auto upgrades = head.List("Upgrade");
-  const bool webSocket = std::any_of(upgrades.begin(), upgrades.end(),
-                                     [](const std::string& u) { return text::EqualsAsciiNoCase(u, "websocket"); });
+  const bool webSocket = IsWebSocket(head);
   head.first = line.method + " " + path + " " + line.version;
   head.Drop({"proxy-authorization", "proxy-connection", "keep-alive"});
   if (!webSocket) head.Drop({"upgrade"});
   head.Set("Connection", webSocket ? "Upgrade" : "close");
   // Bytes as the engine will have them, so that the caps count what it decodes.
   head.Set("Accept-Encoding", "identity");
-  finish(x.Response(head.Text() + c->rest, line.method == "HEAD", webSocket,
-                    document ? rules_.maxPage : rules_.maxResource));
+  const FetchEnd end = x.Response(head.Text() + c->rest, line.method == "HEAD", webSocket,
+                                  c->document ? rules_.maxPage : rules_.maxResource);
+  finish(end, {}, end == FetchEnd::Done && x.ProxyLogin() ? FetchEnd::ProxyLogin : end);
 }
 
 }  // namespace webengine
