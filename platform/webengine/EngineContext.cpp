@@ -58,7 +58,7 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
   proxy->OnEnd([](const std::string& target, FetchEnd end) {
     std::lock_guard<std::mutex> l(C().m);
     if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled || end == FetchEnd::Broken ||
-        end == FetchEnd::Busy) {
+        end == FetchEnd::Busy || end == FetchEnd::HeadTooLarge) {
       if (C().last.size() > 256) C().last.clear();
       C().last[target] = end;
     } else {
@@ -109,6 +109,7 @@ std::string CutReason(const std::string& url) {
     case FetchEnd::Stalled: return kCutTooSlow;
     case FetchEnd::Broken: return kCutBroken;
     case FetchEnd::Busy: return kCutGuardBusy;
+    case FetchEnd::HeadTooLarge: return kCutHeadTooLarge;
     default: return {};
   }
 }

@@ -421,7 +421,7 @@ class Exchange {
     for (;;) {
       const size_t end = http::HeadEnd(head_);
       if (end == std::string::npos) {
-        if (head_.size() > kMaxHead) return FetchEnd::Failed;
+        if (head_.size() > kMaxHead) return FetchEnd::HeadTooLarge;
         return std::nullopt;
       }
       auto h = Head::Parse(std::string_view(head_).substr(0, end));
@@ -734,7 +734,8 @@ void FetchProxy::Accept() {
         w.bytes.erase(0, skipped);
         w.skip -= static_cast<int64_t>(skipped);
         if (w.answered || w.skip) break;
-        if (http::HeadEnd(w.bytes) == std::string::npos) {
+        const size_t headEnd = http::HeadEnd(w.bytes);
+        if (headEnd == std::string::npos || headEnd > kMaxHead) {
           if (w.bytes.size() > kMaxHead) drop(w);
           break;
         }

@@ -78,6 +78,7 @@ enum class FetchEnd : uint8_t {
   Idle,       // a tunnel closed after no traffic either way
   Unauthorized,  // without the run's secret
   Busy,          // no slot free for it
+  HeadTooLarge,  // the server's answer head past its limit
   ProxyLogin,    // the server answered 407 (passed on as 502, never as the proxy's own question)
 };
 
