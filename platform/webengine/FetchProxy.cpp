@@ -424,6 +424,7 @@ class Exchange {
         if (head_.size() > kMaxHead) return FetchEnd::HeadTooLarge;
         return std::nullopt;
       }
+      if (end > kMaxHead) return FetchEnd::HeadTooLarge;
       auto h = Head::Parse(std::string_view(head_).substr(0, end));
       const int status = h ? http::ParseStatus(h->first) : -1;
       if (status < 100) return FetchEnd::Failed;

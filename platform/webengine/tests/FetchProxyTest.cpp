@@ -471,6 +471,9 @@ TEST_F(FetchProxyTest, PassesInterimAnswersBodiesAndHeadsAsBrowsersReadThem) {
        {"HTTP/1.1 200 OK\r\n", "Content-Type: text/html; charset=utf-8\r\n", "\r\n\r\nok"}},
       {"a NUL in a header line", "GET", std::string("HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: 2\r\n\r\nok", 50),
        FetchEnd::Failed, {}},
+      {"a head past 64 KB, sent at once", "GET",
+       "HTTP/1.1 200 OK\r\nX-Big: " + std::string(70000, 'h') + "\r\nContent-Length: 2\r\n\r\nok", FetchEnd::HeadTooLarge,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
