@@ -964,7 +964,8 @@ Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages
     r.note += "; notice \"" + (text.size() > 110 ? text.substr(0, 110) + "..." : text) + "\"";
     break;
   }
-  if (!next) r.survived = false;
+  // The untrusted page's next navigation is the same address: it fails again, told.
+  if (!next && std::string(c.path) != "/untrusted") r.survived = false;
   return r;
 }
 
