@@ -116,6 +116,7 @@ class FetchProxy {
   struct Waiting;
 
  private:
+  class Acceptor;
   void Accept();
   // Hands a connection whose head came to a slot, or answers it.
   void Admit(Waiting& w);

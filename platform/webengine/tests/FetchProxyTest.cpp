@@ -776,8 +776,8 @@ TEST_F(FetchProxyTest, TriesEveryAddressAndGivesUpOnAHangingLookup) {
   gate->opened.notify_all();
 }
 
-// The proxy's own work for 4n connections, each a request it answers, is
-// about four times that for n.
+// The proxy's own work for 4n connections, each a request it serves or
+// refuses, is about four times that for n.
 TEST_F(FetchProxyTest, ItsCostGrowsInProportionToTheConnections) {
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -786,14 +786,21 @@ TEST_F(FetchProxyTest, ItsCostGrowsInProportionToTheConnections) {
 #endif
   FetchRules rules = Small();
   rules.slots = 1024;  // all at once, none refused for want of a slot
-  Make(rules);
-  const std::string refused = Get("ftp://127.0.0.1/");
+  // Served requests (lookup, connection, relayed answer) and refused ones,
+  // in turn; each size on a fresh proxy, so that what one keeps from its
+  // earlier requests counts at every size.
   const double ratio = kvbase::GrowthRatio(50, [&](size_t n) {
-    return [&, n] {
+    Make(rules);
+    Clear();
+    return [&, n, refused = Get("ftp://127.0.0.1/"), served = Get(server.url("/file?size=2000"))] {
       std::vector<std::unique_ptr<Client>> clients;
       for (size_t i = 0; i < n; ++i) clients.push_back(std::make_unique<Client>(proxy->port()));
-      for (auto& c : clients) c->Send(refused);
-      for (auto& c : clients) EXPECT_EQ(c->Read().Status().substr(0, 12), "HTTP/1.1 403");
+      for (size_t i = 0; i < n; ++i) clients[i]->Send(i % 2 ? refused : served);
+      for (size_t i = 0; i < n; ++i) {
+        const Reply r = clients[i]->Read();
+        EXPECT_EQ(r.Status().substr(0, 12), i % 2 ? "HTTP/1.1 403" : "HTTP/1.1 200");
+        if (i % 2 == 0) EXPECT_EQ(r.Body().size(), 2000u);
+      }
     };
   });
   EXPECT_LT(ratio, kvbase::kMaxGrowth);
