@@ -152,6 +152,8 @@ class frmMain final : public forms::Form {
   std::optional<std::string> statusBefore_;  // the status bar's caption before a page began loading
   bool tickerBefore_ = false;   // the ticker ran when it began
   bool projectOpening_ = false; // a page's project is loading or its message is open
+  int pageLinksFailed_ = 0;      // the page's project links that did not open
+  bool pageLinksStopped_ = false; // the person asked for no more of the page's project links
   bool newsLoading_ = false;    // the news list is being downloaded
   bool newsAgain_ = false;      // and a page completed meanwhile
   // Handlers connected to other objects; declared last so they end first.

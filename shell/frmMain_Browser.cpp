@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "controls/widgets/KVPicMenue.h"
+#include "platform/forms/BoxStop.h"
 #include "platform/forms/Screen.h"
 #include "platform/text/Strings.h"
 #include "shell/ControlHost.h"
@@ -88,9 +89,17 @@ void frmMain::OpenProjectLink(const std::string& url) {
   // One project of a page at a time: while one loads or its message is
   // open (the load pumps the loop, where the page runs on), the page's
   // further project links are dropped, so its boxes never nest.
-  if (projectOpening_) return;
+  if (projectOpening_ || pageLinksStopped_) return;
   projectOpening_ = true;
-  const bool opened = LoadFile(url);
+  // From the page's second failed link on, the view's boxes offer to stop
+  // the page's further project links until another page opens.
+  bool opened = false;
+  {
+    const forms::BoxStop offer(pageLinksFailed_ > 0);
+    opened = LoadFile(url);
+    if (offer.Asked()) pageLinksStopped_ = true;
+  }
+  if (!opened) ++pageLinksFailed_;
   projectOpening_ = false;
   // A project that did not open (the view has said why) leaves the person on the page.
   if (!opened) ShowBrowserView();
@@ -99,6 +108,8 @@ void frmMain::OpenProjectLink(const std::string& url) {
 void frmMain::Browser_NavigateComplete2(const std::string& URL) {
   if (URL == "about:blank") return;
   PageMissing = false;
+  pageLinksFailed_ = 0;
+  pageLinksStopped_ = false;
   if (noticeOnly_) {
     noticeOnly_ = false;
     PlaceBrowser();

@@ -38,7 +38,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +66,7 @@
 #include <vector>
 
 #include "../portal_engine/ProcessTree.h"
+#include "LoopbackServer.h"
 #include "../startup/Xvfb.h"
 
 namespace {
@@ -156,6 +161,96 @@ std::string HugeGif() {
   return g;
 }
 
+// SHA-1 of `data` (for a WebSocket's accept key).
+std::string Sha1(const std::string& data) {
+  uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  std::string m = data;
+  m += '\x80';
+  while (m.size() % 64 != 56) m += '\0';
+  const uint64_t bits = uint64_t{data.size()} * 8;
+  for (int i = 7; i >= 0; --i) m += static_cast<char>(bits >> (i * 8));
+  const auto rol = [](uint32_t v, int n) { return (v << n) | (v >> (32 - n)); };
+  for (size_t at = 0; at < m.size(); at += 64) {
+    uint32_t w[80];
+    for (int i = 0; i < 16; ++i)
+      w[i] = uint32_t(uint8_t(m[at + 4 * i])) << 24 | uint32_t(uint8_t(m[at + 4 * i + 1])) << 16 |
+             uint32_t(uint8_t(m[at + 4 * i + 2])) << 8 | uint32_t(uint8_t(m[at + 4 * i + 3]));
+    for (int i = 16; i < 80; ++i) w[i] = rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+    for (int i = 0; i < 80; ++i) {
+      const uint32_t f = i < 20 ? (b & c) | (~b & d) : i < 40 ? b ^ c ^ d : i < 60 ? (b & c) | (b & d) | (c & d) : b ^ c ^ d;
+      const uint32_t k = i < 20 ? 0x5A827999 : i < 40 ? 0x6ED9EBA1 : i < 60 ? 0x8F1BBCDC : 0xCA62C1D6;
+      const uint32_t t = rol(a, 5) + f + e + k + w[i];
+      e = d, d = c, c = rol(b, 30), b = a, a = t;
+    }
+    h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e;
+  }
+  std::string out;
+  for (uint32_t v : h)
+    for (int i = 3; i >= 0; --i) out += static_cast<char>(v >> (i * 8));
+  return out;
+}
+
+// A WebSocket server that accepts every socket and holds it open, silent.
+class HoldingSockets {
+ public:
+  HoldingSockets() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener_, 512);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~HoldingSockets() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : held_) close(fd);
+    close(listener_);
+  }
+  int port() const { return port_; }
+  int held() const { return count_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      std::string head;
+      char chunk[4096];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        pollfd q{fd, POLLIN, 0};
+        if (poll(&q, 1, 2000) <= 0) break;
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        head.append(chunk, static_cast<size_t>(n));
+      }
+      std::string key;
+      for (const char* name : {"Sec-WebSocket-Key: ", "sec-websocket-key: "})
+        if (const size_t at = head.find(name); at != std::string::npos)
+          key = head.substr(at + 19, head.find("\r\n", at) - at - 19);
+      const std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                 "Sec-WebSocket-Accept: " + nettest::Base64(Sha1(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11")) +
+                                 "\r\n\r\n";
+      (void)!send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+      held_.push_back(fd);
+      ++count_;
+    }
+  }
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> count_{0};
+  std::vector<int> held_;
+  std::thread thread_;
+};
+
 class Pages {
  public:
   Pages() {
@@ -193,7 +288,39 @@ class Pages {
       rs.set_header("WWW-Authenticate", "Basic realm=\"Portal\"");
       rs.set_content("<p>Anmeldung</p>", "text/html");
     });
-    request("/proxy-login", [](const Request&, Response& rs) {
+    // Round three: the guard's slots, boxes of any length, a server's 407,
+    // and what each notice names.
+    hostile("/websockets", Page("", "<p>Sockets</p><script>var s = []; for (var i = 0; i < 300; ++i)"
+                                    " s.push(new WebSocket('ws://127.0.0.1:" + std::to_string(sockets_.port()) +
+                                    "/'));</script>"));
+    hostile("/alert-1000", Page("", "<p>Lang</p><script>alert('A'.repeat(1000));</script>"));
+    hostile("/alert-100000", Page("", "<p>Lang</p><script>alert('A'.repeat(100000));</script>"));
+    request("/realm", [](const Request&, Response& rs) {
+      rs.status = 401;
+      rs.set_header("WWW-Authenticate", "Basic realm=\"" + std::string(30000, 'r') + "\"");
+      rs.set_content("<p>Anmeldung</p>", "text/html");
+    });
+    hostile("/frame-407", Page("", "<div style='position:fixed;inset:0;background:#20a040'></div>"
+                                   "<iframe src='/proxy-login-frame' style='position:fixed;left:0;top:0;width:200px;"
+                                   "height:100px'></iframe>"));
+    svr_.Get("/proxy-login-frame", [](const Request&, Response& rs) {
+      rs.status = 407;
+      rs.set_header("Proxy-Authenticate", "Basic realm=\"engine\"");
+      rs.set_content("<p>Proxy</p>", "text/html");
+    });
+    request("/redirects", [](const Request&, Response& rs) {
+      rs.status = 302;
+      rs.set_header("Location", "/redirects");
+    });
+    hostile("/long-address", Page("", "<p>Adresse</p><script>location.href = '/lang?' + 'a'.repeat(10 << 20);</script>"));
+    request("/big-head", [](const Request&, Response& rs) {
+      rs.set_header("X-Big", std::string(70000, 'h'));
+      rs.set_content("<p>Kopf</p>", "text/html");
+    });
+    request("/first-pdf", [](const Request&, Response& rs) { rs.set_content("%PDF-1.4\n%%EOF\n", "application/pdf"); });
+    tls_.Get("/untrusted", [calm](const Request&, Response& rs) { rs.set_content(calm, "text/html; charset=utf-8"); });
+    request("/proxy-login", [this](const Request&, Response& rs) {
+      ++proxyLogins_;
       rs.status = 407;
       rs.set_header("Proxy-Authenticate", "Basic realm=\"Proxy\"");
       rs.set_content("<p>Proxy</p>", "text/html");
@@ -252,6 +379,9 @@ class Pages {
     svr_.new_task_queue = [] { return new httplib::ThreadPool(32); };
     thread_ = std::thread([this] { svr_.listen_after_bind(); });
     while (!svr_.is_running()) std::this_thread::yield();
+    tlsPort_ = tls_.bind_to_any_port("127.0.0.1");
+    tlsThread_ = std::thread([this] { tls_.listen_after_bind(); });
+    while (!tls_.is_running()) std::this_thread::yield();
   }
   ~Pages() {
     {
@@ -261,8 +391,15 @@ class Pages {
     cv_.notify_all();
     svr_.stop();
     thread_.join();
+    tls_.stop();
+    tlsThread_.join();
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    if (path == "/untrusted") return "https://127.0.0.1:" + std::to_string(tlsPort_) + path;
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  int ProxyLogins() const { return proxyLogins_; }
+  int SocketsHeld() const { return sockets_.held(); }
   // From now on the page requests answer with the calm page.
   void SetCalm(bool calm) { calm_ = calm; }
 
@@ -272,9 +409,15 @@ class Pages {
     std::unique_lock<std::mutex> l(m_);
     return cv_.wait_for(l, d, [this] { return stop_; });
   }
+  HoldingSockets sockets_;
   httplib::Server svr_;
   std::thread thread_;
   int port_ = 0;
+  // Its certificate is of the tests' own authority, which the engine does not know.
+  httplib::SSLServer tls_{KV_TEST_TLS_DIR "/server.pem", KV_TEST_TLS_DIR "/server.key"};
+  std::thread tlsThread_;
+  int tlsPort_ = 0;
+  std::atomic<int> proxyLogins_{0};
   std::mutex m_;
   std::condition_variable cv_;
   bool stop_ = false;
@@ -471,6 +614,16 @@ class Desk {
     XTestFakeKeyEvent(d_, code, False, CurrentTime);
     XTestFakeKeyEvent(d_, m, False, CurrentTime);
     XFlush(d_);
+  }
+  // Where a window lies on the screen, and whether all of it is on the screen.
+  std::string Fits(Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d_, w, &a)) return "gone";
+    const Point at = Origin(w);
+    const int sw = DisplayWidth(d_, DefaultScreen(d_)), sh = DisplayHeight(d_, DefaultScreen(d_));
+    const bool fits = at.x >= 0 && at.y >= 0 && at.x + a.width <= sw && at.y + a.height <= sh;
+    return (fits ? "fits " : "does NOT fit ") + std::to_string(a.width) + "x" + std::to_string(a.height) + "+" +
+           std::to_string(at.x) + "+" + std::to_string(at.y);
   }
   void Key(KeySym k) {
     const KeyCode code = XKeysymToKeycode(d_, k);
@@ -689,7 +842,7 @@ Result RunKill(const Options& o, Desk& screen, MenuProbe& probe, const std::stri
 struct RequestCase {
   const char* name;
   const char* path;
-  enum Boxes { NoBoxes, StopLoop, CancelLogin } boxes = NoBoxes;
+  enum Boxes { NoBoxes, StopLoop, CancelLogin, AcceptBox } boxes = NoBoxes;
 };
 
 const RequestCase kRequestCases[] = {
@@ -700,6 +853,16 @@ const RequestCase kRequestCases[] = {
     {"a project-link loop (.ZUV, 300 ms)", "/project-loop"},
     {"401 (login box, cancelled)", "/login", RequestCase::CancelLogin},
     {"407", "/proxy-login"},
+    {"300 WebSockets held open", "/websockets"},
+    {"an alert of 1,000 letters", "/alert-1000", RequestCase::AcceptBox},
+    {"an alert of 100,000 letters", "/alert-100000", RequestCase::AcceptBox},
+    {"401 with a 30,000-letter realm", "/realm", RequestCase::CancelLogin},
+    {"a frame answering 407", "/frame-407"},
+    {"a redirect loop", "/redirects"},
+    {"a 10 MB address", "/long-address"},
+    {"an answer head of 70 KB", "/big-head"},
+    {"an untrusted certificate", "/untrusted"},
+    {"a PDF as the first page", "/first-pdf"},
 };
 
 constexpr uint32_t kNoticeColour = 0xFFFFE1;
@@ -747,10 +910,14 @@ Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages
     } else {
       boxes = "NO box shown";
     }
-  } else if (c.boxes == RequestCase::CancelLogin) {
+  } else if (c.boxes == RequestCase::CancelLogin || c.boxes == RequestCase::AcceptBox) {
+    const bool login = c.boxes == RequestCase::CancelLogin;
     const Window box = screen.Find(boxTitle, std::chrono::seconds(15));
-    if (box) screen.Key(XK_Escape);
-    boxes = box ? "login box shown, cancelled" : "NO login box";
+    const std::string fits = box ? screen.Fits(box) : "";
+    if (box) screen.Key(login ? XK_Escape : XK_Return);
+    const bool closed = box && waitFor([&] { return screen.FindNow(boxTitle) == 0; }, milliseconds(3000));
+    boxes = !box ? (login ? "NO login box" : "NO box")
+                 : std::string(login ? "login box" : "box") + " " + fits + (closed ? ", closed by its key" : ", NOT closed");
   }
   // Clicks while the page works, then up to 10 s for a notice.
   const auto start = Clock::now();
@@ -774,15 +941,31 @@ Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages
   std::this_thread::sleep_for(milliseconds(700));
   const double again = probe.Measure(w, kMenuLimit, false);
   r.menuMs = std::max(r.menuMs, again);
-  screen.Click(MenuProbe::Add(at, o.home));
+  const int proxyLogins = pages.ProxyLogins(), sockets = pages.SocketsHeld();
+  const auto clicked = screen.Click(MenuProbe::Add(at, o.home));
   const bool next = waitFor([&] { return screen.Pixel(page) == kCalmColour && screen.Pixel(notice) != kNoticeColour; },
                             milliseconds(20000));
+  const double nextMs = Ms(Clock::now() - clicked);
   r.survived = program.Alive();
   if (!r.survived) r.note = program.HowEnded() + "; ";
   r.peakKb = memory.PeakKb();
-  r.note += std::string("notice ") + (told ? "shown" : "none") + "; next navigation " + (next ? "worked" : "FAILED");
+  r.note += std::string("notice ") + (told ? "shown" : "none") + "; next navigation " +
+            (next ? "worked (" + std::to_string(static_cast<int>(nextMs)) + " ms)" : "FAILED");
+  if (std::string(c.path) == "/proxy-login") r.note += "; the server asked " + std::to_string(proxyLogins) + " times";
+  if (std::string(c.path) == "/websockets") r.note += "; " + std::to_string(sockets) + " sockets open";
   if (!boxes.empty()) r.note += "; " + boxes;
-  if (!next) r.survived = false;
+  // The first notice the program logged (its text, cut for the table).
+  std::ifstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("error ", 0) != 0) continue;
+    const size_t colon = line.find(": ", line.find(' ', 6) + 1);
+    if (colon == std::string::npos) continue;
+    const std::string text = line.substr(colon + 2);
+    r.note += "; notice \"" + (text.size() > 110 ? text.substr(0, 110) + "..." : text) + "\"";
+    break;
+  }
+  // The untrusted page's next navigation is the same address: it fails again, told.
+  if (!next && std::string(c.path) != "/untrusted") r.survived = false;
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include "controls/services/frmInputBox.h"
 #include "controls/services/frmMsg.h"
+#include "platform/forms/BoxStop.h"
 #include "platform/text/Strings.h"
 #include "platform/win/WindowSystem.h"
 
@@ -28,6 +29,7 @@ automation::Variant ShowMessageBox(const std::string& message, int32_t style, co
   CarryOn([&] { box->SetInfo(message, picture, title, style); });
   CarryOn([&] { box->Show(1); });
   win::DoEvents();
+  if (box->Stop && box->Stop->Value() == 1) forms::BoxStopTicked();
   if (IsNote(style)) {
     CarryOn([&] { box->Unload(); });
     return automation::Variant();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/services/Mod_Global.h"
+#include "platform/forms/BoxStop.h"
 #include "platform/forms/Scale.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Numbers.h"
@@ -103,6 +104,11 @@ void frmMsg::Design() {
   Label1->SetWordWrap(true);
   Label1->SetAutoSize(true);
 
+  if (forms::BoxStopOffered()) {
+    Stop = Add<forms::CheckBox>("Stop");
+    Stop->SetBackColor(kBack);
+  }
+
   Image1 = Add<forms::Image>("Image1");
   Image1->Move(135 / kTwips, 480 / kTwips, 480 / kTwips, 480 / kTwips);
   for (int style : {kMsgStop, kMsgQuestion, kMsgWarning, kMsgInformation}) {
@@ -146,6 +152,9 @@ void frmMsg::Form_Load() {
     SetHoverCaption(Command2, "No");
     SetHoverCaption(Command3, "Yes");
   }
+  if (Stop)
+    Stop->SetCaption(Mod_Global::LanguageCode == 1 ? "Show &no more boxes of this page"
+                                                   : "&Keine weiteren Meldungen dieser Seite anzeigen");
 }
 
 void frmMsg::Picture1_Resize() {
@@ -207,7 +216,8 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
 
   // Inner size, then the outer size around it.
   const double buttonH = Command1 ? Command1->Height() : 375 / kTwips;
-  const double h = N(buttonH + Label1->Height() + 45);
+  constexpr double kStopH = 24;
+  const double h = N(buttonH + Label1->Height() + 45 + (Stop ? kStopH : 0));
   const double w = std::max(N(Label1->Width() + 80) + (hasIcon ? 40 : 0), 400.0);
   CarryOn([&] { Move(Left(), Top(), bw + w * kTwips, bh + h * kTwips); });
 
@@ -222,6 +232,7 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
   // Buttons. A question keeps Yes and No with a picture of the caller's
   // too: as OK alone it could only be answered "no".
   const double top = ScaleHeight() - buttonH - 5;
+  if (Stop) Stop->Move(10, top - kStopH, ScaleWidth() - 20, 20);
   if (style == kMsgQuestion || style == kMsgQuestionNo) {
     if (Command1) Command1->SetVisible(false);
     if (Command3 && Command2) {

@@ -1,6 +1,7 @@
 // The library's own modal message box: a message, an icon or the caller's
 // picture, and OK or Yes and No, in the shared dialog frame. The answer is
 // left in Tag ("6" Yes, "7" No); OK and the close button unload the form.
+// While the caller offers it, a check stops the caller's further boxes.
 #pragma once
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "controls/services/DialogFrame.h"
+#include "platform/forms/CheckBox.h"
 #include "platform/forms/Image.h"
 #include "platform/forms/TextBox.h"
 
@@ -34,6 +36,9 @@ class frmMsg final : public forms::Form {
   std::shared_ptr<forms::Label> Label1;
   std::shared_ptr<forms::Image> Image1;
   std::map<int, std::shared_ptr<forms::Image>> Image2;
+  // Shown above the buttons while the caller offers to stop its boxes
+  // (forms::BoxStop).
+  std::shared_ptr<forms::CheckBox> Stop;
   forms::ExtenderRef Command1, Command2, Command3;
 
  protected:

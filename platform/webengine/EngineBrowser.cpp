@@ -27,6 +27,9 @@ namespace webengine {
 
 namespace {
 
+// Past this an address cannot pass the network guard (its limit for a
+// request's head).
+constexpr size_t kLongestAddress = 64 * 1024;
 
 std::string Unescape(const std::string& s) {
   std::string out;
@@ -129,6 +132,7 @@ void EngineBrowser::Go(const std::string& url, const std::string& headers) {
   if (!view_) return;
   approved_ = url;
   requested_ = true;
+  hostLoad_ = Instead{url, headers};
   view_->Load(url, headers);
 }
 
@@ -207,16 +211,26 @@ void EngineBrowser::Committed(const std::string& url) {
   objects_.clear();
   values_.clear();
   failed_ = false;
+  hostLoad_.reset();
   boxesShown_ = 0;
   boxesStopped_ = false;
   SetNotice({});
-  if (url != "about:blank") NavigateComplete2(url);
+  if (url != "about:blank") RaiseCompletion(url, true, false);
+}
+
+void EngineBrowser::RaiseCompletion(const std::string& url, bool navigate, bool document) {
+  ++raising_;
+  if (navigate) NavigateComplete2(url);
+  if (document) DocumentComplete(url);
+  if (--raising_ > 0) return;
+  auto boxes = std::move(waitingBoxes_);
+  waitingBoxes_.clear();
+  for (auto& show : boxes) show();
 }
 
 void EngineBrowser::FrameLoaded(const std::string& url, bool top) {
   if (url == "about:blank") return;
-  if (!top) NavigateComplete2(url);
-  DocumentComplete(url);
+  RaiseCompletion(url, !top, true);
 }
 
 void EngineBrowser::Finished(const std::string& url) {
@@ -228,11 +242,12 @@ void EngineBrowser::Finished(const std::string& url) {
 void EngineBrowser::Failed(const std::string& url, int status, const std::string& reason, FailCause cause) {
   requested_ = false;
   failed_ = true;
+  hostLoad_.reset();
   location_ = shown_;
   const std::string code = std::to_string(status);
   if (status == 407)
-    SetNotice(Say("Die Seite wurde nicht geladen: der Proxy-Server verlangt eine Anmeldung.",
-                  "The page was not loaded: the proxy server asks for a login."));
+    SetNotice(Say("Die Seite wurde nicht geladen: der Server verlangte eine Proxy-Anmeldung.",
+                  "The page was not loaded: the server asked for a proxy login."));
   else if (status > 0)
     SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + code + ".",
                   "The page could not be loaded: the server reports error " + code + "."));
@@ -247,6 +262,15 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
   else if (reason == kCutBroken)
     SetNotice(Say("Die Seite konnte nicht geladen werden: die Übertragung brach ab.",
                   "The page could not be loaded: the transfer broke off."));
+  else if (url.size() > kLongestAddress)
+    SetNotice(Say("Die Seite wurde nicht geladen: ihre Adresse ist zu lang.",
+                  "The page was not loaded: its address is too long."));
+  else if (reason == kCutHeadTooLarge)
+    SetNotice(Say("Die Seite wurde nicht geladen: der Kopf der Antwort des Servers ist zu groß.",
+                  "The page was not loaded: the head of the server's answer is too large."));
+  else if (reason == kCutGuardBusy)
+    SetNotice(Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgelastet.",
+                  "The page could not be loaded: the program's network guard is busy."));
   else if (reason == kCutGuardStopped)
     SetNotice(Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgefallen.",
                   "The page could not be loaded: the program's network guard stopped."));
@@ -259,6 +283,12 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
   else if (cause == FailCause::TimedOut)
     SetNotice(Say("Die Seite konnte nicht geladen werden: der Server antwortete nicht rechtzeitig.",
                   "The page could not be loaded: the server did not answer in time."));
+  else if (cause == FailCause::Untrusted)
+    SetNotice(Say("Die Seite wurde nicht geladen: dem Zertifikat des Servers wird nicht vertraut.",
+                  "The page was not loaded: the server's certificate is not trusted."));
+  else if (cause == FailCause::Redirects)
+    SetNotice(Say("Die Seite wurde nicht geladen: der Server leitete zu oft weiter.",
+                  "The page was not loaded: the server redirected too often."));
   else if (cause == FailCause::Secure)
     SetNotice(Say("Die Seite konnte nicht geladen werden: die sichere Verbindung zum Server kam nicht zustande.",
                   "The page could not be loaded: the secure connection to the server failed."));
@@ -270,13 +300,14 @@ void EngineBrowser::Failed(const std::string& url, int status, const std::string
 void EngineBrowser::ProxyRefused(const std::string& url) { Failed(url, 407, {}, FailCause::Other); }
 
 void EngineBrowser::NotShown(const std::string& url, const std::string& mimeType) {
-  (void)url;
   // The page before stays.
   requested_ = false;
   location_ = shown_;
   const std::string type = mimeType.empty() ? Say("unbekannter Art", "of an unknown kind") : mimeType;
   SetNotice(Say("Dieser Inhalt (" + type + ") kann nicht angezeigt werden.",
                 "This content (" + type + ") cannot be shown."));
+  // With no page shown yet, the notice shows as a failed page's does.
+  if (shown_.empty()) NavigateError(url, 0);
 }
 
 void EngineBrowser::Progress(double fraction) {
@@ -307,9 +338,20 @@ void EngineBrowser::ProcessGone(PageEnd why) {
       break;
   }
   NavigateError(location_, 0);
+  // A click on the program's own links while the page hung: carried out
+  // now, once (a page that hangs again is ended again, with its notice).
+  if (why == PageEnd::Unresponsive && hostLoad_) {
+    const Instead go = *hostLoad_;
+    Go(go.url, go.headers);
+    hostLoad_.reset();
+  }
 }
 
 void EngineBrowser::ScriptBoxAsked(const ScriptBox& box, ScriptBoxAnswer answer) {
+  if (raising_) {
+    waitingBoxes_.push_back([this, box, answer] { ScriptBoxAsked(box, answer); });
+    return;
+  }
   // A page that stopped its boxes gets the answer of a box closed at once.
   if (boxesStopped_ || !hwnd_) {
     answer(false, {});
@@ -377,6 +419,10 @@ void EngineBrowser::FilesAsked(bool several, FilesAnswer answer) {
 }
 
 void EngineBrowser::LoginAsked(const LoginRequest& request, LoginAnswer answer) {
+  if (raising_) {
+    waitingBoxes_.push_back([this, request, answer] { LoginAsked(request, answer); });
+    return;
+  }
   if (!hwnd_) {
     answer(false, {}, {});
     return;

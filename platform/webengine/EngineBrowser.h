@@ -8,6 +8,7 @@
 // page's document; they go with the page.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -131,6 +132,15 @@ class EngineBrowser final : public BrowserControl, public forms::Container, publ
     std::string url, headers;
   };
   std::optional<Instead>* resend_ = nullptr;
+  // The host's navigation until it commits or fails: one that a hung page
+  // process took with it is started again once that process is ended.
+  std::optional<Instead> hostLoad_;
+  // While the host handles a completion event (its handler may pump the
+  // loop, as the news list's download does), a page's boxes wait for its
+  // end: they open from the loop, never inside the handler's wait.
+  int raising_ = 0;
+  std::vector<std::function<void()>> waitingBoxes_;
+  void RaiseCompletion(const std::string& url, bool navigate, bool document);
   void Go(const std::string& url, const std::string& headers);
   int stops_ = 0;
   std::string notice_;

@@ -57,7 +57,8 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
   Watch() = new PageMemoryWatch("WebKitWebProc", kPageMemoryMiB);
   proxy->OnEnd([](const std::string& target, FetchEnd end) {
     std::lock_guard<std::mutex> l(C().m);
-    if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled || end == FetchEnd::Broken) {
+    if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled || end == FetchEnd::Broken ||
+        end == FetchEnd::Busy || end == FetchEnd::HeadTooLarge) {
       if (C().last.size() > 256) C().last.clear();
       C().last[target] = end;
     } else {
@@ -93,13 +94,22 @@ unsigned PagesEndedForMemory() { return Watch() ? Watch()->Ended() : 0; }
 std::string CutReason(const std::string& url) {
   if (Proxy() && !Proxy()->failure().empty()) return kCutGuardStopped;
   std::lock_guard<std::mutex> l(C().m);
-  const auto it = C().last.find(url);
+  auto it = C().last.find(url);
+  // An https address went through a tunnel, told by its host and port.
+  if (it == C().last.end() && url.rfind("https://", 0) == 0) {
+    const std::string authority = url.substr(8, url.find_first_of("/?#", 8) - 8);
+    const bool hasPort = authority.find(':', authority.rfind(']') == std::string::npos ? 0 : authority.rfind(']')) !=
+                         std::string::npos;
+    it = C().last.find(hasPort ? authority : authority + ":443");
+  }
   if (it == C().last.end()) return {};
   switch (it->second) {
     case FetchEnd::TooLarge: return kCutTooLarge;
     case FetchEnd::Overdue: return kCutOverdue;
     case FetchEnd::Stalled: return kCutTooSlow;
     case FetchEnd::Broken: return kCutBroken;
+    case FetchEnd::Busy: return kCutGuardBusy;
+    case FetchEnd::HeadTooLarge: return kCutHeadTooLarge;
     default: return {};
   }
 }

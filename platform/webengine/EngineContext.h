@@ -28,6 +28,8 @@ unsigned PagesEndedForMemory();
 std::string CutReason(const std::string& url);
 inline constexpr const char* kCutBroken = "the transfer broke off";
 inline constexpr const char* kCutGuardStopped = "the program's network guard stopped";
+inline constexpr const char* kCutGuardBusy = "the program's network guard is busy";
+inline constexpr const char* kCutHeadTooLarge = "the server's answer head is too large";
 
 // Answers the engine's request for credentials when it is a 407 of the
 // program's own proxy, with the run's secret (kept for no longer than the

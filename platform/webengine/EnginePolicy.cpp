@@ -38,7 +38,10 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
     const int status = static_cast<int>(webkit_uri_response_get_status_code(response));
     const std::string url = webkit_uri_response_get_uri(response);
     if (status >= 400) {
-      self->refusedStatus = status;
+      // The guard's mark of a server that asked for a proxy login.
+      SoupMessageHeaders* fields = webkit_uri_response_get_http_headers(response);
+      const char* guard = fields ? soup_message_headers_get_one(fields, "X-Network-Guard") : nullptr;
+      self->refusedStatus = guard && std::string(guard) == "proxy-login" ? 407 : status;
       self->refusedUrl = url;
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -124,6 +127,7 @@ FailCause CauseOf(const GError* error, bool beforeResponse) {
   if (error->domain == G_TLS_ERROR) return FailCause::Secure;
   const std::string text = error->message ? error->message : "";
   const auto has = [&](const char* s) { return text.find(s) != std::string::npos; };
+  if (has("redirect")) return FailCause::Redirects;
   if (has("refused") || has("resolv") || has("unreachable")) return FailCause::Unreachable;
   if (has("timed out") || has("Timeout")) return FailCause::TimedOut;
   if (has("TLS") || has("certificate") || has("SSL")) return FailCause::Secure;
@@ -150,6 +154,14 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError*
   const FailCause cause = CauseOf(error, event == WEBKIT_LOAD_STARTED);
   self->Later([url, status, reason, cause](Impl& s) { s.client.Failed(url, status, reason, cause); });
   return TRUE;  // no error page of the engine's
+}
+
+// A certificate the engine does not trust ends the load, told as such.
+gboolean OnTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  self->provisional = false;
+  self->Later([url = std::string(uri ? uri : "")](Impl& s) { s.client.Failed(url, 0, {}, FailCause::Untrusted); });
+  return TRUE;
 }
 
 void OnProgress(GObject*, GParamSpec*, gpointer data) {
@@ -314,6 +326,7 @@ void ConnectPolicy(Impl& m) {
   g_signal_connect(m.view, "decide-policy", G_CALLBACK(OnDecide), &m);
   g_signal_connect(m.view, "load-changed", G_CALLBACK(OnLoadChanged), &m);
   g_signal_connect(m.view, "load-failed", G_CALLBACK(OnLoadFailed), &m);
+  g_signal_connect(m.view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), &m);
   g_signal_connect(m.view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), &m);
   g_signal_connect(m.view, "web-process-terminated", G_CALLBACK(OnGone), &m);
   g_signal_connect(m.view, "create", G_CALLBACK(OnCreate), &m);

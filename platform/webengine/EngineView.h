@@ -35,7 +35,9 @@ enum class FailCause {
   Unreachable,  // no connection could be made (refused, no such host)
   Reset,        // the connection broke
   TimedOut,
-  Secure,       // the secure connection failed (certificate, handshake)
+  Secure,       // the secure connection failed (handshake)
+  Untrusted,    // the server's certificate is not trusted
+  Redirects,    // too many redirects
   Other,
 };
 

@@ -58,6 +58,13 @@ struct FetchRules {
   // request head.
   size_t slots = 128;
   std::chrono::milliseconds headDeadline{std::chrono::seconds(10)};
+  // A page may hold tunnels (https, WebSockets) open for as long as it
+  // likes: they take at most tunnelSlots, those to one host at most
+  // tunnelsPerHost, and requests other than documents leave documentSlots
+  // free, so that a navigation always finds a slot.
+  size_t tunnelSlots = 64;
+  size_t tunnelsPerHost = 32;
+  size_t documentSlots = 16;
 };
 
 enum class FetchEnd : uint8_t {
@@ -70,6 +77,9 @@ enum class FetchEnd : uint8_t {
   Broken,     // the server's response broke off (a reset, or an end before its length)
   Idle,       // a tunnel closed after no traffic either way
   Unauthorized,  // without the run's secret
+  Busy,          // no slot free for it
+  HeadTooLarge,  // the server's answer head past its limit
+  ProxyLogin,    // the server answered 407 (passed on as 502, never as the proxy's own question)
 };
 
 class FetchProxy {
@@ -106,9 +116,12 @@ class FetchProxy {
   struct Waiting;
 
  private:
+  class Acceptor;
   void Accept();
   // Hands a connection whose head came to a slot, or answers it.
   void Admit(Waiting& w);
+  // Whether a slot is free for it (under m_).
+  bool HasRoom(const Connection& c) const;
   // A worker's loop: the queued connections, one after the other.
   void Work();
   void Serve(const std::shared_ptr<Connection>& c);

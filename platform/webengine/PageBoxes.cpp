@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "platform/forms/Font.h"
+#include "platform/forms/Scale.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Ansi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Styles.h"
+#include "platform/win/System.h"
+#include "platform/win/WindowPos.h"
 #include "platform/win/Window.h"
 
 namespace webengine {
@@ -81,8 +85,38 @@ void SecretBox::OnPaint(HDC dc) {
 namespace {
 
 constexpr int kMargin = 12, kButtonW = 88, kButtonH = 24, kGap = 8, kFieldH = 22, kLabelW = 80;
+// A page's text is shown to this many characters and lines, its words
+// broken past kWordChars, so that any text leaves a box that fits a screen.
+constexpr size_t kMaxChars = 1000, kMaxLines = 16, kWordChars = 40, kMaxTitleChars = 80;
+constexpr int kTextW = 520;
+
+// The screen's size in pixels.
+int ScreenPixels(int index) { return std::max(win::GetSystemMetrics(index), 320); }
 
 }  // namespace
+
+std::string FitBoxText(std::string_view text, bool english, size_t maxChars, size_t maxLines) {
+  const std::u32string in = text::ToU32(text);
+  std::u32string out;
+  size_t lines = 1, word = 0, taken = 0;
+  for (; taken < in.size() && taken < maxChars; ++taken) {
+    const char32_t c = in[taken];
+    if (c == U'\n') {
+      if (++lines > maxLines) break;
+      word = 0;
+    } else if (c == U' ' || c == U'\t') {
+      word = 0;
+    } else if (++word > kWordChars) {
+      out += U' ';
+      word = 1;
+    }
+    out += c;
+  }
+  while (!out.empty() && (out.back() == U'\n' || out.back() == U' ' || out.back() == U'\r')) out.pop_back();
+  std::string fitted = text::FromU32(out);
+  if (taken < in.size()) fitted += english ? " \u2026 (shortened)" : " \u2026 (gek\u00fcrzt)";
+  return fitted;
+}
 
 PageBoxForm::PageBoxForm(PageBoxSpec spec) : spec_(std::move(spec)) {
   SetBorderStyle(forms::vbFixedDialog);
@@ -91,7 +125,7 @@ PageBoxForm::PageBoxForm(PageBoxSpec spec) : spec_(std::move(spec)) {
   SetShowInTaskbar(false);
   SetScaleMode(forms::vbPixels);
   SetFont(forms::Font::Create("MS Sans Serif", 8.25));
-  SetCaption(spec_.title);
+  SetCaption(FitBoxText(spec_.title, spec_.english, kMaxTitleChars, 1));
 }
 
 void PageBoxForm::Design() {
@@ -99,11 +133,18 @@ void PageBoxForm::Design() {
   auto text = Add<forms::Label>("Message");
   text->SetBackStyle(0);
   text->SetUseMnemonic(false);
+  // Wrapped at a width that fits the screen, as high as its lines (at most
+  // half the screen: past it the label cuts what is left).
+  const int textW = std::min(kTextW, ScreenPixels(win::SM_CXSCREEN) - 4 * kMargin);
+  text->SetWordWrap(true);
+  text->Move(kMargin, kMargin, textW, kFieldH);
   text->SetAutoSize(true);
-  text->SetCaption(spec_.message);
-  text->Move(kMargin, kMargin);
-  int innerW = std::max(static_cast<int>(text->Width()) + 2 * kMargin, 360);
-  int y = kMargin + static_cast<int>(text->Height()) + kMargin;
+  text->SetCaption(FitBoxText(spec_.message, en, kMaxChars, kMaxLines));
+  const int textH = std::min(static_cast<int>(text->Height()), ScreenPixels(win::SM_CYSCREEN) / 2);
+  text->SetAutoSize(false);
+  text->Move(kMargin, kMargin, textW, textH);
+  int innerW = textW + 2 * kMargin;
+  int y = kMargin + textH + kMargin;
   const auto labelled = [&](const char* name, const std::string& caption) {
     auto l = Add<forms::Label>(name);
     l->SetBackStyle(0);
@@ -167,6 +208,15 @@ bool PageBoxForm::StopAsked() const { return stop && stop->Value() == 1; }
 PageBoxAnswer ShowPageBox(const PageBoxSpec& spec, HWND owner) {
   auto box = std::make_shared<PageBoxForm>(spec);
   box->Load();
+  // Centred on the owner's main window, within the screen.
+  RECT main{};
+  if (owner && win::GetWindowRect(win::GetAncestor(owner, win::GA_ROOT), &main)) {
+    const int w = static_cast<int>(box->Width() / forms::kTwipsPerPixel);
+    const int h = static_cast<int>(box->Height() / forms::kTwipsPerPixel);
+    const int x = std::clamp((main.left + main.right - w) / 2, 0, std::max(0, ScreenPixels(win::SM_CXSCREEN) - w));
+    const int y = std::clamp((main.top + main.bottom - h) / 2, 0, std::max(0, ScreenPixels(win::SM_CYSCREEN) - h));
+    box->Move(x * forms::kTwipsPerPixel, y * forms::kTwipsPerPixel);
+  }
   if (box->field) box->field->SetFocus();
   box->Show(1, owner);
   PageBoxAnswer a{box->Ok(), box->Text(), box->Password(), box->StopAsked()};

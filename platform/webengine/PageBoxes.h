@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
@@ -72,7 +73,11 @@ class PageBoxForm final : public forms::Form {
   bool ok_ = false;
 };
 
-// Shows the box modally, owned by `owner`'s top-level window.
+// `text` as a box shows it: at most maxChars characters and maxLines lines,
+// words longer than a line can hold broken, and a mark where it was cut.
+std::string FitBoxText(std::string_view text, bool english, size_t maxChars, size_t maxLines);
+
+// Shows the box modally, owned by `owner`'s top-level window, centred on it.
 struct PageBoxAnswer {
   bool ok = false;
   std::string text, password;

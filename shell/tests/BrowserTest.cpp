@@ -1,6 +1,7 @@
 // The portal browser: addresses, the client marker, project links, the
 // category and navigation bars, completed and failed navigations.
 #include "ZimFixture.h"
+#include "platform/forms/BoxStop.h"
 
 namespace zimtest {
 namespace {
@@ -77,6 +78,33 @@ TEST_F(ZimTest, ProjectLinksOfAPageOpenOneAtATime) {
   EXPECT_TRUE(form->Browser->Visible() || form->KVM(13)->Visible());
   form->Browser->BeforeNavigate2("http://p/objekte/Haus8.ZUV", "", cancel);
   EXPECT_EQ(loads, 2);
+}
+
+// A page sending failing project links again and again: from its second
+// failed link on the view's box offers the check, and once ticked the
+// page's further links are dropped until another page opens.
+TEST_F(ZimTest, APagesFailingProjectLinksCanBeStopped) {
+  Start();
+  form->Browser->NavigateComplete2("http://p/loop.html");
+  std::vector<bool> offered;
+  Fake3D::OnLoadFile() = [&] {
+    offered.push_back(forms::BoxStopOffered());
+    if (offered.size() == 3) forms::BoxStopTicked();
+  };
+  Fake3D::LoadFails() = true;
+  const auto link = [&] {
+    bool cancel = false;
+    form->Browser->BeforeNavigate2("http://p/objekte/Haus7.ZUV", "", cancel);
+    EXPECT_TRUE(cancel);
+  };
+  for (int i = 0; i < 5; ++i) link();
+  EXPECT_EQ(offered, (std::vector<bool>{false, true, true}));
+  // The check is no longer offered outside the page's loads.
+  EXPECT_FALSE(forms::BoxStopOffered());
+  // Another page: its first failing link loads again, without the check.
+  form->Browser->NavigateComplete2("http://p/index.php4?modul=201&client=zimmerix");
+  link();
+  EXPECT_EQ(offered, (std::vector<bool>{false, true, true, false}));
 }
 
 TEST_F(ZimTest, CategoriesAndStartPageInBothLanguages) {

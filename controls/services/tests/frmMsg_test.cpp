@@ -9,6 +9,7 @@
 #include "controls/services/Mod_Global_Boxes.h"
 #include "controls/services/frmInputBox.h"
 #include "controls/services/frmMsg.h"
+#include "platform/forms/BoxStop.h"
 #include "platform/forms/Screen.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Paint.h"
@@ -132,6 +133,38 @@ TEST_F(MsgTest, LayoutFollowsTheMessage) {
     });
     Mod_Global::ShowMessageBox(c.message, c.style, "");
   }
+}
+
+// While a caller offers to stop its boxes, the box shows the check between
+// the message and the buttons; its tick reaches the caller, whichever way
+// the box is closed.
+TEST_F(MsgTest, CheckToStopTheCallersBoxes) {
+  for (int language : {0, 1}) {
+    Mod_Global::LanguageCode = language;
+    for (bool tick : {false, true}) {
+      const forms::BoxStop offer(true);
+      answer<frmMsg>([&](frmMsg& m) {
+        ASSERT_TRUE(m.Stop);
+        EXPECT_TRUE(m.Stop->Visible());
+        EXPECT_EQ(m.Stop->Caption(), language == 1 ? "Show &no more boxes of this page"
+                                                   : "&Keine weiteren Meldungen dieser Seite anzeigen");
+        EXPECT_GE(m.Stop->Top(), m.Label1->Top() + m.Label1->Height());
+        EXPECT_LE(m.Stop->Top() + m.Stop->Height(), m.Command1->Top());
+        if (tick) click(*m.Stop);
+        click(tick ? *m.frame.Beenden : *m.Command1);
+      });
+      Mod_Global::ShowMessageBox("Die Datei ist keine Projektdatei.", 48, "Fehler beim Einlesen");
+      EXPECT_EQ(offer.Asked(), tick);
+    }
+  }
+  // Without the offer: no check, and a box's answer asks for nothing.
+  const forms::BoxStop none(false);
+  answer<frmMsg>([&](frmMsg& m) {
+    EXPECT_FALSE(m.Stop);
+    click(*m.Command1);
+  });
+  Mod_Global::ShowMessageBox("Hallo", 48, "");
+  EXPECT_FALSE(none.Asked());
 }
 
 TEST_F(MsgTest, TitlesAndACallersPicture) {

@@ -12,10 +12,13 @@
 #include "BrowserFixture.h"
 #include "platform/forms/ScriptedForms.h"
 #include "platform/webengine/PageBoxes.h"
+#include "platform/webengine/testing/EngineDisplay.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Modal.h"
 #include "platform/win/Styles.h"
+#include "platform/win/System.h"
+#include "platform/win/WindowPos.h"
 #include "platform/win/Window.h"
 
 namespace enginetest {
@@ -80,6 +83,89 @@ TEST_F(EngineBrowserTest, ScriptBoxesAreOursAndALoopOfThemCanBeStopped) {
   server().Serve("/ask", "<html><body><script>document.title = prompt('Was?', 'Haus');</script></body></html>");
   web->Navigate2(server().url("/ask"));
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "Villa"; })) << web->LocationName();
+}
+
+// However long a page's text (an alert, a server's realm), its box fits the
+// screen, centred on the main window, with its buttons on it and the text
+// marked where it was cut.
+TEST_F(EngineBrowserTest, ABoxOfAnyTextFitsTheScreenWithItsButtons) {
+  using webengine::PageBoxSpec;
+  struct Case {
+    const char* name;
+    PageBoxSpec::Kind kind;
+    std::string message;
+    bool cut;
+  };
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "Zeile " + std::to_string(i) + "\n";
+  const Case cases[] = {
+      {"a short alert", PageBoxSpec::Message, "Hallo", false},
+      {"an alert of 1,000 letters", PageBoxSpec::Message, std::string(1000, 'A'), false},
+      {"an alert of 100,000 letters", PageBoxSpec::Message, std::string(100000, 'A'), true},
+      {"200 lines to confirm", PageBoxSpec::Question, lines, true},
+      {"a realm of 30,000 letters", PageBoxSpec::Login, "Bereich: " + std::string(30000, 'r'), true},
+  };
+  const int screenW = win::GetSystemMetrics(win::SM_CXSCREEN), screenH = win::GetSystemMetrics(win::SM_CYSCREEN);
+  RECT main{};
+  ASSERT_TRUE(win::GetWindowRect(win::GetAncestor(host->hWnd(), win::GA_ROOT), &main));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::ScriptedResponder script;
+    script.install();
+    forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+      RECT r{};
+      ASSERT_TRUE(win::GetWindowRect(box.hWnd(), &r));
+      EXPECT_GE(r.left, 0);
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.right, screenW);
+      EXPECT_LE(r.bottom, screenH);
+      if (r.right - r.left < main.right - main.left && r.bottom - r.top < main.bottom - main.top) {
+        EXPECT_NEAR((r.left + r.right) / 2, (main.left + main.right) / 2, 1);
+        EXPECT_NEAR((r.top + r.bottom) / 2, (main.top + main.bottom) / 2, 1);
+      }
+      auto* ok = box.FindControl("OkButton");
+      ASSERT_NE(ok, nullptr);
+      EXPECT_LE(ok->Left() + ok->Width(), box.ScaleWidth());
+      EXPECT_LE(ok->Top() + ok->Height(), box.ScaleHeight());
+      auto* text = dynamic_cast<forms::Label*>(box.FindControl("Message"));
+      ASSERT_NE(text, nullptr);
+      EXPECT_LE(text->Top() + text->Height(), ok->Top());
+      EXPECT_EQ(text->Caption().find("(gek\u00fcrzt)") != std::string::npos, c.cut) << text->Caption().size();
+      box.Answer(true);
+    });
+    PageBoxSpec spec;
+    spec.kind = c.kind;
+    spec.title = "127.0.0.1";
+    spec.message = c.message;
+    webengine::ShowPageBox(spec, host->hWnd());
+    EXPECT_EQ(script.pending(), 0u);
+  }
+}
+
+// A host's handler of a page's completion that pumps the loop (the news
+// list's download) does not get the page's box opened inside its wait: the
+// box opens once the handler has returned.
+TEST_F(EngineBrowserTest, APagesBoxWaitsForAHandlerThatPumpsTheLoop) {
+  win::ScriptedResponder script;
+  script.install();
+  bool inHandler = false, shown = false, shownInHandler = false;
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    shown = true;
+    shownInHandler = inHandler;
+    box.Answer(true);
+  });
+  server().Serve("/frueh", "<html><body><script>alert('gleich'); document.title = 'fertig';</script></body></html>");
+  web->NavigateComplete2.connect([&](const std::string& url) {
+    if (url.find("/frueh") == std::string::npos) return;
+    inHandler = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    Pump::PumpUntil([&] { return shown || std::chrono::steady_clock::now() > until; });
+    inHandler = false;
+  });
+  web->Navigate2(server().url("/frueh"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "fertig"; })) << web->LocationName();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(shownInHandler);
 }
 
 TEST_F(EngineBrowserTest, ALoginIsAskedInOurBoxWithThePasswordHidden) {
@@ -182,6 +268,54 @@ TEST_F(EngineBrowserTest, NoticesAreWhollyInTheLanguageInUseAndNameTheCause) {
   web->View()->KillProcess();
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->Notice().find("beendet") != std::string::npos; })) << web->Notice();
   EXPECT_EQ(web->Notice().find('('), std::string::npos) << web->Notice();
+}
+
+// Loads a page cannot have: each notice says what happened, and a type
+// the browser does not show is told even as the first page.
+TEST_F(EngineBrowserTest, NoticesNameWhatEndedTheLoad) {
+  server().Serve("/plan.pdf", "%PDF-1.4 nothing", "application/pdf");
+  server().Redirect("/kreis", "/kreis");
+  server().RequireLogin("/vorbei", "a", "b", true);
+  struct Case {
+    const char* name;
+    std::string path, notice;
+  };
+  const Case cases[] = {
+      {"a PDF as the first page", "/plan.pdf", "Dieser Inhalt (application/pdf) kann nicht angezeigt werden."},
+      {"a redirect loop", "/kreis", "Die Seite wurde nicht geladen: der Server leitete zu oft weiter."},
+      {"a server's proxy login", "/vorbei", "Die Seite wurde nicht geladen: der Server verlangte eine Proxy-Anmeldung."},
+      {"an address of 70,000 letters", "/lang/" + std::string(70000, 'a'),
+       "Die Seite wurde nicht geladen: ihre Adresse ist zu lang."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server().ClearLog();
+    events.clear();
+    web->Navigate2(server().url(c.path));
+    ASSERT_TRUE(Pump::PumpUntil([&] { return Has("error 0 " + server().url(c.path)) || Has("error 407 " + server().url(c.path)); }))
+        << testing::PrintToString(events) << " " << web->Notice();
+    EXPECT_EQ(web->Notice(), c.notice);
+    // One load, one request: a server's 407 is not asked again with the guard's secret.
+    int asked = 0;
+    for (const auto& r : server().log()) asked += r.target == "/vorbei";
+    if (c.path == "/vorbei") EXPECT_EQ(asked, 1);
+  }
+}
+
+// The program's own navigation asked while the page hangs is not lost with
+// the page's process: it is carried out once that process is ended.
+TEST_F(EngineBrowserTest, ANavigationAskedDuringAHangIsCarriedOutAfterIt) {
+  webengine::EngineView::SetUnresponsiveLimit(1000);
+  server().Serve("/haengt", "<html><body><p>Schleife</p><script>setTimeout(function () { while (true) {} }, 0);"
+                            "</script></body></html>");
+  server().Serve("/weiter", "<html><head><title>weiter</title></head></html>");
+  web->Navigate2(server().url("/haengt"));
+  ASSERT_TRUE(Wait("complete " + server().url("/haengt"))) << testing::PrintToString(events);
+  web->Navigate2(server().url("/weiter"));
+  const bool loaded = Wait("complete " + server().url("/weiter"));
+  webengine::EngineView::SetUnresponsiveLimit(webtest::kUnresponsiveLimitMs);
+  ASSERT_TRUE(loaded) << testing::PrintToString(events) << " " << web->Notice();
+  EXPECT_EQ(web->Notice(), "");
 }
 
 TEST_F(EngineBrowserTest, BackShowsThePageBeforeANoticeAndDoesNothingAtTheStart) {

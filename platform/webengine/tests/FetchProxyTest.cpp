@@ -471,6 +471,9 @@ TEST_F(FetchProxyTest, PassesInterimAnswersBodiesAndHeadsAsBrowsersReadThem) {
        {"HTTP/1.1 200 OK\r\n", "Content-Type: text/html; charset=utf-8\r\n", "\r\n\r\nok"}},
       {"a NUL in a header line", "GET", std::string("HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: 2\r\n\r\nok", 50),
        FetchEnd::Failed, {}},
+      {"a head past 64 KB, sent at once", "GET",
+       "HTTP/1.1 200 OK\r\nX-Big: " + std::string(70000, 'h') + "\r\nContent-Length: 2\r\n\r\nok", FetchEnd::HeadTooLarge,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -503,6 +506,7 @@ TEST_F(FetchProxyTest, PassesInterimAnswersBodiesAndHeadsAsBrowsersReadThem) {
 TEST_F(FetchProxyTest, OnlyTheEngineIsServedAndOthersHoldNoSlot) {
   FetchRules rules = Small();
   rules.slots = 2;
+  rules.documentSlots = 0;
   rules.headDeadline = Ms(5000);
   Make(rules);
   const std::string url = server.url("/file?size=10");
@@ -571,6 +575,96 @@ TEST_F(FetchProxyTest, OnlyTheEngineIsServedAndOthersHoldNoSlot) {
   Client fourth(proxy->port());
   ASSERT_TRUE(fourth.Send(Get(url)));
   EXPECT_EQ(fourth.Read().Body(), nettest::Pattern(10));
+}
+
+// Tunnels and WebSockets a page holds open take only their share of the
+// slots, those to one host a smaller one; other requests leave a reserve:
+// a navigation is served however many the page holds. A tunnel past its
+// share is refused with an answer, a request with a reset; both told as busy.
+TEST_F(FetchProxyTest, HeldTunnelsLeaveNavigationsASlot) {
+  FetchRules rules = Small();
+  rules.slots = 8;
+  rules.tunnelSlots = 4;
+  rules.tunnelsPerHost = 3;
+  rules.documentSlots = 2;
+  Make(rules);
+  const std::string port = std::to_string(server.port());
+  const std::string connectTo = "127.0.0.1:" + port;
+  const auto established = [](const Reply& r) { return r.bytes.find("\r\n\r\n") != std::string::npos; };
+  std::vector<std::unique_ptr<Client>> held;
+  const auto open = [&](const std::string& request) {
+    held.push_back(std::make_unique<Client>(proxy->port()));
+    EXPECT_TRUE(held.back()->Send(request));
+    return held.back().get();
+  };
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(open(Connect(server.port()))->Read(established).Status(), "HTTP/1.1 200 Connection established");
+  struct Refusal {
+    const char* name;
+    std::string request;
+  };
+  const std::string webSocket = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n";
+  // A WebSocket to another host takes the last tunnel slot.
+  const int stalledBefore = server.stalled();
+  open(Get("ws://localhost:" + port + "/stall", webSocket))->Read([&](const Reply&) {
+    return server.stalled() > stalledBefore;
+  });
+  ASSERT_EQ(server.stalled(), stalledBefore + 1);
+  const Refusal tunnels[] = {
+      {"a fourth tunnel to one host", "CONNECT " + connectTo + " HTTP/1.1\r\n" + Credentials() + "\r\n"},
+      {"a fifth tunnel", "CONNECT localhost:" + port + " HTTP/1.1\r\n" + Credentials() + "\r\n"},
+      {"a WebSocket past the share", Get("ws://localhost:" + port + "/stall", webSocket)},
+  };
+  for (const Refusal& t : tunnels) {
+    SCOPED_TRACE(t.name);
+    Clear();
+    Client c(proxy->port());
+    ASSERT_TRUE(c.Send(t.request));
+    EXPECT_EQ(c.Read(established).Status(), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(End(), FetchEnd::Busy);
+  }
+  // Other requests, up to the navigations' reserve.
+  for (int i = 0; i < 2; ++i) open(Get(server.url("/stall")));
+  held.back()->Read([&](const Reply&) { return server.stalled() >= stalledBefore + 3; });
+  ASSERT_EQ(server.stalled(), stalledBefore + 3);
+  Clear();
+  Client picture(proxy->port());
+  ASSERT_TRUE(picture.Send(Get(server.url("/file?size=10"))));
+  const Reply refused = picture.Read();
+  EXPECT_TRUE(refused.reset);
+  EXPECT_TRUE(refused.bytes.empty());
+  EXPECT_EQ(End(), FetchEnd::Busy);
+  // Navigations, of the page and of a frame, are served.
+  for (const char* dest : {"document", "iframe"}) {
+    Client page(proxy->port());
+    ASSERT_TRUE(page.Send(Get(server.url("/file?size=10"), std::string("Sec-Fetch-Dest: ") + dest + "\r\n")));
+    EXPECT_EQ(page.Read().Body(), nettest::Pattern(10)) << dest;
+  }
+  server.Release();
+}
+
+// A server's 407 is never the proxy's own question: the engine would answer
+// it with the run's secret and ask again and again. It passes as a marked
+// gateway error, once, without the question.
+TEST_F(FetchProxyTest, AServersProxyLoginPassesAsAMarkedError) {
+  Make(Small());
+  RawServer origin([](int fd, const std::string&) {
+    RawServer::Send(fd,
+                    "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"engine\"\r\n"
+                    "X-Network-Guard: busy\r\nContent-Length: 4\r\n\r\ndeny");
+  });
+  Client client(proxy->port());
+  ASSERT_TRUE(client.Send(Get(origin.url("/"), "Sec-Fetch-Dest: iframe\r\n")));
+  const Reply r = client.Read();
+  EXPECT_EQ(r.Status(), "HTTP/1.1 502 Bad Gateway");
+  const std::string head = r.bytes.substr(0, r.bytes.find("\r\n\r\n"));
+  EXPECT_EQ(head.find("Proxy-Authenticate"), std::string::npos) << head;
+  EXPECT_NE(head.find("X-Network-Guard: proxy-login"), std::string::npos) << head;
+  EXPECT_EQ(head.find("X-Network-Guard: busy"), std::string::npos) << "a server cannot forge the mark";
+  EXPECT_EQ(r.Body(), "deny");
+  EXPECT_FALSE(r.reset);
+  EXPECT_EQ(End(), FetchEnd::ProxyLogin);
+  EXPECT_EQ(origin.requests().size(), 1u);
 }
 
 TEST_F(FetchProxyTest, RefusesWhatTheEngineHasNoBusinessReaching) {
@@ -682,8 +776,8 @@ TEST_F(FetchProxyTest, TriesEveryAddressAndGivesUpOnAHangingLookup) {
   gate->opened.notify_all();
 }
 
-// The proxy's own work for 4n connections, each a request it answers, is
-// about four times that for n.
+// The proxy's own work for 4n connections, each a request it serves or
+// refuses, is about four times that for n.
 TEST_F(FetchProxyTest, ItsCostGrowsInProportionToTheConnections) {
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -692,14 +786,21 @@ TEST_F(FetchProxyTest, ItsCostGrowsInProportionToTheConnections) {
 #endif
   FetchRules rules = Small();
   rules.slots = 1024;  // all at once, none refused for want of a slot
-  Make(rules);
-  const std::string refused = Get("ftp://127.0.0.1/");
+  // Served requests (lookup, connection, relayed answer) and refused ones,
+  // in turn; each size on a fresh proxy, so that what one keeps from its
+  // earlier requests counts at every size.
   const double ratio = kvbase::GrowthRatio(50, [&](size_t n) {
-    return [&, n] {
+    Make(rules);
+    Clear();
+    return [&, n, refused = Get("ftp://127.0.0.1/"), served = Get(server.url("/file?size=2000"))] {
       std::vector<std::unique_ptr<Client>> clients;
       for (size_t i = 0; i < n; ++i) clients.push_back(std::make_unique<Client>(proxy->port()));
-      for (auto& c : clients) c->Send(refused);
-      for (auto& c : clients) EXPECT_EQ(c->Read().Status().substr(0, 12), "HTTP/1.1 403");
+      for (size_t i = 0; i < n; ++i) clients[i]->Send(i % 2 ? refused : served);
+      for (size_t i = 0; i < n; ++i) {
+        const Reply r = clients[i]->Read();
+        EXPECT_EQ(r.Status().substr(0, 12), i % 2 ? "HTTP/1.1 403" : "HTTP/1.1 200");
+        if (i % 2 == 0) EXPECT_EQ(r.Body().size(), 2000u);
+      }
     };
   });
   EXPECT_LT(ratio, kvbase::kMaxGrowth);
