@@ -45,6 +45,9 @@ double WallSeconds(const std::function<void()>& f) {
 
 struct Times {
   double ours = 1e30, peer = 1e30;
+  // Of our fastest run: before the rows (read, prepare, open the picture),
+  // the rows, and after them (the picture finished, everything released).
+  double before = 0, rows = 0, after = 0;
 };
 
 }  // namespace
@@ -91,11 +94,24 @@ int main(int argc, char** argv) {
         scene.threads = static_cast<size_t>(threads);
         kvrender::RenderJob job;
         std::string picture = dir + "/" + s.name + "_ours.tga";
-        double t = WallSeconds([&] { job.RenderStart(scene, ours, picture, {}); });
+        // The job's stages: 5 when the rows begin, 6 when they are done.
+        std::chrono::steady_clock::time_point rowsBegin, rowsDone;
+        kvrender::JobHooks hooks;
+        hooks.stage = [&](int32_t n) {
+          if (n == 5) rowsBegin = std::chrono::steady_clock::now();
+          if (n == 6) rowsDone = std::chrono::steady_clock::now();
+        };
+        const auto start = std::chrono::steady_clock::now();
+        double t = WallSeconds([&] { job.RenderStart(scene, ours, picture, hooks); });
         std::error_code ec;
         if (std::filesystem::file_size(picture, ec) != 18 + size_t(3) * size_t(o.width) * size_t(o.height)) {
           std::fprintf(stderr, "our renderer failed on %s\n", s.name.c_str());
           return 1;
+        }
+        if (t < times[mode].ours) {
+          times[mode].before = std::chrono::duration<double>(rowsBegin - start).count();
+          times[mode].rows = std::chrono::duration<double>(rowsDone - rowsBegin).count();
+          times[mode].after = t - times[mode].before - times[mode].rows;
         }
         times[mode].ours = std::min(times[mode].ours, t);
         std::string log = dir + "/" + s.name + "_peer.log";
@@ -119,6 +135,8 @@ int main(int argc, char** argv) {
       }
       std::printf(mode == 0 ? " |" : "\n");
     }
+    std::printf("%-16s ours with %d threads: %.1f ms before the rows, %.1f ms the rows, %.1f ms after them\n", "",
+                all, times[1].before * 1e3, times[1].rows * 1e3, times[1].after * 1e3);
     std::fflush(stdout);
   }
   if (peerFailed) std::printf("warning: the peer failed or gave no statistics; see the logs in %s\n", dir.c_str());
