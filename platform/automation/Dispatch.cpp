@@ -93,8 +93,11 @@ struct EventState {
   // Objects whose method runs on this thread, each kept alive by its Held.
   std::vector<const Dispatch*> held;
 };
-// Reached once a call: each reach of a library's thread-local is a call.
-thread_local EventState t_events;
+// Reached once a call. In the process's static TLS block (the library is
+// loaded with the programs, and the block keeps room for the few bytes when
+// a library is opened later), so a reach is one load from the thread
+// pointer rather than a call into the dynamic loader.
+__attribute__((tls_model("initial-exec"))) thread_local EventState t_events;
 
 Raising* OutermostRaise(EventState& t, const Dispatch* d) {
   for (Raising& r : t.raising)
