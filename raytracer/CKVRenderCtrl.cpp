@@ -124,7 +124,15 @@ bool CKVRenderCtrl::OnPixelDone(int32_t x, int32_t y, uint8_t r, uint8_t g, uint
     std::lock_guard<std::mutex> lock(g_pixelLock);
     Sink()(renderHdc_, x, y, static_cast<win32::COLORREF>(color));
   }
-  std::vector<Variant> args = raiseEvent(kEventPixelDone, {Variant(x), Variant(y), Variant(color), Variant(int32_t{0})});
+  // One argument list for every pixel, moved to the sinks and back: its
+  // room is kept, whatever a handler left in it is overwritten.
+  std::vector<Variant>& args = pixelArgs_;
+  args.resize(4);
+  args[0] = Variant(x);
+  args[1] = Variant(y);
+  args[2] = Variant(color);
+  args[3] = Variant(int32_t{0});
+  args = raiseEvent(kEventPixelDone, std::move(args));
   return args.size() > 3 && NonZero(args[3]);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/automation/Dispatch.h"
 #include "platform/base/WinTypes.h"
@@ -72,6 +73,7 @@ class CKVRenderCtrl : public automation::Dispatch {
   std::optional<std::string> outFile_;
   win32::HDC renderHdc_ = 0;
   bool modified_ = false;
+  std::vector<automation::Variant> pixelArgs_;
 };
 
 }  // namespace kvrender

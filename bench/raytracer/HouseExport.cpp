@@ -116,6 +116,9 @@ bool DescribeExport(SceneWriter& w, std::string_view body) {
           m.filter = in.vector().x;
         } else if (word == "IOR") {
           m.ior = in.number();
+        } else if (word == "LIGHTDISABLED") {  // its colour as it is: no light falls on it
+          m.diffuse = 0;
+          m.phong = 0;
         } else {
           return false;
         }

@@ -21,10 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneWriter.h"
-#ifdef KV_BENCH_HOUSE
-#include "HouseExport.h"
-#endif
+#include "BenchScenes.h"
 #include "platform/base/ParallelFor.h"
 #include "raytracer/RenderJob.h"
 
@@ -40,280 +37,17 @@ struct Options {
   bool keep = false;
 };
 
-struct BenchScene {
-  std::string name;
-  std::function<void(SceneWriter&, const std::string& dir)> build;
-};
-
-Material Colour(double r, double g, double b) {
-  Material m;
-  m.colour = {r, g, b};
-  return m;
-}
-
-// A clear material without ambient light: mostly what lies behind it.
-Material Glass(Material m, double filter, double reflect, double ior, double diffuse, double phong, double phongSize) {
-  m.filter = filter;
-  m.reflect = reflect;
-  m.ior = ior;
-  m.ambient = 0;
-  m.diffuse = diffuse;
-  m.phong = phong;
-  m.phongSize = phongSize;
-  return m;
-}
-
-void SpheresAndPlanes(SceneWriter& w, const std::string&) {
-  w.camera({0, -12, 4}, {0, 0, 1});
-  w.light({10, -10, 12}, {1, 1, 1});
-  w.light({-8, -6, 10}, {0.5, 0.5, 0.5});
-  Material floor = Colour(1, 1, 1);
-  floor.pattern = "CHECKER";
-  w.plane({0, 0, 1}, 0, floor);
-  w.plane({0, -1, 0}, -12, Colour(0.3, 0.4, 0.8));
-  for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 3; ++j) {
-      Material m = Colour(0.2 + 0.15 * i, 0.9 - 0.2 * j, 0.3 + 0.1 * j);
-      m.reflect = (i + j) % 2 ? 0.5 : 0.1;
-      w.sphere({-6 + 3.0 * i, 3.0 * j, 1}, 1, m);
-    }
-}
-
-// Nested CSG chains of four and more operands under transforms: walls with
-// round and square openings, tables of placed cylinders, a hollowed cross.
-void CsgChains(SceneWriter& w, const std::string&) {
-  w.camera({3, -13, 7}, {0, 0, 1});
-  w.light({8, -10, 12}, {1, 1, 1});
-  w.light({-10, -4, 9}, {0.4, 0.4, 0.4});
-  w.plane({0, 0, 1}, 0, Colour(0.7, 0.7, 0.6));
-  for (int i = 0; i < 3; ++i) {  // wall MINUS hole MINUS hole MINUS hole MINUS window
-    SceneWriter wall(0, 0, 0), h1(0, 0, 0), h2(0, 0, 0), h3(0, 0, 0), window(0, 0, 0);
-    wall.box({-1.5, -0.15, 0}, {1.5, 0.15, 2.5}, Colour(0.9, 0.85, 0.7));
-    h1.cylinder({-0.9, -1, 1.8}, {-0.9, 1, 1.8}, 0.3, Colour(0.6, 0.3, 0.2));
-    h2.cylinder({0, -1, 1.8}, {0, 1, 1.8}, 0.3, Colour(0.6, 0.3, 0.2));
-    h3.cylinder({0.9, -1, 1.8}, {0.9, 1, 1.8}, 0.3, Colour(0.6, 0.3, 0.2));
-    window.box({-0.8, -1, 0.4}, {0.8, 1, 1.2}, Colour(0.6, 0.3, 0.2));
-    w.csgChain("MINUS", {&wall, &h1, &h2, &h3, &window}, -30 + 30 * i, {-4.5 + 4.5 * i, 3, 0});
-  }
-  for (int i = 0; i < 2; ++i) {  // four legs OR a top, placed by START and END
-    SceneWriter legs[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, top(0, 0, 0);
-    const double x[4] = {-0.8, 0.8, 0.8, -0.8}, y[4] = {-0.5, -0.5, 0.5, 0.5};
-    for (int k = 0; k < 4; ++k) legs[k].cylinder({x[k], y[k], 0}, {x[k], y[k], 1}, 0.08, Colour(0.5, 0.3, 0.1));
-    top.cylinder({0, 0, 1}, {0, 0, 1.1}, 1.1, Colour(0.8, 0.5, 0.2));
-    w.csgChain("OR", {&legs[0], &legs[1], &legs[2], &legs[3], &top}, 20 + 25 * i, {-2.5 + 5 * i, -1.5, 0});
-  }
-  // (x OR y OR z bars) AND a ball MINUS a smaller ball MINUS a box
-  SceneWriter bx(0, 0, 0), by(0, 0, 0), bz(0, 0, 0), cross(0, 0, 0), ball(0, 0, 0), inner(0, 0, 0), cut(0, 0, 0);
-  bx.cylinder({-1.2, 0, 0}, {1.2, 0, 0}, 0.45, Colour(0.2, 0.5, 0.9));
-  by.cylinder({0, -1.2, 0}, {0, 1.2, 0}, 0.45, Colour(0.2, 0.9, 0.5));
-  bz.cylinder({0, 0, -1.2}, {0, 0, 1.2}, 0.45, Colour(0.9, 0.3, 0.3));
-  cross.csgChain("OR", {&bx, &by, &bz});
-  ball.sphere({0, 0, 0}, 1.05, Colour(0.9, 0.9, 0.9));
-  inner.sphere({0, 0, 0}, 0.8, Colour(0.1, 0.1, 0.1));
-  cut.box({0.3, -2, 0.3}, {2, 0.3, 2}, Colour(0.1, 0.1, 0.1));
-  SceneWriter crossBall(0, 0, 0);
-  crossBall.csgChain("AND", {&cross, &ball});
-  w.csgChain("MINUS", {&crossBall, &inner, &cut}, 35, {0, -4, 1.3});
-}
-
-// CSG nested four levels deep, with turns inside as well as on the whole,
-// so that the levels do not join into one chain: dice (a box AND a ball,
-// less a union of three bars), and rings of pierced blocks.
-void CsgNested(SceneWriter& w, const std::string&) {
-  w.camera({2, -12, 7}, {0, 0, 1});
-  w.light({9, -9, 13}, {1, 1, 1});
-  w.light({-9, -5, 10}, {0.4, 0.4, 0.4});
-  w.plane({0, 0, 1}, 0, Colour(0.75, 0.75, 0.7));
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 2; ++j) {
-      SceneWriter box(0, 0, 0), ball(0, 0, 0), rounded(0, 0, 0);
-      box.box({-0.8, -0.8, -0.8}, {0.8, 0.8, 0.8}, Colour(0.9, 0.2 + 0.3 * i, 0.3 + 0.4 * j));
-      ball.sphere({0, 0, 0}, 1.05, Colour(0.9, 0.9, 0.8));
-      rounded.csgChain("AND", {&box, &ball}, 15 * (i + j));
-      SceneWriter bx(0, 0, 0), by(0, 0, 0), bz(0, 0, 0), bars(0, 0, 0);
-      bx.cylinder({-1.2, 0, 0}, {1.2, 0, 0}, 0.35, Colour(0.2, 0.2, 0.2));
-      by.cylinder({0, -1.2, 0}, {0, 1.2, 0}, 0.35, Colour(0.2, 0.2, 0.2));
-      bz.cylinder({0, 0, -1.2}, {0, 0, 1.2}, 0.35, Colour(0.2, 0.2, 0.2));
-      bars.csgChain("OR", {&bx, &by, &bz}, -20);
-      w.csgChain("MINUS", {&rounded, &bars}, 30 * i - 10 * j, {-4.5 + 4.5 * i, 1.5 + 3.0 * j, 1});
-    }
-  for (int i = 0; i < 2; ++i) {
-    SceneWriter blocks[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    for (int k = 0; k < 4; ++k) {
-      SceneWriter block(0, 0, 0), hole(0, 0, 0), slot(0, 0, 0);
-      block.box({1.0, -0.35, 0}, {1.7, 0.35, 0.9}, Colour(0.3 + 0.2 * k, 0.5, 0.8 - 0.15 * k));
-      hole.cylinder({1.35, -1, 0.45}, {1.35, 1, 0.45}, 0.22, Colour(0.1, 0.1, 0.1));
-      slot.box({0.9, -0.08, 0.6}, {1.8, 0.08, 1}, Colour(0.1, 0.1, 0.1));
-      blocks[k].csgChain("MINUS", {&block, &hole, &slot}, 90 * k + 45 * i);
-    }
-    SceneWriter ring(0, 0, 0), core(0, 0, 0), post(0, 0, 0);
-    ring.csgChain("OR", {&blocks[0], &blocks[1], &blocks[2], &blocks[3]});
-    core.sphere({0, 0, 0.45}, 0.6, Colour(0.9, 0.8, 0.3));
-    post.cylinder({0, 0, 0}, {0, 0, 1.4}, 0.15, Colour(0.9, 0.8, 0.3));
-    w.csgChain("OR", {&ring, &core, &post}, 10, {-2.5 + 5 * i, -3, 0});
-  }
-}
-
-void Refractive(SceneWriter& w, const std::string&) {
-  w.camera({0, -10, 4}, {0, 0, 1});
-  w.light({6, -8, 10}, {1, 1, 1});
-  Material floor = Colour(1, 1, 0.9);
-  floor.pattern = "CHECKER";
-  w.plane({0, 0, 1}, 0, floor);
-  w.plane({0, -1, 0}, -8, Colour(0.5, 0.6, 0.9));
-  const Material glass = Glass(Colour(0.9, 0.95, 1), 0.85, 0.1, 1.5, 0.1, 0.8, 80);
-  w.sphere({-1.5, 0, 1.5}, 1.5, glass);
-  w.sphere({2, 1, 1}, 1, glass);
-  w.box({-0.5, 3, 0}, {1.5, 5, 3}, Colour(0.9, 0.2, 0.2));
-}
-
-// Rows of glass balls and a glass slab in three lights over a checkered
-// floor: rays that pass through glass several times and shadows that glass
-// filters.
-void GlassRows(SceneWriter& w, const std::string&) {
-  w.camera({1, -13, 6}, {0, 0, 1});
-  w.light({8, -10, 14}, {1, 1, 1});
-  w.light({-10, -6, 12}, {0.5, 0.5, 0.5});
-  w.light({2, 9, 10}, {0.4, 0.4, 0.4});
-  Material floor = Colour(1, 1, 1);
-  floor.pattern = "CHECKER";
-  w.plane({0, 0, 1}, 0, floor);
-  w.plane({0, -1, 0}, -9, Colour(0.6, 0.5, 0.4));
-  const Material glass = Glass(Colour(0.95, 0.95, 1), 0.9, 0.08, 1.45, 0.05, 0.9, 60);
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 3; ++j) w.sphere({-4.5 + 3.0 * i, -1.0 + 2.5 * j, 0.9}, 0.9, glass);
-  w.box({-5, 5.5, 0}, {5, 6, 3}, glass);
-  for (int i = 0; i < 3; ++i) w.box({-4 + 3.5 * i, 7, 0}, {-3 + 3.5 * i, 8, 1.0 + i}, Colour(0.9, 0.3 + 0.3 * i, 0.2));
-}
-
-void Textured(SceneWriter& w, const std::string& dir) {
-  std::string bmp = dir + "/texture.bmp";
-  WriteBmp(bmp);
-  w.camera({0, -11, 5}, {0, 0, 1});
-  w.light({8, -10, 12}, {1, 1, 1});
-  Material floor = Colour(0.9, 0.9, 0.9);
-  floor.pattern = "CHECKER";
-  w.plane({0, 0, 1}, 0, floor);
-  Material marble = Colour(0.95, 0.9, 0.85);
-  marble.pattern = "MARBLE";
-  w.sphere({-3, 0, 1.5}, 1.5, marble);
-  Material wood = Colour(0.8, 0.5, 0.2);
-  wood.pattern = "WOOD";
-  w.box({-0.8, -1, 0}, {1.2, 1, 2}, wood);
-  Material pic = Colour(1, 1, 1);
-  pic.image = bmp;
-  w.sphere({3.2, 0, 1.5}, 1.5, pic);
-  Material grad = Colour(0.2, 0.6, 1);
-  grad.pattern = "GRADIENT";
-  w.sphere({0, 4, 2}, 2, grad);
-}
-
-// A furnished house as the render hand-off writes it: one triangle list
-// per mesh, textured walls and floors with texture coordinates, many small
-// furniture meshes; more than 100,000 triangles in all.
-void Triangles(SceneWriter& w, const std::string& dir) {
-  std::string bmp = dir + "/wall.bmp";
-  WriteBmp(bmp);
-  w.camera({14, -22, 12}, {0, 0, 2});
-  w.light({20, -30, 40}, {1, 1, 1});
-  w.light({-20, -10, 30}, {0.4, 0.4, 0.4});
-  // Corners ordered so that the stored normal points away from a viewer on
-  // the outside: the side the renderer shows.
-  auto quad = [&](V3 o, V3 u, V3 v, int nu, int nv) {
-    for (int i = 0; i < nu; ++i)
-      for (int j = 0; j < nv; ++j) {
-        auto p = [&](double a, double b) {
-          return V3{o.x + u.x * a / nu + v.x * b / nv, o.y + u.y * a / nu + v.y * b / nv,
-                    o.z + u.z * a / nu + v.z * b / nv};
-        };
-        double t1[6] = {double(i) / nu, double(j) / nv, double(i) / nu, double(j + 1) / nv, double(i + 1) / nu,
-                        double(j) / nv};
-        double t2[6] = {double(i + 1) / nu, double(j) / nv, double(i) / nu, double(j + 1) / nv, double(i + 1) / nu,
-                        double(j + 1) / nv};
-        w.triangle(p(i, j), p(i, j + 1), p(i + 1, j), t1);
-        w.triangle(p(i + 1, j), p(i, j + 1), p(i + 1, j + 1), t2);
-      }
-  };
-  Material textured = Colour(1, 1, 1);
-  textured.image = bmp;
-  textured.uvImage = true;
-  for (int tx = 0; tx < 4; ++tx)  // the ground in tiles
-    for (int ty = 0; ty < 4; ++ty) {
-      w.beginMesh();
-      quad({-40 + 20.0 * tx, -40 + 20.0 * ty, -0.01}, {20, 0, 0}, {0, 20, 0}, 20, 20);
-      w.endMesh(Colour(0.3, 0.6, 0.25));
-    }
-  const V3 walls[4][2] = {{{-4, -3, 0}, {8, 0, 0}}, {{4, -3, 0}, {0, 6, 0}}, {{4, 3, 0}, {-8, 0, 0}},
-                          {{-4, 3, 0}, {0, -6, 0}}};
-  for (const auto& wall : walls) {
-    w.beginMesh();
-    quad(wall[0], wall[1], {0, 0, 4}, 32, 16);
-    w.endMesh(textured);
-  }
-  w.beginMesh();  // the roof's two slopes
-  quad({-4.5, -3.5, 4}, {9, 0, 0}, {0, 3.5, 2.5}, 36, 20);
-  quad({4.5, 3.5, 4}, {-9, 0, 0}, {0, -3.5, 2.5}, 36, 20);
-  w.endMesh(Colour(0.7, 0.2, 0.15));
-  // Garden furniture: tessellated round shapes of 1,152 triangles each.
-  for (int k = 0; k < 84; ++k) {
-    w.beginMesh();
-    const int nu = 24, nv = 24;
-    V3 c{-16.0 + 3 * (k % 12), -18.0 + 4 * (k / 12), 0.6};
-    if (c.x > -6 && c.x < 6 && c.y > -5 && c.y < 5) c.y -= 10;  // not inside the house
-    auto s = [&](int a, int b) {
-      double th = 2 * M_PI * a / nu, ph = M_PI * b / nv;
-      return V3{c.x + 0.6 * std::cos(th) * std::sin(ph), c.y + 0.6 * std::sin(th) * std::sin(ph),
-                c.z + 0.6 * std::cos(ph)};
-    };
-    for (int a = 0; a < nu; ++a)
-      for (int b = 0; b < nv; ++b) {
-        w.triangle(s(a, b), s(a + 1, b), s(a, b + 1));
-        w.triangle(s(a + 1, b), s(a + 1, b + 1), s(a, b + 1));
-      }
-    w.endMesh(Colour(0.1 + 0.01 * (k % 7), 0.5 + 0.05 * (k % 5), 0.1));
-  }
-}
-
-#ifdef KV_BENCH_HOUSE
-// The generated furnished house as the 3D control hands it to the renderer:
-// about 100,000 triangles in triangle lists, textured, the sun and its
-// shadowless twin, the control's lens; the peer gets the same triangles.
-void ExportedHouse(SceneWriter& w, const std::string& dir) {
-  if (!DescribeExport(w, ExportHouse(dir, 100000))) {
-    std::fprintf(stderr, "the exported house has text the bench does not know\n");
-    std::exit(1);
-  }
-}
-#endif
-
 double WallSeconds(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The peer's own wall time for parsing, bounding and tracing, from the
-// statistics in its log, where each phase ("Parse Time:", "Bounding Time:",
-// "Trace Time:") ends in "(1.234 seconds)"; negative when a phase is missing.
-double PeerSeconds(const std::string& log) {
-  std::ifstream in(log);
-  std::string line;
-  double sum = 0;
-  int found = 0;
-  while (std::getline(in, line)) {
-    if (line.find("Parse Time:") == std::string::npos && line.find("Bounding Time:") == std::string::npos &&
-        line.find("Trace Time:") == std::string::npos)
-      continue;
-    size_t open = line.rfind('(');
-    if (open == std::string::npos || line.find("seconds)", open) == std::string::npos) continue;
-    sum += std::atof(line.c_str() + open + 1);
-    ++found;
-  }
-  return found == 3 ? sum : -1;
-}
-
 struct Times {
   double ours = 1e30, peer = 1e30;
+  // Of our fastest run: before the rows (read, prepare, open the picture),
+  // the rows, and after them (the picture finished, everything released).
+  double before = 0, rows = 0, after = 0;
 };
 
 }  // namespace
@@ -338,17 +72,7 @@ int main(int argc, char** argv) {
   }
   char tmpl[] = "/tmp/kvrender-bench-XXXXXX";
   std::string dir = mkdtemp(tmpl);
-  const std::vector<BenchScene> scenes = {{"spheres_planes", SpheresAndPlanes},
-                                          {"csg_chains", CsgChains},
-                                          {"csg_nested", CsgNested},
-                                          {"refraction", Refractive},
-                                          {"glass_rows", GlassRows},
-                                          {"textures", Textured},
-                                          {"triangles_100k", Triangles},
-#ifdef KV_BENCH_HOUSE
-                                          {"house_100k", ExportedHouse},
-#endif
-  };
+  const std::vector<BenchScene> scenes = BenchScenes();
   const int all = o.threads ? o.threads : static_cast<int>(kvbase::UsableCores());
   double worst1 = 0, worstAll = 0;
   bool peerFailed = false;
@@ -370,21 +94,29 @@ int main(int argc, char** argv) {
         scene.threads = static_cast<size_t>(threads);
         kvrender::RenderJob job;
         std::string picture = dir + "/" + s.name + "_ours.tga";
-        double t = WallSeconds([&] { job.RenderStart(scene, ours, picture, {}); });
+        // The job's stages: 5 when the rows begin, 6 when they are done.
+        std::chrono::steady_clock::time_point rowsBegin, rowsDone;
+        kvrender::JobHooks hooks;
+        hooks.stage = [&](int32_t n) {
+          if (n == 5) rowsBegin = std::chrono::steady_clock::now();
+          if (n == 6) rowsDone = std::chrono::steady_clock::now();
+        };
+        const auto start = std::chrono::steady_clock::now();
+        double t = WallSeconds([&] { job.RenderStart(scene, ours, picture, hooks); });
         std::error_code ec;
         if (std::filesystem::file_size(picture, ec) != 18 + size_t(3) * size_t(o.width) * size_t(o.height)) {
           std::fprintf(stderr, "our renderer failed on %s\n", s.name.c_str());
           return 1;
         }
+        if (t < times[mode].ours) {
+          times[mode].before = std::chrono::duration<double>(rowsBegin - start).count();
+          times[mode].rows = std::chrono::duration<double>(rowsDone - rowsBegin).count();
+          times[mode].after = t - times[mode].before - times[mode].rows;
+        }
         times[mode].ours = std::min(times[mode].ours, t);
-        // Method 2 (adaptive, corners shared) to the same depth and threshold,
-        // no jitter (-J), no anti-aliasing gamma (+AG1.0), the same threads.
         std::string log = dir + "/" + s.name + "_peer.log";
-        std::string cmd = "povray +I" + peer + " +O" + dir + "/" + s.name + "_peer.tga +FT +W" +
-                          std::to_string(o.width) + " +H" + std::to_string(o.height) + " +WT" +
-                          std::to_string(threads) + " -D -V" +
-                          (o.antiAlias > 0 ? " +A0.3 +AM2 -J +AG1.0 +R" + std::to_string(o.antiAlias) : " -A") +
-                          " > " + log + " 2>&1";
+        std::string cmd = PeerCommand(peer, dir + "/" + s.name + "_peer.tga", log, o.width, o.height, o.antiAlias,
+                                      threads);
         double peerTime = std::system(cmd.c_str()) == 0 ? PeerSeconds(log) : -1;
         if (peerTime < 0) peerFailed = true;
         else times[mode].peer = std::min(times[mode].peer, peerTime);
@@ -403,6 +135,8 @@ int main(int argc, char** argv) {
       }
       std::printf(mode == 0 ? " |" : "\n");
     }
+    std::printf("%-16s ours with %d threads: %.1f ms before the rows, %.1f ms the rows, %.1f ms after them\n", "",
+                all, times[1].before * 1e3, times[1].rows * 1e3, times[1].after * 1e3);
     std::fflush(stdout);
   }
   if (peerFailed) std::printf("warning: the peer failed or gave no statistics; see the logs in %s\n", dir.c_str());

@@ -8,9 +8,15 @@
 // as soon as it is shown. Measured from just before the exec
 // to the first presented frame that shows the house, less the time the
 // question stood (until the program received the key), with the CPU time
-// the process used up to then. First cold
+// the process used up to then, and how long the renderer's preparation took
+// from the driver loaded to its shaders made. First cold
 // starts of the demo house (the program's files dropped from the page
-// cache, no shader cache), then warm ones of both houses interleaved; the
+// cache, no shader cache), each followed by a first start after install
+// (the shader cache filled by the installer's finish step, the files
+// dropped again) and by the floor program bench_startup_floor (an X11
+// window, EGL on the software driver, the renderer's lit program, one
+// textured frame presented) with an empty and a filled cache, all printed
+// against the floor; then warm ones of both houses interleaved; the
 // median of each printed, with the load average of every run. Then, with
 // the program running on: its resident memory and the processes below it a
 // while after the demo house's first frame (no page shown); and starts
@@ -44,6 +50,7 @@
 #include "BenchHouses.h"
 #include "Xvfb.h"
 #include "bench/portal_engine/ProcessTree.h"
+#include "installer/setup/DriverPreparation.h"
 #include "platform/registry/Registry.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +102,7 @@ struct StartResult {
   double mainMs = 0, frameMs = 0, questionMs = 0;  // from the exec; questionMs: how long the question stood
   double cpuMs = 0;                                // process CPU at the frame
   double wholeCpuMs = 0;                           // whole process, to its end
+  double compileMs = 0;  // the renderer's preparation from the driver loaded to its shaders made
 };
 
 StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, const fs::path& project,
@@ -110,11 +118,15 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
   }
   ::close(fds[1]);
   FILE* in = ::fdopen(fds[0], "r");
-  long long questionShown = 0, questionAnswered = 0, answerArrived = 0;
+  long long questionShown = 0, questionAnswered = 0, answerArrived = 0, driver = 0;
   for (Milestone m; NextMilestone(in, m);) {
     const std::string& what = m.what;
     const long long ns = m.ns;
-    if (what == "main") {
+    if (what == "driver") {
+      driver = ns;
+    } else if (what == "compiled" && driver) {
+      r.compileMs = double(ns - driver) / 1e6;
+    } else if (what == "main") {
       r.mainMs = double(ns - t0) / 1e6;
     } else if (what == "window" && m.detail != kMainWindow) {
       // The furnishing question (the only other window of a start); its
@@ -241,18 +253,74 @@ std::pair<double, double> FirstPage(const fs::path& program, const bench::BenchB
 // A cold start: the program's files (its folder: executable, libraries,
 // data) out of the page cache and no shader cache (other caches, such as
 // the fonts', stay as a person's would).
-void MakeCold(const fs::path& programFolder, const bench::BenchBase& base) {
-  std::error_code ec;
-  for (const auto& e : fs::recursive_directory_iterator(programFolder, ec)) {
-    if (!e.is_regular_file(ec)) continue;
-    const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
+// A file, or every file below a folder, out of the page cache.
+void DropFromPageCache(const fs::path& where) {
+  const auto drop = [](const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
     ::fdatasync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);
-  }
-  for (const auto& e : fs::directory_iterator(base.folder / "cache", ec))
+  };
+  std::error_code ec;
+  if (fs::is_regular_file(where, ec)) return drop(where);
+  for (const auto& e : fs::recursive_directory_iterator(where, ec))
+    if (e.is_regular_file(ec)) drop(e.path());
+}
+
+void EmptyShaderCache(const fs::path& cacheHome) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(cacheHome, ec))
     if (e.path().filename().string().starts_with("mesa_shader_cache")) fs::remove_all(e.path(), ec);
+}
+
+void MakeCold(const fs::path& programFolder, const bench::BenchBase& base) {
+  DropFromPageCache(programFolder);
+  EmptyShaderCache(base.folder / "cache");
+}
+
+// The floor program (beside this one) started on the display with its own
+// shader cache; ms from the exec to its presented frame, 0 when it failed.
+double FloorOnce(const fs::path& floor, const fs::path& cacheHome, const std::string& display) {
+  int fds[2];
+  if (::pipe(fds) != 0) return 0;
+  const long long t0 = NowNs();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], 1);
+    ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ::execl(floor.c_str(), floor.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  FILE* in = ::fdopen(fds[0], "r");
+  long long frame = 0;
+  if (in && std::fscanf(in, "frame %lld", &frame) != 1) frame = 0;
+  if (in) std::fclose(in);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || frame == 0) return 0;
+  return double(frame - t0) / 1e6;
+}
+
+struct Spread {
+  double median = 0, low = 0, high = 0;
+  size_t under200 = 0, n = 0;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+  Spread s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  s.median = v[v.size() / 2];
+  s.low = v.front();
+  s.high = v.back();
+  s.n = v.size();
+  s.under200 = size_t(std::count_if(v.begin(), v.end(), [](double ms) { return ms < 200; }));
+  return s;
 }
 
 // The program as the installer lays it down: the executable and every
@@ -301,19 +369,41 @@ int main(int argc, char** argv) {
   // The first frame less the time the question stood (a person's answer).
   const auto report = [&](const char* name, const char* kind, int run, const StartResult& r) {
     std::printf("%s %srun %d: main %.0f ms, first frame %.0f ms without the question (up %.0f ms), CPU %.0f ms to "
-                "the frame, %.0f ms whole, load %.1f%s\n",
+                "the frame, %.0f ms whole, shaders %.0f ms, load %.1f%s\n",
                 name, kind, run, r.mainMs, r.frameMs - r.questionMs, r.questionMs, r.cpuMs, r.wholeCpuMs,
-                LoadAverage(), r.ok ? "" : " FAILED");
+                r.compileMs, LoadAverage(), r.ok ? "" : " FAILED");
     failed |= !r.ok;
     return r.frameMs - r.questionMs;
   };
-  // Cold starts of the demo house, then one start of each not counted (the
-  // files and libraries come back into the page cache), then warm starts,
-  // the houses in turns.
+  // Cold starts of the demo house, and in turns with them the first start
+  // after install: the shader cache emptied, then filled
+  // by the installer's finish step (its preparation of the driver), the
+  // program's files dropped from the page cache again. Beside it and in
+  // turns, the floor program cold (its own empty cache, its file dropped) and
+  // with its cache filled.
+  const fs::path floor = built.parent_path() / "bench_startup_floor";
+  const fs::path floorCache = folder / "floor-cache";
+  std::vector<double> prepared, floorCold, floorWarm, preparing;
+  ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
   for (int i = 0; i < runs; ++i) {
     MakeCold(program.parent_path(), base);
     cold.push_back(report(names[0], "cold ", i + 1, StartOnce(program, base, projects[0], display)));
+    MakeCold(program.parent_path(), base);
+    const long long p0 = NowNs();
+    { const pkstub::DriverPreparation preparation(program.string(), base.demo.string()); }
+    preparing.push_back(double(NowNs() - p0) / 1e6);
+    DropFromPageCache(program.parent_path());
+    prepared.push_back(report(names[0], "after install ", i + 1, StartOnce(program, base, projects[0], display)));
+    EmptyShaderCache(floorCache);
+    DropFromPageCache(floor);
+    floorCold.push_back(FloorOnce(floor, floorCache, display));
+    floorWarm.push_back(FloorOnce(floor, floorCache, display));
+    std::printf("floor run %d: cold %.0f ms, cache filled %.0f ms; the finish step's preparation took %.0f ms, load %.1f\n",
+                i + 1, floorCold.back(), floorWarm.back(), preparing.back(), LoadAverage());
+    failed |= floorCold.back() == 0 || floorWarm.back() == 0;
   }
+  // Then one start of each house not counted (the files and libraries come
+  // back into the page cache), then warm starts, the houses in turns.
   for (int warm = 0; warm < 2; ++warm) StartOnce(program, base, projects[warm], display);
   for (int i = 0; i < runs; ++i)
     for (int h = 0; h < 2; ++h) {
@@ -341,6 +431,20 @@ int main(int argc, char** argv) {
       std::printf("portal first page in (news list requested) ms: %.0f\n", Median(news));
     }
   }
+  const auto line = [](const char* what, const std::vector<double>& v) {
+    const Spread sp = SpreadOf(v);
+    std::printf("%s ms: median %.0f (%.0f-%.0f), %zu of %zu under 200 ms\n", what, sp.median, sp.low, sp.high,
+                sp.under200, sp.n);
+    return sp.median;
+  };
+  const double afterInstall = line("first start after install", prepared);
+  const double coldStart = line("cold start, empty driver cache", cold);
+  const double floorFilled = line("floor, driver cache filled", floorWarm);
+  const double floorEmpty = line("floor, empty driver cache", floorCold);
+  std::printf("finish step's preparation ms: median %.0f\n", Median(preparing));
+  std::printf("first start after install against the floor with its cache filled: %.2f (target 1.3, under 110 ms)\n",
+              afterInstall / floorFilled);
+  std::printf("cold start against the cold floor: %.2f (target 1.3, under 150 ms)\n", coldStart / floorEmpty);
   double worst = Median(cold) / kColdTargetMs;
   std::printf("demo house cold first frame ms: %.0f\n", Median(cold));
   for (int h = 0; h < 2; ++h) {

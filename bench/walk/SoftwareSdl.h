@@ -10,6 +10,9 @@
 #include "platform/present/Backend.h"
 #include "platform/present/SdlBackend.h"
 #include "platform/rm/DeviceCatalog.h"
+#include "platform/win/Input.h"
+#include "platform/win/Timers.h"
+#include "platform/win/WindowSystem.h"
 
 namespace bench {
 
@@ -26,6 +29,18 @@ inline std::shared_ptr<present::Backend> StartSoftwareSdl() {
     if (!d.hardware) devices.push_back(d);
   rm::DeviceCatalog::Inject(devices);
   return started;
+}
+
+// The furnishing question of a project's load answered with Return, from a
+// timer that fires inside the question's modal loop (a window other than
+// `main` active).
+inline void AnswerQuestionWithReturn(win::HWND main, win::UINT timerId) {
+  win::SetTimer(0, timerId, 50, [main](win::HWND, win::UINT, win::UINT id, win::DWORD) {
+    if (win::GetActiveWindow() == main || !win::GetActiveWindow()) return;
+    win::InjectKey(win::VK_RETURN, true);
+    win::InjectKey(win::VK_RETURN, false);
+    win::KillTimer(0, id);
+  });
 }
 
 }  // namespace bench

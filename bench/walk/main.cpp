@@ -204,12 +204,7 @@ int main() {
       std::fprintf(stderr, "no software OpenGL device\n");
       return 1;
     }
-    win::SetTimer(0, 0x7711, 50, [hwnd](win::HWND, win::UINT, win::UINT id, win::DWORD) {
-      if (win::GetActiveWindow() == hwnd || !win::GetActiveWindow()) return;
-      win::InjectKey(win::VK_RETURN, true);
-      win::InjectKey(win::VK_RETURN, false);
-      win::KillTimer(0, id);
-    });
+    bench::AnswerQuestionWithReturn(hwnd, 0x7711);
     const bool loaded = view->callId(ids::LoadFile, {Variant(base.demo.string())}).toBool();
     if (!loaded || r.ContentFrame->Children().empty()) std::fprintf(stderr, "the demo house was not loaded whole\n");
     // Round the ground floor's rooms at eye height, looking ahead.

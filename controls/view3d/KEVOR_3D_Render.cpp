@@ -27,6 +27,8 @@
 #include "platform/rm/Direct3DRMFrame.h"
 #include "platform/rm/Direct3DRMLight.h"
 #include "platform/text/Numbers.h"
+#include "platform/win/Clock.h"
+#include "platform/win/InputPump.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
@@ -101,6 +103,27 @@ rm::D3DVECTOR PositionIn(const std::shared_ptr<rm::Direct3DRMFrame>& frame,
 }
 
 std::string Percent(int32_t p) { return std::to_string(p); }
+
+// Rows of a photo are painted and presented this far apart at most.
+constexpr win::Duration kRowPaintInterval = std::chrono::milliseconds(8);
+win::TimePoint g_lastRowPaint{};
+
+// A pixel into the canvas's bits (bottom row first; blue, green, red) as
+// its DC would draw it; a DC without the canvas's bits takes the DC's way.
+void PutRenderPixel(const cDIBSection* canvas, win32::HDC dc, int32_t X, int32_t Y, int32_t Color) {
+  uint8_t* bits = canvas && canvas->hdc() == dc ? canvas->Bits() : nullptr;
+  if (!bits) {
+    gdi::SetPixel(dc, X, Y, static_cast<win32::COLORREF>(Color));
+    return;
+  }
+  const int32_t width = canvas->Width(), height = canvas->Height();
+  if (X < 0 || Y < 0 || X >= width || Y >= height) return;
+  uint8_t* p = bits + static_cast<size_t>(height - 1 - Y) * static_cast<size_t>(canvas->BytesPerScanLine()) +
+               static_cast<size_t>(X) * 3;
+  p[0] = static_cast<uint8_t>(Color >> 16);
+  p[1] = static_cast<uint8_t>(Color >> 8);
+  p[2] = static_cast<uint8_t>(Color);
+}
 
 }  // namespace
 
@@ -357,7 +380,7 @@ void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cance
     return;
   }
   const auto dc = static_cast<win32::HDC>(RenderDC);
-  if (dc != 0) gdi::SetPixel(dc, X, Y, static_cast<win32::COLORREF>(Color));
+  if (dc != 0) PutRenderPixel(RenderPicture.get(), dc, X, Y, Color);
   if (Y == RenderRow) return;
   // The rows finished since the last copy, and the one under the old red line.
   const int32_t changed = std::max(RenderRow, 0);
@@ -374,7 +397,17 @@ void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cance
   if (dc != 0) ShowRenderCopy(changed, Y + 2 - changed);
   Surface().SetDrawWidth(1);
   Surface().Line(0, Y + 1, Whole(ScaleWidth()), Y + 1, 0x000000FFu);
-  win::DoEvents();
+  // Input every row, so that a press stops the render at the next row; the
+  // status bar painted and the screen brought up to date once a frame's time
+  // has passed (and at the first row): more often the screen shows no more,
+  // and each repaint of the bar would hold up the rows.
+  const win::TimePoint now = win::GetClock().now();
+  if (Y == 0 || now - g_lastRowPaint >= kRowPaintInterval) {
+    g_lastRowPaint = now;
+    win::DoEvents();
+  } else {
+    win::PumpInput();
+  }
 }
 
 }  // namespace kevor

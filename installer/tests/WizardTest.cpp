@@ -1,11 +1,16 @@
 #include <limits.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
+#include <fstream>
 #include <typeinfo>
 
 #include "installer/tests/InstallFixture.h"
 #include "installer/tests/SampleArchive.h"
 #include "installer/setup/Components.h"
+#include "installer/setup/DriverPreparation.h"
 #include "installer/setup/Startup.h"
 #include "installer/setup/UninstallManifest.h"
 #include "installer/uninstall/Uninstaller.h"
@@ -782,6 +787,78 @@ TEST_F(Wizard, MinimiseAndResize) {
   }};
   RunPageSequence();
   EXPECT_EQ(seen, std::vector<std::string>{"licence"});
+}
+
+// The finish step prepares the 3D driver once: the installed program that
+// opens the project type is started headless on the installed project, as
+// a shell script here that leaves a note of how it was started. Whether it
+// works, fails or hangs (ended at the limit), the install succeeds and its
+// outcome is no error; KV_DRIVER_PREPARATION=off starts nothing.
+class DriverPreparationAtFinish : public Wizard {
+ protected:
+  void TearDown() override {
+    DriverPreparation::limit = saved;
+    unsetenv("KV_DRIVER_PREPARATION");
+    Wizard::TearDown();
+  }
+  // Installs a program that runs `then` after writing its note, and returns the note.
+  std::string InstallWith(const std::string& then) {
+    const std::string note = winfs::Resolve("C:\\note").string();
+    const std::string script = "#!/bin/sh\necho \"$$ $KV_BACKEND $KV_SCREENSHOT_FRAMES $1\" > '" + note + "'\n" + then + "\n";
+    Sample s(std::vector<uint8_t>(script.begin(), script.end()));
+    s.packer.profile().browserOffer = 0;
+    pkpack::SetupFileEntry project;
+    project.name = "DEMOHAUS.ZUV";
+    project.dirMacro = "$AppPath";
+    project.subFolder = "\\Projekte";
+    s.packer.addFile(0, project, installer_test::Pattern(100, 9));
+    Load(s.packer.build());
+    // The sample's control library is no library: not registered here.
+    for (SetupComponent& c : State().profile.components)
+      for (SetupFileEntry& e : c.files) e.register_ = 0;
+    actions = {On<frm01>([](frm01& p) {
+                 p.Accept->SetValue(true);
+                 p.Command1->Click();
+               }),
+               Next, Next, Next, [](forms::Form&) {},
+               On<frm08>([](frm08& p) {
+                 EXPECT_FALSE(p.ErrorText->Visible());
+                 EXPECT_NE(LabelTexts(p).find("Setup abgeschlossen"), std::string::npos);
+                 p.Command1->Click();
+               })};
+    winfs::MkDir("C:\\KEVOR");
+    RunPageSequence();
+    EXPECT_EQ(seen, (std::vector<std::string>{"licence", "notes", "components", "target", "install", "finish"}));
+    EXPECT_EQ(State().ExitCode, 0);
+    EXPECT_EQ(State().ErrorCount(), 0);
+    std::ifstream in(note);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::chrono::milliseconds saved = DriverPreparation::limit;
+};
+
+TEST_F(DriverPreparationAtFinish, StartsTheInstalledProgramHeadlessOnTheInstalledProject) {
+  const std::string note = InstallWith("exit 0");
+  EXPECT_NE(note.find(" headless 1 " + winfs::Resolve("C:\\KEVOR\\Projekte\\DEMOHAUS.ZUV").string()), std::string::npos)
+      << note;
+}
+
+TEST_F(DriverPreparationAtFinish, AFailedPreparationLeavesASuccessfulInstall) {
+  EXPECT_FALSE(InstallWith("kill -SEGV $$").empty());
+}
+
+TEST_F(DriverPreparationAtFinish, AHangingPreparationIsEndedAtTheLimit) {
+  DriverPreparation::limit = std::chrono::milliseconds(200);
+  const std::string note = InstallWith("exec sleep 60");
+  ASSERT_FALSE(note.empty());
+  const int pid = std::atoi(note.c_str());
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the preparation still runs";
+}
+
+TEST_F(DriverPreparationAtFinish, TheSwitchTurnsItOff) {
+  setenv("KV_DRIVER_PREPARATION", "off", 1);
+  EXPECT_EQ(InstallWith("exit 0"), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installer/setup/Components.h"
+#include "installer/setup/DriverPreparation.h"
 #include "installer/setup/SafeNames.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
@@ -193,6 +194,7 @@ void RunPageSequence() {
         break;
       }
       case Finish: {
+        const DriverPreparation prepared(s);  // the driver's shaders made while the page stands
         s.MissingPackages = MissingPackages(ProgramPackages());
         // An install missing files is no success to whoever started the setup either.
         if (!s.MissingFiles.empty() || !s.FailedRegistrations.empty()) s.ExitCode = 1;

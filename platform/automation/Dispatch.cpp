@@ -1,5 +1,7 @@
 #include "platform/automation/Dispatch.h"
 
+#include <algorithm>
+
 #include "platform/text/Ansi.h"
 
 namespace automation {
@@ -75,11 +77,63 @@ const EventInfo* TypeInfo::findEvent(int number) const {
 
 Dispatch::~Dispatch() = default;
 
+namespace {
+
+// An object raising events on this thread: the sink list is neither copied
+// nor moved meanwhile. Sinks disconnected by a handler are marked (cookie 0)
+// and those connected are held back; both take effect when the object's
+// outermost raise returns.
+struct Raising {
+  const Dispatch* source;
+  std::vector<std::pair<int, EventHandler>> connected;
+  bool disconnected = false;
+};
+struct EventState {
+  std::vector<Raising> raising;
+  // Objects whose method runs on this thread, each kept alive by its Held.
+  std::vector<const Dispatch*> held;
+};
+// Reached once a call. In the process's static TLS block (the library is
+// loaded with the programs, and the block keeps room for the few bytes when
+// a library is opened later), so a reach is one load from the thread
+// pointer rather than a call into the dynamic loader.
+__attribute__((tls_model("initial-exec"))) thread_local EventState t_events;
+
+Raising* OutermostRaise(EventState& t, const Dispatch* d) {
+  for (Raising& r : t.raising)
+    if (r.source == d) return &r;
+  return nullptr;
+}
+
+class Held {
+ public:
+  explicit Held(Dispatch& d) : keep_(d.weak_from_this().lock()) {
+    if (keep_) t_events.held.push_back(&d);
+  }
+  ~Held() {
+    if (keep_) t_events.held.pop_back();
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  std::shared_ptr<Dispatch> keep_;
+};
+
+}  // namespace
+
 Variant Dispatch::Invoke(DispId id, InvokeKind kind, std::vector<Variant>& args) {
   const Member* m = typeInfo().find(id);
   if (!m) throw Error(kErrNoSuchMember, typeInfo().className());
   switch (kind) {
-    case InvokeKind::Method:
+    case InvokeKind::Method: {
+      // Alive while the method runs: the events it raises need not each
+      // keep it alive.
+      const Held held(*this);
+      if (!m->get) throw Error(kErrNoSuchMember, typeInfo().className());
+      Args a(args);
+      return m->get(*this, a);
+    }
     case InvokeKind::PropertyGet: {
       if (!m->get) throw Error(m->isMethod ? kErrNoSuchMember : kErrWriteOnly, typeInfo().className());
       Args a(args);
@@ -151,25 +205,52 @@ Variant Dispatch::callId(DispId id, std::vector<Variant> args) { return Invoke(i
 
 int Dispatch::advise(EventHandler handler) {
   int cookie = nextCookie_++;
-  sinks_.emplace_back(cookie, std::move(handler));
+  if (Raising* r = OutermostRaise(t_events, this)) r->connected.emplace_back(cookie, std::move(handler));
+  else sinks_.emplace_back(cookie, std::move(handler));
   return cookie;
 }
 
 void Dispatch::unadvise(int cookie) {
+  if (cookie == 0) return;
+  Raising* raising = OutermostRaise(t_events, this);
+  if (raising) std::erase_if(raising->connected, [&](const auto& s) { return s.first == cookie; });
   for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
     if (it->first == cookie) {
-      sinks_.erase(it);
+      if (raising) {
+        it->first = 0;  // its handler may be running
+        raising->disconnected = true;
+      } else {
+        sinks_.erase(it);
+      }
       return;
     }
   }
 }
 
 std::vector<Variant> Dispatch::raiseEvent(int number, std::vector<Variant> args) {
-  // A handler may disconnect sinks or release the source: work on a copy and
-  // keep the object alive for the duration.
-  auto keep = weak_from_this().lock();
-  auto sinks = sinks_;
-  for (auto& [cookie, handler] : sinks) {
+  EventState& t = t_events;
+  // A handler may release the source: keep it alive for the duration,
+  // unless a method of it runs and does.
+  std::shared_ptr<Dispatch> keep;
+  if (std::find(t.held.begin(), t.held.end(), this) == t.held.end()) keep = weak_from_this().lock();
+  const bool outermost = !OutermostRaise(t, this);
+  t.raising.push_back({this, {}});
+  struct Leave {
+    ~Leave() {
+      if (Raising& r = t.raising.back(); outermost) {
+        if (r.disconnected) std::erase_if(d.sinks_, [](const auto& s) { return s.first == 0; });
+        for (auto& s : r.connected) d.sinks_.push_back(std::move(s));
+      }
+      t.raising.pop_back();
+    }
+    EventState& t;
+    Dispatch& d;
+    bool outermost;
+  } leave{t, *this, outermost};
+  // By index: the list does not change length while this object raises.
+  for (size_t i = 0, n = sinks_.size(); i < n; ++i) {
+    if (sinks_[i].first == 0) continue;
+    EventHandler& handler = sinks_[i].second;
     if (handler) handler(number, args);
   }
   return args;

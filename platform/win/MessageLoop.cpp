@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/win/Display.h"
+#include "platform/win/InputPump.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Modal.h"
 #include "platform/win/Timers.h"
@@ -178,6 +179,15 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (msg->message == WM_TIMER && DispatchTimer(*msg)) return 0;
   if (!msg->hwnd || !Find(msg->hwnd)) return 0;
   return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+bool PumpInput() {
+  if (Display* d = GetDisplay()) d->pollInput();
+  bool ran = PollWaitSources();
+  ran |= DrainQueue();
+  ran |= FireDueTimers() > 0;
+  ran |= DrainQueue();
+  return ran;
 }
 
 bool DoEvents() {

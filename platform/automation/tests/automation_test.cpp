@@ -127,6 +127,45 @@ TEST(Dispatch, EventsPassArgumentsByReference) {
   EXPECT_EQ(c->typeInfo().findEvent("changed")->number, 1);
 }
 
+// Handlers that connect and disconnect sinks while an event is raised, also
+// from an event raised inside a handler: a sink disconnected meanwhile gets
+// no more events, one connected meanwhile gets the next ones.
+TEST(Dispatch, SinksChangedByHandlersWhileAnEventIsRaised) {
+  auto c = std::make_shared<Counter>();
+  std::vector<std::string> seen;
+  int second = 0, added = 0;
+  bool nested = true;
+  c->advise([&](int, std::vector<Variant>&) {
+    seen.push_back("first");
+    if (nested) {
+      nested = false;
+      c->call("Fire");  // the same event from inside: every sink as it stands now
+      c->unadvise(second);
+      added = c->advise([&](int, std::vector<Variant>&) { seen.push_back("added"); });
+    }
+  });
+  second = c->advise([&](int, std::vector<Variant>&) { seen.push_back("second"); });
+  c->advise([&](int, std::vector<Variant>&) { seen.push_back("third"); });
+  c->call("Fire");
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "first", "second", "third", "third"}));
+  seen.clear();
+  c->call("Fire");
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "third", "added"}));
+  // A sink disconnecting itself and the one after it.
+  int self = 0, after = 0;
+  self = c->advise([&](int, std::vector<Variant>&) {
+    c->unadvise(self);
+    c->unadvise(after);
+  });
+  after = c->advise([&](int, std::vector<Variant>&) { seen.push_back("after"); });
+  c->unadvise(added);
+  seen.clear();
+  c->call("Fire");
+  c->call("Fire");
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "third", "first", "third"}));
+  EXPECT_TRUE(c->hasEventSinks());
+}
+
 TEST(Variant, Coercions) {
   EXPECT_EQ(Variant("12").toI4(), 12);
   EXPECT_EQ(Variant(2.5).toI4(), 2);   // half to even

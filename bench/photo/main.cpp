@@ -1,0 +1,422 @@
+// The photo as a person waits for it. On a private Xvfb (or
+// $KV_BENCH_DISPLAY) with the SDL presentation, the 3D control runs whole
+// photos: the demo house through "Ansicht rendern" (the live frame, the
+// scene written, the job with the control's PixelDone handler painting the
+// screen copy and showing the rows, until the last row is on the screen and
+// the picture written), and the ray tracer's benchmark scenes through the
+// same handler (the renderer placed by the view, its pixels painted and its
+// rows shown, the last ones by the view's repaint). Beside each: the same
+// scene file rendered by the job alone in this process, and the peer's whole
+// process (start-up included) with the same threads on the same cores, its
+// picture encoded without a gamma curve as ours is; the two pictures are
+// compared. Thread counts 1, 2 and all by default; the process (and the
+// peer) keeps to that many cores. Each case keeps its fastest of --repeat
+// runs. Prints every case, the worst ratio ours / peer with all cores, the
+// demo house's click-to-screen against its job, and the hand-off's cost a
+// pixel (PixelDone raised and the view's handler writing the pixel), in
+// processor time.
+//   bench_photo [--repeat N] [--threads 1,2,8] [--scene NAME] [--keep]
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../raytracer/BenchScenes.h"
+#include "../raytracer/HouseExport.h"
+#include "../startup/BenchHouses.h"
+#include "../startup/Xvfb.h"
+#include "../walk/SoftwareSdl.h"
+#include "controls/services/cDIBSection.h"
+#include "controls/view3d/KEVOR_3D.h"
+#include "platform/base/ParallelFor.h"
+#include "platform/forms/Extender.h"
+#include "platform/fs/Paths.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Timers.h"
+#include "platform/win/WindowSystem.h"
+#include "raytracer/CKVRenderCtrl.h"
+#include "raytracer/RenderJob.h"
+#include "tools/gallery/FormsHost.h"
+
+namespace fs = std::filesystem;
+using automation::Variant;
+using Clock = std::chrono::steady_clock;
+namespace ids = kevor::View3DIds;
+
+namespace {
+
+// The view as the main window shows it on a 1280 x 1024 screen.
+constexpr int kViewWidth = 1274, kViewHeight = 912;
+// The renderer's members by dispatch identifier.
+enum : automation::DispId {
+  kInFile = 1, kOutFile = 2, kAntiAliasingRecursion = 3, kAntiAliasingThreshold = 4, kRecursionDepth = 6,
+  kRenderStart = 8
+};
+
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// This thread's processor time: a loop's cost without the time the machine
+// gave to others.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Options {
+  int width = 1024, height = 768, antiAlias = 2, repeat = 3;
+  std::vector<int> threads;
+  std::string only;
+  bool keep = false;
+};
+
+// Keeps this process (and what it starts) to `n` cores, the highest first.
+void UseCores(int n) {
+  cpu_set_t all, set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof all, &all) != 0) return;
+  int taken = 0;
+  for (int c = CPU_SETSIZE - 1; c >= 0 && taken < n; --c)
+    if (CPU_ISSET(c, &all)) CPU_SET(c, &set), ++taken;
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+// A TGA picture of 24 bits, uncompressed, rows from the top.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgr;
+};
+
+bool ReadTga(const std::string& path, Picture& p) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t h[18];
+  if (!in.read(reinterpret_cast<char*>(h), 18) || h[2] != 2 || h[16] != 24) return false;
+  p.width = h[12] | (h[13] << 8);
+  p.height = h[14] | (h[15] << 8);
+  in.ignore(h[0]);
+  p.bgr.resize(size_t(p.width) * p.height * 3);
+  if (!in.read(reinterpret_cast<char*>(p.bgr.data()), std::streamsize(p.bgr.size()))) return false;
+  if (!(h[17] & 0x20)) {  // bottom row first
+    const size_t row = size_t(p.width) * 3;
+    for (int y = 0; y < p.height / 2; ++y)
+      std::swap_ranges(p.bgr.begin() + y * row, p.bgr.begin() + (y + 1) * row, p.bgr.begin() + (p.height - 1 - y) * row);
+  }
+  return true;
+}
+
+// "mean |difference| per channel (0-255), share of pixels off by more than 8
+// in a channel", or why there is none.
+std::string Compare(const std::string& ours, const std::string& peer) {
+  Picture a, b;
+  if (!ReadTga(ours, a)) return "ours unreadable";
+  if (!ReadTga(peer, b)) return "peer's unreadable";
+  if (a.width != b.width || a.height != b.height) return "sizes differ";
+  double sum = 0;
+  size_t off = 0;
+  for (size_t i = 0; i < a.bgr.size(); i += 3) {
+    int worst = 0;
+    for (size_t c = 0; c < 3; ++c) {
+      const int d = std::abs(int(a.bgr[i + c]) - int(b.bgr[i + c]));
+      sum += d;
+      worst = std::max(worst, d);
+    }
+    off += worst > 8;
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f / %.1f%%", sum / double(a.bgr.size()), 100.0 * double(off) * 3 / double(a.bgr.size()));
+  return text;
+}
+
+struct Case {
+  double ours = 1e30, job = 1e30, peer = 1e30;
+  std::string difference = "-";
+};
+
+class Photos {
+ public:
+  Photos(const Options& o, const std::string& dir, present::SdlBackend& backend, win::HWND top)
+      : o_(o), dir_(dir), backend_(backend), top_(top) {}
+
+  std::shared_ptr<forms::Extender> view;
+  std::shared_ptr<kevor::KEVOR_3D> control;
+
+  // The demo house's photo from the click to the last row on the screen.
+  double House(const std::string& picture) {
+    const auto t0 = Clock::now();
+    view->callId(ids::ShowRenderer);
+    OnScreen();
+    const double t = Seconds(t0);
+    fs::copy_file(WorkFile("RENDEROUT\\OUTPUT.TGA"), picture, fs::copy_options::overwrite_existing);
+    return t;
+  }
+  // Back to the live view, as a press on the photo does.
+  void Drop() {
+    auto& r = control->Record();
+    r.RenderDC = 0;
+    if (r.RenderPicture) r.RenderPicture->ClearUp();
+    r.RenderPicture.reset();
+    view->callId(ids::Render);
+    OnScreen();
+  }
+  fs::path WorkFile(const std::string& name) { return winfs::Resolve(control->WorkDir().File(name)); }
+
+  // A scene file through the view's renderer and its PixelDone handler.
+  double Scene(const std::string& scene, const std::string& picture, int width, int height) {
+    auto& r = control->Record();
+    const auto& renderer = control->PlaceRenderer();
+    if (!renderer) return -1;
+    auto canvas = std::make_shared<kevor::cDIBSection>();
+    if (!canvas->Create(width, height)) return -1;
+    r.RenderPicture = canvas;
+    r.RenderDC = static_cast<int32_t>(canvas->hdc());
+    r.RenderCancel = false;
+    r.RenderRow = -1;
+    renderer->putId(kInFile, Variant(scene));
+    renderer->putId(kRecursionDepth, Variant(kvrender::RenderSettings{}.recursionDepth));
+    renderer->putId(kAntiAliasingRecursion, Variant(int32_t(o_.antiAlias)));
+    renderer->putId(kAntiAliasingThreshold, Variant(0.3));
+    renderer->putId(kOutFile, Variant(picture));
+    const auto t0 = Clock::now();
+    renderer->callId(kRenderStart);
+    // The rows after the last one the handler showed come with the view's repaint.
+    win::InvalidateRect(control->hWnd(), nullptr, false);
+    OnScreen();
+    return Seconds(t0);
+  }
+
+  // The hand-off alone: PixelDone raised for every pixel of a picture and
+  // the view's handler writing it into the canvas, within one row (the row's
+  // showing is not counted), from inside the renderer's RenderStart as in a
+  // job (its first stage event runs the loop; the job then finds no scene).
+  // Processor nanoseconds a pixel.
+  double HandOff(int width, int height) {
+    auto& r = control->Record();
+    auto renderer = std::dynamic_pointer_cast<kvrender::CKVRenderCtrl>(control->PlaceRenderer());
+    auto canvas = std::make_shared<kevor::cDIBSection>();
+    if (!renderer || !canvas->Create(width, height)) return -1;
+    r.RenderPicture = canvas;
+    r.RenderDC = static_cast<int32_t>(canvas->hdc());
+    r.RenderCancel = false;
+    r.RenderRow = 0;
+    double best = -1;
+    int cookie = 0;
+    cookie = renderer->advise([&](int number, std::vector<Variant>&) {
+      if (number != kvrender::kEventFehlerCode || best >= 0) return;
+      renderer->unadvise(cookie);  // not called for the pixels
+      best = 1e30;
+      for (int run = 0; run < 5; ++run) {
+        const double t0 = ThreadSeconds();
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) renderer->OnPixelDone(x, 0, uint8_t(x), uint8_t(y), uint8_t(x + y));
+        best = std::min(best, (ThreadSeconds() - t0) * 1e9 / (double(width) * height));
+      }
+    });
+    renderer->putId(kInFile, Variant(dir_ + "/no such scene.rl"));
+    renderer->callId(kRenderStart);
+    renderer->unadvise(cookie);
+    r.RenderDC = 0;
+    r.RenderPicture.reset();
+    return best;
+  }
+
+ private:
+  // What the loop has drawn, on the X server.
+  void OnScreen() {
+    win::DoEvents();
+    backend_.flush();
+  }
+
+  const Options& o_;
+  const std::string dir_;
+  present::SdlBackend& backend_;
+  win::HWND top_;
+};
+
+double JobAlone(const std::string& scene, const std::string& picture, int threads, int antiAlias, int depth) {
+  kvrender::RenderScene s;
+  s.threads = size_t(threads);
+  s.settings.antiAliasRecursion = antiAlias;
+  s.settings.antiAliasThreshold = 0.3;
+  s.settings.recursionDepth = depth;
+  kvrender::RenderJob job;
+  const auto t0 = Clock::now();
+  job.RenderStart(s, scene, picture, {});
+  return Seconds(t0);
+}
+
+double PeerWhole(const std::string& in, const std::string& out, int width, int height, int antiAlias, int threads) {
+  const std::string cmd = PeerCommand(in, out, out + ".log", width, height, antiAlias, threads, true);
+  const auto t0 = Clock::now();
+  return std::system(cmd.c_str()) == 0 ? Seconds(t0) : -1;
+}
+
+void Print(const std::string& name, int threads, const Case& c) {
+  const bool peer = c.peer < 1e30;
+  std::printf("%-16s %3d %9.3f %9.3f %9s %7s %8.2f  %s\n", name.c_str(), threads, c.ours, c.job,
+              peer ? std::to_string(c.peer).substr(0, 5).c_str() : "failed",
+              peer ? std::to_string(c.ours / c.peer).substr(0, 5).c_str() : "-", c.ours / c.job, c.difference.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+    if (a == "--repeat") o.repeat = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--scene") o.only = next();
+    else if (a == "--keep") o.keep = true;
+    else if (a == "--threads") {
+      std::stringstream list(next());
+      for (std::string t; std::getline(list, t, ',');) o.threads.push_back(std::max(1, std::atoi(t.c_str())));
+    } else {
+      std::fprintf(stderr, "usage: %s [--repeat N] [--threads 1,2,8] [--scene NAME] [--keep]\n", argv[0]);
+      return 2;
+    }
+  }
+  const int all = static_cast<int>(kvbase::UsableCores());
+  if (o.threads.empty()) o.threads = all > 2 ? std::vector<int>{1, 2, all} : std::vector<int>{1, all};
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  bench::Xvfb xvfb;
+  const std::string display = xvfb.UseHere();
+  if (display.empty()) return 1;
+  const auto made = bench::NewBenchBase("photo");
+  if (!made) return 1;
+  ::setenv("KV_USER_BASE", made->folder.c_str(), 1);
+  auto started = bench::StartSoftwareSdl();
+  if (!started) return 1;
+  auto& backend = dynamic_cast<present::SdlBackend&>(*started);
+  const std::string dir = (made->folder / "photos").string();
+  fs::create_directories(dir);
+
+  win::WNDCLASS wc;
+  wc.lpszClassName = "BenchPhoto";
+  wc.lpfnWndProc = win::DefWindowProc;
+  win::RegisterClass(wc);
+  const win::HWND hwnd =
+      win::CreateWindowEx(0, "BenchPhoto", "bench", win::WS_POPUP | win::WS_VISIBLE, 0, 0, kViewWidth, kViewHeight, 0);
+  gallery::FormsHost host(hwnd);
+  automation::PropertyBag bag;
+  bag.WriteProperty("UseLandscape", Variant(int32_t(1)));
+  bag.WriteProperty("MoveMode", Variant(int32_t(1)));
+  bag.WriteProperty("LightPosition", Variant(int32_t(35)));
+  Photos photos(o, dir, backend, hwnd);
+  photos.view = forms::PlaceUserControl(host, kevor::KEVOR_3D::kProgId, "KEVOR_3D1", 0, 0, kViewWidth, kViewHeight, &bag);
+  if (!photos.view) {
+    std::fprintf(stderr, "the 3D control is not registered\n");
+    return 1;
+  }
+  photos.view->SetVisible(true);
+  photos.view->callId(ids::Start);
+  photos.control = std::dynamic_pointer_cast<kevor::KEVOR_3D>(photos.view->Object());
+  if (!photos.control || !photos.control->Record().RMViewport) {
+    std::fprintf(stderr, "no software OpenGL device\n");
+    return 1;
+  }
+  bench::AnswerQuestionWithReturn(hwnd, 0x7712);
+  if (!photos.view->callId(ids::LoadFile, {Variant(made->demo.string())}).toBool()) {
+    std::fprintf(stderr, "the demo house was not loaded\n");
+    return 1;
+  }
+  win::DoEvents();
+  backend.flush();
+
+  std::printf("display %s; ours: the photo through the 3D control to the last row on the screen; job: the same "
+              "scene file by the job alone; peer: its whole process; difference: mean |ours - peer| a channel / "
+              "pixels off by more than 8\n",
+              display.c_str());
+  std::printf("%-16s %3s %9s %9s %9s %7s %8s  %s\n", "scene", "thr", "ours s", "job s", "peer s", "ratio",
+              "ours/job", "difference");
+  double worstAll = 0, houseOverJob = 0;
+  const kvrender::RenderSettings defaults;
+  for (int threads : o.threads) {
+    UseCores(threads);
+    // The demo house.
+    if (o.only.empty() || o.only == "demo_house") {
+      Case c;
+      std::string peerFile;
+      for (int r = 0; r < o.repeat; ++r) {
+        const std::string ours = dir + "/demo_house_ours.tga";
+        c.ours = std::min(c.ours, photos.House(ours));
+        const std::string scene = dir + "/demo_house.rl";
+        fs::copy_file(photos.WorkFile("RENDEROUT\\OUT.RL"), scene, fs::copy_options::overwrite_existing);
+        c.job = std::min(c.job, JobAlone(scene, dir + "/demo_house_job.tga", threads, 2, 3));
+        if (r == 0) {  // the peer's scene: the same body, described in its language
+          std::ifstream in(scene, std::ios::binary);
+          std::string text((std::istreambuf_iterator<char>(in)), {});
+          const size_t end = text.find(":end");
+          SceneWriter w(kViewWidth, kViewHeight, 2);
+          if (end != std::string::npos && DescribeExport(w, std::string_view(text).substr(end + 4))) {
+            peerFile = dir + "/demo_house.pov";
+            std::ofstream(peerFile) << w.peerFile();
+          }
+        }
+        if (!peerFile.empty()) {
+          const double p = PeerWhole(peerFile, dir + "/demo_house_peer.tga", kViewWidth, kViewHeight, 2, threads);
+          if (p > 0) c.peer = std::min(c.peer, p);
+        }
+        photos.Drop();
+      }
+      if (c.peer < 1e30) c.difference = Compare(dir + "/demo_house_ours.tga", dir + "/demo_house_peer.tga");
+      Print("demo_house", threads, c);
+      if (threads == o.threads.back()) {
+        houseOverJob = c.ours / c.job;
+        if (c.peer < 1e30) worstAll = std::max(worstAll, c.ours / c.peer);
+        else worstAll = std::numeric_limits<double>::infinity();
+      }
+    }
+    for (const BenchScene& s : BenchScenes()) {
+      if (!o.only.empty() && o.only != s.name) continue;
+      SceneWriter w(o.width, o.height, o.antiAlias);
+      s.build(w, dir);
+      const std::string ours = dir + "/" + s.name + ".rl", peer = dir + "/" + s.name + ".pov";
+      std::ofstream(ours) << w.oursFile();
+      std::ofstream(peer) << w.peerFile();
+      Case c;
+      for (int r = 0; r < o.repeat; ++r) {
+        const double t = photos.Scene(ours, dir + "/" + s.name + "_ours.tga", o.width, o.height);
+        if (t < 0) {
+          std::fprintf(stderr, "the view's renderer failed on %s\n", s.name.c_str());
+          return 1;
+        }
+        c.ours = std::min(c.ours, t);
+        c.job = std::min(c.job, JobAlone(ours, dir + "/" + s.name + "_job.tga", threads, o.antiAlias,
+                                         defaults.recursionDepth));
+        const double p = PeerWhole(peer, dir + "/" + s.name + "_peer.tga", o.width, o.height, o.antiAlias, threads);
+        if (p > 0) c.peer = std::min(c.peer, p);
+      }
+      if (c.peer < 1e30) c.difference = Compare(dir + "/" + s.name + "_ours.tga", dir + "/" + s.name + "_peer.tga");
+      Print(s.name, threads, c);
+      if (threads == o.threads.back())
+        worstAll = std::max(worstAll, c.peer < 1e30 ? c.ours / c.peer : std::numeric_limits<double>::infinity());
+      photos.Drop();
+    }
+  }
+  std::printf("ratio ours / peer, %d threads (worst): %.3f\n", o.threads.back(), worstAll);
+  if (houseOverJob > 0) std::printf("demo house, click to last row on screen / job alone: %.2f\n", houseOverJob);
+  std::printf("hand-off a pixel (PixelDone and the view's pixel write), 1024 x 768: %.1f ns of processor time\n",
+              photos.HandOff(1024, 768));
+  photos.view->Unsite();
+  started.reset();
+  present::StopBackend();
+  if (!o.keep) fs::remove_all(made->folder);
+  else std::printf("files kept in %s\n", made->folder.c_str());
+  return 0;
+}
