@@ -65,6 +65,7 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
   n.userGesture = webkit_navigation_action_is_user_gesture(action);
   n.redirect = webkit_navigation_action_is_redirect(action);
   n.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  n.resend = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
   // The host answers from the loop; the engine waits for the decision.
   g_object_ref(decision);
   self->pending.push_back(decision);

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "BrowserFixture.h"
+#include "platform/commdlg/ScriptedDialogs.h"
+#include "platform/fs/Paths.h"
 #include "platform/forms/ScriptedForms.h"
 #include "platform/webengine/PageBoxes.h"
 #include "platform/win/Input.h"
@@ -182,6 +186,86 @@ TEST_F(EngineBrowserTest, NoticesAreWhollyInTheLanguageInUseAndNameTheCause) {
   web->View()->KillProcess();
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->Notice().find("beendet") != std::string::npos; })) << web->Notice();
   EXPECT_EQ(web->Notice().find('('), std::string::npos) << web->Notice();
+}
+
+// A file field takes the file the open dialog names with its drive, whole and
+// under its own name; the dialog speaks the language in use.
+TEST_F(EngineBrowserTest, AFileFieldTakesTheChosenFileWholeAndTheDialogSpeaksTheLanguage) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "Gr\xC3\xBC\xC3\x9F" "e.bin";
+  std::ofstream(file, std::ios::binary) << std::string(12345, 'k');
+  server().Serve("/datei", "<html><body style='margin:0'><form method=post enctype=multipart/form-data>"
+                           "<input type=file name=anhang onchange='document.title = this.files.length ? "
+                           "this.files[0].name + \" \" + this.files[0].size : \"leer\"' "
+                           "style='position:absolute;left:10px;top:10px;width:200px;height:30px'></form></body></html>");
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english);
+    auto dialogs = std::make_shared<commdlg::ScriptedDialogs>();
+    dialogs->expectFile(commdlg::Chosen(winfs::ToWindows(file)));
+    commdlg::ScopedDialogProvider provider(dialogs);
+    web->SetEnglish(english);
+    web->Navigate2(server().url("/datei"));
+    ASSERT_TRUE(Wait("document " + server().url("/datei")));
+    click(hwnd(), 50, 25);
+    ASSERT_TRUE(Pump::PumpUntil([&] { return !web->LocationName().empty() && dialogs->pending() == 0; }))
+        << web->LocationName();
+    EXPECT_EQ(web->LocationName(), "Gr\xC3\xBC\xC3\x9F" "e.bin 12345");
+    ASSERT_EQ(dialogs->fileRequests().size(), 1u);
+    EXPECT_EQ(dialogs->fileRequests()[0].title, english ? "Open" : "\xC3\x96" "ffnen");
+    events.clear();
+  }
+  web->SetEnglish(false);
+  std::filesystem::remove(file);
+}
+
+// A form's answer asked for again (reloaded, or reached by Back) would send
+// the form again: the person is asked first, in the language in use, and No
+// keeps the page shown without sending anything.
+TEST_F(EngineBrowserTest, AFormIsNotSentAgainWithoutAsking) {
+  server().Serve("/formular", "<html><body style='margin:0'><form method=post action='/antwort'>"
+                              "<input type=hidden name=wer value=anna>"
+                              "<button style='width:200px;height:60px'>Senden</button></form></body></html>");
+  server().Serve("/antwort", "<html><body style='margin:0;background:#30a040'></body></html>");
+  server().Serve("/weiter", "<html><body style='margin:0;background:#2050a0'></body></html>");
+  const auto posts = [&] {
+    size_t n = 0;
+    for (const auto& r : server().Log()) n += r.method == "POST";
+    return n;
+  };
+  web->Navigate2(server().url("/formular"));
+  ASSERT_TRUE(Wait("document " + server().url("/formular")));
+  click(hwnd(), 50, 20);
+  ASSERT_TRUE(Wait("document " + server().url("/antwort"))) << testing::PrintToString(events);
+  ASSERT_EQ(posts(), 1u);
+  win::ScriptedResponder script;
+  script.install();
+  // Reloaded: asked, No: nothing is sent and the answer stays shown.
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    EXPECT_EQ(box.Caption(), "127.0.0.1");
+    EXPECT_NE(box.Spec().message.find("Formular noch einmal"), std::string::npos) << box.Spec().message;
+    box.Answer(false);
+  });
+  web->Refresh();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return script.pending() == 0 && !web->Busy(); }));
+  EXPECT_EQ(posts(), 1u);
+  EXPECT_EQ(web->LocationURL(), server().url("/antwort"));
+  EXPECT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x30, 0xA0, 0x40); }))
+      << std::hex << shown(hwnd(), 200, 200) << " " << testing::PrintToString(events);
+  // Reached by Back, in English: Yes sends it again.
+  web->Navigate2(server().url("/weiter"));
+  ASSERT_TRUE(Wait("document " + server().url("/weiter")));
+  web->SetEnglish(true);
+  bool asked = false;
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    asked = true;
+    EXPECT_EQ(box.Spec().message, "This page is the answer to a form that was sent. Send the form again?");
+    box.Answer(true);
+  });
+  web->GoBack();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x30, 0xA0, 0x40); }));
+  // The engine may show the answer it kept, without a request; a form sent
+  // again was asked about first.
+  EXPECT_EQ(posts(), asked ? 2u : 1u);
+  web->SetEnglish(false);
 }
 
 TEST_F(EngineBrowserTest, BackShowsThePageBeforeANoticeAndDoesNothingAtTheStart) {
