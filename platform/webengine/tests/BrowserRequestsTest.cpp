@@ -226,16 +226,11 @@ TEST_F(EngineBrowserTest, AFormIsNotSentAgainWithoutAsking) {
                               "<button style='width:200px;height:60px'>Senden</button></form></body></html>");
   server().Serve("/antwort", "<html><body style='margin:0;background:#30a040'></body></html>");
   server().Serve("/weiter", "<html><body style='margin:0;background:#2050a0'></body></html>");
-  const auto posts = [&] {
-    size_t n = 0;
-    for (const auto& r : server().Log()) n += r.method == "POST";
-    return n;
-  };
   web->Navigate2(server().url("/formular"));
   ASSERT_TRUE(Wait("document " + server().url("/formular")));
   click(hwnd(), 50, 20);
   ASSERT_TRUE(Wait("document " + server().url("/antwort"))) << testing::PrintToString(events);
-  ASSERT_EQ(posts(), 1u);
+  ASSERT_EQ(Posts(), 1u);
   win::ScriptedResponder script;
   script.install();
   // Reloaded: asked, No: nothing is sent and the answer stays shown.
@@ -246,7 +241,7 @@ TEST_F(EngineBrowserTest, AFormIsNotSentAgainWithoutAsking) {
   });
   web->Refresh();
   ASSERT_TRUE(Pump::PumpUntil([&] { return script.pending() == 0 && !web->Busy(); }));
-  EXPECT_EQ(posts(), 1u);
+  EXPECT_EQ(Posts(), 1u);
   EXPECT_EQ(web->LocationURL(), server().url("/antwort"));
   EXPECT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x30, 0xA0, 0x40); }))
       << std::hex << shown(hwnd(), 200, 200) << " " << testing::PrintToString(events);
@@ -264,7 +259,7 @@ TEST_F(EngineBrowserTest, AFormIsNotSentAgainWithoutAsking) {
   ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x30, 0xA0, 0x40); }));
   // The engine may show the answer it kept, without a request; a form sent
   // again was asked about first.
-  EXPECT_EQ(posts(), asked ? 2u : 1u);
+  EXPECT_EQ(Posts(), asked ? 2u : 1u);
   web->SetEnglish(false);
 }
 
@@ -332,6 +327,53 @@ TEST_F(EngineBrowserTest, ALinkWithAQueryAimedAtAFrameStaysInIt) {
   ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 300, 100) == RGB(0x30, 0xA0, 0x40); }));
   EXPECT_NE(shown(hwnd(), 50, 150), RGB(0x30, 0xA0, 0x40)) << "the menu frame stays";
   for (const auto& r : server().Log()) EXPECT_NE(r.target, "/rahmenwerk");
+}
+
+// A frame's navigations each keep their history entry, a form sent with POST
+// as well (the host is asked before it goes): Back shows the page before it
+// in that frame, in a frameset and in an iframe.
+TEST_F(EngineBrowserTest, AFramesPostKeepsItsOwnHistoryEntry) {
+  server().Serve("/gruen", "<html><body style='margin:0;background:#30a040'></body></html>");
+  server().Serve("/blau", "<html><body style='margin:0;background:#2050a0'></body></html>");
+  server().Serve("/leer", "<html><body style='margin:0;background:#ffffff'></body></html>");
+  // Aims a link and a POST form at the frame "rechts".
+  server().Serve("/menue", "<html><body style='margin:0'><a href='/blau' target=rechts "
+                           "style='display:block;height:40px'>A</a><form method=post action='/gruen' "
+                           "target=rechts><button style='width:100px;height:40px'>B</button></form></body></html>");
+  server().Serve("/rahmenwerk", "<html><frameset cols='150,*'><frame name=links src='/menue'>"
+                                "<frame name=rechts src='/leer'></frameset></html>");
+  // Sends itself by POST.
+  server().Serve("/eingebettet", "<html><body style='margin:0;background:#2050a0'><form method=post "
+                                 "action='/gruen'><button style='width:100px;height:40px'>B</button></form>"
+                                 "</body></html>");
+  server().Serve("/mit-iframe", "<html><body style='margin:0'><iframe src='/eingebettet' "
+                                "style='border:0;width:400px;height:300px'></iframe></body></html>");
+  const COLORREF blue = RGB(0x20, 0x50, 0xA0), green = RGB(0x30, 0xA0, 0x40);
+  const auto showsAt = [&](int x, int y, COLORREF c) {
+    return Pump::PumpUntil([&] { return shown(hwnd(), x, y) == c; });
+  };
+  // Frameset: the link, then the form, both into the right frame; Back shows the link's page.
+  web->Navigate2(server().url("/rahmenwerk"));
+  ASSERT_TRUE(Wait("document " + server().url("/rahmenwerk")));
+  ASSERT_TRUE(Wait("document " + server().url("/leer")));
+  click(hwnd(), 20, 20);
+  ASSERT_TRUE(showsAt(300, 150, blue));
+  click(hwnd(), 20, 60);
+  ASSERT_TRUE(showsAt(300, 150, green)) << testing::PrintToString(events);
+  ASSERT_EQ(Posts(), 1u);
+  web->GoBack();
+  EXPECT_TRUE(showsAt(300, 150, blue)) << std::hex << shown(hwnd(), 300, 150);
+  // An iframe sending its form: Back shows the form's page again.
+  server().ClearLog();
+  web->Navigate2(server().url("/mit-iframe"));
+  ASSERT_TRUE(Wait("document " + server().url("/eingebettet")));
+  ASSERT_TRUE(showsAt(200, 200, blue));
+  click(hwnd(), 20, 20);
+  ASSERT_TRUE(showsAt(200, 200, green)) << testing::PrintToString(events);
+  ASSERT_EQ(Posts(), 1u);
+  web->GoBack();
+  EXPECT_TRUE(showsAt(200, 200, blue)) << std::hex << shown(hwnd(), 200, 200);
+  EXPECT_EQ(web->LocationURL(), server().url("/mit-iframe"));
 }
 
 }  // namespace
