@@ -65,7 +65,10 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
   n.userGesture = webkit_navigation_action_is_user_gesture(action);
   n.redirect = webkit_navigation_action_is_redirect(action);
   n.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  n.resend = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+  // A frame's form answer reached by Back or Forward comes as a history load with its POST.
+  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  n.resend = kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED ||
+             (n.method == "POST" && (kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || kind == WEBKIT_NAVIGATION_TYPE_RELOAD));
   // The host answers from the loop; the engine waits for the decision.
   g_object_ref(decision);
   self->pending.push_back(decision);

@@ -374,6 +374,18 @@ TEST_F(EngineBrowserTest, AFramesPostKeepsItsOwnHistoryEntry) {
   web->GoBack();
   EXPECT_TRUE(showsAt(200, 200, blue)) << std::hex << shown(hwnd(), 200, 200);
   EXPECT_EQ(web->LocationURL(), server().url("/mit-iframe"));
+  // Forward into the frame's answer asks before the form goes again; No sends nothing.
+  win::ScriptedResponder script;
+  script.install();
+  bool asked = false;
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    asked = true;
+    box.Answer(false);
+  });
+  web->GoForward();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return asked; }));
+  EXPECT_EQ(Posts(), 1u);
+  EXPECT_TRUE(showsAt(200, 200, blue)) << std::hex << shown(hwnd(), 200, 200);
 }
 
 }  // namespace
