@@ -123,6 +123,7 @@ class frmMain final : public forms::Form {
   // frame's top while no page is shown.
   void PlaceBrowser();
   void KeepMenusInFront();
+  void FocusPage();
   void ConnectNews();
   void Timer1_Timer();
   void KVM7_Event(int event, std::vector<automation::Variant>& args);

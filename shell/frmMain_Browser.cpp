@@ -7,6 +7,7 @@
 #include "platform/forms/BoxStop.h"
 #include "platform/forms/Screen.h"
 #include "platform/text/Strings.h"
+#include "platform/win/Input.h"
 #include "shell/ControlHost.h"
 #include "shell/PortalExternal.h"
 #include "shell/frmMain.h"
@@ -192,22 +193,33 @@ void frmMain::Browser_ProgressChange(int32_t Progress, int32_t ProgressMax) {
   if (tickerBefore_) Timer1.SetEnabled(true);
 }
 
+// The keyboard to the page the person asked for, so that its keys (Page
+// Down, the arrows) work without a click into it; keys with Alt go to the
+// window first as ever.
+void frmMain::FocusPage() {
+  CarryOn([&] {
+    if (Browser->Visible()) win::SetFocus(Browser->PageWindow());
+  });
+}
+
 void frmMain::Label2_Click(int index) {
   if (index < 0 || index > 7) return;
   ShowBrowserView();
   NavigatePortal(PortalPage(kCategories[index].query, kCategories[index].englishTail));
   PortalOpened = 1;
+  FocusPage();
 }
 
 void frmMain::Navi_Click(int index) {
   switch (index) {
-    case 0: ShowBrowserView(); CarryOn([&] { Browser->GoBack(); }); break;
-    case 1: ShowBrowserView(); CarryOn([&] { Browser->GoForward(); }); break;
-    case 2: ShowBrowserView(); CarryOn([&] { Browser->Refresh(); }); break;
-    case 3: ShowBrowserView(); CarryOn([&] { Browser->Stop(); }); break;
+    case 0: ShowBrowserView(); CarryOn([&] { Browser->GoBack(); }); FocusPage(); break;
+    case 1: ShowBrowserView(); CarryOn([&] { Browser->GoForward(); }); FocusPage(); break;
+    case 2: ShowBrowserView(); CarryOn([&] { Browser->Refresh(); }); FocusPage(); break;
+    case 3: ShowBrowserView(); CarryOn([&] { Browser->Stop(); }); FocusPage(); break;
     case 4:
       ShowBrowserView();
       NavigatePortal(PortalPage("modul=201&pre=true", nullptr));
+      FocusPage();
       break;
     case 5:
       for (int n : {13, 14})

@@ -94,6 +94,7 @@ void frmMain::FileCommand(int index) {
       ShowBrowserView();
       if (PortalOpened == 0 || PageMissing) NavigatePortal(PortalPage("modul=201&pre=true", nullptr));
       PortalOpened = 1;
+      FocusPage();
       break;
     case 2:
     case 3: {

@@ -380,6 +380,7 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
 
   view3d::WorkFolder work_;
   bool deviceDialogOpen_ = false;  // a resize or repaint while the device dialog is up creates nothing
+  bool framed_ = false;            // the device holds a rendered frame (else it is blank, black)
 };
 
 }  // namespace kevor

@@ -249,6 +249,7 @@ void KEVOR_3D::CreateDeviceAndViewport() {
   }
   DeviceWidth = *width;
   DeviceHeight = *height;
+  framed_ = false;
   ApplyLens();
 }
 
@@ -263,6 +264,7 @@ void KEVOR_3D::RenderView() {
   if (!RMViewport) return;
   RMViewport->Clear(rm::D3DRMCLEAR_TARGET | rm::D3DRMCLEAR_ZBUFFER);
   if (SceneFrame) RMViewport->Render(SceneFrame);
+  framed_ = true;
   RepaintView();
 }
 

@@ -27,6 +27,12 @@ void KEVOR_3D::RepaintView() {
   MapCamera.Visible = false;
   CurrentRoom = 0;
   if (!RMDevice) return;
+  // A device not drawn into yet (the view was hidden while the portal was
+  // shown, or nothing was opened) shows the scene's background, not black.
+  if (!framed_ && RenderDC == 0 && RMViewport) {
+    RenderView();
+    return;
+  }
   if (RenderDC != 0) {
     Try([&] { ShowRenderCopy(); });
   } else {

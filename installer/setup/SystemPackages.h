@@ -20,7 +20,8 @@ struct NeededPackage {
 };
 std::vector<std::string> MissingPackages(const std::vector<NeededPackage>& needed);
 
-// What the program needs: the web engine its portal shows pages with.
+// What the program needs: the web engine its portal shows pages with, and
+// the engine's media plugins (a library's soname, or a plugin's full path).
 const std::vector<NeededPackage>& ProgramPackages();
 
 }  // namespace pkstub

@@ -8,6 +8,7 @@
 
 #include "platform/webengine/scripts/PageScripts.h"
 #include "platform/commdlg/CommDlg.h"
+#include "platform/fs/Paths.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/webengine/Address.h"
 #include "platform/webengine/EngineContext.h"
@@ -139,19 +140,28 @@ void EngineBrowser::Go(const std::string& url, const std::string& headers) {
 void EngineBrowser::GoBack() {
   if (!view_) return;
   if (view_->Provisional() || failed_) {
-    // The page shown is the one before the load in progress or the one that
-    // failed: Back ends that load, or the notice, and shows it.
-    view_->Stop();
-    requested_ = false;
-    failed_ = false;
-    location_ = shown_;
-    SetNotice({});
+    ShowPageBefore();
     return;
   }
   if (view_->CanGoBack()) view_->GoBack();
 }
 void EngineBrowser::GoForward() {
-  if (view_ && view_->CanGoForward()) view_->GoForward();
+  if (!view_) return;
+  if (view_->CanGoForward()) view_->GoForward();
+  else if (failed_) ShowPageBefore();
+}
+
+// The page shown is the one before the load in progress or the one that
+// failed: the load, or the notice, ends and that page is shown again. A host
+// that set the page aside for the failure's notice hears that it is back.
+void EngineBrowser::ShowPageBefore() {
+  const bool wasFailed = failed_;
+  view_->Stop();
+  requested_ = false;
+  failed_ = false;
+  location_ = shown_;
+  SetNotice({});
+  if (wasFailed && !shown_.empty()) NavigateComplete2(shown_);
 }
 void EngineBrowser::Refresh() {
   if (view_) view_->Reload();
@@ -166,6 +176,7 @@ bool EngineBrowser::Navigating(const Navigation& n) {
   if (n.url == "about:blank" || n.url == "about:srcdoc") return true;
   // Scripts and links reach no other scheme (file:, data: ...).
   if (!Navigable(n.url)) return false;
+  if (n.resend && !ResendAgreed(n.url)) return false;
   // The host's own navigation was asked about when it was started; a
   // server's redirect is part of the navigation it ends.
   if (!approved_.empty() && SameAddress(n.url, approved_)) {
@@ -201,6 +212,20 @@ std::string EngineBrowser::Resending(const Navigation& n) {
   // The engine's own check of it passes without a second event.
   if (!go.empty()) approved_ = go;
   return go;
+}
+
+// A form's answer is not asked for again without the person's yes: the form
+// would be sent a second time. No keeps the page shown.
+bool EngineBrowser::ResendAgreed(const std::string& url) {
+  if (!hwnd_) return false;
+  PageBoxSpec spec;
+  spec.kind = PageBoxSpec::Question;
+  spec.title = HostOf(url);
+  spec.message = Say("Diese Seite ist die Antwort auf ein gesendetes Formular. Soll das Formular noch einmal "
+                     "gesendet werden?",
+                     "This page is the answer to a form that was sent. Send the form again?");
+  spec.english = english_;
+  return ShowPageBox(spec, hwnd_).ok;
 }
 
 void EngineBrowser::Committed(const std::string& url) {
@@ -411,11 +436,13 @@ void EngineBrowser::FilesAsked(bool several, FilesAnswer answer) {
   ofn.nMaxFile = static_cast<DWORD>(ofn.lpstrFile.size());
   ofn.Flags = commdlg::OFN_FILEMUSTEXIST | commdlg::OFN_PATHMUSTEXIST | commdlg::OFN_HIDEREADONLY |
               commdlg::OFN_NOCHANGEDIR;
+  commdlg::SetDialogLanguage(english_ ? commdlg::DialogLanguage::English : commdlg::DialogLanguage::German);
   if (!commdlg::GetOpenFileName(&ofn)) {
     answer({});
     return;
   }
-  answer({std::string(ofn.lpstrFile.c_str())});
+  // The dialog names the file with its drive; the engine reads it where it is.
+  answer({winfs::Resolve(ofn.lpstrFile.c_str()).string()});
 }
 
 void EngineBrowser::LoginAsked(const LoginRequest& request, LoginAnswer answer) {

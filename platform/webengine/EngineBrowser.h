@@ -108,6 +108,8 @@ class EngineBrowser final : public BrowserControl, public forms::Container, publ
   void ObserverMessage(const std::string& text) override;
   std::string Resending(const Navigation& n) override;
 
+  void ShowPageBefore();
+  bool ResendAgreed(const std::string& url);
   void SetNotice(const std::string& notice);
   int NoticeHeight() const;
   void FitView();

@@ -68,6 +68,10 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
   n.userGesture = webkit_navigation_action_is_user_gesture(action);
   n.redirect = webkit_navigation_action_is_redirect(action);
   n.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  // A frame's form answer reached by Back or Forward comes as a history load with its POST.
+  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  n.resend = kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED ||
+             (n.method == "POST" && (kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || kind == WEBKIT_NAVIGATION_TYPE_RELOAD));
   // The host answers from the loop; the engine waits for the decision.
   g_object_ref(decision);
   self->pending.push_back(decision);
@@ -206,32 +210,76 @@ void OnObserverMessage(WebKitUserContentManager*, WebKitJavascriptResult* result
   self->Later([json = MessageText(result)](Impl& s) { s.client.ObserverMessage(json); });
 }
 
-// "<method> <1 page, 0 frame> <address>"; answered from the loop.
+// Whether a function called in the page answered true.
+bool CallSaidTrue(GObject* source, GAsyncResult* result) {
+  bool yes = false;
+  if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
+    yes = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+    g_object_unref(v);
+  }
+  return yes;
+}
+
+// The answer to a page script's question, kept until it is given.
+struct ResendReply {
+  WebKitScriptMessageReply* reply;
+  JSCValue* value;
+  void Answer(const std::string& to) {
+    JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), to.c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(value);
+  }
+};
+
+struct HeldForm {
+  ResendReply reply;
+  std::string to;
+};
+
+// The form went from the host's call; where the page could not be reached
+// from the top, the script sends it itself.
+void OnHeldFormSent(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<HeldForm> held(static_cast<HeldForm*>(data));
+  held->reply.Answer(CallSaidTrue(source, result) ? std::string() : held->to);
+}
+
+// "<method> <1 page, 0 frame> <held form's id or 0> <address>"; answered from
+// the loop. A POST form the host lets go is sent by the host's own call: the
+// engine replaces a frame's history entry with a form a script sent on its
+// own, and keeps it for one the person (or the host) sent.
 gboolean OnResendMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   const std::string text = raw ? raw : "";
   g_free(raw);
   const size_t a = text.find(' '), b = a == std::string::npos ? a : text.find(' ', a + 1);
-  if (b == std::string::npos) return FALSE;
+  const size_t c = b == std::string::npos ? b : text.find(' ', b + 1);
+  if (c == std::string::npos) return FALSE;
   Navigation n;
   n.method = text.substr(0, a);
   n.frame = text.substr(a + 1, b - a - 1) != "1";
-  n.url = text.substr(b + 1);
+  const std::string id = text.substr(b + 1, c - b - 1);
+  n.url = text.substr(c + 1);
   n.userGesture = true;
   webkit_script_message_reply_ref(reply);
   g_object_ref(value);
-  const auto answer = [reply, value](const std::string& to) {
-    JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), to.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(value);
-  };
   std::weak_ptr<Impl> weak = self->weak_from_this();
-  Defer([weak, n, answer]() {
+  Defer([weak, n, id, answer = ResendReply{reply, value}]() mutable {
     auto s = weak.lock();
-    answer(s ? s->client.Resending(n) : std::string());
+    const std::string to = s ? s->client.Resending(n) : std::string();
+    if (!s || !s->view || to.empty() || n.method != "POST" || id == "0") {
+      answer.Answer(to);
+      return;
+    }
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&args, "{sv}", "id", g_variant_new_string(id.c_str()));
+    g_variant_builder_add(&args, "{sv}", "to", g_variant_new_string(to.c_str()));
+    webkit_web_view_call_async_javascript_function(s->view, scripts::SendForm(), -1, g_variant_builder_end(&args),
+                                                   kWorld, nullptr, nullptr, OnHeldFormSent,
+                                                   new HeldForm{answer, to});
   });
   return TRUE;
 }
@@ -294,11 +342,7 @@ struct FrameCall {
 
 void OnFrameNavigated(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<FrameCall> call(static_cast<FrameCall*>(data));
-  bool found = false;
-  if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
-    found = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
-    g_object_unref(v);
-  }
+  const bool found = CallSaidTrue(source, result);
   if (auto self = call->view.lock()) {
     std::function<void(bool)> done = std::move(call->done);
     Defer([weak = call->view, done, found]() {

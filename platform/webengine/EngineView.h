@@ -22,6 +22,7 @@ struct Navigation {
   bool redirect = false;
   bool newWindow = false;  // a link or script asking for another window
   bool frame = false;      // in a frame of the page, not the page itself
+  bool resend = false;     // a form's answer asked for again (Back, Forward): the form goes again
 };
 
 // The reasons EngineClient::Failed gives for loads the program's download

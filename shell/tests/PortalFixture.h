@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "PortalServer.h"
 #include "ZimFixture.h"
@@ -66,6 +67,29 @@ class PortalTest : public ZimTest {
       for (int x = 0; x < c.right - 20; ++x)
         if (surface->GetPixel(x + origin.x - w.left, y + origin.y - w.top) == RGB(0, 0, 0xEE)) return POINT{x, y};
     return std::nullopt;
+  }
+
+  // What the window shows in the view's frame, where the page stands, row by row.
+  std::vector<COLORREF> FramePixels() {
+    const HWND h = form->hWnd();
+    auto surface = win::ComposeFrame(h);
+    RECT w;
+    win::GetWindowRect(h, &w);
+    POINT origin{0, 0};
+    win::ClientToScreen(h, &origin);
+    const RECT r = form->Shape1->PixelRect();
+    std::vector<COLORREF> pixels;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x)
+        pixels.push_back(surface ? surface->GetPixel(x + origin.x - w.left, y + origin.y - w.top) : 0);
+    return pixels;
+  }
+  // The share of pixels that differ between two pictures of the frame.
+  static double Differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    if (a.size() != b.size() || a.empty()) return 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return static_cast<double>(n) / static_cast<double>(a.size());
   }
 
   // A click on the lowest link of the page, as a person makes it.

@@ -2,6 +2,12 @@
 // addresses, the client marker and the header on the wire, history through
 // the navigation bar, a project link clicked in the page, failed pages, and
 // the news list loaded after each page.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "PortalFixture.h"
 #include "platform/win/Input.h"
 
@@ -177,6 +183,71 @@ TEST_F(PortalTest, AFailedPageShowsTheStartPictureAndSaysWhy) {
   EXPECT_LE(form->Browser->PixelRect().bottom, form->Picture4->PixelRect().top);
   EXPECT_EQ(form->NewsCount, 0);
   EXPECT_FALSE(form->Timer1.Enabled());
+}
+
+// After a page that failed (the server's refusal, a server that is not
+// there), Back, or Forward with nothing ahead, shows the page before it over
+// the whole frame, as it was drawn.
+TEST_F(PortalTest, BackAndForwardAfterAFailedPageShowTheWholePageBefore) {
+  // A loopback port nobody listens on.
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+  Start();
+  const std::string start = "/index.php4?modul=200&client=zimmerix";
+  ASSERT_TRUE(Shown(start));
+  // The page's own picture, once its picture of the house is in and it stays.
+  std::vector<COLORREF> page;
+  ASSERT_TRUE(PumpUntil([&] {
+    auto now = FramePixels();
+    const bool drawn = std::find(now.begin(), now.end(), RGB(0xB0, 0x3A, 0x2E)) != now.end();
+    const bool same = now == page;
+    page = std::move(now);
+    return drawn && same;
+  }));
+  const struct {
+    const char* what;
+    std::string url;
+    int navi;
+  } cases[] = {{"404, Back", portal.url("/fehlt.html"), 0},
+               {"no server, Back", dead, 0},
+               {"404, Forward", portal.url("/auch-nicht.html"), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->Browser->Navigate2(c.url, "Referer: zimmerix");
+    ASSERT_TRUE(PumpUntil([&] { return form->PageMissing && !form->Browser->Busy(); }));
+    // The start picture stands where the page was.
+    ASSERT_GT(Differing(FramePixels(), page), 0.5);
+    form->Navi[c.navi]->Click();
+    EXPECT_TRUE(PumpUntil([&] { return Differing(FramePixels(), page) == 0; })) << Differing(FramePixels(), page);
+    EXPECT_EQ(form->Browser->Notice(), "");
+    EXPECT_EQ(form->Browser->LocationURL(), portal.url(start));
+    EXPECT_FALSE(form->PageMissing);
+  }
+}
+
+// The page the person asked for takes the keys at once: Page Down scrolls it
+// without a click into it.
+TEST_F(PortalTest, ThePageThePersonAskedForTakesTheKeys) {
+  const std::string houses = "/index.php4?modul=201&typ=0&client=zimmerix";
+  portal.Serve(houses, "<html><body style='margin:0'><div style='height:200px;background:#c03020'></div>"
+                       "<div style='height:4000px;background:#ffffff'></div></body></html>");
+  Start();
+  ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
+  form->Label2[1]->Click();
+  ASSERT_TRUE(Shown(houses));
+  const RECT frame = form->Shape1->PixelRect();
+  const auto topLeft = [&] { return FramePixels()[static_cast<size_t>(20 * (frame.right - frame.left - 2) + 20)]; };
+  ASSERT_TRUE(PumpUntil([&] { return topLeft() == RGB(0xC0, 0x30, 0x20); })) << std::hex << topLeft();
+  win::InjectKey(win::VK_NEXT, true);
+  win::InjectKey(win::VK_NEXT, false);
+  EXPECT_TRUE(PumpUntil([&] { return topLeft() == RGB(0xFF, 0xFF, 0xFF); })) << std::hex << topLeft();
 }
 
 // The browser's own notices speak the program's language.

@@ -5,6 +5,8 @@
 
 #include "View3DFixture.h"
 #include "controls/services/CLS_Registry.h"
+#include "platform/win/MessageLoop.h"
+#include "platform/win/Paint.h"
 
 namespace kevor::test {
 namespace {
@@ -134,6 +136,20 @@ TEST_F(View3DLifecycle, ResizeMakesANewDeviceOnlyForANewSize) {
   EXPECT_EQ(r.DeviceHeight, 300);
   EXPECT_EQ(control->KameraList->Height(), 250) << "lists are limited to 250 pixels";
   EXPECT_EQ(control->Panel1->Height(), 300 - 14);
+}
+
+// Before any project, a paint (the view shown again after the portal, or
+// behind a message box) shows the view's background, never a blank black device.
+TEST_F(View3DLifecycle, APaintBeforeAnyProjectShowsTheBackground) {
+  Place(160, 120);
+  Call(ids::Start);
+  ext->SetVisible(false);
+  win::DoEvents();
+  ext->SetVisible(true);
+  win::UpdateWindow(control->hWnd());
+  win::DoEvents();
+  EXPECT_EQ(Pixel(80, 40), 0x4040A0u);
+  EXPECT_EQ(Pixel(10, 100), 0x4040A0u);
 }
 
 TEST_F(View3DLifecycle, DestroyReleasesAndAStartAfterwardsBuildsAgain) {

@@ -21,6 +21,12 @@ kvScriptNavigateFrame:
     .incbin "navigate_frame.js"
     .byte 0
 
+    .global kvScriptSendForm
+    .hidden kvScriptSendForm
+kvScriptSendForm:
+    .incbin "send_form.js"
+    .byte 0
+
     .global kvScriptObserver
     .hidden kvScriptObserver
 kvScriptObserver:

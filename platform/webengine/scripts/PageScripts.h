@@ -5,6 +5,7 @@
 extern "C" const char kvScriptFrames[];
 extern "C" const char kvScriptResend[];
 extern "C" const char kvScriptNavigateFrame[];
+extern "C" const char kvScriptSendForm[];
 extern "C" const char kvScriptObserver[];
 extern "C" const char kvScriptHostObjects[];
 
@@ -16,6 +17,8 @@ inline const char* FrameReport() { return kvScriptFrames; }
 inline const char* Resend() { return kvScriptResend; }
 // The body of a function (from, to) that navigates the frames showing `from`.
 inline const char* NavigateFrame() { return kvScriptNavigateFrame; }
+// The body of a function (id, to) that sends a form the page held to `to`.
+inline const char* SendForm() { return kvScriptSendForm; }
 // The browser control's observer of objects and values.
 inline const char* Observer() { return kvScriptObserver; }
 // Sizes the objects that hold a control; "%s" stands for their indices.

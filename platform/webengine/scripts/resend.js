@@ -2,13 +2,17 @@
 // links and GET forms of frames, and links and forms aimed at another frame
 // by its name ask the host where they go before they go (a page's own
 // handlers have run and not stopped them). A POST form is then sent again by
-// the engine with its body and its target; a link or GET form navigates the
-// frame it was aimed at, so that an address the host changed stays there.
+// the engine with its body and its target (the host sends it, see
+// send_form.js, or answers the address for the form to be sent from here); a
+// link or GET form navigates the frame it was aimed at, so that an address
+// the host changed stays there.
 (function () {
   var top = window === window.top;
-  var ask = function (method, inFrame, url, go) {
+  var held = 0;
+  // "<method> <1 page, 0 frame> <held form's id or 0> <address>".
+  var ask = function (method, inFrame, id, url, go) {
     try {
-      window.webkit.messageHandlers.kvResend.postMessage(method + ' ' + (inFrame ? '0' : '1') + ' ' + url)
+      window.webkit.messageHandlers.kvResend.postMessage(method + ' ' + (inFrame ? '0' : '1') + ' ' + id + ' ' + url)
         .then(function (to) { if (to) go(to); }, function () {});
     } catch (e) {}
   };
@@ -51,8 +55,15 @@
       url = u.href;
     }
     e.preventDefault();
-    ask(post ? 'POST' : 'GET', inFrame, url, function (next) {
+    var id = '0';
+    if (post) {
+      id = Math.random().toString(36).slice(2) + (++held);
+      if (!window.kvHeldForms) window.kvHeldForms = {};
+      window.kvHeldForms[id] = { form: f, submitter: submitter };
+    }
+    ask(post ? 'POST' : 'GET', inFrame, id, url, function (next) {
       if (!post) { to.location.href = next; return; }
+      if (window.kvHeldForms) delete window.kvHeldForms[id];
       f.action = next;
       f.kvPass = true;
       f.requestSubmit(submitter);
@@ -65,6 +76,6 @@
     var to = targetOf(a.getAttribute('target'));
     if (!to || to === window.top) return;
     e.preventDefault();
-    ask('GET', true, a.href, function (next) { to.location.href = next; });
+    ask('GET', true, '0', a.href, function (next) { to.location.href = next; });
   });
 })();

@@ -50,6 +50,12 @@ class EngineBrowserTest : public formstest::FormsTest {
     return EngineTest::PumpUntil([&] { return Has(e); });
   }
   HWND hwnd() const { return web->hWnd(); }
+  // The forms the server was sent by POST.
+  size_t Posts() {
+    size_t n = 0;
+    for (const auto& r : server().Log()) n += r.method == "POST";
+    return n;
+  }
 
   std::shared_ptr<EngineBrowser> web;
   std::vector<std::string> events;

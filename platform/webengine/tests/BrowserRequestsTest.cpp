@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "BrowserFixture.h"
+#include "platform/commdlg/ScriptedDialogs.h"
+#include "platform/fs/Paths.h"
 #include "platform/forms/ScriptedForms.h"
 #include "platform/webengine/PageBoxes.h"
 #include "platform/webengine/testing/EngineDisplay.h"
@@ -318,6 +322,81 @@ TEST_F(EngineBrowserTest, ANavigationAskedDuringAHangIsCarriedOutAfterIt) {
   EXPECT_EQ(web->Notice(), "");
 }
 
+// A file field takes the file the open dialog names with its drive, whole and
+// under its own name; the dialog speaks the language in use.
+TEST_F(EngineBrowserTest, AFileFieldTakesTheChosenFileWholeAndTheDialogSpeaksTheLanguage) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "Gr\xC3\xBC\xC3\x9F" "e.bin";
+  std::ofstream(file, std::ios::binary) << std::string(12345, 'k');
+  server().Serve("/datei", "<html><body style='margin:0'><form method=post enctype=multipart/form-data>"
+                           "<input type=file name=anhang onchange='document.title = this.files.length ? "
+                           "this.files[0].name + \" \" + this.files[0].size : \"leer\"' "
+                           "style='position:absolute;left:10px;top:10px;width:200px;height:30px'></form></body></html>");
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english);
+    auto dialogs = std::make_shared<commdlg::ScriptedDialogs>();
+    dialogs->expectFile(commdlg::Chosen(winfs::ToWindows(file)));
+    commdlg::ScopedDialogProvider provider(dialogs);
+    web->SetEnglish(english);
+    web->Navigate2(server().url("/datei"));
+    ASSERT_TRUE(Wait("document " + server().url("/datei")));
+    click(hwnd(), 50, 25);
+    ASSERT_TRUE(Pump::PumpUntil([&] { return !web->LocationName().empty() && dialogs->pending() == 0; }))
+        << web->LocationName();
+    EXPECT_EQ(web->LocationName(), "Gr\xC3\xBC\xC3\x9F" "e.bin 12345");
+    ASSERT_EQ(dialogs->fileRequests().size(), 1u);
+    EXPECT_EQ(dialogs->fileRequests()[0].title, english ? "Open" : "\xC3\x96" "ffnen");
+    events.clear();
+  }
+  web->SetEnglish(false);
+  std::filesystem::remove(file);
+}
+
+// A form's answer asked for again (reloaded, or reached by Back) would send
+// the form again: the person is asked first, in the language in use, and No
+// keeps the page shown without sending anything.
+TEST_F(EngineBrowserTest, AFormIsNotSentAgainWithoutAsking) {
+  server().Serve("/formular", "<html><body style='margin:0'><form method=post action='/antwort'>"
+                              "<input type=hidden name=wer value=anna>"
+                              "<button style='width:200px;height:60px'>Senden</button></form></body></html>");
+  server().Serve("/antwort", "<html><body style='margin:0;background:#30a040'></body></html>");
+  server().Serve("/weiter", "<html><body style='margin:0;background:#2050a0'></body></html>");
+  web->Navigate2(server().url("/formular"));
+  ASSERT_TRUE(Wait("document " + server().url("/formular")));
+  click(hwnd(), 50, 20);
+  ASSERT_TRUE(Wait("document " + server().url("/antwort"))) << testing::PrintToString(events);
+  ASSERT_EQ(Posts(), 1u);
+  win::ScriptedResponder script;
+  script.install();
+  // Reloaded: asked, No: nothing is sent and the answer stays shown.
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    EXPECT_EQ(box.Caption(), "127.0.0.1");
+    EXPECT_NE(box.Spec().message.find("Formular noch einmal"), std::string::npos) << box.Spec().message;
+    box.Answer(false);
+  });
+  web->Refresh();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return script.pending() == 0 && !web->Busy(); }));
+  EXPECT_EQ(Posts(), 1u);
+  EXPECT_EQ(web->LocationURL(), server().url("/antwort"));
+  EXPECT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x30, 0xA0, 0x40); }))
+      << std::hex << shown(hwnd(), 200, 200) << " " << testing::PrintToString(events);
+  // Reached by Back, in English: Yes sends it again.
+  web->Navigate2(server().url("/weiter"));
+  ASSERT_TRUE(Wait("document " + server().url("/weiter")));
+  web->SetEnglish(true);
+  bool asked = false;
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    asked = true;
+    EXPECT_EQ(box.Spec().message, "This page is the answer to a form that was sent. Send the form again?");
+    box.Answer(true);
+  });
+  web->GoBack();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 200, 200) == RGB(0x30, 0xA0, 0x40); }));
+  // The engine may show the answer it kept, without a request; a form sent
+  // again was asked about first.
+  EXPECT_EQ(Posts(), asked ? 2u : 1u);
+  web->SetEnglish(false);
+}
+
 TEST_F(EngineBrowserTest, BackShowsThePageBeforeANoticeAndDoesNothingAtTheStart) {
   server().Serve("/blau", "<html><body style='margin:0;background:#2050a0'></body></html>");
   server().Serve("/gruen", "<html><body style='margin:0;background:#30a040'></body></html>");
@@ -382,6 +461,65 @@ TEST_F(EngineBrowserTest, ALinkWithAQueryAimedAtAFrameStaysInIt) {
   ASSERT_TRUE(Pump::PumpUntil([&] { return shown(hwnd(), 300, 100) == RGB(0x30, 0xA0, 0x40); }));
   EXPECT_NE(shown(hwnd(), 50, 150), RGB(0x30, 0xA0, 0x40)) << "the menu frame stays";
   for (const auto& r : server().Log()) EXPECT_NE(r.target, "/rahmenwerk");
+}
+
+// A frame's navigations each keep their history entry, a form sent with POST
+// as well (the host is asked before it goes): Back shows the page before it
+// in that frame, in a frameset and in an iframe.
+TEST_F(EngineBrowserTest, AFramesPostKeepsItsOwnHistoryEntry) {
+  server().Serve("/gruen", "<html><body style='margin:0;background:#30a040'></body></html>");
+  server().Serve("/blau", "<html><body style='margin:0;background:#2050a0'></body></html>");
+  server().Serve("/leer", "<html><body style='margin:0;background:#ffffff'></body></html>");
+  // Aims a link and a POST form at the frame "rechts".
+  server().Serve("/menue", "<html><body style='margin:0'><a href='/blau' target=rechts "
+                           "style='display:block;height:40px'>A</a><form method=post action='/gruen' "
+                           "target=rechts><button style='width:100px;height:40px'>B</button></form></body></html>");
+  server().Serve("/rahmenwerk", "<html><frameset cols='150,*'><frame name=links src='/menue'>"
+                                "<frame name=rechts src='/leer'></frameset></html>");
+  // Sends itself by POST.
+  server().Serve("/eingebettet", "<html><body style='margin:0;background:#2050a0'><form method=post "
+                                 "action='/gruen'><button style='width:100px;height:40px'>B</button></form>"
+                                 "</body></html>");
+  server().Serve("/mit-iframe", "<html><body style='margin:0'><iframe src='/eingebettet' "
+                                "style='border:0;width:400px;height:300px'></iframe></body></html>");
+  const COLORREF blue = RGB(0x20, 0x50, 0xA0), green = RGB(0x30, 0xA0, 0x40);
+  const auto showsAt = [&](int x, int y, COLORREF c) {
+    return Pump::PumpUntil([&] { return shown(hwnd(), x, y) == c; });
+  };
+  // Frameset: the link, then the form, both into the right frame; Back shows the link's page.
+  web->Navigate2(server().url("/rahmenwerk"));
+  ASSERT_TRUE(Wait("document " + server().url("/rahmenwerk")));
+  ASSERT_TRUE(Wait("document " + server().url("/leer")));
+  click(hwnd(), 20, 20);
+  ASSERT_TRUE(showsAt(300, 150, blue));
+  click(hwnd(), 20, 60);
+  ASSERT_TRUE(showsAt(300, 150, green)) << testing::PrintToString(events);
+  ASSERT_EQ(Posts(), 1u);
+  web->GoBack();
+  EXPECT_TRUE(showsAt(300, 150, blue)) << std::hex << shown(hwnd(), 300, 150);
+  // An iframe sending its form: Back shows the form's page again.
+  server().ClearLog();
+  web->Navigate2(server().url("/mit-iframe"));
+  ASSERT_TRUE(Wait("document " + server().url("/eingebettet")));
+  ASSERT_TRUE(showsAt(200, 200, blue));
+  click(hwnd(), 20, 20);
+  ASSERT_TRUE(showsAt(200, 200, green)) << testing::PrintToString(events);
+  ASSERT_EQ(Posts(), 1u);
+  web->GoBack();
+  EXPECT_TRUE(showsAt(200, 200, blue)) << std::hex << shown(hwnd(), 200, 200);
+  EXPECT_EQ(web->LocationURL(), server().url("/mit-iframe"));
+  // Forward into the frame's answer asks before the form goes again; No sends nothing.
+  win::ScriptedResponder script;
+  script.install();
+  bool asked = false;
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    asked = true;
+    box.Answer(false);
+  });
+  web->GoForward();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return asked; }));
+  EXPECT_EQ(Posts(), 1u);
+  EXPECT_TRUE(showsAt(200, 200, blue)) << std::hex << shown(hwnd(), 200, 200);
 }
 
 }  // namespace
