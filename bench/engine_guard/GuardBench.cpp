@@ -254,15 +254,7 @@ void Connections() {
 class Raw {
  public:
   explicit Raw(std::function<void(int fd, const std::string& head)> answer) : answer_(std::move(answer)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener_, 64);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
-    port = ntohs(a.sin_port);
+    listener_ = nettest::ListenOnLoopback(64, &port);
     thread_ = std::thread([this] {
       while (!stop_) {
         pollfd p{listener_, POLLIN, 0};

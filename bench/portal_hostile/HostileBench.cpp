@@ -195,15 +195,7 @@ std::string Sha1(const std::string& data) {
 class HoldingSockets {
  public:
   HoldingSockets() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener_, 512);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
-    port_ = ntohs(a.sin_port);
+    listener_ = nettest::ListenOnLoopback(512, &port_);
     thread_ = std::thread([this] { Run(); });
   }
   ~HoldingSockets() {
