@@ -84,11 +84,14 @@ struct Options {
   bool keep = false;
 };
 
-// Keeps this process (and what it starts) to `n` cores, the highest first.
+// Keeps this process (and what it starts) to `n` of the cores it was
+// given at start, the highest first; a later case may widen the set again.
 void UseCores(int n) {
-  cpu_set_t all, set;
+  static cpu_set_t all;
+  static const bool known = sched_getaffinity(0, sizeof all, &all) == 0;
+  if (!known) return;
+  cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof all, &all) != 0) return;
   int taken = 0;
   for (int c = CPU_SETSIZE - 1; c >= 0 && taken < n; --c)
     if (CPU_ISSET(c, &all)) CPU_SET(c, &set), ++taken;
