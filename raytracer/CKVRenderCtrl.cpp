@@ -128,12 +128,14 @@ bool CKVRenderCtrl::OnPixelDone(int32_t x, int32_t y, uint8_t r, uint8_t g, uint
   // room is kept, whatever a handler left in it is overwritten.
   std::vector<Variant>& args = pixelArgs_;
   args.resize(4);
-  args[0] = Variant(x);
-  args[1] = Variant(y);
-  args[2] = Variant(color);
-  args[3] = Variant(int32_t{0});
+  args[0].setI4(x);
+  args[1].setI4(y);
+  args[2].setI4(color);
+  args[3].setI4(0);
   args = raiseEvent(kEventPixelDone, std::move(args));
-  return args.size() > 3 && NonZero(args[3]);
+  if (args.size() < 4) return false;
+  if (const int32_t* cancel = args[3].get<int32_t>()) return *cancel != 0;
+  return NonZero(args[3]);
 }
 
 void CKVRenderCtrl::OnDraw(win32::HDC dc, const win32::RECT& bounds) {

@@ -25,11 +25,6 @@ constexpr int kBlindSteps = 50;
 
 cDIBSection::~cDIBSection() { ClearUp(); }
 
-int32_t cDIBSection::BytesPerScanLine() const {
-  // Wraps like the 32-bit original for widths no section can have.
-  return static_cast<int32_t>((int64_t{width_} * 3 + 3) & ~int64_t{3});
-}
-
 bool cDIBSection::CreateDIB(HDC lHDC, int32_t lWidth, int32_t lHeight, win32::HBITMAP& hDib) {
   width_ = lWidth;
   height_ = lHeight;

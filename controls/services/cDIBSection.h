@@ -42,7 +42,8 @@ class cDIBSection : public automation::Dispatch {
   bool CreateDIB(win32::HDC lHDC, int32_t lWidth, int32_t lHeight, win32::HBITMAP& hDib);
   bool CreateFromPicture(const automation::ObjectRef& picThis);
   bool Create(int32_t lWidth, int32_t lHeight);
-  int32_t BytesPerScanLine() const;
+  // Wraps like the 32-bit original for widths no section can have.
+  int32_t BytesPerScanLine() const { return static_cast<int32_t>((int64_t{width_} * 3 + 3) & ~int64_t{3}); }
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   void LoadPictureBlt(win32::HDC lHDC, int32_t lSrcLeft = 0, int32_t lSrcTop = 0, int32_t lSrcWidth = -1,

@@ -141,7 +141,7 @@ const automation::ObjectRef& KEVOR_3D::PlaceRenderer() {
       if (number != kEventPixelDone || args.size() < 4) return;
       int32_t cancel = 0;
       OnRenderPixel(args[0].toI4(), args[1].toI4(), args[2].toI4(), cancel);
-      args[3] = Variant(cancel);
+      args[3].setI4(cancel);
     });
   }
   return KVRender;

@@ -93,11 +93,24 @@ struct EventState {
   // Objects whose method runs on this thread, each kept alive by its Held.
   std::vector<const Dispatch*> held;
 };
-// Reached once a call. In the process's static TLS block (the library is
-// loaded with the programs, and the block keeps room for the few bytes when
-// a library is opened later), so a reach is one load from the thread
-// pointer rather than a call into the dynamic loader.
-__attribute__((tls_model("initial-exec"))) thread_local EventState t_events;
+// Reached once a call (every pixel of a photo). The thread's state is made
+// on its first use; the pointer to it is a plain value in the process's
+// static TLS block (the library is loaded with the programs, and the block
+// keeps room for a few bytes when a library is opened later), so a reach is
+// one load from the thread pointer: no call into the dynamic loader and no
+// check of an initialisation guard.
+__attribute__((tls_model("initial-exec"))) thread_local EventState* t_state = nullptr;
+
+EventState& MakeEvents() {
+  static thread_local EventState state;
+  t_state = &state;
+  return state;
+}
+
+EventState& Events() {
+  if (EventState* s = t_state) return *s;
+  return MakeEvents();
+}
 
 Raising* OutermostRaise(EventState& t, const Dispatch* d) {
   for (Raising& r : t.raising)
@@ -108,10 +121,10 @@ Raising* OutermostRaise(EventState& t, const Dispatch* d) {
 class Held {
  public:
   explicit Held(Dispatch& d) : keep_(d.weak_from_this().lock()) {
-    if (keep_) t_events.held.push_back(&d);
+    if (keep_) Events().held.push_back(&d);
   }
   ~Held() {
-    if (keep_) t_events.held.pop_back();
+    if (keep_) Events().held.pop_back();
   }
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
@@ -205,14 +218,14 @@ Variant Dispatch::callId(DispId id, std::vector<Variant> args) { return Invoke(i
 
 int Dispatch::advise(EventHandler handler) {
   int cookie = nextCookie_++;
-  if (Raising* r = OutermostRaise(t_events, this)) r->connected.emplace_back(cookie, std::move(handler));
+  if (Raising* r = OutermostRaise(Events(), this)) r->connected.emplace_back(cookie, std::move(handler));
   else sinks_.emplace_back(cookie, std::move(handler));
   return cookie;
 }
 
 void Dispatch::unadvise(int cookie) {
   if (cookie == 0) return;
-  Raising* raising = OutermostRaise(t_events, this);
+  Raising* raising = OutermostRaise(Events(), this);
   if (raising) std::erase_if(raising->connected, [&](const auto& s) { return s.first == cookie; });
   for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
     if (it->first == cookie) {
@@ -228,7 +241,7 @@ void Dispatch::unadvise(int cookie) {
 }
 
 std::vector<Variant> Dispatch::raiseEvent(int number, std::vector<Variant> args) {
-  EventState& t = t_events;
+  EventState& t = Events();
   // A handler may release the source: keep it alive for the duration,
   // unless a method of it runs and does.
   std::shared_ptr<Dispatch> keep;

@@ -87,8 +87,7 @@ float Variant::toR4() const {
   return static_cast<float>(d);
 }
 
-int32_t Variant::toI4() const {
-  if (auto p = std::get_if<int32_t>(&v_)) return *p;
+int32_t Variant::coerceI4() const {
   auto v = text::CheckedToI4(toR8());
   if (!v) Overflow();
   return *v;

@@ -89,7 +89,10 @@ class Variant {
   // Coercions with the conversion rules of the automation layer: numbers from
   // texts, rounding half to even, error 13 (type mismatch) and 6 (overflow).
   int16_t toI2() const;
-  int32_t toI4() const;
+  int32_t toI4() const {
+    if (const auto* p = std::get_if<int32_t>(&v_)) return *p;
+    return coerceI4();
+  }
   uint8_t toUI1() const;
   float toR4() const;
   double toR8() const;
@@ -104,10 +107,17 @@ class Variant {
 
   // Direct access for code that knows the type.
   template <class T> const T* get() const { return std::get_if<T>(&v_); }
+  // A 32-bit integer set in place when the value holds one (an event's
+  // argument list kept from one raise to the next).
+  void setI4(int32_t v) {
+    if (auto* p = std::get_if<int32_t>(&v_)) *p = v;
+    else v_.template emplace<int32_t>(v);
+  }
 
   bool operator==(const Variant& o) const;  // same type and value (objects by identity)
 
  private:
+  int32_t coerceI4() const;
   struct Bool {
     bool b;
     bool operator==(const Bool&) const = default;

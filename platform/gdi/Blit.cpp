@@ -28,6 +28,14 @@ Axis MapAxis(int64_t destLen, int64_t first, int64_t n, int srcStart, int64_t sr
   a.sample.resize(static_cast<size_t>(n));
   a.lo.resize(static_cast<size_t>(n));
   a.hi.resize(static_cast<size_t>(n));
+  if (srcLen == destLen && !mirror) {  // 1:1, without a division a pixel
+    for (int64_t k = 0; k < n; ++k) {
+      const size_t u = static_cast<size_t>(k);
+      a.sample[u] = a.lo[u] = static_cast<int>(srcStart + first + k);
+      a.hi[u] = a.lo[u] + 1;
+    }
+    return a;
+  }
   for (int64_t k = 0; k < n; ++k) {
     const int64_t i = first + k;
     const int64_t j = mirror ? destLen - 1 - i : i;
@@ -128,11 +136,14 @@ bool Blit(DeviceContext& dc, const BlitRequest& rq) {
   }
   const Ink pattern = usePat ? BrushInk(dc, dc.State().brush.object.get()) : Ink{};
   const int mode = dc.State().stretchMode;
-  // A plain 1:1 copy between two 32-bit surfaces (a 3D frame shown on its
-  // window, every frame) moves whole runs: the same pixels, the pad byte 0.
+  // A plain 1:1 copy onto another surface (a 3D frame shown on its window
+  // every frame, the rows of a photo every row) moves whole runs: between
+  // two 32-bit surfaces the same pixels with the pad byte 0, else each run
+  // read and written in the surfaces' own formats.
   const bool plainCopy = useSrc && !usePat && table == 0xCC && sw == dw && sh == dh && !rq.mirrorX && !rq.mirrorY &&
-                         rq.src != dst && rq.src->PixelFormat() == Surface::Format::Rgb32 &&
-                         dst->PixelFormat() == Surface::Format::Rgb32;
+                         rq.src != dst;
+  const bool sameFormat32 = plainCopy && rq.src->PixelFormat() == Surface::Format::Rgb32 &&
+                            dst->PixelFormat() == Surface::Format::Rgb32;
   const RECT srcArea = useSrc ? IntersectRects(rq.srcRect, RECT{0, 0, rq.src->Width(), rq.src->Height()}) : RECT{};
 
   std::vector<uint32_t> row;
@@ -143,9 +154,15 @@ bool Blit(DeviceContext& dc, const BlitRequest& rq) {
       if (plainCopy) {
         const int sx = ax.sample[static_cast<size_t>(a - todo.left)], sy = ay.sample[iy];
         if (sy >= srcArea.top && sy < srcArea.bottom && sx >= srcArea.left && sx + n <= srcArea.right) {
-          uint8_t* to = dst->Row(y) + static_cast<size_t>(a) * 4;
-          std::memcpy(to, rq.src->Row(sy) + static_cast<size_t>(sx) * 4, static_cast<size_t>(n) * 4);
-          for (int i = 0; i < n; ++i) to[4 * i + 3] = 0;
+          if (sameFormat32) {
+            uint8_t* to = dst->Row(y) + static_cast<size_t>(a) * 4;
+            std::memcpy(to, rq.src->Row(sy) + static_cast<size_t>(sx) * 4, static_cast<size_t>(n) * 4);
+            for (int i = 0; i < n; ++i) to[4 * i + 3] = 0;
+          } else {
+            row.resize(static_cast<size_t>(n));
+            rq.src->ReadRun(sx, sy, n, row.data());
+            dst->WriteRun(a, y, n, row.data());
+          }
           return;
         }
       }

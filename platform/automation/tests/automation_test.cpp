@@ -185,6 +185,11 @@ TEST(Variant, Coercions) {
   EXPECT_TRUE(Variant::missing().isMissing());
   EXPECT_FALSE(Variant().isMissing());
   EXPECT_FALSE(Variant::nothing().toObject());
+  // Set in place or made a 32-bit integer, whatever the value held.
+  for (Variant v : {Variant(int32_t{1}), Variant("text"), Variant(int16_t{3}), Variant()}) {
+    v.setI4(-7);
+    EXPECT_EQ(v, Variant(int32_t{-7}));
+  }
 }
 
 TEST(Variant, ArraysAreValues) {

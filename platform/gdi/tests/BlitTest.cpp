@@ -82,6 +82,36 @@ TEST(BitBlt, SourceOutsideItsBitmapLeavesTheDestinationAlone) {
   EXPECT_EQ(dst.At(3, 0), kWhite);
 }
 
+TEST(BitBlt, TwentyFourBitPicturesCopyOneToOneAroundTheClip) {
+  // A bottom-up 24-bit section (a photo's canvas) onto a 32-bit bitmap with
+  // a hole in its clip; the second copy reaches past the section's left edge.
+  BITMAPINFO info;
+  info.bmiHeader.biWidth = 6;
+  info.bmiHeader.biHeight = 4;
+  info.bmiHeader.biBitCount = 24;
+  HBITMAP dib = CreateDIBSection(0, &info, DIB_RGB_COLORS, nullptr);
+  ASSERT_NE(dib, 0u);
+  HDC sdc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(sdc, dib);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) SetPixel(sdc, x, y, Tag(x, y));
+  Canvas dst(9, 9);
+  ExcludeClipRect(dst.dc(), 3, 2, 5, 3);
+  BitBlt(dst.dc(), 1, 1, 6, 4, sdc, 0, 0, SRCCOPY);
+  BitBlt(dst.dc(), 0, 6, 4, 2, sdc, -2, 1, SRCCOPY);
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      COLORREF want = kWhite;
+      if (x >= 1 && x < 7 && y >= 1 && y < 5 && !(x >= 3 && x < 5 && y == 2)) want = Tag(x - 1, y - 1);
+      if (x >= 2 && x < 4 && y >= 6 && y < 8) want = Tag(x - 2, y - 5);
+      ASSERT_EQ(dst.At(x, y), want) << x << "," << y;
+    }
+  }
+  SelectObject(sdc, old);
+  DeleteDC(sdc);
+  DeleteObject(dib);
+}
+
 TEST(StretchBlt, EnlargesShrinksAndMirrors) {
   Canvas src(4, 2);
   Paint(src);

@@ -30,6 +30,29 @@ TEST(Lines, LineToLeavesOutItsEndPointAndTheInclusiveVariantDrawsIt) {
   EXPECT_EQ(p, (POINT{3, 3}));
 }
 
+TEST(Lines, LevelLinesEitherWayPaintEachPixelOnceWithinTheClip) {
+  // Under R2_NOT a pixel painted twice would turn white again; the clip
+  // leaves out column 6.
+  struct Case {
+    int from, to;
+    EndPoint end;
+    const char* row;
+  };
+  const Case cases[] = {
+      {1, 8, EndPoint::Exclude, ".#####.#."}, {8, 1, EndPoint::Exclude, "..####.##"},
+      {8, 1, EndPoint::Include, ".#####.##"}, {4, 4, EndPoint::Include, "....#...."},
+      {4, 4, EndPoint::Exclude, "........."}, {-5, 20, EndPoint::Exclude, "######.##"},
+  };
+  for (const Case& k : cases) {
+    Canvas c(9, 1);
+    SetROP2(c.dc(), R2_NOT);
+    ExcludeClipRect(c.dc(), 6, 0, 7, 1);
+    MoveToEx(c.dc(), k.from, 0, nullptr);
+    DrawLineTo(c.dc(), k.to, 0, k.end);
+    EXPECT_EQ(c.Picture()[0], k.row) << k.from << " to " << k.to;
+  }
+}
+
 TEST(Lines, DottedPenLeavesGapsThatAnOpaqueBackgroundFills) {
   Canvas c(12, 2);
   Use pen(c.dc(), CreatePen(PS_DOT, 1, kBlack));
