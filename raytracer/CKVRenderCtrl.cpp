@@ -124,15 +124,15 @@ bool CKVRenderCtrl::OnPixelDone(int32_t x, int32_t y, uint8_t r, uint8_t g, uint
     std::lock_guard<std::mutex> lock(g_pixelLock);
     Sink()(renderHdc_, x, y, static_cast<win32::COLORREF>(color));
   }
-  // One argument list for every pixel, moved to the sinks and back: its
-  // room is kept, whatever a handler left in it is overwritten.
+  // One argument list for every pixel, raised on in place: its room is
+  // kept, whatever a handler left in it is overwritten.
   std::vector<Variant>& args = pixelArgs_;
   args.resize(4);
   args[0].setI4(x);
   args[1].setI4(y);
   args[2].setI4(color);
   args[3].setI4(0);
-  args = raiseEvent(kEventPixelDone, std::move(args));
+  raiseEventOn(kEventPixelDone, args);
   if (args.size() < 4) return false;
   if (const int32_t* cancel = args[3].get<int32_t>()) return *cancel != 0;
   return NonZero(args[3]);

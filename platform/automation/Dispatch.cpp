@@ -240,7 +240,7 @@ void Dispatch::unadvise(int cookie) {
   }
 }
 
-std::vector<Variant> Dispatch::raiseEvent(int number, std::vector<Variant> args) {
+void Dispatch::raiseEventOn(int number, std::vector<Variant>& args) {
   EventState& t = Events();
   // A handler may release the source: keep it alive for the duration,
   // unless a method of it runs and does.
@@ -266,7 +266,6 @@ std::vector<Variant> Dispatch::raiseEvent(int number, std::vector<Variant> args)
     EventHandler& handler = sinks_[i].second;
     if (handler) handler(number, args);
   }
-  return args;
 }
 
 }  // namespace automation

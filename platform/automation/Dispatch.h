@@ -199,7 +199,13 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
 
  protected:
   // Raises event `number` to every sink; returns the arguments as the sinks left them.
-  std::vector<Variant> raiseEvent(int number, std::vector<Variant> args = {});
+  std::vector<Variant> raiseEvent(int number, std::vector<Variant> args = {}) {
+    raiseEventOn(number, args);
+    return args;
+  }
+  // The same on the caller's list, which the sinks see and may change (an
+  // event raised for every pixel keeps one list).
+  void raiseEventOn(int number, std::vector<Variant>& args);
 
  private:
   std::vector<std::pair<int, EventHandler>> sinks_;
