@@ -257,6 +257,9 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void RunRenderer(const std::string& sceneFile, const std::string& picture);
   void ReportRenderEnd();
   void OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel);
+  // A new row's status text, copy, red line and message loop, apart from
+  // the per-pixel path.
+  [[gnu::noinline]] void ShowRenderRow(int32_t Y);
   bool renderRunning_ = false;
   int32_t renderStage_ = 0;          // the renderer's last FehlerCode stage of the running job
   bool renderFailureShown_ = false;  // the status bar tells of a failed job

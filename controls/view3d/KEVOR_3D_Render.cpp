@@ -381,7 +381,11 @@ void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cance
   }
   const auto dc = static_cast<win32::HDC>(RenderDC);
   if (dc != 0) PutRenderPixel(RenderPicture.get(), dc, X, Y, Color);
-  if (Y == RenderRow) return;
+  if (Y != RenderRow) ShowRenderRow(Y);
+}
+
+void KEVOR_3D::ShowRenderRow(int32_t Y) {
+  const auto dc = static_cast<win32::HDC>(RenderDC);
   // The rows finished since the last copy, and the one under the old red line.
   const int32_t changed = std::max(RenderRow, 0);
   RenderRow = Y;
