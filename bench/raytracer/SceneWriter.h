@@ -3,7 +3,8 @@
 // clear surfaces and pictures described so that both light and colour the
 // scene alike. What the peer has no words for stays apart: the renderer's
 // darkening of dim surfaces towards the first light, its one-sided
-// triangles, its marble noise, its colours limited at every bounce.
+// triangles, its marble noise, its colours limited at every bounce, the
+// highlights of its global lights (the peer's shadowless lights make none).
 #pragma once
 
 #include <string>
