@@ -1,8 +1,11 @@
 #include "raytracer/RenderJob.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "raytracer/SceneReader.h"
 #include "raytracer/ScenePrep.h"
@@ -60,6 +63,7 @@ void RenderJob::RunStages(RenderScene& scene, const std::optional<std::string>& 
 bool RenderJob::OpenOutput(const std::string& file) {
   picture_.emplace();
   if (!picture_->Open(std::filesystem::path(file))) return false;
+  replaced_ = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   const int fd = ::dup(picture_->Descriptor());
   output_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!output_ && fd >= 0) ::close(fd);
@@ -70,13 +74,26 @@ bool RenderJob::OpenOutput(const std::string& file) {
   return true;
 }
 
+void RenderJob::DropReplaced() {
+  if (replaced_ < 0) return;
+  const int fd = replaced_;
+  replaced_ = -1;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
+}
+
 void RenderJob::FinishRender(RenderScene& scene) {
   if (output_) {
     loop_.FinishOutputFile(scene, output_);
     const bool closed = std::fclose(output_) == 0;
     output_ = nullptr;
-    if (closed) picture_->Commit();
+    if (closed && picture_->Commit()) DropReplaced();
   }
+  if (replaced_ >= 0) ::close(replaced_);
+  replaced_ = -1;
   picture_.reset();
   if (loop_.cornerCacheAllocated()) loop_.releaseCornerCache();
   FreeScene(scene);

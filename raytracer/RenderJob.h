@@ -35,11 +35,16 @@ class RenderJob {
   // The picture is written beside its name, never through a link there, and
   // takes the name when the job ends.
   bool OpenOutput(const std::string& file);
+  // Closes the picture that was replaced off this thread: its last
+  // reference goes there, and with it the freeing of its blocks, which
+  // otherwise falls to the rename at the job's end.
+  void DropReplaced();
 
   // What a job has created; FinishRender releases exactly that.
   RenderLoop loop_;
   std::optional<winfs::ReplacingFile> picture_;
   std::FILE* output_ = nullptr;
+  int replaced_ = -1;  // the picture being replaced, held while the job runs
   // Rows are written in large pieces: a call to the system for every few
   // rows costs the thread that reports them.
   std::unique_ptr<char[]> outputBuffer_;

@@ -2,10 +2,70 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "raytracer/TriangleBvh.h"
 
 namespace kvrender {
+
+namespace {
+
+// About 2.3 MB of blocks at most. Sanitizer builds keep none, so that a
+// freed object stays poisoned.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeptObjectBlocks = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kKeptObjectBlocks = 0;
+#else
+constexpr size_t kKeptObjectBlocks = 1024;
+#endif
+#else
+constexpr size_t kKeptObjectBlocks = 1024;
+#endif
+
+struct KeptBlocks {
+  std::mutex lock;
+  std::vector<void*> blocks;
+};
+
+// Never destroyed: objects may be released by static destructors.
+KeptBlocks& Kept() {
+  static KeptBlocks* const kept = new KeptBlocks;
+  return *kept;
+}
+
+}  // namespace
+
+void* SceneObject::operator new(size_t size) {
+  if (kKeptObjectBlocks > 0 && size == sizeof(SceneObject)) {
+    KeptBlocks& k = Kept();
+    const std::lock_guard guard(k.lock);
+    if (!k.blocks.empty()) {
+      void* p = k.blocks.back();
+      k.blocks.pop_back();
+      return p;
+    }
+  }
+  return ::operator new(size);
+}
+
+void SceneObject::operator delete(void* p, size_t size) noexcept {
+  if (p && kKeptObjectBlocks > 0 && size == sizeof(SceneObject)) {
+    KeptBlocks& k = Kept();
+    const std::lock_guard guard(k.lock);
+    if (k.blocks.size() < kKeptObjectBlocks) {
+      try {
+        k.blocks.push_back(p);
+        return;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  ::operator delete(p);
+}
 
 TriangleListShape::TriangleListShape() = default;
 TriangleListShape::~TriangleListShape() = default;

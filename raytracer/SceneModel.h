@@ -159,6 +159,12 @@ struct SceneObject {
   int16_t boundingKind = kBoundNone;
   BoxShape boundingBox;
   SphereShape boundingSphere;
+
+  // Objects' blocks are kept for the next scene (up to a bound): a scene of
+  // many objects would otherwise fault in fresh pages on every job, as the
+  // heap gives its top back to the system when a scene is released.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
 };
 
 struct SceneLight {

@@ -1,5 +1,7 @@
 #include "raytracer/ScenePrep.h"
 
+#include <algorithm>
+
 #include "platform/base/ParallelFor.h"
 #include "raytracer/ObjectBvh.h"
 #include "raytracer/ObjectReader.h"
@@ -63,10 +65,30 @@ void DropUnusedTextureTransforms(RenderScene& scene) {
   for (size_t i = 0; i < scene.objects.size(); ++i) DropUnused(*scene.objects[i]);
 }
 
+namespace {
+
+// A triangle or a CSG operand is about a microsecond of preparation; below
+// this many a thread, waking the others costs more than they take over.
+constexpr size_t kPreparedPiecesPerThread = 2048;
+
+size_t PreparedPieces(const SceneObject& obj) {
+  if (const auto* list = std::get_if<TriangleListShape>(&obj.shape)) return list->triangles.size();
+  size_t pieces = 1;
+  if (const auto* node = std::get_if<CsgNode>(&obj.shape)) {
+    if (node->left) pieces += PreparedPieces(*node->left);
+    if (node->right) pieces += PreparedPieces(*node->right);
+  }
+  return pieces;
+}
+
+}  // namespace
+
 void BuildAcceleration(RenderScene& scene) {
   scene.objectBvh.reset();
   // Objects are prepared independently of each other.
   const size_t n = scene.objects.size();
+  size_t pieces = 0;
+  for (size_t i = 0; i < n; ++i) pieces += PreparedPieces(*scene.objects[i]);
   kvbase::ParallelFor(
       n,
       [&](size_t i) {
@@ -75,7 +97,7 @@ void BuildAcceleration(RenderScene& scene) {
           list->bvh = TriangleBvh::Build(*list);
         PrepareCsgOperands(obj, scene.accelerate);
       },
-      JobThreads(scene, n));
+      std::min(JobThreads(scene, n), 1 + pieces / kPreparedPiecesPerThread));
   if (!scene.accelerate) return;
   scene.objectBvh = ObjectBvh::Build(scene);
 }

@@ -35,6 +35,7 @@
 
 #include "../raytracer/BenchScenes.h"
 #include "../raytracer/HouseExport.h"
+#include "../raytracer/PictureCompare.h"
 #include "../startup/BenchHouses.h"
 #include "../startup/Xvfb.h"
 #include "../walk/SoftwareSdl.h"
@@ -96,52 +97,6 @@ void UseCores(int n) {
   for (int c = CPU_SETSIZE - 1; c >= 0 && taken < n; --c)
     if (CPU_ISSET(c, &all)) CPU_SET(c, &set), ++taken;
   sched_setaffinity(0, sizeof set, &set);
-}
-
-// A TGA picture of 24 bits, uncompressed, rows from the top.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> bgr;
-};
-
-bool ReadTga(const std::string& path, Picture& p) {
-  std::ifstream in(path, std::ios::binary);
-  uint8_t h[18];
-  if (!in.read(reinterpret_cast<char*>(h), 18) || h[2] != 2 || h[16] != 24) return false;
-  p.width = h[12] | (h[13] << 8);
-  p.height = h[14] | (h[15] << 8);
-  in.ignore(h[0]);
-  p.bgr.resize(size_t(p.width) * p.height * 3);
-  if (!in.read(reinterpret_cast<char*>(p.bgr.data()), std::streamsize(p.bgr.size()))) return false;
-  if (!(h[17] & 0x20)) {  // bottom row first
-    const size_t row = size_t(p.width) * 3;
-    for (int y = 0; y < p.height / 2; ++y)
-      std::swap_ranges(p.bgr.begin() + y * row, p.bgr.begin() + (y + 1) * row, p.bgr.begin() + (p.height - 1 - y) * row);
-  }
-  return true;
-}
-
-// "mean |difference| per channel (0-255), share of pixels off by more than 8
-// in a channel", or why there is none.
-std::string Compare(const std::string& ours, const std::string& peer) {
-  Picture a, b;
-  if (!ReadTga(ours, a)) return "ours unreadable";
-  if (!ReadTga(peer, b)) return "peer's unreadable";
-  if (a.width != b.width || a.height != b.height) return "sizes differ";
-  double sum = 0;
-  size_t off = 0;
-  for (size_t i = 0; i < a.bgr.size(); i += 3) {
-    int worst = 0;
-    for (size_t c = 0; c < 3; ++c) {
-      const int d = std::abs(int(a.bgr[i + c]) - int(b.bgr[i + c]));
-      sum += d;
-      worst = std::max(worst, d);
-    }
-    off += worst > 8;
-  }
-  char text[96];
-  std::snprintf(text, sizeof text, "%.2f / %.1f%%", sum / double(a.bgr.size()), 100.0 * double(off) * 3 / double(a.bgr.size()));
-  return text;
 }
 
 struct Case {
@@ -342,9 +297,8 @@ int main(int argc, char** argv) {
   backend.flush();
 
   std::printf("display %s; ours: the photo through the 3D control to the last row on the screen; job: the same "
-              "scene file by the job alone; peer: its whole process; difference: mean |ours - peer| a channel / "
-              "pixels off by more than 8\n",
-              display.c_str());
+              "scene file by the job alone; peer: its whole process; difference: %s\n",
+              display.c_str(), kPictureDifferenceLegend);
   std::printf("%-16s %3s %9s %9s %9s %7s %8s  %s\n", "scene", "thr", "ours s", "job s", "peer s", "ratio",
               "ours/job", "difference");
   double worstAll = 0, houseOverJob = 0;
@@ -377,7 +331,7 @@ int main(int argc, char** argv) {
         }
         photos.Drop();
       }
-      if (c.peer < 1e30) c.difference = Compare(dir + "/demo_house_ours.tga", dir + "/demo_house_peer.tga");
+      if (c.peer < 1e30) c.difference = ComparePictures(dir + "/demo_house_ours.tga", dir + "/demo_house_peer.tga");
       Print("demo_house", threads, c);
       if (threads == o.threads.back()) {
         houseOverJob = c.ours / c.job;
@@ -405,7 +359,7 @@ int main(int argc, char** argv) {
         const double p = PeerWhole(peer, dir + "/" + s.name + "_peer.tga", o.width, o.height, o.antiAlias, threads);
         if (p > 0) c.peer = std::min(c.peer, p);
       }
-      if (c.peer < 1e30) c.difference = Compare(dir + "/" + s.name + "_ours.tga", dir + "/" + s.name + "_peer.tga");
+      if (c.peer < 1e30) c.difference = ComparePictures(dir + "/" + s.name + "_ours.tga", dir + "/" + s.name + "_peer.tga");
       Print(s.name, threads, c);
       if (threads == o.threads.back())
         worstAll = std::max(worstAll, c.peer < 1e30 ? c.ours / c.peer : std::numeric_limits<double>::infinity());

@@ -1,5 +1,6 @@
 #include "SceneWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -60,8 +61,8 @@ SceneWriter::SceneWriter(int width, int height, int antiAlias) {
           " RECDEPTH 5 ANTIALIASREC " + std::to_string(antiAlias) +
           " ANTIALIASTHRESHOLD 0.3 ANTIALIASJITTER 0 :END\n";
   globals_ = ours_;
-  peer_ = "global_settings { max_trace_level 5 ambient_light rgb <1,1,1> assumed_gamma 1.0 }\n"
-          "background { rgb <0,0,0> }\n";
+  peerGlobals_ = "global_settings { max_trace_level 5 ambient_light rgb <1,1,1> assumed_gamma 1.0 }\n"
+                 "background { rgb <0,0,0> }\n";
 }
 
 void SceneWriter::camera(V3 location, V3 viewpoint, double height, double distance) {
@@ -76,8 +77,11 @@ void SceneWriter::camera(V3 location, V3 viewpoint, double height, double distan
 
 void SceneWriter::light(V3 location, V3 colour, bool global) {
   ours_ += "LIGHT: LOCATION " + Ours(location) + (global ? " GLOBAL " : " COLOR ") + Ours(colour) + " :END\n";
-  peer_ += "light_source { " + Peer(location) + " color rgb <" + N(colour.x) + "," + N(colour.y) + "," +
-           N(colour.z) + ">" + (global ? " shadowless" : "") + " }\n";
+  // A global light's colour weighs its light twice here (as the colour and
+  // as what reaches the surface): the peer gets it squared.
+  const V3 c = global ? V3{colour.x * colour.x, colour.y * colour.y, colour.z * colour.z} : colour;
+  peer_ += "light_source { " + Peer(location) + " color rgb <" + N(c.x) + "," + N(c.y) + "," + N(c.z) + ">" +
+           (global ? " shadowless" : "") + " }\n";
 }
 
 void SceneWriter::setOursBody(std::string_view body) { ours_ = globals_ + std::string(body); }
@@ -95,31 +99,60 @@ std::string SceneWriter::texture(const Material& m) const {
   return t + " :END\n" + (m.noShadow ? "NOSHADOW\n" : "");
 }
 
-std::string SceneWriter::peerTexture(const Material& m) const {
+std::string SceneWriter::peerTexture(const Material& m) {
   std::string c = "rgb <" + N(m.colour.x) + "," + N(m.colour.y) + "," + N(m.colour.z) + ">";
+  // A clear surface here adds the light through it, not tinted, to all of
+  // its own light; the peer's "transmit" lets the same light through but
+  // takes that share from the surface's ambient and diffuse light (not
+  // from its highlights or reflection), so those two are raised to make up.
+  // A surface clear through and through keeps a trace of opacity to do so.
+  const double transmit = std::min(m.filter, 0.995);
+  const double own = m.filter > 0 ? 1 - transmit : 1;
+  const std::string through = m.filter > 0 ? " transmit all " + N(transmit) : "";
   std::string pigment;
-  const std::string filter = m.filter > 0 ? " filter all " + N(m.filter) : "";
-  if (!m.image.empty() && m.uvImage)
-    pigment = "pigment { uv_mapping image_map { bmp \"" + m.image + "\"" + filter + " } }";
-  else if (!m.image.empty() && m.planarImage)
-    pigment = "pigment { image_map { bmp \"" + m.image + "\"" + filter + " } }";
-  else if (!m.image.empty())
-    pigment = "pigment { image_map { bmp \"" + m.image + "\" map_type 1 } }";
-  else if (m.pattern == "CHECKER")
+  if (!m.image.empty()) {
+    // Planar pictures lie on our x-y plane, the peer's x-z.
+    const std::string mapping = m.uvImage ? "uv_mapping " : "";
+    const std::string placed = m.uvImage || m.planarImage ? "" : " map_type 1";
+    const std::string turned = m.planarImage ? " rotate x * 90" : "";
+    const std::string image = "image_map { bmp \"" + m.image + "\"" + placed;
+    if (m.colour.x == 1 && m.colour.y == 1 && m.colour.z == 1) {
+      pigment = "pigment { " + mapping + image + through + " }" + turned + " }";
+    } else {
+      // Here the picture's colours are multiplied by the surface's colour:
+      // each channel of the picture read as a function and mapped to its
+      // share of the product, the three averaged (hence the 3).
+      static int functions = 0;
+      const std::string f = "KVImage" + std::to_string(++functions);
+      peerDeclarations_ += "#declare " + f + " = function { pigment { " + image + " } } }\n";
+      pigment = "pigment { " + mapping + "average pigment_map {";
+      const std::string t = "," + N(m.filter > 0 ? transmit : 0) + ">";
+      const double channel[3] = {m.colour.x, m.colour.y, m.colour.z};
+      const char* names[3] = {"red", "green", "blue"};
+      for (int i = 0; i < 3; ++i) {
+        std::string full = "rgbt <";
+        for (int j = 0; j < 3; ++j) full += (j ? "," : "") + N(i == j ? 3 * channel[i] : 0);
+        pigment += " [1 function { " + f + "(x, y, z)." + names[i] + " } color_map { [0 rgbt <0,0,0" + t + "] [1 " +
+                   full + t + "] }]";
+      }
+      pigment += " }" + turned + " }";
+    }
+  } else if (m.pattern == "CHECKER")
     pigment = "pigment { checker " + c + ", rgb <0,0,0> }";
   else if (m.pattern == "MARBLE")
     pigment = "pigment { marble turbulence 0.5 color_map { [0 " + c + "] [1 rgb <0.1,0.1,0.1>] } }";
-  else if (m.pattern == "WOOD")
-    pigment = "pigment { wood color_map { [0 " + c + "] [1 rgb <0.3,0.15,0.05>] } }";
+  else if (m.pattern == "WOOD")  // our rings about the vertical, a ramp, in the peer's axes
+    pigment = "pigment { function { max(0, mod(0.08 * sin(20 * select(z, atan(x / z), pi / 2, atan(x / z)) + y) + "
+              "sqrt(x * x + z * z), 1)) } color_map { [0 " + c + "] [1 rgb <0.3,0.15,0.05>] } }";
   else if (m.pattern == "GRADIENT")
     pigment = "pigment { gradient y color_map { [0 " + c + "] [1 rgb <0,0,0>] } }";
   else if (m.filter > 0)
-    pigment = "pigment { rgbf <" + N(m.colour.x) + "," + N(m.colour.y) + "," + N(m.colour.z) + "," + N(m.filter) +
+    pigment = "pigment { rgbt <" + N(m.colour.x) + "," + N(m.colour.y) + "," + N(m.colour.z) + "," + N(transmit) +
               "> }";
   else
     pigment = "pigment { " + c + " }";
-  std::string finish = " finish { ambient " + N(m.ambient) + " diffuse " + N(m.diffuse) + " phong " + N(m.phong) +
-                       " phong_size " + N(m.phongSize);
+  std::string finish = " finish { ambient " + N(m.ambient / own) + " diffuse " + N(m.diffuse / own) + " phong " +
+                       N(m.phong) + " phong_size " + N(m.phongSize);
   if (m.reflect > 0) finish += " reflection " + N(m.reflect);
   finish += " }";
   std::string interior = m.filter > 0 ? " interior { ior " + N(m.ior) + " }" : "";
@@ -158,6 +191,7 @@ void SceneWriter::csgChain(const std::string& op, const std::vector<const SceneW
     if (i > 0) ours += op + " ";
     ours += operands[i]->ours_;
     peer += operands[i]->peer_;
+    peerDeclarations_ += operands[i]->peerDeclarations_;
   }
   bool moved = move.x != 0 || move.y != 0 || move.z != 0;
   if (turn != 0 || moved) {
@@ -188,8 +222,9 @@ void SceneWriter::triangle(V3 a, V3 b, V3 c, const double uv[6]) {
   meshOurs_ += "CORNERS " + Ours(a) + " " + Ours(b) + " " + Ours(c) + " TEXCOORD";
   for (int i = 0; i < 6; ++i) meshOurs_.append(" ").append(N(uv[i]));
   meshOurs_ += "\n";
+  // A tiled picture's rows run up with v here, down at the peer's.
   meshPeer_ += "triangle { " + Peer(a) + ", " + Peer(b) + ", " + Peer(c) + " uv_vectors <" + N(uv[0]) + "," +
-               N(uv[1]) + ">, <" + N(uv[2]) + "," + N(uv[3]) + ">, <" + N(uv[4]) + "," + N(uv[5]) + "> }\n";
+               N(-uv[1]) + ">, <" + N(uv[2]) + "," + N(-uv[3]) + ">, <" + N(uv[4]) + "," + N(-uv[5]) + "> }\n";
 }
 
 void SceneWriter::endMesh(const Material& m) {

@@ -1,5 +1,10 @@
 // Writes one scene twice: in the renderer's scene language and in the
-// peer's, with the peer's axes swapped (its y is up, ours is z).
+// peer's, with the peer's axes swapped (its y is up, ours is z), lights,
+// clear surfaces and pictures described so that both light and colour the
+// scene alike. What the peer has no words for stays apart: the renderer's
+// darkening of dim surfaces towards the first light, its one-sided
+// triangles, its marble noise, its colours limited at every bounce, the
+// highlights of its global lights (the peer's shadowless lights make none).
 #pragma once
 
 #include <string>
@@ -50,16 +55,15 @@ class SceneWriter {
   void triangle(V3 a, V3 b, V3 c, const double uv[6]);
   void endMesh(const Material& m);
 
-  const std::string& ours() const { return ours_; }
-  const std::string& peer() const { return peer_; }
   std::string oursFile() const { return ours_ + "END\n"; }
-  std::string peerFile() const { return peer_; }
+  std::string peerFile() const { return peerGlobals_ + peerDeclarations_ + peer_; }
   // Our side becomes the globals and `body` as it stands.
   void setOursBody(std::string_view body);
 
  private:
   std::string texture(const Material& m) const;
-  std::string peerTexture(const Material& m) const;
-  std::string globals_, ours_, peer_;
+  // May declare what the texture uses ahead of the whole scene.
+  std::string peerTexture(const Material& m);
+  std::string globals_, ours_, peerGlobals_, peerDeclarations_, peer_;
   std::string meshOurs_, meshPeer_;
 };

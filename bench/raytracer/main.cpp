@@ -6,7 +6,8 @@
 // job (read, prepare, render, write); the peer's is its parse, bounding and
 // trace time from its own statistics, without its start-up. Both are wall
 // times, so measure on a quiet machine. Every scene runs several times; each
-// side keeps its fastest run.
+// side keeps its fastest run. The peer encodes its picture without a gamma
+// curve, as ours is, and the two pictures of the last run are compared.
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "BenchScenes.h"
+#include "PictureCompare.h"
 #include "platform/base/ParallelFor.h"
 #include "raytracer/RenderJob.h"
 
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
   bool peerFailed = false;
   std::printf("%-16s %9s %9s %7s | %9s %9s %7s   (wall seconds; 1 thread | %d threads)\n", "scene", "ours", "peer",
               "ratio", "ours", "peer", "ratio", all);
+  std::printf("pictures: %s\n", kPictureDifferenceLegend);
   for (const BenchScene& s : scenes) {
     if (!o.only.empty() && o.only != s.name) continue;
     SceneWriter w(o.width, o.height, o.antiAlias);
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
         times[mode].ours = std::min(times[mode].ours, t);
         std::string log = dir + "/" + s.name + "_peer.log";
         std::string cmd = PeerCommand(peer, dir + "/" + s.name + "_peer.tga", log, o.width, o.height, o.antiAlias,
-                                      threads);
+                                      threads, true);
         double peerTime = std::system(cmd.c_str()) == 0 ? PeerSeconds(log) : -1;
         if (peerTime < 0) peerFailed = true;
         else times[mode].peer = std::min(times[mode].peer, peerTime);
@@ -137,6 +140,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%-16s ours with %d threads: %.1f ms before the rows, %.1f ms the rows, %.1f ms after them\n", "",
                 all, times[1].before * 1e3, times[1].rows * 1e3, times[1].after * 1e3);
+    std::printf("%-16s pictures: %s\n", "",
+                ComparePictures(dir + "/" + s.name + "_ours.tga", dir + "/" + s.name + "_peer.tga").c_str());
     std::fflush(stdout);
   }
   if (peerFailed) std::printf("warning: the peer failed or gave no statistics; see the logs in %s\n", dir.c_str());
