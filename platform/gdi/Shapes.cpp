@@ -202,7 +202,16 @@ void StrokePath(DeviceContext& dc, const std::vector<POINT>& pts, bool closed, b
   const auto& dashes = DashPattern(pen.style);
   for (size_t i = 0; i < segments; ++i) {
     const bool end = includeLastPixel && i + 1 == segments;
-    LinePixels(pts[i], pts[(i + 1) % pts.size()], end, reach, [&](int64_t k, int x, int y) {
+    const POINT a = pts[i], b = pts[(i + 1) % pts.size()];
+    if (dashes.empty() && a.y == b.y && a.x != b.x) {
+      // A solid level segment is one run: the same pixels as below.
+      const int64_t last = std::llabs(int64_t{b.x} - a.x) - (end ? 0 : 1);
+      const int64_t x0 = b.x > a.x ? a.x : a.x - last, x1 = b.x > a.x ? a.x + last : a.x;
+      const int64_t from = std::max<int64_t>(x0, reach.left), to = std::min<int64_t>(x1 + 1, reach.right);
+      if (from < to) painter.Run(a.y, static_cast<int>(from), static_cast<int>(to), pen.ink);
+      continue;
+    }
+    LinePixels(a, b, end, reach, [&](int64_t k, int x, int y) {
       if (DashOn(dashes, k)) {
         painter.Pixel(x, y, pen.ink);
       } else {
