@@ -203,6 +203,11 @@ void Dispatch::putId(DispId id, Variant value, std::vector<Variant> indices) {
 
 Variant Dispatch::callId(DispId id, std::vector<Variant> args) { return Invoke(id, InvokeKind::Method, args); }
 
+void MakeThreadEventState() {
+  [[maybe_unused]] EventState& t = t_events;
+  asm volatile("" : : "r"(&t) : "memory");
+}
+
 int Dispatch::advise(EventHandler handler) {
   int cookie = nextCookie_++;
   if (Raising* r = OutermostRaise(t_events, this)) r->connected.emplace_back(cookie, std::move(handler));
