@@ -19,6 +19,7 @@
 #include <string>
 
 #include "common/desktop/ProjectAssociation.h"
+#include "platform/automation/Dispatch.h"
 #include "platform/present/Backend.h"
 #include "platform/present/Screenshot.h"
 #include "platform/present/SdlBackend.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   present::StartupTrace("main");
   startup::BeforeThreads([] {
     zimview::LoadControlLibraries();
+    // Before the renderer's preparation holds the loader's lock.
+    automation::MakeThreadEventState();
     present::StartupTrace("libraries");
   });
   const std::string screenshot = Env("KV_SCREENSHOT");

@@ -17,14 +17,20 @@
 // window, EGL on the software driver, the renderer's lit program, one
 // textured frame presented) with an empty and a filled cache, all printed
 // against the floor; then warm ones of both houses interleaved; the
-// median of each printed, with the load average of every run. Then, with
+// median of each printed, with the load average of every run. Each start's
+// and each floor run's page faults are printed beside what a fault on fresh
+// memory costs here (probed before each cold start): thousands of faults
+// are most of a start on a machine where a fault is dear. Then, with
 // the program running on: its resident memory and the processes below it a
 // while after the demo house's first frame (no page shown); and starts
 // without a project, the portal served on loopback: when the start page is
 // requested, and when the news list is (asked for once the page has come).
-//   bench_startup [runs]
+//   bench_startup [runs] [first]
+// "first": only the cold starts, the first starts after install and the
+// floor (for comparing builds in turns).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,6 +81,11 @@ long long NowNs() {
       .count();
 }
 
+double CpuMs(const rusage& ru) {
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+         double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -102,6 +113,7 @@ struct StartResult {
   double mainMs = 0, frameMs = 0, questionMs = 0;  // from the exec; questionMs: how long the question stood
   double cpuMs = 0;                                // process CPU at the frame
   double wholeCpuMs = 0;                           // whole process, to its end
+  long faults = 0;                                 // page faults of the whole process
   double compileMs = 0;  // the renderer's preparation from the driver loaded to its shaders made
 };
 
@@ -148,7 +160,8 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
   int status = 0;
   rusage ru{};
   ::wait4(pid, &status, 0, &ru);
-  r.wholeCpuMs = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+  r.wholeCpuMs = CpuMs(ru);
+  r.faults = ru.ru_minflt + ru.ru_majflt;
   r.questionMs = double((answerArrived ? answerArrived : questionAnswered) - questionShown) / 1e6;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.ok = false;
   return r;
@@ -279,11 +292,19 @@ void MakeCold(const fs::path& programFolder, const bench::BenchBase& base) {
   EmptyShaderCache(base.folder / "cache");
 }
 
+// A run of the floor program: ms from the exec to its presented frame (0
+// when it failed), its CPU time and page faults to its end.
+struct FloorResult {
+  double ms = 0, cpuMs = 0;
+  long faults = 0;
+};
+
 // The floor program (beside this one) started on the display with its own
-// shader cache; ms from the exec to its presented frame, 0 when it failed.
-double FloorOnce(const fs::path& floor, const fs::path& cacheHome, const std::string& display) {
+// shader cache.
+FloorResult FloorOnce(const fs::path& floor, const fs::path& cacheHome, const std::string& display) {
+  FloorResult r;
   int fds[2];
-  if (::pipe(fds) != 0) return 0;
+  if (::pipe(fds) != 0) return r;
   const long long t0 = NowNs();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -301,9 +322,43 @@ double FloorOnce(const fs::path& floor, const fs::path& cacheHome, const std::st
   if (in && std::fscanf(in, "frame %lld", &frame) != 1) frame = 0;
   if (in) std::fclose(in);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || frame == 0) return 0;
-  return double(frame - t0) / 1e6;
+  rusage ru{};
+  ::wait4(pid, &status, 0, &ru);
+  r.cpuMs = CpuMs(ru);
+  r.faults = ru.ru_minflt + ru.ru_majflt;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && frame != 0) r.ms = double(frame - t0) / 1e6;
+  return r;
+}
+
+// What a page fault on fresh memory costs on this machine, in us: a child
+// touches 16 MB of fresh anonymous memory one 4 KB page at a time. A start
+// takes thousands of faults (the driver's library relocated, its heaps and
+// framebuffers), so this cost moves the floor and the program alike; on a
+// virtual machine it can be many times what it is on bare hardware.
+double FaultCostUs() {
+  int fds[2];
+  if (::pipe(fds) != 0) return 0;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    constexpr size_t kBytes = size_t{16} << 20, kPage = 4096;
+    void* m = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    double us = 0;
+    if (m != MAP_FAILED) {
+      ::madvise(m, kBytes, MADV_NOHUGEPAGE);
+      auto* bytes = static_cast<volatile char*>(m);
+      const long long t0 = NowNs();
+      for (size_t at = 0; at < kBytes; at += kPage) bytes[at] = 1;
+      us = double(NowNs() - t0) / 1e3 / double(kBytes / kPage);
+    }
+    [[maybe_unused]] const ssize_t n = ::write(fds[1], &us, sizeof us);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  double us = 0;
+  if (pid < 0 || ::read(fds[0], &us, sizeof us) != sizeof us) us = 0;
+  ::close(fds[0]);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return us;
 }
 
 struct Spread {
@@ -349,6 +404,7 @@ fs::path InstalledCopy(const fs::path& program, const fs::path& folder) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 5;
+  const bool firstOnly = argc > 2 && std::string(argv[2]) == "first";
   const fs::path built = bench::MainProgramBeside();
   if (built.empty()) return 1;
   const auto made = bench::NewBenchBase("startup");
@@ -369,9 +425,9 @@ int main(int argc, char** argv) {
   // The first frame less the time the question stood (a person's answer).
   const auto report = [&](const char* name, const char* kind, int run, const StartResult& r) {
     std::printf("%s %srun %d: main %.0f ms, first frame %.0f ms without the question (up %.0f ms), CPU %.0f ms to "
-                "the frame, %.0f ms whole, shaders %.0f ms, load %.1f%s\n",
+                "the frame, %.0f ms whole, %ld page faults, shaders %.0f ms, load %.1f%s\n",
                 name, kind, run, r.mainMs, r.frameMs - r.questionMs, r.questionMs, r.cpuMs, r.wholeCpuMs,
-                r.compileMs, LoadAverage(), r.ok ? "" : " FAILED");
+                r.faults, r.compileMs, LoadAverage(), r.ok ? "" : " FAILED");
     failed |= !r.ok;
     return r.frameMs - r.questionMs;
   };
@@ -383,52 +439,69 @@ int main(int argc, char** argv) {
   // with its cache filled.
   const fs::path floor = built.parent_path() / "bench_startup_floor";
   const fs::path floorCache = folder / "floor-cache";
-  std::vector<double> prepared, floorCold, floorWarm, preparing;
+  std::vector<double> prepared, floorCold, floorWarm, preparing, faultUs;
+  std::vector<double> faults[2], floorFaults[2], floorCpu[2];  // [0] after install / cache filled, [1] cold
   ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
   for (int i = 0; i < runs; ++i) {
+    faultUs.push_back(FaultCostUs());
     MakeCold(program.parent_path(), base);
-    cold.push_back(report(names[0], "cold ", i + 1, StartOnce(program, base, projects[0], display)));
+    const StartResult c = StartOnce(program, base, projects[0], display);
+    cold.push_back(report(names[0], "cold ", i + 1, c));
+    faults[1].push_back(double(c.faults));
     MakeCold(program.parent_path(), base);
     const long long p0 = NowNs();
     { const pkstub::DriverPreparation preparation(program.string(), base.demo.string()); }
     preparing.push_back(double(NowNs() - p0) / 1e6);
     DropFromPageCache(program.parent_path());
-    prepared.push_back(report(names[0], "after install ", i + 1, StartOnce(program, base, projects[0], display)));
+    const StartResult a = StartOnce(program, base, projects[0], display);
+    prepared.push_back(report(names[0], "after install ", i + 1, a));
+    faults[0].push_back(double(a.faults));
     EmptyShaderCache(floorCache);
     DropFromPageCache(floor);
-    floorCold.push_back(FloorOnce(floor, floorCache, display));
-    floorWarm.push_back(FloorOnce(floor, floorCache, display));
-    std::printf("floor run %d: cold %.0f ms, cache filled %.0f ms; the finish step's preparation took %.0f ms, load %.1f\n",
-                i + 1, floorCold.back(), floorWarm.back(), preparing.back(), LoadAverage());
-    failed |= floorCold.back() == 0 || floorWarm.back() == 0;
-  }
-  // Then one start of each house not counted (the files and libraries come
-  // back into the page cache), then warm starts, the houses in turns.
-  for (int warm = 0; warm < 2; ++warm) StartOnce(program, base, projects[warm], display);
-  for (int i = 0; i < runs; ++i)
-    for (int h = 0; h < 2; ++h) {
-      const StartResult r = StartOnce(program, base, projects[h], display);
-      frame[h].push_back(report(names[h], "", i + 1, r));
-      cpu[h].push_back(r.cpuMs);
+    const FloorResult fc = FloorOnce(floor, floorCache, display), fw = FloorOnce(floor, floorCache, display);
+    floorCold.push_back(fc.ms);
+    floorWarm.push_back(fw.ms);
+    for (const auto& [k, f] : {std::pair{0, fw}, std::pair{1, fc}}) {
+      floorFaults[k].push_back(double(f.faults));
+      floorCpu[k].push_back(f.cpuMs);
     }
-  MemoryWithTheHouse(program, base, display);
-  {
-    LoopbackPortal portal;
-    if (portal.port <= 0 || !SetPortalAddress(base, "http://127.0.0.1:" + std::to_string(portal.port))) {
-      std::printf("portal: the loopback portal could not be set up\n");
-      failed = true;
-    } else {
-      std::vector<double> page, news;
-      for (int i = 0; i < runs; ++i) {
-        const auto [p, n] = FirstPage(program, base, display, portal);
-        std::printf("no project run %d: start page requested at %.0f ms, news list at %.0f ms, load %.1f\n", i + 1, p,
-                    n, LoadAverage());
-        failed |= p == 0 || n == 0;
-        page.push_back(p);
-        news.push_back(n);
+    std::printf("floor run %d: cold %.0f ms (CPU %.0f ms, %ld page faults), cache filled %.0f ms (CPU %.0f ms, %ld page "
+                "faults); the finish step's preparation took %.0f ms; a page fault %.1f us; load %.1f\n",
+                i + 1, fc.ms, fc.cpuMs, fc.faults, fw.ms, fw.cpuMs, fw.faults, preparing.back(), faultUs.back(),
+                LoadAverage());
+    failed |= fc.ms == 0 || fw.ms == 0;
+  }
+  // The rest (warm starts, memory, the portal) unless only the first
+  // starts were asked for.
+  if (!firstOnly) {
+    // Then one start of each house not counted (the files and libraries come
+    // back into the page cache), then warm starts, the houses in turns.
+    for (int warm = 0; warm < 2; ++warm) StartOnce(program, base, projects[warm], display);
+    for (int i = 0; i < runs; ++i)
+      for (int h = 0; h < 2; ++h) {
+        const StartResult r = StartOnce(program, base, projects[h], display);
+        frame[h].push_back(report(names[h], "", i + 1, r));
+        cpu[h].push_back(r.cpuMs);
       }
-      std::printf("portal start page requested ms: %.0f\n", Median(page));
-      std::printf("portal first page in (news list requested) ms: %.0f\n", Median(news));
+    MemoryWithTheHouse(program, base, display);
+    {
+      LoopbackPortal portal;
+      if (portal.port <= 0 || !SetPortalAddress(base, "http://127.0.0.1:" + std::to_string(portal.port))) {
+        std::printf("portal: the loopback portal could not be set up\n");
+        failed = true;
+      } else {
+        std::vector<double> page, news;
+        for (int i = 0; i < runs; ++i) {
+          const auto [p, n] = FirstPage(program, base, display, portal);
+          std::printf("no project run %d: start page requested at %.0f ms, news list at %.0f ms, load %.1f\n", i + 1, p,
+                      n, LoadAverage());
+          failed |= p == 0 || n == 0;
+          page.push_back(p);
+          news.push_back(n);
+        }
+        std::printf("portal start page requested ms: %.0f\n", Median(page));
+        std::printf("portal first page in (news list requested) ms: %.0f\n", Median(news));
+      }
     }
   }
   const auto line = [](const char* what, const std::vector<double>& v) {
@@ -445,15 +518,21 @@ int main(int argc, char** argv) {
   std::printf("first start after install against the floor with its cache filled: %.2f (target 1.3, under 110 ms)\n",
               afterInstall / floorFilled);
   std::printf("cold start against the cold floor: %.2f (target 1.3, under 150 ms)\n", coldStart / floorEmpty);
-  double worst = Median(cold) / kColdTargetMs;
+  std::printf("page faults: after install %.0f, cold %.0f; floor cache filled %.0f (CPU %.0f ms), cold %.0f (CPU %.0f "
+              "ms); a page fault on fresh memory %.1f us (median)\n",
+              Median(faults[0]), Median(faults[1]), Median(floorFaults[0]), Median(floorCpu[0]),
+              Median(floorFaults[1]), Median(floorCpu[1]), Median(faultUs));
   std::printf("demo house cold first frame ms: %.0f\n", Median(cold));
-  for (int h = 0; h < 2; ++h) {
-    const double m = Median(frame[h]);
-    worst = std::max(worst, m / kTargetMs[h]);
-    std::printf("%s first frame ms: %.0f\n", names[h], m);
-    std::printf("%s CPU to first frame ms: %.0f\n", names[h], Median(cpu[h]));
+  if (!firstOnly) {
+    double worst = Median(cold) / kColdTargetMs;
+    for (int h = 0; h < 2; ++h) {
+      const double m = Median(frame[h]);
+      worst = std::max(worst, m / kTargetMs[h]);
+      std::printf("%s first frame ms: %.0f\n", names[h], m);
+      std::printf("%s CPU to first frame ms: %.0f\n", names[h], Median(cpu[h]));
+    }
+    std::printf("worst share of target (demo cold 200 ms, demo 200 ms, 300k 1000 ms): %.2f\n", worst);
   }
-  std::printf("worst share of target (demo cold 200 ms, demo 200 ms, 300k 1000 ms): %.2f\n", worst);
   std::error_code ec;
   fs::remove_all(folder, ec);
   return failed ? 1 : 0;

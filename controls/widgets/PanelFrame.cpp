@@ -145,11 +145,13 @@ void PanelFrame::FitCaption() {
   const SIZE outer = OuterSize(panel_);
   if (!h || outer.cx <= 0) return;
   SIZE text{};
-  const HDC dc = win::GetDC(h);
+  // Measured on a memory DC: the panel's own DC would make its window's
+  // surface now, at a size the fit may change, even for a hidden panel.
+  const HDC dc = gdi::CreateCompatibleDC(0);
   if (!dc) return;
   gdi::SelectObject(dc, Label1[0]->GetFont()->Handle());
   const bool measured = gdi::GetTextExtentPoint32(dc, Label1[0]->Caption(), &text);
-  win::ReleaseDC(h, dc);
+  gdi::DeleteDC(dc);
   if (!measured) return;
   const double need = PanelWidthForCaption(text.cx, Label2 ? Label2->Width() : kCloseWidth);
   if (outer.cx < need) SetOuterSize(panel_, static_cast<int>(std::ceil(need)), outer.cy);

@@ -216,6 +216,8 @@ void Dispatch::putId(DispId id, Variant value, std::vector<Variant> indices) {
 
 Variant Dispatch::callId(DispId id, std::vector<Variant> args) { return Invoke(id, InvokeKind::Method, args); }
 
+void MakeThreadEventState() { Events(); }
+
 int Dispatch::advise(EventHandler handler) {
   int cookie = nextCookie_++;
   if (Raising* r = OutermostRaise(Events(), this)) r->connected.emplace_back(cookie, std::move(handler));

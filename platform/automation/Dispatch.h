@@ -216,4 +216,10 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
 // Latin-1 letters of UTF-8 folded to lower case.
 std::string foldName(std::string_view name);
 
+// Makes the calling thread's event state now. Its first use registers its
+// destructor under the dynamic loader's lock; a thread that may connect or
+// raise events while another thread loads a large library (the program's
+// main thread while the 3D driver loads) calls this before that load begins.
+void MakeThreadEventState();
+
 }  // namespace automation

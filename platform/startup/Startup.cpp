@@ -81,21 +81,24 @@ bool ForceSoftwareGl() {
 
 // A first touch of fresh memory costs a page fault per 4 KB page, and the
 // driver's first compiles and the framebuffer take some 20 MB of it on the
-// preparation's thread: room on that thread's heap, marked for huge pages,
-// costs a few faults instead. Its effects on the whole process are in the
-// header.
-void GiveHeapRoom() {
-  constexpr size_t kRoom = size_t{24} << 20, kHugePage = size_t{2} << 20;
+// preparation's thread, the window's surfaces below a megabyte and the
+// project some MB on the main thread: room on the calling thread's heap,
+// marked for huge pages, costs a few faults instead. Its effects on the
+// whole process are in the header.
+void GiveHeapRoom(size_t bytes) {
+  constexpr size_t kHugePage = size_t{2} << 20;
   // Freed, a block mapped apart raises the thresholds to its size.
-  void* volatile apart = std::malloc(kRoom + kHugePage);
+  void* volatile apart = std::malloc(bytes + kHugePage);
   std::free(apart);
-  void* volatile room = std::malloc(kRoom);
+  void* volatile room = std::malloc(bytes);
   if (!room) return;
   const auto from = (reinterpret_cast<uintptr_t>(room) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-  const auto to = (reinterpret_cast<uintptr_t>(room) + kRoom) & ~uintptr_t{kHugePage - 1};
+  const auto to = (reinterpret_cast<uintptr_t>(room) + bytes) & ~uintptr_t{kHugePage - 1};
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   std::free(room);
 }
+
+void GivePreparationHeapRoom() { GiveHeapRoom(size_t{24} << 20); }
 
 // Waits for the threads a start began (each ends at once when asked).
 // Runs again harmlessly.
@@ -111,7 +114,7 @@ void StartPreparation() {
   if (done.preparation) return;
   done.preparation = true;
   rm::PreparationHooks hooks;
-  hooks.first = &GiveHeapRoom;
+  hooks.first = &GivePreparationHeapRoom;
   hooks.loadingDriver = &WatchDriverPages;
   hooks.driverLoaded = &DriverPagesLoaded;
   hooks.step = [](const char* name) { present::StartupTrace(name); };
@@ -128,6 +131,7 @@ void BeforeThreads(const std::function<void()>& loadAhead) {
   // static objects they may use are destroyed.
   [[maybe_unused]] static const bool joinAtExit = std::atexit(JoinThreads) == 0;
   done.plain = Plain();
+  if (!done.plain) GiveHeapRoom(size_t{12} << 20);
   if (loadAhead) loadAhead();
   if (done.plain) return;
   done.threadStorage = MakeThreadStorage();

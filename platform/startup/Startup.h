@@ -6,6 +6,13 @@
 // then starts as any program would, only slower).
 //
 // Before any other thread (`BeforeThreads`):
+// - This thread's heap is given 12 MB of room (as the preparation's
+//   thread's is, below): the window's many smaller surfaces, the project
+//   and its pictures then cost a fault per 2 MB touched rather than per
+//   4 KB (some 1,600 faults fewer a start; the resident memory a few MB
+//   more, the huge pages' unused rest). As below, this raises the C
+//   library's thresholds for the whole process: to 14 MB for blocks mapped
+//   apart and 28 MB to trim, until the preparation raises them further.
 // - Libraries the caller names are loaded, and this thread's block of every
 //   loaded library's thread-local variables is made. The renderer's
 //   preparation (below) holds the dynamic loader's locks while it loads the

@@ -17,13 +17,15 @@ TEST(Lines, LineToLeavesOutItsEndPointAndTheInclusiveVariantDrawsIt) {
   LineTo(c.dc(), 5, 1);
   MoveToEx(c.dc(), 1, 2, nullptr);
   DrawLineTo(c.dc(), 5, 2, EndPoint::Include);
+  MoveToEx(c.dc(), 6, 3, nullptr);
+  LineTo(c.dc(), 3, 3);  // leftwards, stops before (3, 3)
   MoveToEx(c.dc(), 0, 0, nullptr);
   LineTo(c.dc(), 3, 3);  // diagonal, stops before (3, 3)
   EXPECT_EQ(c.Picture(), (Picture{
                              "#......",
                              ".####..",
                              ".#####.",
-                             ".......",
+                             "....###",
                          }));
   POINT p;
   GetCurrentPositionEx(c.dc(), &p);
