@@ -64,12 +64,12 @@ void HooverButton::Design() {
   Add(StatePic, "StatePic");
 
   // The surface's own events become the control's, arguments unchanged.
-  Picture1->Click.connect([this] { raiseEvent(evClick); });
-  Picture1->DblClick.connect([this] { raiseEvent(evDblClick); });
-  Picture1->MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseDown, b, s, x, y); });
-  Picture1->MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
-  Picture1->MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
-  Picture1->Resize.connect([this] { raiseEvent(evResize); });
+  Picture1->Click.connectForSourceLife([this] { raiseEvent(evClick); });
+  Picture1->DblClick.connectForSourceLife([this] { raiseEvent(evDblClick); });
+  Picture1->MouseDown.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseDown, b, s, x, y); });
+  Picture1->MouseMove.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
+  Picture1->MouseUp.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
+  Picture1->Resize.connectForSourceLife([this] { raiseEvent(evResize); });
 }
 
 LRESULT HooverButton::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -90,15 +90,15 @@ void HooverButton::RaiseMouse(int event, int16_t& button, int16_t& shift, float&
 void HooverButton::Initialize() {
   StatePic->Surface().Cls();
   m_Button = std::make_shared<CHoverButton>();
-  m_Button->Click.connect([this] {
+  m_Button->Click.connectForSourceLife([this] {
     raiseEvent(evClick);
     UpdateStatePic(0);
   });
-  m_Button->MouseEnter.connect([this] {
+  m_Button->MouseEnter.connectForSourceLife([this] {
     raiseEvent(evMouseOver);
     UpdateStatePic(1);
   });
-  m_Button->MouseLeave.connect([this] {
+  m_Button->MouseLeave.connectForSourceLife([this] {
     raiseEvent(evMouseOut);
     UpdateStatePic(0);
   });

@@ -64,7 +64,7 @@ frmMain::frmMain(Settings settings, std::string rawCommandLine)
   SetFont(forms::Font::Create("Arial", 8.25));
   Surface().SetBackColor(kWindowBack);
   SetCaption("3D-Zimmerix");
-  Loaded.connect([this] { Form_Load(); });
+  Loaded.connectForSourceLife([this] { Form_Load(); });
 }
 
 // ---------------------------------------------------------------- design
@@ -240,10 +240,10 @@ void frmMain::DesignBrowserBars() {
 }
 
 void frmMain::ConnectEvents() {
-  Activate.connect([this] { Form_Activate(); });
-  Click.connect([this] { Form_Click(); });
-  Unloading.connect([this](int16_t& cancel) { Form_Unload(cancel); });
-  Resize.connect([this] { Form_Resize(); });
+  Activate.connectForSourceLife([this] { Form_Activate(); });
+  Click.connectForSourceLife([this] { Form_Click(); });
+  Unloading.connectForSourceLife([this](int16_t& cancel) { Form_Unload(cancel); });
+  Resize.connectForSourceLife([this] { Form_Resize(); });
   const std::pair<std::shared_ptr<forms::ComboBox>, int> boxes[] = {{Combo1, 1}, {Combo2, 2}, {Combo3, 3}, {Combo4, 4}};
   for (const auto& [box, n] : boxes) box->Click.connect(links_, [this, n = n] { Combo_Click(n); });
   if (KV3D && KV3D->Object())

@@ -38,9 +38,9 @@ void frmMain::ConnectMenus() {
         Menu_Click(n, index);
       }
     });
-    if (n <= 5) bar->LostFocus.connect([this, n] { CallMethodId(KVM(n), Bar::MenueHide); });
+    if (n <= 5) bar->LostFocus.connectForSourceLife([this, n] { CallMethodId(KVM(n), Bar::MenueHide); });
   }
-  Picture4->Click.connect([this] { Menu_Click(1, 1); });
+  Picture4->Click.connectForSourceLife([this] { Menu_Click(1, 1); });
 }
 
 void frmMain::HideListsExcept(int keep, int last) {

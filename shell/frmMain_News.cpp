@@ -77,7 +77,7 @@ constexpr int32_t kNewsMaxBytes = 1 << 20;
 void frmMain::ConnectNews() {
   Timer1.SetEnabled(false);
   Timer1.SetInterval(125);
-  Timer1.TimerEvent().connect([this] { Timer1_Timer(); });
+  Timer1.TimerEvent().connectForSourceLife([this] { Timer1_Timer(); });
   if (KVM(7) && KVM(7)->Object())
     KVM(7)->Object()->advise([this](int event, std::vector<Variant>& args) { KVM7_Event(event, args); });
 }

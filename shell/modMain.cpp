@@ -123,7 +123,7 @@ std::shared_ptr<frmMain> Main(const MainOptions& options) {
   // The program lives by its window: unloading it, also from inside the
   // loading of the command line's project, ends every loop (a handler of the
   // window's own that cancelled the unload keeps them).
-  form->Unloading.connect([](int16_t& cancel) {
+  form->Unloading.connectForSourceLife([](int16_t& cancel) {
     if (!cancel) win::PostQuitMessage(0);
   });
   CarryOn([&] { form->Show(); });

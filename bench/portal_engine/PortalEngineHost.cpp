@@ -31,16 +31,16 @@ class Main : public forms::Form {
     title = Add<forms::Label>("Seite");
     title->SetCaption("Seite");
     title->SetPixelRect(win32::RECT{0, 0, 80, 24});
-    title->MouseDown.connect([this](int16_t&, int16_t&, float&, float&) { PopupMenu(menu, 0.0, 24.0); });
-    menu.Add("Neu laden").Click.connect([this] { web->Refresh(); });
-    menu.Add("Zur Startseite").Click.connect([this] { web->Navigate2(home, "Referer: zimmerix"); });
+    title->MouseDown.connectForSourceLife([this](int16_t&, int16_t&, float&, float&) { PopupMenu(menu, 0.0, 24.0); });
+    menu.Add("Neu laden").Click.connectForSourceLife([this] { web->Refresh(); });
+    menu.Add("Zur Startseite").Click.connectForSourceLife([this] { web->Navigate2(home, "Referer: zimmerix"); });
     web = Add<webengine::EngineBrowser>("Browser");
     web->SetPixelRect(win32::RECT{0, 24, 980, 660});
-    web->BeforeNavigate2.connect([](const std::string& url, const std::string&, bool&) {
+    web->BeforeNavigate2.connectForSourceLife([](const std::string& url, const std::string&, bool&) {
       std::printf("before %s\n", url.c_str());
       std::fflush(stdout);
     });
-    web->NavigateError.connect([this](const std::string& url, int32_t status) {
+    web->NavigateError.connectForSourceLife([this](const std::string& url, int32_t status) {
       std::printf("error %d %s: %s\n", status, url.c_str(), web->Notice().c_str());
       std::fflush(stdout);
     });

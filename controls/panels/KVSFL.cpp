@@ -48,19 +48,19 @@ KVSFL::KVSFL() {
   HS2->SetSmallChange(10);
   HS2->SetLargeChange(50);
 
-  VS->Change.connect([this] { VS_Change(); });
-  HS->Change.connect([this] { HS_Change(); });
-  HS2->Change.connect([this] { HS2_Change(); });
+  VS->Change.connectForSourceLife([this] { VS_Change(); });
+  HS->Change.connectForSourceLife([this] { HS_Change(); });
+  HS2->Change.connectForSourceLife([this] { HS2_Change(); });
   // Key preview: keys meant for the scroll bars reach the list's events first.
   for (const auto& bar : {VS, HS, HS2}) {
-    bar->KeyDown.connect([this](int16_t& k, int16_t& s) { UserControl_KeyDown(k, s); });
-    bar->KeyUp.connect([this](int16_t& k, int16_t& s) { UserControl_KeyUp(k, s); });
-    bar->KeyPress.connect([this](int16_t& k) { UserControl_KeyPress(k); });
+    bar->KeyDown.connectForSourceLife([this](int16_t& k, int16_t& s) { UserControl_KeyDown(k, s); });
+    bar->KeyUp.connectForSourceLife([this](int16_t& k, int16_t& s) { UserControl_KeyUp(k, s); });
+    bar->KeyPress.connectForSourceLife([this](int16_t& k) { UserControl_KeyPress(k); });
   }
-  MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseDown(b, s, x, y); });
-  MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseMove(b, s, x, y); });
-  MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseUp(b, s, x, y); });
-  DblClick.connect([this] { UserControl_DblClick(); });
+  MouseDown.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseDown(b, s, x, y); });
+  MouseMove.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseMove(b, s, x, y); });
+  MouseUp.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { UserControl_MouseUp(b, s, x, y); });
+  DblClick.connectForSourceLife([this] { UserControl_DblClick(); });
 }
 
 KVSFL::~KVSFL() = default;

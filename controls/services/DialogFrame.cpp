@@ -87,8 +87,8 @@ void DialogFrame::Build(forms::Form& form, double closeLeftTwips, bool draggable
 
   if (draggable) {
     auto drag = [this](int16_t&, int16_t&, float&, float&) { DragWindow(); };
-    Picture1->MouseDown.connect(drag);
-    Label2->MouseDown.connect(drag);
+    Picture1->MouseDown.connect(links_, drag);
+    Label2->MouseDown.connect(links_, drag);
   }
 }
 

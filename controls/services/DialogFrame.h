@@ -48,6 +48,8 @@ class DialogFrame {
 
  private:
   forms::Form* form_ = nullptr;
+  // The form's parts outlive the frame, a member of the form.
+  forms::Connections links_;
 };
 
 // ---- hover buttons of the button library ----

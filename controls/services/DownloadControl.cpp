@@ -114,8 +114,8 @@ void DownloadControl::Design() {
   Info->SetAutoRedraw(true);
   Add(Info, "Info");
   Info->Move(0, infoTop_, 100, 40);
-  Click.connect([this] { raiseEvent(evClick); });
-  DblClick.connect([this] { raiseEvent(evDblClick); });
+  Click.connectForSourceLife([this] { raiseEvent(evClick); });
+  DblClick.connectForSourceLife([this] { raiseEvent(evDblClick); });
 }
 
 void DownloadControl::InitProperties() {

@@ -30,13 +30,13 @@ void forAsyncTransfer::Design() {
   SetBorderStyle(forms::vbBSNone);
   asfTransfer = std::make_shared<ctlAsyncTransfer>();
   asfTransferSite_ = forms::PlaceUserControl(*this, asfTransfer, "asfTransfer", 0, 0, 480, 480);
-  asfTransfer->Tick.connect([this] {
+  asfTransfer->Tick.connectForSourceLife([this] {
     if (auto* t = Target()) t->CheckTimeout();
   });
-  asfTransfer->FileReadComplete.connect([this](const AsyncPropRef& p) {
+  asfTransfer->FileReadComplete.connectForSourceLife([this](const AsyncPropRef& p) {
     if (auto* t = Target()) t->NotifyComplete(p);
   });
-  asfTransfer->FileReadProgress.connect([this](const AsyncPropRef& p) {
+  asfTransfer->FileReadProgress.connectForSourceLife([this](const AsyncPropRef& p) {
     if (auto* t = Target()) t->NotifyProgress(p);
   });
 }

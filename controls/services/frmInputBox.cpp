@@ -45,8 +45,8 @@ void frmInputBox::Design() {
   SetCancelButton(Command2, [this] { Command2_Click(); });
   SetKeyPress(Command2, [this] { Command2_Click(); });
   // The text goes where the keys go once the box shows.
-  Activate.connect([this] { Text1->SetFocus(); });
-  Loaded.connect([this] { Form_Load(); });
+  Activate.connectForSourceLife([this] { Text1->SetFocus(); });
+  Loaded.connectForSourceLife([this] { Form_Load(); });
 }
 
 void frmInputBox::Form_Load() {

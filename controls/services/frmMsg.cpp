@@ -139,10 +139,10 @@ void frmMsg::Design() {
   OnHoverClick(frame.Beenden, [this] { Unload(); });
   // Escape closes the box as its close symbol does.
   SetCancelButton(frame.Beenden, [this] { Unload(); });
-  frame.Picture1->Resize.connect([this] { Picture1_Resize(); });
-  Resize.connect([this] { DialogFrame::Centre(*this); });
-  Activate.connect([this] { FocusOnShow(); });
-  Loaded.connect([this] { Form_Load(); });
+  frame.Picture1->Resize.connectForSourceLife([this] { Picture1_Resize(); });
+  Resize.connectForSourceLife([this] { DialogFrame::Centre(*this); });
+  Activate.connectForSourceLife([this] { FocusOnShow(); });
+  Loaded.connectForSourceLife([this] { Form_Load(); });
 }
 
 void frmMsg::Form_Load() {

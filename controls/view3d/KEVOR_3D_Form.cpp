@@ -96,10 +96,10 @@ void KEVOR_3D::Design() {
   for (int i = 1; i <= 5; ++i) PanelIcon[i] = MouseFrame->Add(std::make_shared<forms::Image>(), "PanelIcon", i);
   for (int i = 0; i <= 1; ++i) MImage1[i] = MouseFrame->Add(std::make_shared<forms::Image>(), "MImage1", i);
   DrawWalkCursors();
-  Timer1->TimerEvent().connect([this] { WalkTick(); });
-  MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseDown(b, s, x, y); });
-  MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseMove(b, s, x, y); });
-  MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseUp(b, s, x, y); });
+  Timer1->TimerEvent().connectForSourceLife([this] { WalkTick(); });
+  MouseDown.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseDown(b, s, x, y); });
+  MouseMove.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseMove(b, s, x, y); });
+  MouseUp.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { OnMouseUp(b, s, x, y); });
   ConnectPanels();
 
   MainObject.SetVisible(false);

@@ -45,16 +45,16 @@ void ForEachMesh(const std::shared_ptr<rm::Direct3DRMFrame>& frame, F f) {
 }  // namespace
 
 void KEVOR_3D::ConnectFurnishingCommands() {
-  M_Delete->Click.connect([this] { M_Delete_Click(); });
-  M_DeleteAll->Click.connect([this] { M_DeleteAll_Click(); });
-  M_DeleteComplete->Click.connect([this] { M_DeleteComplete_Click(); });
-  M_Edit->Click.connect([this] { M_Edit_Click(); });
-  M_Rotate->Click.connect([this] { M_Rotate_Click(); });
-  M_Copy->Click.connect([this] { M_Copy_Click(); });
-  M_Insert->Click.connect([this] { M_Insert_Click(); });
+  M_Delete->Click.connectForSourceLife([this] { M_Delete_Click(); });
+  M_DeleteAll->Click.connectForSourceLife([this] { M_DeleteAll_Click(); });
+  M_DeleteComplete->Click.connectForSourceLife([this] { M_DeleteComplete_Click(); });
+  M_Edit->Click.connectForSourceLife([this] { M_Edit_Click(); });
+  M_Rotate->Click.connectForSourceLife([this] { M_Rotate_Click(); });
+  M_Copy->Click.connectForSourceLife([this] { M_Copy_Click(); });
+  M_Insert->Click.connectForSourceLife([this] { M_Insert_Click(); });
   ConnectFloorItem(1);
   if (forms::Extender* ext = GetExtender()) {
-    ext->DragDrop.connect([this, ext](forms::Control& source, float x, float y) {
+    ext->DragDrop.connectForSourceLife([this, ext](forms::Control& source, float x, float y) {
       const int16_t mode = ext->MouseScaleMode();
       DropFromPanel(source, static_cast<float>(forms::UnitsToPixels(x, mode)),
                     static_cast<float>(forms::UnitsToPixels(y, mode)));
@@ -64,7 +64,7 @@ void KEVOR_3D::ConnectFurnishingCommands() {
 
 void KEVOR_3D::ConnectFloorItem(int Index) {
   if (forms::Menu* item = M_Etage(Index))
-    item->Click.connect([this, Index] { M_Etage_Click(static_cast<int16_t>(Index)); });
+    item->Click.connectForSourceLife([this, Index] { M_Etage_Click(static_cast<int16_t>(Index)); });
 }
 
 // ---------------------------------------------------------------- removal

@@ -149,7 +149,7 @@ const automation::ObjectRef& KEVOR_3D::PlaceRenderer() {
 
 void KEVOR_3D::ConnectRenderCancel() {
   // Any press on the view stops a running render at its next pixel.
-  MouseDown.connect([this](int16_t&, int16_t&, float&, float&) {
+  MouseDown.connectForSourceLife([this](int16_t&, int16_t&, float&, float&) {
     RenderCancel = true;
     if (renderFailureShown_) {
       renderFailureShown_ = false;

@@ -101,13 +101,13 @@ void KVPanel::Design() {
   Try([&] { ColorPicker->SetPicture(pictures::LoadPictureFromBytes(widgets::resources::ColorScale())); });
   Add(ColorPicker, "ColorPicker");
 
-  Holder->MouseDown.connect([this](int16_t& b, int16_t&, float&, float&) { HolderDown(b); });
-  Holder->MouseMove.connect([this](int16_t& b, int16_t&, float&, float& y) { HolderMove(b, y); });
-  Holder->MouseUp.connect([this](int16_t&, int16_t&, float&, float&) { HolderUp(); });
-  ColorPicker->MouseDown.connect([this](int16_t&, int16_t&, float& x, float& y) { PickColor(x, y); });
-  ValueLabel_->MouseDown.connect([this](int16_t& b, int16_t&, float&, float&) { frame_.PressOnCaptionOrBackground(b); });
-  frame_.Close.connect([this] { raiseEvent(evOnSymbolClick); });
-  frame_.Moved.connect([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {Variant(x), Variant(y)}); });
+  Holder->MouseDown.connectForSourceLife([this](int16_t& b, int16_t&, float&, float&) { HolderDown(b); });
+  Holder->MouseMove.connectForSourceLife([this](int16_t& b, int16_t&, float&, float& y) { HolderMove(b, y); });
+  Holder->MouseUp.connectForSourceLife([this](int16_t&, int16_t&, float&, float&) { HolderUp(); });
+  ColorPicker->MouseDown.connectForSourceLife([this](int16_t&, int16_t&, float& x, float& y) { PickColor(x, y); });
+  ValueLabel_->MouseDown.connectForSourceLife([this](int16_t& b, int16_t&, float&, float&) { frame_.PressOnCaptionOrBackground(b); });
+  frame_.Close.connectForSourceLife([this] { raiseEvent(evOnSymbolClick); });
+  frame_.Moved.connectForSourceLife([this](int32_t x, int32_t y) { raiseEvent(evOnMove, {Variant(x), Variant(y)}); });
 }
 
 void KVPanel::Initialize() { frame_.LoadBackground(); }

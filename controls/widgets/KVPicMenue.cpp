@@ -65,15 +65,15 @@ void KVPicMenue::Design() {
   MenuePic->SetVisible(false);
   Add(MenuePic, "MenuePic");
 
-  Title->Resize.connect([this] { TitleResized(); });
-  Title->Click.connect([this] { TitleClicked(); });
-  Title->DblClick.connect([this] { raiseEvent(evDblClick); });
-  Title->MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseDown, b, s, x, y); });
-  Title->MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
-  Title->MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
-  MenuePic->MouseDown.connect([this](int16_t&, int16_t&, float&, float& y) { ListPressed(y); });
+  Title->Resize.connectForSourceLife([this] { TitleResized(); });
+  Title->Click.connectForSourceLife([this] { TitleClicked(); });
+  Title->DblClick.connectForSourceLife([this] { raiseEvent(evDblClick); });
+  Title->MouseDown.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseDown, b, s, x, y); });
+  Title->MouseMove.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
+  Title->MouseUp.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
+  MenuePic->MouseDown.connectForSourceLife([this](int16_t&, int16_t&, float&, float& y) { ListPressed(y); });
   // A press on the bar's own surface, outside title and list.
-  MouseDown.connect([this](int16_t&, int16_t&, float&, float&) {
+  MouseDown.connectForSourceLife([this](int16_t&, int16_t&, float&, float&) {
     stopWatching();
     Try([&] { MenuePic->SetVisible(false); });
     fitShape();

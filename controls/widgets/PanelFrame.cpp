@@ -79,11 +79,11 @@ void PanelFrame::Build() {
   SeparatorGrey = AddLine(panel_, "Line1", spec_.separatorGreyIndex, kGrey);
   SeparatorWhite = AddLine(panel_, "Line1", spec_.separatorWhiteIndex, kWhite);
 
-  panel_.MouseDown.connect([this](int16_t& b, int16_t&, float&, float&) { Drag(b, false); });
-  WMF->MouseDown.connect([this](int16_t& b, int16_t&, float&, float&) { Drag(b, spec_.anyButtonDrags); });
+  panel_.MouseDown.connect(links_, [this](int16_t& b, int16_t&, float&, float&) { Drag(b, false); });
+  WMF->MouseDown.connect(links_, [this](int16_t& b, int16_t&, float&, float&) { Drag(b, spec_.anyButtonDrags); });
   for (auto& label : Label1)
-    label->MouseDown.connect([this](int16_t& b, int16_t&, float&, float&) { Drag(b, spec_.anyButtonDrags); });
-  Label2->Click.connect([this] { Close(); });
+    label->MouseDown.connect(links_, [this](int16_t& b, int16_t&, float&, float&) { Drag(b, spec_.anyButtonDrags); });
+  Label2->Click.connect(links_, [this] { Close(); });
 }
 
 void PanelFrame::LoadBackground() {

@@ -85,6 +85,8 @@ class PanelFrame {
   std::shared_ptr<forms::LineControl> SeparatorGrey, SeparatorWhite;
   std::shared_ptr<forms::Control> FL, Combo1;
   double flTop_ = 0, comboTop_ = 0;  // their design tops, kept by the layout
+  // The panel and its parts outlive the frame, a member of the panel.
+  forms::Connections links_;
 };
 
 // Registers the library's raw-data resources with the framework (done when

@@ -37,16 +37,16 @@ void UserButton::Design() {
   Label1->SetCaption("Button g");
   CentreCaption();
 
-  Click.connect([this] { raiseEvent(evClick); });
-  DblClick.connect([this] { raiseEvent(evDblClick); });
-  MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseDown, b, s, x, y); });
-  MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
-  MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
+  Click.connectForSourceLife([this] { raiseEvent(evClick); });
+  DblClick.connectForSourceLife([this] { raiseEvent(evDblClick); });
+  MouseDown.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseDown, b, s, x, y); });
+  MouseMove.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
+  MouseUp.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
   // The caption reports its own coordinates and no double click.
-  Label1->Click.connect([this] { raiseEvent(evClick); });
-  Label1->MouseDown.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseDown, b, s, x, y); });
-  Label1->MouseMove.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
-  Label1->MouseUp.connect([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
+  Label1->Click.connectForSourceLife([this] { raiseEvent(evClick); });
+  Label1->MouseDown.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseDown, b, s, x, y); });
+  Label1->MouseMove.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
+  Label1->MouseUp.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
 }
 
 void UserButton::RaiseMouse(int event, int16_t& button, int16_t& shift, float& x, float& y) {

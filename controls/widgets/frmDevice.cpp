@@ -38,7 +38,7 @@ void frmDevice::Design() {
   OnHoverClick(frame.Beenden, [this] { Hide(); });
   SetDefaultButton(Command1, [this] { Command1_Click(); });
   SetCancelButton(frame.Beenden, [this] { Hide(); });
-  Loaded.connect([this] { Form_Load(); });
+  Loaded.connectForSourceLife([this] { Form_Load(); });
 }
 
 void frmDevice::Form_Load() {

@@ -53,7 +53,7 @@ void frmSize::Design() {
   SetDefaultButton(Command3, [this] { Apply(); });
   SetCancelButton(Command2, [this] { Close(); });
   SetKeyPress(Command2, [this] { Close(); });
-  Loaded.connect([this] { Form_Load(); });
+  Loaded.connectForSourceLife([this] { Form_Load(); });
 }
 
 void frmSize::Form_Load() {

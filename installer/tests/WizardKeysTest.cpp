@@ -241,7 +241,7 @@ TEST_F(WizardKeys, AQuestionAPageAsksTakesTheMouse) {
   // click be lost, Return answers with the default, Yes.
   forms::Timer click, fallback;
   click.SetInterval(1000);
-  click.TimerEvent().connect([&] {
+  click.TimerEvent().connectForSourceLife([&] {
     click.SetEnabled(false);
     RECT r{};
     ASSERT_TRUE(win::GetWindowRect(box->No->hWnd(), &r));
@@ -251,7 +251,7 @@ TEST_F(WizardKeys, AQuestionAPageAsksTakesTheMouse) {
     win::InjectMouseButton(win::MouseButton::Left, false, at);
   });
   fallback.SetInterval(3000);
-  fallback.TimerEvent().connect([&] {
+  fallback.TimerEvent().connectForSourceLife([&] {
     fallback.SetEnabled(false);
     keys({Enter});
   });

@@ -32,13 +32,13 @@ void frm05::DesignPage() {
     if (p.components[i].mandatory == 1) p.components[i].selected = 1;
     row->SetValue(p.components[i].mandatory == 1 ? 2 : p.components[i].selected);
     row->SetTag(automation::Variant(p.components[i].mandatory == 1 ? "1" : "0"));
-    row->Click.connect([this, i] { RowClick(i); });
-    row->GotFocus.connect([this, i] {
+    row->Click.connectForSourceLife([this, i] { RowClick(i); });
+    row->GotFocus.connectForSourceLife([this, i] {
       Rows[i]->SetBackColor(kDarkBlue);
       Rows[i]->SetForeColor(kWhite);
       Description->SetCaption(text::Trim(State().profile.components[i].description));
     });
-    row->LostFocus.connect([this, i] {
+    row->LostFocus.connectForSourceLife([this, i] {
       Rows[i]->SetBackColor(kWhite);
       Rows[i]->SetForeColor(0);
     });
@@ -51,8 +51,8 @@ void frm05::DesignPage() {
   VS->SetMax(static_cast<int16_t>(std::max<size_t>(1, n > kVisible ? n - kVisible + 1 : 1)));
   VS->SetLargeChange(5);
   VS->SetVisible(n * kRow > 2550);
-  VS->Change.connect([this] { Scroll(); });
-  VS->Scroll.connect([this] { Scroll(); });
+  VS->Change.connectForSourceLife([this] { Scroll(); });
+  VS->Scroll.connectForSourceLife([this] { Scroll(); });
 
   auto info = Place<forms::Frame>(*this, "Frame1_1", 2175, 3585, 6540, 885);
   info->SetCaption("Information:");
@@ -69,7 +69,7 @@ void frm05::DesignPage() {
   SystemSize->SetAlignment(1);
   listBusy_ = false;
 
-  Loaded.connect([this] {
+  Loaded.connectForSourceLife([this] {
     UpdateSpaceNeeded();
     forms::SetScreenMousePointer(0);
     if (Shared().wait) {

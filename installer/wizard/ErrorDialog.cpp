@@ -32,21 +32,21 @@ void frmError::Design() {
   for (int i = 0; i < 3; ++i) {
     Option1[i] = Place<forms::OptionButton>(*this, "Option1_" + std::to_string(i), 1800, tops[i], 6100, 240);
     Option1[i]->SetCaption(captions[i]);
-    Option1[i]->Click.connect([this, i] { SetTag(std::to_string(i)); });
+    Option1[i]->Click.connectForSourceLife([this, i] { SetTag(std::to_string(i)); });
   }
   Option1[0]->SetValue(true);
   MakeLabel(*this, "Label1_3", "Programm soll mich weiterhin detailliert \xC3\xBC" "ber Installationsprobleme informieren.",
        2050, 4215, 5900, 240);
   MakeLabel(*this, "Label1_4", "Weitere Probleme werden erst nach Abschlu\xC3\x9F des Setups angezeigt.", 2050, 4725, 5900, 240);
   Command1 = Button(*this, "Command1", " &Weiter", 6720, 5325, 1215, 390);
-  Command1->Click.connect([this] { Hide(); });
+  Command1->Click.connectForSourceLife([this] { Hide(); });
   SetDefaultButton(Command1);
   Text1 = ReadOnlyText(*this, "Text1", 30, 45, 7890, 5220);
   Text1->SetVisible(false);
   // The focus starts on the default button; the choices and the list follow.
   for (int i = 0; i < 3; ++i) Option1[i]->SetTabIndex(static_cast<int16_t>(1 + i));
   Text1->SetTabIndex(4);
-  Loaded.connect([this] { CenterOnScreen(); });
+  Loaded.connectForSourceLife([this] { CenterOnScreen(); });
 }
 
 }  // namespace pkstub::wizard

@@ -54,7 +54,7 @@ void FixedDialog(forms::Form& f, const std::string& caption, double w, double h,
   f.SetShowInTaskbar(false);
   f.SetCaption(caption);
   f.Move(0, 0, w, h);
-  if (fitInner) f.Loaded.connect([&f, w, h] { FitInner(f, w, h); });
+  if (fitInner) f.Loaded.connectForSourceLife([&f, w, h] { FitInner(f, w, h); });
 }
 
 std::string Formatted(double v) {

@@ -31,12 +31,12 @@ void frm07::DesignPage() {
   Command2->SetEnabled(false);
   Timer2.SetInterval(500);
   Timer2.SetEnabled(false);
-  Timer2.TimerEvent().connect([this] {
+  Timer2.TimerEvent().connectForSourceLife([this] {
     Timer2.SetEnabled(false);
     BeginInstall();
     InstallFiles(*this);
   });
-  Loaded.connect([this] {
+  Loaded.connectForSourceLife([this] {
     EngineBusy = false;
     CancelRequested = false;
     Status->SetCaption("");

@@ -20,8 +20,8 @@ void frm01::DesignPage() {
   Accept->SetCaption("Ich/wir akzeptieren diese Lizenzvereinbarung");
   Decline = Place<forms::OptionButton>(*this, "Option1_1", 2175, 5085, 5385, 195);
   Decline->SetCaption("Ich/wir erkennen diese Lizenzvereinbarung nicht an");
-  Accept->Click.connect([this] { Command1->SetEnabled(true); });
-  Decline->Click.connect([this] { Command1->SetEnabled(false); });
+  Accept->Click.connectForSourceLife([this] { Command1->SetEnabled(true); });
+  Decline->Click.connectForSourceLife([this] { Command1->SetEnabled(false); });
   Command1->SetEnabled(false);
   Command2->SetEnabled(false);
 }

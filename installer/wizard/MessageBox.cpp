@@ -19,17 +19,17 @@ void frmBox::Design() {
   if (kind_ == kBoxQuestion) {
     Yes = Button(*this, "Yes", "&Ja", 1800, height + 400, 1350, 390);
     No = Button(*this, "No", "&Nein", 3300, height + 400, 1350, 390);
-    Yes->Click.connect([this] { Answer(kIdYes); });
-    No->Click.connect([this] { Answer(kIdNo); });
+    Yes->Click.connectForSourceLife([this] { Answer(kIdYes); });
+    No->Click.connectForSourceLife([this] { Answer(kIdNo); });
     SetDefaultButton(Yes);
     SetCancelButton(No);
   } else {
     Ok = Button(*this, "Ok", "OK", 2550, height + 400, 1350, 390);
-    Ok->Click.connect([this] { Answer(kIdOk); });
+    Ok->Click.connectForSourceLife([this] { Answer(kIdOk); });
     SetDefaultButton(Ok);
     SetCancelButton(Ok);
   }
-  Loaded.connect([this] { CenterOnScreen(); });
+  Loaded.connectForSourceLife([this] { CenterOnScreen(); });
 }
 
 void frmBox::Answer(int result) {

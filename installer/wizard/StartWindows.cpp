@@ -47,17 +47,17 @@ void frmIntro::Design() {
        1800, 3150, 6700, 800, true, kDarkBlue);
   Later = Button(*this, "Command1", "Die Installation sp\xC3\xA4ter ausf\xC3\xBChren", 1800, 4500, 3200, 420, false);
   Begin = Button(*this, "Command2", "Die Installation beginnen", 5200, 4500, 3200, 420);
-  Later->Click.connect([this] {
+  Later->Click.connectForSourceLife([this] {
     begin = false;
     Hide();
   });
-  Begin->Click.connect([this] {
+  Begin->Click.connectForSourceLife([this] {
     begin = true;
     Hide();
   });
   Later->SetTabIndex(1);  // the focus starts on the default button
   SetDefaultButton(Begin);
-  Loaded.connect([this] { CenterOnScreen(); });
+  Loaded.connectForSourceLife([this] { CenterOnScreen(); });
 }
 
 frm00::frm00() { FixedDialog(*this, "", 4950, 1350); }
@@ -71,7 +71,7 @@ void frm00::Design() {
        "Bitte haben Sie etwas Geduld, der Setupmanager wird jetzt das Setup vorbereiten und die ben\xC3\xB6tigten "
        "Informationen kopieren...",
        720, 360, 4100, 800);
-  Loaded.connect([this] { Move(forms::ScreenWidth() - Width() - 120, forms::ScreenHeight() - Height() - 450); });
+  Loaded.connectForSourceLife([this] { Move(forms::ScreenWidth() - Width() - 120, forms::ScreenHeight() - Height() - 450); });
 }
 
 frmBack::frmBack() {
@@ -85,8 +85,8 @@ void frmBack::Design() {
   black->SetBackColor(0);
   Image1 = Place<forms::Image>(*this, "Image1", 0, 0, forms::ScreenWidth(), forms::ScreenHeight());
   Image1->SetStretch(true);
-  Loaded.connect([this] { Move(0, 0, forms::ScreenWidth(), forms::ScreenHeight()); });
-  Resize.connect([this] { Image1->Move(0, 0, ScaleWidth(), ScaleHeight()); });
+  Loaded.connectForSourceLife([this] { Move(0, 0, forms::ScreenWidth(), forms::ScreenHeight()); });
+  Resize.connectForSourceLife([this] { Image1->Move(0, 0, ScaleWidth(), ScaleHeight()); });
 }
 
 frmState::frmState() { FixedDialog(*this, "Bitte etwas Geduld", 4185, 1230); }
@@ -96,12 +96,12 @@ void frmState::Design() {
   icon->SetBackStyle(1);
   icon->SetBackColor(kDarkBlue);
   Label2 = MakeLabel(*this, "Label2", "Aktion wird ausgef\xC3\xBChrt...", 720, 120, 3300, 700);
-  Loaded.connect([this] {
+  Loaded.connectForSourceLife([this] {
     CenterOnScreen();
     win::SetWindowPos(hWnd(), win::HWND_TOPMOST, 0, 0, 0, 0,
                       win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_SHOWWINDOW | win::SWP_NOACTIVATE);
   });
-  Unloading.connect([this](int16_t&) {
+  Unloading.connectForSourceLife([this](int16_t&) {
     win::SetWindowPos(hWnd(), win::HWND_NOTOPMOST, 0, 0, 0, 0,
                       win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_SHOWWINDOW | win::SWP_NOACTIVATE);
   });

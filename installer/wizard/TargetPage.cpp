@@ -64,10 +64,10 @@ void frm06::DesignPage() {
     Text1->SetEnabled(false);
     Command4->SetVisible(false);
   }
-  Check1->Click.connect([this] { State().CreateGroupLinks = Check1->Value() ? 1 : 0; });
-  Check2->Click.connect([this] { State().CreateDesktopLinks = Check2->Value() ? 1 : 0; });
-  Check3->Click.connect([this] { State().CreateQuickLaunchLinks = Check3->Value() ? 1 : 0; });
-  Command4->Click.connect([this] {
+  Check1->Click.connectForSourceLife([this] { State().CreateGroupLinks = Check1->Value() ? 1 : 0; });
+  Check2->Click.connectForSourceLife([this] { State().CreateDesktopLinks = Check2->Value() ? 1 : 0; });
+  Check3->Click.connectForSourceLife([this] { State().CreateQuickLaunchLinks = Check3->Value() ? 1 : 0; });
+  Command4->Click.connectForSourceLife([this] {
     Text1->SetFocus();
     win::DoEvents();
     Timer1.SetEnabled(false);
@@ -194,12 +194,12 @@ void frmPath::Design() {
   cmdCancel->SetTabIndex(2);
   SetDefaultButton(cmdOK);
   SetCancelButton(cmdCancel);
-  txtPath->Change.connect([this] { cmdOK->SetEnabled(!text::Trim(txtPath->Text()).empty()); });
-  dirDirs->Change.connect([this] { txtPath->SetText(dirDirs->Path()); });
-  drvDrives->Change.connect([this] { dirDirs->SetPath(AddBackslash(drvDrives->Drive().substr(0, 2))); });
-  cmdOK->Click.connect([this] { Ok(); });
-  cmdCancel->Click.connect([this] { Hide(); });
-  Loaded.connect([this] {
+  txtPath->Change.connectForSourceLife([this] { cmdOK->SetEnabled(!text::Trim(txtPath->Text()).empty()); });
+  dirDirs->Change.connectForSourceLife([this] { txtPath->SetText(dirDirs->Path()); });
+  drvDrives->Change.connectForSourceLife([this] { dirDirs->SetPath(AddBackslash(drvDrives->Drive().substr(0, 2))); });
+  cmdOK->Click.connectForSourceLife([this] { Ok(); });
+  cmdCancel->Click.connectForSourceLife([this] { Hide(); });
+  Loaded.connectForSourceLife([this] {
     CenterOnScreen();
     std::string current = page_.Text1->Text();
     if (current.size() >= 2) drvDrives->SetDrive(current.substr(0, 2));

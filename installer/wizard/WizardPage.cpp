@@ -46,27 +46,27 @@ void WizardPage::Design() {
   Command3 = Button(*this, "Command3", " &Abbrechen", 4680, 5475, 1350, 390);
   Command2 = Button(*this, "Command2", "&Zur\xC3\xBC" "ck", 6045, 5475, 1350, 390);
   Command1 = Button(*this, "Command1", " &Weiter", 7410, 5475, 1350, 390);
-  Command1->Click.connect([this] { Command1_Click(); });
-  Command2->Click.connect([this] { Command2_Click(); });
-  Command3->Click.connect([this] { Command3_Click(); });
+  Command1->Click.connectForSourceLife([this] { Command1_Click(); });
+  Command2->Click.connectForSourceLife([this] { Command2_Click(); });
+  Command3->Click.connectForSourceLife([this] { Command3_Click(); });
   // Keeps the page above the background; never above a dialog it shows: a
   // modal dialog disables the page, and a page raised over it would take
   // the dialog's clicks (its keys still reach it).
-  Timer1.TimerEvent().connect([this] {
+  Timer1.TimerEvent().connectForSourceLife([this] {
     if (hWnd() && Visible() && win::IsWindowEnabled(hWnd()) && !win::IsIconic(hWnd()))
       win::BringWindowToTop(hWnd());
   });
-  Resize.connect([this] { KeepDesignSize(); });
+  Resize.connectForSourceLife([this] { KeepDesignSize(); });
   // The page's own controls come first in tab order, then the buttons from
   // right to left, so that the focus starts in the page's content.
   Command1->SetTabIndex(1);
   Command2->SetTabIndex(2);
   Command3->SetTabIndex(3);
-  QueryUnload.connect([](int16_t&, int16_t) {
+  QueryUnload.connectForSourceLife([](int16_t&, int16_t) {
     if (State().PageResult == kPagePending) State().PageResult = kPageCancel;
   });
-  Unloading.connect([this](int16_t&) { Timer1.SetEnabled(false); });
-  Loaded.connect([this] {
+  Unloading.connectForSourceLife([this](int16_t&) { Timer1.SetEnabled(false); });
+  Loaded.connectForSourceLife([this] {
     FitInner(*this, 8805, height_);
     designWidth_ = Width();
     designHeight_ = Height();

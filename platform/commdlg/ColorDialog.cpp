@@ -90,15 +90,15 @@ void ColorDialog::Design() {
   add_ = PlaceControl<forms::CommandButton>(*this, "Add", 240, 228, 204, 23);
   add_->SetCaption(Say("Add to custom colours", "Zu eigenen Farben hinzufügen"));
 
-  basic_->SelectionChanged.connect([this](int i) { PickBasic(i); });
-  customGrid_->SelectionChanged.connect([this](int i) { PickCustom(i); });
-  define_->Click.connect([this] { Unfold(); });
-  add_->Click.connect([this] { AddToCustom(); });
+  basic_->SelectionChanged.connectForSourceLife([this](int i) { PickBasic(i); });
+  customGrid_->SelectionChanged.connectForSourceLife([this](int i) { PickCustom(i); });
+  define_->Click.connectForSourceLife([this] { Unfold(); });
+  add_->Click.connectForSourceLife([this] { AddToCustom(); });
   SetDefaultButton(ok_);
   SetCancelButton(cancel_);
-  ok_->Click.connect([this] { Confirm(); });
-  cancel_->Click.connect([this] { Cancel(); });
-  for (auto* box : {&red_, &green_, &blue_}) (*box)->Change.connect([this] { rgbTyped(); });
+  ok_->Click.connectForSourceLife([this] { Confirm(); });
+  cancel_->Click.connectForSourceLife([this] { Cancel(); });
+  for (auto* box : {&red_, &green_, &blue_}) (*box)->Change.connectForSourceLife([this] { rgbTyped(); });
 
   show(current_);
   if (request_.fullOpen) Unfold();

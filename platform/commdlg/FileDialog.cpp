@@ -81,27 +81,27 @@ void FileDialog::Design() {
   status_->SetUseMnemonic(false);
   status_->SetWordWrap(true);
 
-  up_->Click.connect([this] { OpenFolder(ParentFolder(folder_)); });
-  newFolder_->Click.connect([this] { NewFolder(); });
+  up_->Click.connectForSourceLife([this] { OpenFolder(ParentFolder(folder_)); });
+  newFolder_->Click.connectForSourceLife([this] { NewFolder(); });
   // A message in the dialog, and the question it asks, is about the last action only.
-  name_->Change.connect([this] {
+  name_->Change.connectForSourceLife([this] {
     status_->SetCaption("");
     pendingFolder_.clear();
   });
-  folders_->Activated.connect([this](int row) { folderActivated(row); });
-  files_->SelectionChanged.connect([this](int row) { fileSelected(row); });
-  files_->Activated.connect([this](int row) {
+  folders_->Activated.connectForSourceLife([this](int row) { folderActivated(row); });
+  files_->SelectionChanged.connectForSourceLife([this](int row) { fileSelected(row); });
+  files_->Activated.connectForSourceLife([this](int row) {
     fileSelected(row);
     Accept();
   });
-  type_->Click.connect([this] { showFilterMenu(); });
-  ok_->Click.connect([this] { Accept(); });
-  cancel_->Click.connect([this] { Cancel(); });
+  type_->Click.connectForSourceLife([this] { showFilterMenu(); });
+  ok_->Click.connectForSourceLife([this] { Accept(); });
+  cancel_->Click.connectForSourceLife([this] { Cancel(); });
   // Enter confirms and Escape cancels in every field; typing starts in the name box.
   SetDefaultButton(ok_);
   SetCancelButton(cancel_);
   name_->SetTabIndex(-1);
-  Activate.connect([this] { name_->SetFocus(); });
+  Activate.connectForSourceLife([this] { name_->SetFocus(); });
 
   startFolder();
 }
@@ -232,7 +232,7 @@ void FileDialog::showFilterMenu() {
   for (size_t i = 0; i < request_.filters.size(); ++i) {
     forms::Menu& item = menu.Add(EscapeMnemonics(request_.filters[i].description));
     item.SetChecked(i + 1 == filterIndex_);
-    item.Click.connect([this, i] { ChooseFilter(i + 1); });
+    item.Click.connectForSourceLife([this, i] { ChooseFilter(i + 1); });
   }
   RECT r{};
   win::GetWindowRect(type_->hWnd(), &r);

@@ -27,13 +27,13 @@ void NewFolderDialog::Design() {
   ok_->SetCaption("OK");
   cancel_ = PlaceControl<forms::CommandButton>(*this, "Cancel", 210, 83, 84, 23);
   cancel_->SetCaption(Say("Cancel", "Abbrechen"));
-  ok_->Click.connect([this] { Accept(); });
-  cancel_->Click.connect([this] { Cancel(); });
-  name_->Change.connect([this] { status_->SetCaption(""); });
+  ok_->Click.connectForSourceLife([this] { Accept(); });
+  cancel_->Click.connectForSourceLife([this] { Cancel(); });
+  name_->Change.connectForSourceLife([this] { status_->SetCaption(""); });
   SetDefaultButton(ok_);
   SetCancelButton(cancel_);
   name_->SetTabIndex(-1);
-  Activate.connect([this] { name_->SetFocus(); });
+  Activate.connectForSourceLife([this] { name_->SetFocus(); });
 }
 
 std::string NewFolderDialog::Run(forms::HWND owner) {

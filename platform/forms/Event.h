@@ -1,8 +1,13 @@
 // Typed events of the framework's controls: handlers run in the order they
-// were connected and may change arguments passed by reference. A handler
-// connected with an owner (Connections) ends when its owner does: an object
-// that listens to another keeps one Connections member, declared last so it
-// ends first, and its handlers can never run on a destroyed listener.
+// were connected and may change arguments passed by reference. Every connect
+// states how long its handler lives:
+//  - connect(h) returns the Connection that ends it (kept by the caller);
+//  - connect(owner, h) ends it with its owner (Connections): an object that
+//    listens to another keeps one Connections member, declared last so it
+//    ends first, and its handlers can never run on a destroyed listener;
+//  - connectForSourceLife(h) lives as long as the event itself: for a handler
+//    whose captures outlive the source (a listener's own events, those of the
+//    children it owns).
 #pragma once
 
 #include <functional>
@@ -54,37 +59,24 @@ class Event {
   using Handler = std::function<void(A...)>;
 
   Event() = default;
-  // A copy has the same handlers, connected anew.
-  Event(const Event& o) {
-    for (const auto& s : o.slots_->list) slots_->list.push_back(std::make_shared<Slot>(*s));
-    slots_->next = o.slots_->next;
-  }
-  Event& operator=(const Event& o) {
-    if (this != &o) *this = Event(o);
-    return *this;
-  }
-  Event& operator=(Event&& o) noexcept {
-    clear();
-    std::swap(slots_, o.slots_);
-    return *this;
-  }
+  // A copy would carry handlers no Connection tracks.
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
   ~Event() { clear(); }
 
-  int connect(Handler h) {
-    slots_->list.push_back(std::make_shared<Slot>(Slot{slots_->next, std::move(h), true}));
-    return slots_->next++;
-  }
-  // Connects a handler that ends with its owner.
-  void connect(Connections& owner, Handler h) { owner.add(scoped(std::move(h))); }
   // Connects a handler that ends with the returned connection.
-  [[nodiscard]] Connection scoped(Handler h) {
-    const int id = connect(std::move(h));
+  [[nodiscard]] Connection connect(Handler h) {
+    const int id = add(std::move(h));
     std::weak_ptr<Slots> slots = slots_;
     return Connection([slots, id] {
       if (auto s = slots.lock()) remove(*s, id);
     });
   }
-  void disconnect(int id) { remove(*slots_, id); }
+  // Connects a handler that ends with its owner.
+  void connect(Connections& owner, Handler h) { owner.add(connect(std::move(h))); }
+  // Connects a handler that lives as long as this event.
+  void connectForSourceLife(Handler h) { add(std::move(h)); }
+
   void clear() {
     for (auto& s : slots_->list) s->live = false;
     slots_->list.clear();
@@ -109,6 +101,10 @@ class Event {
     std::vector<std::shared_ptr<Slot>> list;
     int next = 1;
   };
+  int add(Handler h) {
+    slots_->list.push_back(std::make_shared<Slot>(Slot{slots_->next, std::move(h), true}));
+    return slots_->next++;
+  }
   static void remove(Slots& s, int id) {
     std::erase_if(s.list, [id](const auto& slot) {
       if (slot->id != id) return false;

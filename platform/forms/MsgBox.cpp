@@ -72,7 +72,7 @@ void MsgBoxForm::Design() {
     b->SetCaption(c.caption);
     b->Move(x, buttonsTop, kButtonW, kButtonH);
     const int32_t result = c.result;
-    b->Click.connect([this, result] { Answer(result); });
+    b->Click.connectForSourceLife([this, result] { Answer(result); });
     commands_.push_back(b);
     x += kButtonW + kGap;
   }
@@ -83,7 +83,7 @@ void MsgBoxForm::Design() {
   const double frameW = Width() - ScaleWidth() * 15, frameH = Height() - ScaleHeight() * 15;
   Move(Left(), Top(), innerW * 15 + frameW, (buttonsTop + kButtonH + kMargin) * 15 + frameH);
   CenterOnScreen();
-  Paint.connect([this] { PaintIcon(); });
+  Paint.connectForSourceLife([this] { PaintIcon(); });
 }
 
 void MsgBoxForm::PaintIcon() {

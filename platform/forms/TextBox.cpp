@@ -152,8 +152,8 @@ void TextBox::updateBar() {
         syncingBar_ = false;
       }
     };
-    vbar_->Change.connect(follow);
-    vbar_->Scroll.connect(follow);
+    vbar_->Change.connectForSourceLife(follow);
+    vbar_->Scroll.connectForSourceLife(follow);
   }
   vbar_->SetPixelRect(RECT{rc.right - w, 0, rc.right, rc.bottom});
   const int32_t last = std::max(0, LineCount() - VisibleLines());

@@ -91,12 +91,12 @@ bool LazyBrowser::Ensure() {
   engine_->SetEnglish(english_);
   if (external_) engine_->SetExternal(external_);
   // The engine's events are this control's.
-  engine_->BeforeNavigate2.connect(
+  engine_->BeforeNavigate2.connectForSourceLife(
       [this](const std::string& url, const std::string& headers, bool& cancel) { BeforeNavigate2(url, headers, cancel); });
-  engine_->NavigateComplete2.connect([this](const std::string& url) { NavigateComplete2(url); });
-  engine_->DocumentComplete.connect([this](const std::string& url) { DocumentComplete(url); });
-  engine_->NavigateError.connect([this](const std::string& url, int32_t status) { NavigateError(url, status); });
-  engine_->ProgressChange.connect([this](int32_t progress, int32_t most) { ProgressChange(progress, most); });
+  engine_->NavigateComplete2.connectForSourceLife([this](const std::string& url) { NavigateComplete2(url); });
+  engine_->DocumentComplete.connectForSourceLife([this](const std::string& url) { DocumentComplete(url); });
+  engine_->NavigateError.connectForSourceLife([this](const std::string& url, int32_t status) { NavigateError(url, status); });
+  engine_->ProgressChange.connectForSourceLife([this](int32_t progress, int32_t most) { ProgressChange(progress, most); });
   engine_->SetPixelRect(RECT{0, 0, PixelRect().width(), PixelRect().height()});
   if (hwnd_) Add(engine_, "Engine");
   return true;

@@ -183,7 +183,7 @@ void PageBoxForm::Design() {
     auto b = Add<forms::CommandButton>(ok ? "OkButton" : "CancelButton");
     b->SetCaption(caption);
     b->Move(x, y, kButtonW, kButtonH);
-    b->Click.connect([this, ok = ok] { Answer(ok); });
+    b->Click.connectForSourceLife([this, ok = ok] { Answer(ok); });
     if (!first) first = b;
     last = b;
     x += kButtonW + kGap;

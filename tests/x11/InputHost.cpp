@@ -51,11 +51,11 @@ class Dialog : public Form {
     cancel = Add<CommandButton>("Cancel");
     cancel->SetCaption("Cancel");
     cancel->SetPixelRect(RECT{100, 80, 180, 105});
-    ok->Click.connect([this] {
+    ok->Click.connectForSourceLife([this] {
       answers.push_back("ok " + first->Text() + "/" + second->Text());
       Hide();
     });
-    cancel->Click.connect([this] {
+    cancel->Click.connectForSourceLife([this] {
       answers.push_back("cancel");
       Hide();
     });
@@ -107,15 +107,15 @@ class Main : public Form {
     open = Add<CommandButton>("Open");
     open->SetCaption("Dialog...");
     open->SetPixelRect(RECT{10, 120, 110, 145});
-    open->Click.connect([this] {
+    open->Click.connectForSourceLife([this] {
       if (!dialog) dialog = LoadForm<Dialog>();
       dialog->Show(1);
     });
     for (const char* item : {"One", "Two", "Three", "Four"}) {
       const std::string name = item;
-      popup.Add(item).Click.connect([this, name] { chosen = "popup " + name; });
+      popup.Add(item).Click.connectForSourceLife([this, name] { chosen = "popup " + name; });
     }
-    MouseUp.connect([this](int16_t& button, int16_t&, float& x, float& y) {
+    MouseUp.connectForSourceLife([this](int16_t& button, int16_t&, float& x, float& y) {
       if (button != vbRightButton) return;
       PopupMenu(popup, x, y);
     });

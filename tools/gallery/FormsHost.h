@@ -43,7 +43,7 @@ inline int PlaceButtonRow(FormsHost& host, const win32::RECT& area, std::initial
     host.Add(button, std::string("Button") + std::to_string(out.size()));
     button->Move(x, area.bottom - 28, width, 26);
     button->SetCaption(b.caption);
-    button->Click.connect(b.click);
+    button->Click.connectForSourceLife(b.click);
     out.push_back(button);
     x += step;
   }

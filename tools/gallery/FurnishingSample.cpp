@@ -99,7 +99,7 @@ void CreateFurnishing(HWND parent, const RECT& area) {
   d.count->Move(x, area.bottom - 27, area.right - x - 4, 24);
   d.refresh = std::make_unique<forms::Timer>();
   d.refresh->SetInterval(500);
-  d.refresh->TimerEvent().connect([self] {
+  d.refresh->TimerEvent().connectForSourceLife([self] {
     const auto& r = self->control->Record();
     self->count->SetText("Objekte: " + std::to_string(r.PlacedObjectCount) + (r.Dirty ? " (ge\xC3\xA4ndert)" : ""));
   });

@@ -169,7 +169,7 @@ void CreateSelector(HWND frame) {
     auto option = selector->host.Add(std::make_shared<forms::OptionButton>(), "Page", static_cast<int>(i));
     option->SetPixelRect(places[i]);
     option->SetCaption(Caption(Plan(), i));
-    option->Click.connect([i] { ShowPage(i); });
+    option->Click.connectForSourceLife([i] { ShowPage(i); });
     selector->options.push_back(option);
   }
 }

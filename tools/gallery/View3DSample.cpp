@@ -165,7 +165,7 @@ void Create3D(HWND parent, const RECT& area) {
   // Turns the model a little on every tick, as dragging in rotate mode would.
   d.turn = std::make_unique<forms::Timer>();
   d.turn->SetInterval(40);
-  d.turn->TimerEvent().connect([self] {
+  d.turn->TimerEvent().connectForSourceLife([self] {
     auto& r = self->control->Record();
     if (!r.WorldFrame) return;
     r.WorldFrame->AddRotation(rm::D3DRMCOMBINE_BEFORE, 0, 1, 0, 0.02f);

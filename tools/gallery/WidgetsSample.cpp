@@ -78,7 +78,7 @@ void CreateMenus(HWND parent, const RECT& area) {
   // item names itself in the status line.
   for (const auto& m : menus) {
     auto* self = m.bar.get();
-    if (auto* ext = self->GetExtender()) ext->LostFocus.connect([self] { self->MenueHide(); });
+    if (auto* ext = self->GetExtender()) ext->LostFocus.connectForSourceLife([self] { self->MenueHide(); });
     auto others = std::vector<kevor::KVPicMenue*>{file.get(), view.get()};
     auto lineRaw = line.get();
     auto items = m.items;

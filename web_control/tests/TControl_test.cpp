@@ -573,7 +573,7 @@ class TControlOnPageTest : public TControlTest {
     form->Show();
     web = form->Add<webengine::EngineBrowser>("Browser");
     web->Move(0, 0, 600 * 15, 400 * 15);
-    web->NavigateComplete2.connect([this](const std::string&) { ++completed; });
+    web->NavigateComplete2.connectForSourceLife([this](const std::string&) { ++completed; });
     portal_->Serve("/objekte/angebot.html",
                    std::string("<html><body style='margin:0'><div style='height:30px'>Demohaus</div>"
                                "<object classid='clsid:") + std::string(TControl::kClsid).substr(1, 36) +

@@ -50,7 +50,7 @@ class DragHandOff : public kevor::test::PanelHost {
         if (n == KVTomPanel::evOnStartDrag) StartDrag(*ext, a[0].toString(), true);
       });
     }
-    view->DragDrop.connect([this](forms::Control& source, float, float) { Drop(source); });
+    view->DragDrop.connectForSourceLife([this](forms::Control& source, float, float) { Drop(source); });
   }
 
   template <class T>

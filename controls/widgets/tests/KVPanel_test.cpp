@@ -74,7 +74,7 @@ TEST_F(SliderTest, AMoveArrivingDuringADragStepIsIgnored) {
   press(holder(p), 30, 150);
   int shown = 0;
   const HWND h = holder(p);
-  p.ValueLabel()->Change.connect([&] {
+  p.ValueLabel()->Change.connectForSourceLife([&] {
     if (shown++ > 0) return;
     win::InjectMouseMove(screen(h, 30, 12));
     win::DoEvents();
@@ -336,7 +336,7 @@ TEST_F(SliderTest, OnlyTheTexturePanelDragsWithOtherButtons) {
     auto panelLike = std::make_shared<ListPanelLike>(anyButton);
     place(panelLike, 7, 7, 180, 250);
     int moves = 0;
-    panelLike->frame.Moved.connect([&](int32_t, int32_t) { ++moves; });
+    panelLike->frame.Moved.connectForSourceLife([&](int32_t, int32_t) { ++moves; });
     drag(ext->hWnd(), {20, 8}, {30, 18}, win::MouseButton::Right);  // caption
     EXPECT_EQ(moves, anyButton ? 1 : 0);
     drag(ext->hWnd(), {20, 248}, {30, 245}, win::MouseButton::Right);  // background, below the list

@@ -121,7 +121,7 @@ TEST_F(MenueTest, TitleClickTakesTheFocusAndTheHostHearsWhenItLeaves) {
   auto other = host->Add<forms::PictureBox>("Other");
   other->Move(10, 300.0, 50, 50);
   int lost = 0;
-  ext->LostFocus.connect([&] {
+  ext->LostFocus.connectForSourceLife([&] {
     ++lost;
     m.MenueHide();
   });
@@ -143,7 +143,7 @@ TEST_F(MenueTest, BesideTheOpenListTheBarShowsAndPassesOnWhatLiesBeneath) {
   beneath->SetBackColor(RGB(0, 128, 0));
   beneath->ZOrder(1);
   int presses = 0;
-  beneath->MouseDown.connect([&](int16_t&, int16_t&, float&, float&) { ++presses; });
+  beneath->MouseDown.connectForSourceLife([&](int16_t&, int16_t&, float&, float&) { ++presses; });
   KVPicMenue& m = menu({"A", "B"});
   const auto shown = [&](int x, int y) {  // the composed frame at a point of the bar
     win::UpdateWindow(host->hWnd());

@@ -12,11 +12,11 @@ TEST_F(FormsTest, WindowlessControlsGetTheMouseUnlessDisabled) {
   auto label = host->Add<Label>("Label1");
   label->SetPixelRect(RECT{20, 20, 80, 40});
   Log log;
-  label->MouseDown.connect([&](int16_t& b, int16_t&, float& x, float& y) {
+  label->MouseDown.connectForSourceLife([&](int16_t& b, int16_t&, float& x, float& y) {
     log.push_back("label down " + std::to_string(int(x)) + "," + std::to_string(int(y)));
   });
-  label->Click.connect([&] { log.push_back("label click"); });
-  host->MouseDown.connect([&](int16_t&, int16_t&, float& x, float&) { log.push_back("form down " + std::to_string(int(x))); });
+  label->Click.connectForSourceLife([&] { log.push_back("label click"); });
+  host->MouseDown.connectForSourceLife([&](int16_t&, int16_t&, float& x, float&) { log.push_back("form down " + std::to_string(int(x))); });
   click(host->hWnd(), 25, 27);
 
   auto image = host->Add<Image>("Image1");
@@ -44,7 +44,7 @@ TEST_F(FormsTest, APressWhoseReleaseWentElsewhereDoesNotKeepTheCapture) {
   EXPECT_EQ(win::GetCapture(), HWND{}) << "the left click released what it captured";
 
   // Two buttons held: releasing one keeps the capture for the other.
-  box->MouseDown.disconnect(popUp);
+  popUp.disconnect();
   press(box->hWnd(), 20, 20);
   press(box->hWnd(), 20, 20, win::MouseButton::Right);
   release(box->hWnd(), 20, 20, win::MouseButton::Right);
@@ -81,7 +81,7 @@ TEST_F(FormsTest, OptionButtonsFormOneGroupPerContainer) {
   auto c = frame->Add<OptionButton>("Option2");
   a->SetPixelRect(RECT{0, 0, 80, 20});
   int clicks = 0;
-  b->Click.connect([&] { ++clicks; });
+  b->Click.connectForSourceLife([&] { ++clicks; });
   a->SetValue(true);
   c->SetValue(true);
   b->SetPixelRect(RECT{0, 30, 80, 50});
@@ -96,7 +96,7 @@ TEST_F(FormsTest, OptionButtonsFormOneGroupPerContainer) {
   auto check = host->Add<CheckBox>("Check1");
   check->SetPixelRect(RECT{100, 0, 180, 20});
   int checks = 0;
-  check->Click.connect([&] { ++checks; });
+  check->Click.connectForSourceLife([&] { ++checks; });
   click(check->hWnd(), 5, 5);
   EXPECT_EQ(check->Value(), 1);
   check->SetValue(0);
@@ -111,7 +111,7 @@ TEST_F(FormsTest, ComboAndListSelectionsRaiseClick) {
   for (const char* s : {"beta", "Alpha", "gamma"}) combo->AddItem(s);
   EXPECT_EQ(combo->List(0), "Alpha");
   int clicks = 0;
-  combo->Click.connect([&] { ++clicks; });
+  combo->Click.connectForSourceLife([&] { ++clicks; });
   combo->SetListIndex(2);
   EXPECT_EQ(combo->Text(), "gamma");
   EXPECT_EQ(clicks, 1);
@@ -129,8 +129,8 @@ TEST_F(FormsTest, ComboAndListSelectionsRaiseClick) {
   list->SetPixelRect(RECT{0, 40, 100, 100});
   for (const char* s : {"one", "two", "three"}) list->AddItem(s);
   Log log;
-  list->Click.connect([&] { log.push_back("click " + list->Text()); });
-  list->DblClick.connect([&] { log.push_back("dbl"); });
+  list->Click.connectForSourceLife([&] { log.push_back("click " + list->Text()); });
+  list->DblClick.connectForSourceLife([&] { log.push_back("dbl"); });
   press(list->hWnd(), 5, 13);
   release(list->hWnd(), 5, 13);
   press(list->hWnd(), 5, 13);
@@ -148,7 +148,7 @@ TEST_F(FormsTest, ScrollBarStepsAndRefusesValuesOutsideItsRange) {
   vs->SetMax(10);
   vs->SetLargeChange(3);
   Log log;
-  vs->Change.connect([&] { log.push_back(std::to_string(vs->Value())); });
+  vs->Change.connectForSourceLife([&] { log.push_back(std::to_string(vs->Value())); });
   click(vs->hWnd(), 8, 95);   // down arrow
   click(vs->hWnd(), 8, 80);   // track below the thumb
   click(vs->hWnd(), 8, 5);    // up arrow
@@ -171,7 +171,7 @@ TEST_F(FormsTest, TextBoxTypingHonoursLockedAndMaxLength) {
   text->SetPixelRect(RECT{0, 0, 100, 20});
   text->SetMaxLength(3);
   int changes = 0;
-  text->Change.connect([&] { ++changes; });
+  text->Change.connectForSourceLife([&] { ++changes; });
   text->SetFocus();
   for (char32_t c : U"abcd") if (c) win::InjectChar(c);
   win::DoEvents();
@@ -251,7 +251,7 @@ TEST_F(FormsTest, TextBoxClipboardKeys) {
   ctrl('A');
   EXPECT_EQ(text->SelText(), "select all");
   int16_t typed = 0;
-  text->KeyPress.connect([&](int16_t& k) { typed = k; });
+  text->KeyPress.connectForSourceLife([&](int16_t& k) { typed = k; });
   ctrl('A');
   EXPECT_EQ(typed, 0) << "no character is typed";
 }
@@ -279,7 +279,7 @@ TEST_F(FormsTest, AlignedPictureBoxesKeepToTheEdgesOfTheirForm) {
   }
   for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i]->PixelRect(), boxes[i].at300x200) << i;
   std::vector<RECT> seenInResize;
-  host->Resize.connect([&] { seenInResize.push_back(placed[0]->PixelRect()); });
+  host->Resize.connectForSourceLife([&] { seenInResize.push_back(placed[0]->PixelRect()); });
   host->Move(0, 0, 400 * 15, 300 * 15);
   for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i]->PixelRect(), boxes[i].at400x300) << i;
   EXPECT_EQ(seenInResize, (std::vector<RECT>{boxes[0].at400x300})) << "aligned before the form's Resize";
@@ -294,7 +294,7 @@ TEST_F(FormsTest, TimerTicksOnTheVirtualClockAndMayStopItself) {
   Timer timer;
   timer.SetInterval(100);
   int ticks = 0;
-  timer.TimerEvent().connect([&] {
+  timer.TimerEvent().connectForSourceLife([&] {
     if (++ticks == 3) timer.SetEnabled(false);
   });
   win::AdvanceTime(std::chrono::milliseconds(250));
@@ -303,7 +303,7 @@ TEST_F(FormsTest, TimerTicksOnTheVirtualClockAndMayStopItself) {
   EXPECT_EQ(ticks, 3);
   auto owned = std::make_unique<Timer>();
   owned->SetInterval(10);
-  owned->TimerEvent().connect([&] { owned.reset(); });
+  owned->TimerEvent().connectForSourceLife([&] { owned.reset(); });
   win::AdvanceTime(std::chrono::milliseconds(50));
   EXPECT_EQ(owned, nullptr) << "a timer destroyed from its own tick";
 }
@@ -319,7 +319,7 @@ TEST_F(FormsTest, UnloadingAnArrayElementInItsOwnEventWaitsForTheEventToReturn) 
   second->Move(0, 30.0);
   const HWND h = second->hWnd();
   bool windowDuringClick = false;
-  second->Click.connect([&] {
+  second->Click.connectForSourceLife([&] {
     buttons.Unload(1);
     windowDuringClick = win::IsWindow(h) != 0;
   });
@@ -340,13 +340,13 @@ TEST_F(FormsTest, DragAndDropReportsTheSourceToTheTargetUnderThePointer) {
   target->SetScaleMode(vbPixels);
   target->SetPixelRect(RECT{100, 0, 180, 80});
   Log log;
-  target->DragOver.connect([&](Control& src, float x, float y, int16_t state) {
+  target->DragOver.connectForSourceLife([&](Control& src, float x, float y, int16_t state) {
     log.push_back("over " + src.Name() + " " + std::to_string(state));
   });
-  target->DragDrop.connect([&](Control& src, float x, float y) {
+  target->DragDrop.connectForSourceLife([&](Control& src, float x, float y) {
     log.push_back("drop " + src.Tag().toString() + " at " + std::to_string(int(x)) + "," + std::to_string(int(y)));
   });
-  source->MouseDown.connect([&](int16_t&, int16_t&, float&, float&) { source->Drag(vbBeginDrag); });
+  source->MouseDown.connectForSourceLife([&](int16_t&, int16_t&, float&, float&) { source->Drag(vbBeginDrag); });
   press(source->hWnd(), 10, 10);
   EXPECT_TRUE(IsDragging());
   move(host->hWnd(), 110, 10);

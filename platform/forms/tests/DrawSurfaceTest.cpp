@@ -33,7 +33,7 @@ TEST_F(DrawTest, PersistentImageSurvivesRepaintsAndPlainDrawingDoesNot) {
   host->Remove(*kept);
   auto plain = box(false);
   int paints = 0;
-  plain->Paint.connect([&] { ++paints; });
+  plain->Paint.connectForSourceLife([&] { ++paints; });
   plain->Surface().PSet(5, 5, 0x0000FF);
   EXPECT_EQ(shown(plain->hWnd(), 5, 5), 0x0000FFu);
   repaint(*plain);

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/forms/Event.h"
@@ -11,6 +12,9 @@ namespace {
 
 using forms::Connections;
 using forms::Event;
+
+// A copy would carry handlers no connection tracks.
+static_assert(!std::is_copy_constructible_v<Event<int&>> && !std::is_copy_assignable_v<Event<int&>>);
 
 struct Source {
   Event<int&> Fired;
@@ -45,7 +49,7 @@ TEST(EventConnections, ListenerDestroyedByAnEarlierHandlerOfTheSameFiring) {
   Source source;
   std::vector<std::string> trace;
   std::unique_ptr<Listener> listener;
-  source.Fired.connect([&](int& v) {
+  source.Fired.connectForSourceLife([&](int& v) {
     trace.push_back("first " + std::to_string(v));
     listener.reset();
   });
@@ -58,7 +62,7 @@ TEST(EventConnections, ListenerDestroyedByAnEarlierHandlerOfTheSameFiring) {
 TEST(EventConnections, OutliveTheirSourceAndStopOnDisconnect) {
   auto source = std::make_unique<Source>();
   Listener listener(*source);
-  auto scoped = source->Fired.scoped([&](int& v) { v *= 10; });
+  auto scoped = source->Fired.connect([&](int& v) { v *= 10; });
   int v = 3;
   source->Fired(v);
   EXPECT_EQ(listener.seen, (std::vector<int>{3}));

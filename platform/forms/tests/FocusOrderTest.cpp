@@ -19,19 +19,19 @@ class FocusOrderTest : public FormsTest {
   // Records the key and focus events of a control under its name.
   void watch(Control& c) {
     const std::string name = c.Name();
-    c.KeyDown.connect([this, name](int16_t& code, int16_t& shift) {
+    c.KeyDown.connectForSourceLife([this, name](int16_t& code, int16_t& shift) {
       log.push_back(name + " down " + std::to_string(code) + "/" + std::to_string(shift));
     });
-    c.KeyPress.connect([this, name](int16_t& ascii) { log.push_back(name + " press " + std::to_string(ascii)); });
-    c.KeyUp.connect([this, name](int16_t& code, int16_t&) { log.push_back(name + " up " + std::to_string(code)); });
-    c.GotFocus.connect([this, name] { log.push_back(name + " got"); });
-    c.LostFocus.connect([this, name] { log.push_back(name + " lost"); });
+    c.KeyPress.connectForSourceLife([this, name](int16_t& ascii) { log.push_back(name + " press " + std::to_string(ascii)); });
+    c.KeyUp.connectForSourceLife([this, name](int16_t& code, int16_t&) { log.push_back(name + " up " + std::to_string(code)); });
+    c.GotFocus.connectForSourceLife([this, name] { log.push_back(name + " got"); });
+    c.LostFocus.connectForSourceLife([this, name] { log.push_back(name + " lost"); });
   }
   void watchForm() {
-    host->KeyDown.connect([this](int16_t& code, int16_t& shift) {
+    host->KeyDown.connectForSourceLife([this](int16_t& code, int16_t& shift) {
       log.push_back("form down " + std::to_string(code) + "/" + std::to_string(shift));
     });
-    host->KeyPress.connect([this](int16_t& ascii) { log.push_back("form press " + std::to_string(ascii)); });
+    host->KeyPress.connectForSourceLife([this](int16_t& ascii) { log.push_back("form press " + std::to_string(ascii)); });
   }
   // A key as a keyboard sends it: down, its character, up.
   static void key(int vk, char32_t ch, bool shift = false) {
@@ -63,7 +63,7 @@ TEST_F(FocusOrderTest, KeysReachThePreviewingFormFirstThenTheControlDownPressUp)
                       "Text1 press 65", "Text1 up 65", "Text1 up 16"}));
 
   log.clear();
-  host->KeyPress.connect([](int16_t& ascii) {
+  host->KeyPress.connectForSourceLife([](int16_t& ascii) {
     if (ascii == 'x') ascii = 0;
   });
   key('X', U'x');

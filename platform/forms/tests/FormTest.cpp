@@ -26,13 +26,13 @@ class Ask : public Form {
     SetTag("0");
     yes = Add<CommandButton>("Command3");
     yes->SetPixelRect(RECT{10, 10, 60, 30});
-    yes->Click.connect([this] {
+    yes->Click.connectForSourceLife([this] {
       SetTag("6");
       Hide();
     });
     ok = Add<CommandButton>("Command1");
     ok->SetPixelRect(RECT{70, 10, 120, 30});
-    ok->Click.connect([this] { Unload(); });
+    ok->Click.connectForSourceLife([this] { Unload(); });
   }
 };
 
@@ -83,7 +83,7 @@ TEST_F(FormTest, UnloadFromAButtonEndsTheModalShowAndDestroysAfterTheClick) {
   auto dlg = LoadForm<Ask>();
   const HWND okWindow = dlg->ok->hWnd();
   bool aliveDuringClick = false;
-  dlg->ok->Click.connect([&] { aliveDuringClick = win::IsWindow(okWindow) != 0; });
+  dlg->ok->Click.connectForSourceLife([&] { aliveDuringClick = win::IsWindow(okWindow) != 0; });
   win::ScriptedResponder responder;
   responder.install();
   responder.expectWindow([&](HWND) { clickButton(*dlg->ok); });
@@ -133,7 +133,7 @@ TEST_F(FormTest, OuterSizeIncludesFrameAndTitleBar) {
 TEST_F(FormTest, QueryUnloadCanCancelAndTellsTheReason) {
   std::vector<int16_t> modes;
   int16_t refuse = -1;
-  host->QueryUnload.connect([&](int16_t& cancel, int16_t mode) {
+  host->QueryUnload.connectForSourceLife([&](int16_t& cancel, int16_t mode) {
     modes.push_back(mode);
     cancel = refuse;
   });
@@ -150,7 +150,7 @@ TEST_F(FormTest, KeyPreviewLetsTheFormSeeAndCancelKeysFirst) {
   text->SetFocus();
   host->SetKeyPreview(true);
   std::string seen;
-  host->KeyPress.connect([&](int16_t& ch) {
+  host->KeyPress.connectForSourceLife([&](int16_t& ch) {
     seen += static_cast<char>(ch);
     if (ch == 'x') ch = 0;
   });
@@ -164,7 +164,7 @@ TEST_F(FormTest, KeyPreviewLetsTheFormSeeAndCancelKeysFirst) {
 TEST_F(FormTest, PopupMenuRaisesTheChosenItemsClick) {
   Menu menu;
   int copies = 0;
-  menu.Add("&Copy").Click.connect([&] { ++copies; });
+  menu.Add("&Copy").Click.connectForSourceLife([&] { ++copies; });
   menu.Add("-");
   menu.Add("Paste").SetEnabled(false);
   win::ScriptedResponder responder;

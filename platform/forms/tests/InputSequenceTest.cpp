@@ -68,19 +68,19 @@ class InputSequenceTest : public FormsTest {
              state);
       };
     };
-    m.MouseDown.connect(mouse("down"));
-    m.MouseMove.connect(mouse("move"));
-    m.MouseUp.connect(mouse("up"));
-    m.Click.connect([this, state] { note("click", state); });
-    m.DblClick.connect([this, state] { note("dblclick", state); });
+    m.MouseDown.connectForSourceLife(mouse("down"));
+    m.MouseMove.connectForSourceLife(mouse("move"));
+    m.MouseUp.connectForSourceLife(mouse("up"));
+    m.Click.connectForSourceLife([this, state] { note("click", state); });
+    m.DblClick.connectForSourceLife([this, state] { note("dblclick", state); });
   }
   void recordControl(Control &c, State state = {}) {
     record(c, state);
-    c.KeyDown.connect([this, state](int16_t &k, int16_t &) { note("keydown " + std::to_string(k), state); });
-    c.KeyUp.connect([this, state](int16_t &k, int16_t &) { note("keyup " + std::to_string(k), state); });
-    c.KeyPress.connect([this, state](int16_t &a) { note("keypress " + std::to_string(a), state); });
-    c.GotFocus.connect([this, state] { note("gotfocus", state); });
-    c.LostFocus.connect([this, state] { note("lostfocus", state); });
+    c.KeyDown.connectForSourceLife([this, state](int16_t &k, int16_t &) { note("keydown " + std::to_string(k), state); });
+    c.KeyUp.connectForSourceLife([this, state](int16_t &k, int16_t &) { note("keyup " + std::to_string(k), state); });
+    c.KeyPress.connectForSourceLife([this, state](int16_t &a) { note("keypress " + std::to_string(a), state); });
+    c.GotFocus.connectForSourceLife([this, state] { note("gotfocus", state); });
+    c.LostFocus.connectForSourceLife([this, state] { note("lostfocus", state); });
   }
 
   // Steps separated by '|': p/P/r/R x y (left/right press and release), m x y
@@ -225,8 +225,8 @@ TEST_F(InputSequenceTest, ScrollBar) {
     t.target = bar->hWnd();
     t.recordControl(*bar, [&] { return std::to_string(bar->Value()); });
     auto value = [&bar] { return std::to_string(bar->Value()); };
-    bar->Change.connect([&t, value] { t.note("change", value); });
-    bar->Scroll.connect([&t, value] { t.note("scroll", value); });
+    bar->Change.connectForSourceLife([&t, value] { t.note("change", value); });
+    bar->Scroll.connectForSourceLife([&t, value] { t.note("scroll", value); });
   });
 }
 
@@ -262,7 +262,7 @@ TEST_F(InputSequenceTest, TextBox) {
       return box->Text() + " " + std::to_string(box->SelStart()) + "+" + std::to_string(box->SelLength());
     };
     t.recordControl(*box, state);
-    box->Change.connect([&t, state] { t.note("change", state); });
+    box->Change.connectForSourceLife([&t, state] { t.note("change", state); });
   });
 }
 
@@ -325,7 +325,7 @@ TEST_F(InputSequenceTest, Lists) {
     auto box = host->Add<ComboBox>("Combo");
     auto text = [b = box.get()] { return b->Text(); };
     fill(t, box, text);
-    box->Change.connect([&t, text] { t.note("change", text); });
+    box->Change.connectForSourceLife([&t, text] { t.note("change", text); });
   });
 }
 
@@ -390,8 +390,8 @@ TEST_F(InputSequenceTest, Buttons) {
     auto b = host->Add<OptionButton>("Option");
     second = host->Add<OptionButton>("Option2");
     second->SetPixelRect(RECT{10, 50, 90, 70});
-    second->GotFocus.connect([&t] { t.note("second gotfocus"); });
-    second->Click.connect([&t] { t.note("second click"); });
+    second->GotFocus.connectForSourceLife([&t] { t.note("second gotfocus"); });
+    second->Click.connectForSourceLife([&t] { t.note("second click"); });
     place(t, b, [c = b.get(), s = second.get()] { return std::to_string(c->Value()) + std::to_string(s->Value()); });
   });
 }
@@ -401,8 +401,8 @@ TEST_F(InputSequenceTest, PictureBox) {
   box->SetPixelRect(RECT{10, 10, 110, 60});
   target = box->hWnd();
   recordControl(*box);
-  box->Paint.connect([&] { note("paint"); });
-  box->Resize.connect([&] { note("resize"); });
+  box->Paint.connectForSourceLife([&] { note("paint"); });
+  box->Resize.connectForSourceLife([&] { note("resize"); });
   EXPECT_EQ(run("p 5 5|P 6 6|m 50 50|R 50 50|m 120 70|r 120 70|d 4 4|f|k 65|c "
                 "a|u|s 50 20|u|F"),
             (Log{"gotfocus",
@@ -434,10 +434,10 @@ TEST_F(InputSequenceTest, Form) {
   target = host->hWnd();
   record(*host);
   host->SetKeyPreview(true);
-  host->KeyDown.connect([&](int16_t &k, int16_t &) { note("form keydown " + std::to_string(k)); });
-  host->KeyPress.connect([&](int16_t &a) { note("form keypress " + std::to_string(a)); });
-  host->Paint.connect([&] { note("paint"); });
-  host->Resize.connect([&] { note("resize"); });
+  host->KeyDown.connectForSourceLife([&](int16_t &k, int16_t &) { note("form keydown " + std::to_string(k)); });
+  host->KeyPress.connectForSourceLife([&](int16_t &a) { note("form keypress " + std::to_string(a)); });
+  host->Paint.connectForSourceLife([&] { note("paint"); });
+  host->Resize.connectForSourceLife([&] { note("resize"); });
   EXPECT_EQ(run("p 5 5|P 6 6|m 50 50|R 50 50|m 320 70|r 320 70|d 4 4|F|k 65|c "
                 "a|k 9|u|s 250 180|u"),
             (Log{"down 1 0 5,5",   "paint",        "capture",         "down 2 0 6,6",
@@ -455,7 +455,7 @@ TEST_F(InputSequenceTest, UserControlPassesTheWheelToItsScrollBar) {
   probe.log = &log;
   target = probe.hWnd();
   record(probe);
-  probe.bar->Change.connect([&] { note("bar change", [&] { return std::to_string(probe.bar->Value()); }); });
+  probe.bar->Change.connectForSourceLife([&] { note("bar change", [&] { return std::to_string(probe.bar->Value()); }); });
   EXPECT_EQ(run("w -120 5 5|p 5 5|m 30 30|r 30 30|d 4 4|u|s 70 50|u"),
             (Log{"bar change [3]", "Paint", "down 1 0 75,75", "capture", "move 1 0 450,450", "up 1 0 450,450", "click",
                  "capture ends", "dblclick", "up 1 0 60,60", "down 1 0 60,60", "up 1 0 60,60", "click", "Paint",

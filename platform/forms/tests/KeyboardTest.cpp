@@ -85,8 +85,8 @@ TEST_F(KeyboardTest, TooltipsAndPopupMenusLeaveTheFocusWhereItWas) {
 
   Menu menu;
   int chosen = 0;
-  menu.Add("One").Click.connect([&] { chosen = 1; });
-  menu.Add("Two").Click.connect([&] { chosen = 2; });
+  menu.Add("One").Click.connectForSourceLife([&] { chosen = 1; });
+  menu.Add("Two").Click.connectForSourceLife([&] { chosen = 2; });
   const POINT at = screenOf(host->hWnd(), 200, 100);
   // Closed by a click outside it.
   win::InjectMouseButton(win::MouseButton::Left, true, screenOf(host->hWnd(), 5, 150));
@@ -204,9 +204,9 @@ TEST_F(KeyboardTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
   auto cancel = host->Add<CommandButton>("Cancel");
   cancel->SetPixelRect(RECT{90, 150, 160, 175});
   Log log;
-  ok->Click.connect([&] { log.push_back("ok"); });
-  cancel->Click.connect([&] { log.push_back("cancel"); });
-  text->KeyDown.connect([&](int16_t& k, int16_t&) { log.push_back("key " + std::to_string(k)); });
+  ok->Click.connectForSourceLife([&] { log.push_back("ok"); });
+  cancel->Click.connectForSourceLife([&] { log.push_back("cancel"); });
+  text->KeyDown.connectForSourceLife([&](int16_t& k, int16_t&) { log.push_back("key " + std::to_string(k)); });
 
   text->SetFocus();
   key(win::VK_RETURN);
@@ -281,7 +281,7 @@ TEST_F(KeyboardTest, FocusMarkShowsOnceTheKeyboardIsUsedAndAltLetterReachesTheCa
   auto name = host->Add<TextBox>("Text1");
   name->SetPixelRect(RECT{200, 10, 290, 30});
   int clicks = 0;
-  button->Click.connect([&] { ++clicks; });
+  button->Click.connectForSourceLife([&] { ++clicks; });
 
   const COLORREF face = RGB(192, 192, 192), dot = RGB(63, 63, 63);
   const int textTop = [&] {
@@ -377,11 +377,11 @@ class Dialog : public Form {
     second->SetTabIndex(1);
     ok->SetTabIndex(2);
     cancel->SetTabIndex(3);
-    ok->Click.connect([this] {
+    ok->Click.connectForSourceLife([this] {
       log.push_back("ok " + first->Text() + "/" + second->Text());
       Hide();
     });
-    cancel->Click.connect([this] {
+    cancel->Click.connectForSourceLife([this] {
       log.push_back("cancel");
       Hide();
     });
@@ -587,7 +587,7 @@ TEST_F(KeyboardTest, HeldScrollBarPartsRepeatAndLookPressedAndTheWheelScrollsWha
   bar->SetMax(100);
   bar->SetLargeChange(10);
   int changes = 0;
-  bar->Change.connect([&] { ++changes; });
+  bar->Change.connectForSourceLife([&] { ++changes; });
   const HWND h = bar->hWnd();
 
   const COLORREF face = RGB(192, 192, 192);

@@ -176,8 +176,8 @@ TEST_F(UserControlTest, HostFocusEventsFollowTheFocusAcrossTheControlsEdge) {
   auto outside = host->Add<PictureBox>("Outside");
   outside->Move(100, 0, 20, 20);
   std::vector<std::string> heard;
-  ext->GotFocus.connect([&] { heard.push_back("got"); });
-  ext->LostFocus.connect([&] { heard.push_back("lost:" + std::to_string(win::GetFocus())); });
+  ext->GotFocus.connectForSourceLife([&] { heard.push_back("got"); });
+  ext->LostFocus.connectForSourceLife([&] { heard.push_back("lost:" + std::to_string(win::GetFocus())); });
 
   ASSERT_TRUE(probe.inner->SetFocus());
   EXPECT_EQ(heard, (std::vector<std::string>{"got"}));
@@ -223,7 +223,7 @@ TEST_F(UserControlTest, CaptionDragLeavesTheControlWhereTheWindowWent) {
     win::InjectMouseMove(POINT{start.x + 20, start.y + 15});
     win::InjectMouseButton(win::MouseButton::Left, false, POINT{start.x + 20, start.y + 15});
     win::DoEvents();
-    c.handle.MouseDown.disconnect(drag);
+    drag.disconnect();
     EXPECT_EQ(c.control.Left(), left + 20);
     EXPECT_EQ(c.control.Top(), top + 15);
     EXPECT_EQ(c.control.Width(), width);

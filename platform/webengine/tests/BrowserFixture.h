@@ -26,7 +26,7 @@ class EngineBrowserTest : public formstest::FormsTest {
     host->Move(0, 0, 400 * 15, 300 * 15);
     web = host->Add<EngineBrowser>("Browser");
     web->Move(0, 0, 400, 300);
-    web->BeforeNavigate2.connect([this](const std::string& url, const std::string& headers, bool& cancel) {
+    web->BeforeNavigate2.connectForSourceLife([this](const std::string& url, const std::string& headers, bool& cancel) {
       events.push_back("before " + url);
       // The portal's client marker: cancelled and asked for again with it.
       if (url.find('?') != std::string::npos && url.find("client=zimmerix") == std::string::npos) {
@@ -34,9 +34,9 @@ class EngineBrowserTest : public formstest::FormsTest {
         web->Navigate2(url + "&client=zimmerix", headers);
       }
     });
-    web->NavigateComplete2.connect([this](const std::string& url) { events.push_back("complete " + url); });
-    web->DocumentComplete.connect([this](const std::string& url) { events.push_back("document " + url); });
-    web->NavigateError.connect(
+    web->NavigateComplete2.connectForSourceLife([this](const std::string& url) { events.push_back("complete " + url); });
+    web->DocumentComplete.connectForSourceLife([this](const std::string& url) { events.push_back("document " + url); });
+    web->NavigateError.connectForSourceLife(
         [this](const std::string& url, int32_t status) { events.push_back("error " + std::to_string(status) + " " + url); });
   }
   void TearDown() override {

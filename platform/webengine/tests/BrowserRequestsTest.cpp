@@ -159,7 +159,7 @@ TEST_F(EngineBrowserTest, APagesBoxWaitsForAHandlerThatPumpsTheLoop) {
     box.Answer(true);
   });
   server().Serve("/frueh", "<html><body><script>alert('gleich'); document.title = 'fertig';</script></body></html>");
-  web->NavigateComplete2.connect([&](const std::string& url) {
+  web->NavigateComplete2.connectForSourceLife([&](const std::string& url) {
     if (url.find("/frueh") == std::string::npos) return;
     inHandler = true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
