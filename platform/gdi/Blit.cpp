@@ -102,90 +102,126 @@ uint32_t FoldBlock(SourceView& src, int x0, int x1, int y0, int y1, int mode) {
          static_cast<uint32_t>((sum[2] + n / 2) / n) << 16;
 }
 
-}  // namespace
-
-bool Blit(DeviceContext& dc, const BlitRequest& rq) {
-  Surface* dst = dc.Target();
-  if (!dst) return false;
-  const uint8_t table = Rop3Table(rq.rop);
-  const bool useSrc = Rop3UsesSource(table);
-  const bool usePat = Rop3UsesPattern(table);
-  if (useSrc && !rq.src) return false;
-  const int64_t dw = int64_t{rq.dest.right} - rq.dest.left, dh = int64_t{rq.dest.bottom} - rq.dest.top;
-  if (dw <= 0 || dh <= 0) return true;
-  const POINT o = dc.Origin();
-  const Region clip = dc.EffectiveClip();
-  // Rows and columns outside the clip bounds need no mapping.
-  const RECT bounds = clip.Bounds();
-  const RECT todo = IntersectRects(RECT{rq.dest.left + o.x, rq.dest.top + o.y, rq.dest.right + o.x, rq.dest.bottom + o.y},
-                                   bounds);
-  if (RectIsEmpty(todo)) return true;
-
-  const int64_t sw = int64_t{rq.srcRect.right} - rq.srcRect.left, sh = int64_t{rq.srcRect.bottom} - rq.srcRect.top;
+// What a blit works out once before its rows: the destination pixels to
+// visit, where each samples the source, and which path a run takes.
+struct BlitPlan {
+  Surface* dst = nullptr;
+  uint8_t table = 0;
+  bool useSrc = false, usePat = false;
+  Region clip;
+  RECT todo{};  // destination pixels inside the clip bounds, device coordinates
   Axis ax, ay;
   std::optional<SourceView> src;
+  RECT srcArea{};  // the source rectangle inside the source surface
   bool fold = false;
-  if (useSrc) {
-    if (sw <= 0 || sh <= 0) return true;
-    ax = MapAxis(dw, int64_t{todo.left} - o.x - rq.dest.left, todo.right - todo.left, rq.srcRect.left, sw, rq.mirrorX);
-    ay = MapAxis(dh, int64_t{todo.top} - o.y - rq.dest.top, todo.bottom - todo.top, rq.srcRect.top, sh, rq.mirrorY);
-    const RECT area = IntersectRects(rq.srcRect, RECT{0, 0, rq.src->Width(), rq.src->Height()});
-    if (RectIsEmpty(area)) return true;
-    src.emplace(rq.src, area, rq.src == dst);
-    fold = dc.State().stretchMode != COLORONCOLOR && (sw > dw || sh > dh);
-  }
-  const Ink pattern = usePat ? BrushInk(dc, dc.State().brush.object.get()) : Ink{};
-  const int mode = dc.State().stretchMode;
+  Ink pattern;
+  int mode = 0;
   // A plain 1:1 copy onto another surface (a 3D frame shown on its window
   // every frame, the rows of a photo every row) moves whole runs: between
   // two 32-bit surfaces the same pixels with the pad byte 0, else each run
   // read and written in the surfaces' own formats.
-  const bool plainCopy = useSrc && !usePat && table == 0xCC && sw == dw && sh == dh && !rq.mirrorX && !rq.mirrorY &&
-                         rq.src != dst;
-  const bool sameFormat32 = plainCopy && rq.src->PixelFormat() == Surface::Format::Rgb32 &&
-                            dst->PixelFormat() == Surface::Format::Rgb32;
-  const RECT srcArea = useSrc ? IntersectRects(rq.srcRect, RECT{0, 0, rq.src->Width(), rq.src->Height()}) : RECT{};
+  bool plainCopy = false, sameFormat32 = false;
+};
 
+enum class Planned { Fail, Nothing, Draw };
+
+// Maps the source onto the destination pixels inside the clip bounds.
+Planned PlanSource(DeviceContext& dc, const BlitRequest& rq, int64_t dw, int64_t dh, BlitPlan& p) {
+  const int64_t sw = int64_t{rq.srcRect.right} - rq.srcRect.left, sh = int64_t{rq.srcRect.bottom} - rq.srcRect.top;
+  if (sw <= 0 || sh <= 0) return Planned::Nothing;
+  const POINT o = dc.Origin();
+  const RECT& t = p.todo;
+  p.ax = MapAxis(dw, int64_t{t.left} - o.x - rq.dest.left, t.right - t.left, rq.srcRect.left, sw, rq.mirrorX);
+  p.ay = MapAxis(dh, int64_t{t.top} - o.y - rq.dest.top, t.bottom - t.top, rq.srcRect.top, sh, rq.mirrorY);
+  p.srcArea = IntersectRects(rq.srcRect, RECT{0, 0, rq.src->Width(), rq.src->Height()});
+  if (RectIsEmpty(p.srcArea)) return Planned::Nothing;
+  p.src.emplace(rq.src, p.srcArea, rq.src == p.dst);
+  p.fold = dc.State().stretchMode != COLORONCOLOR && (sw > dw || sh > dh);
+  p.plainCopy = !p.usePat && p.table == 0xCC && sw == dw && sh == dh && !rq.mirrorX && !rq.mirrorY && rq.src != p.dst;
+  p.sameFormat32 = p.plainCopy && rq.src->PixelFormat() == Surface::Format::Rgb32 &&
+                   p.dst->PixelFormat() == Surface::Format::Rgb32;
+  return Planned::Draw;
+}
+
+Planned PlanBlit(DeviceContext& dc, const BlitRequest& rq, BlitPlan& p) {
+  p.dst = dc.Target();
+  if (!p.dst) return Planned::Fail;
+  p.table = Rop3Table(rq.rop);
+  p.useSrc = Rop3UsesSource(p.table);
+  p.usePat = Rop3UsesPattern(p.table);
+  if (p.useSrc && !rq.src) return Planned::Fail;
+  const int64_t dw = int64_t{rq.dest.right} - rq.dest.left, dh = int64_t{rq.dest.bottom} - rq.dest.top;
+  if (dw <= 0 || dh <= 0) return Planned::Nothing;
+  const POINT o = dc.Origin();
+  p.clip = dc.EffectiveClip();
+  // Rows and columns outside the clip bounds need no mapping.
+  p.todo = IntersectRects(RECT{rq.dest.left + o.x, rq.dest.top + o.y, rq.dest.right + o.x, rq.dest.bottom + o.y},
+                          p.clip.Bounds());
+  if (RectIsEmpty(p.todo)) return Planned::Nothing;
+  if (p.useSrc) {
+    const Planned planned = PlanSource(dc, rq, dw, dh, p);
+    if (planned != Planned::Draw) return planned;
+  }
+  if (p.usePat) p.pattern = BrushInk(dc, dc.State().brush.object.get());
+  p.mode = dc.State().stretchMode;
+  return Planned::Draw;
+}
+
+// The run [a, a + n) of row y as a plain copy; false when part of its source
+// lies outside the source surface.
+bool CopyRun(const BlitPlan& p, const Surface& from, int y, int a, int n, std::vector<uint32_t>& row) {
+  const int sx = p.ax.sample[static_cast<size_t>(a - p.todo.left)];
+  const int sy = p.ay.sample[static_cast<size_t>(y - p.todo.top)];
+  const RECT& area = p.srcArea;
+  if (sy < area.top || sy >= area.bottom || sx < area.left || sx + n > area.right) return false;
+  if (p.sameFormat32) {
+    uint8_t* to = p.dst->Row(y) + static_cast<size_t>(a) * 4;
+    std::memcpy(to, from.Row(sy) + static_cast<size_t>(sx) * 4, static_cast<size_t>(n) * 4);
+    for (int i = 0; i < n; ++i) to[4 * i + 3] = 0;
+  } else {
+    row.resize(static_cast<size_t>(n));
+    from.ReadRun(sx, sy, n, row.data());
+    p.dst->WriteRun(a, y, n, row.data());
+  }
+  return true;
+}
+
+// The run [a, a + n) of row y through the ternary raster operation.
+void RopRun(BlitPlan& p, int y, int a, int n, std::vector<uint32_t>& row) {
+  const size_t iy = static_cast<size_t>(y - p.todo.top);
+  row.resize(static_cast<size_t>(n));
+  p.dst->ReadRun(a, y, n, row.data());
+  for (int i = 0; i < n; ++i) {
+    const int x = a + i;
+    uint32_t s = 0, pat = 0;
+    if (p.useSrc) {
+      const size_t ix = static_cast<size_t>(x - p.todo.left);
+      const int sx = p.ax.sample[ix], sy = p.ay.sample[iy];
+      if (!p.src->Has(sx, sy)) continue;
+      const bool block = p.fold && (p.ax.hi[ix] - p.ax.lo[ix] > 1 || p.ay.hi[iy] - p.ay.lo[iy] > 1);
+      s = block ? FoldBlock(*p.src, p.ax.lo[ix], p.ax.hi[ix], p.ay.lo[iy], p.ay.hi[iy], p.mode) : p.src->Get(sx, sy);
+    }
+    if (p.usePat && !BrushPixel(p.pattern, x, y, &pat)) pat = 0;
+    uint32_t& d = row[static_cast<size_t>(i)];
+    d = ApplyRop3(p.table, pat, s, d);
+  }
+  p.dst->WriteRun(a, y, n, row.data());
+}
+
+}  // namespace
+
+bool Blit(DeviceContext& dc, const BlitRequest& rq) {
+  BlitPlan p;
+  const Planned planned = PlanBlit(dc, rq, p);
+  if (planned != Planned::Draw) return planned == Planned::Nothing;
   std::vector<uint32_t> row;
-  for (int y = todo.top; y < todo.bottom; ++y) {
-    const size_t iy = static_cast<size_t>(y - todo.top);
-    clip.ClipRun(y, todo.left, todo.right, [&](int a, int b) {
-      const int n = b - a;
-      if (plainCopy) {
-        const int sx = ax.sample[static_cast<size_t>(a - todo.left)], sy = ay.sample[iy];
-        if (sy >= srcArea.top && sy < srcArea.bottom && sx >= srcArea.left && sx + n <= srcArea.right) {
-          if (sameFormat32) {
-            uint8_t* to = dst->Row(y) + static_cast<size_t>(a) * 4;
-            std::memcpy(to, rq.src->Row(sy) + static_cast<size_t>(sx) * 4, static_cast<size_t>(n) * 4);
-            for (int i = 0; i < n; ++i) to[4 * i + 3] = 0;
-          } else {
-            row.resize(static_cast<size_t>(n));
-            rq.src->ReadRun(sx, sy, n, row.data());
-            dst->WriteRun(a, y, n, row.data());
-          }
-          return;
-        }
-      }
-      row.resize(static_cast<size_t>(n));
-      dst->ReadRun(a, y, n, row.data());
-      for (int i = 0; i < n; ++i) {
-        const int x = a + i;
-        uint32_t s = 0, p = 0;
-        if (useSrc) {
-          const size_t ix = static_cast<size_t>(x - todo.left);
-          const int sx = ax.sample[ix], sy = ay.sample[iy];
-          if (!src->Has(sx, sy)) continue;
-          const bool block = fold && (ax.hi[ix] - ax.lo[ix] > 1 || ay.hi[iy] - ay.lo[iy] > 1);
-          s = block ? FoldBlock(*src, ax.lo[ix], ax.hi[ix], ay.lo[iy], ay.hi[iy], mode) : src->Get(sx, sy);
-        }
-        if (usePat && !BrushPixel(pattern, x, y, &p)) p = 0;
-        uint32_t& d = row[static_cast<size_t>(i)];
-        d = ApplyRop3(table, p, s, d);
-      }
-      dst->WriteRun(a, y, n, row.data());
+  for (int y = p.todo.top; y < p.todo.bottom; ++y) {
+    p.clip.ClipRun(y, p.todo.left, p.todo.right, [&](int a, int b) {
+      if (p.plainCopy && CopyRun(p, *rq.src, y, a, b - a, row)) return;
+      RopRun(p, y, a, b - a, row);
     });
   }
-  dst->Touch();
+  p.dst->Touch();
   return true;
 }
 
