@@ -34,7 +34,8 @@ void ImagingControl::StopFeedLoad() {
   ++stops_;
   if (!feeding_) return;
   feeding_ = false;
-  if (auto p = pictures::LoadPictureFromBytes(fed_)) picture_ = std::move(p);
+  picture_ = pictures::LoadPictureFromBytes(fed_);
+  fed_ = {};
 }
 
 void ImagingControl::SetPicture(std::shared_ptr<pictures::Picture> picture) { picture_ = std::move(picture); }
