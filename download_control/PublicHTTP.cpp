@@ -116,8 +116,8 @@ int32_t PublicHTTP::LoadRemoteFile() {
   DownloadMode_ = ModeOf(RemoteFileName_);
   // A picture is accepted up to the size of the largest picture file read.
   ApplyLimits(*transfer, DownloadMode_ == PlainFile ? INT32_MAX : static_cast<int64_t>(pictures::kMaxPictureFile));
-  StartTime = ActivityClock();
-  StartStretches(StartTime);
+  StartTime_ = ActivityClock();
+  StartStretches(StartTime_);
   const int32_t r = transfer->DownloadFile(url);
   Imaging("StopFeedLoad");
   const int32_t result = Conclude(r, *transfer, writeFailed_, false);
@@ -139,7 +139,7 @@ void PublicHTTP::UpdateInterval(int32_t BytesRead) {
 // The speed so far as this frame's column, a frame painted and messages
 // pumped; returns the speed in kB/s.
 double PublicHTTP::ShowSpeed(int32_t BytesRead) {
-  const double speed = KiloBytesPerSecond(BytesRead, StartTime);
+  const double speed = KiloBytesPerSecond(BytesRead, StartTime_);
   BarHeight = static_cast<float>(std::min(speed * 3.5, 30.0));
   UpdateInterval(BytesRead);
   Timer1_Timer();
@@ -153,7 +153,7 @@ void PublicHTTP::objTest_FileReadProgress(const AsyncPropRef& AsyncProp, int32_t
   LastBytesReceived_ = BytesRead;
   double speed = 0;
   if (BytesRead < 1) {
-    IntervalSeconds = ActivityClock() - StartTime;
+    IntervalSeconds = ActivityClock() - StartTime_;
     IntervalBytes = BytesRead;
   } else {
     win::DoEvents();

@@ -87,15 +87,15 @@ class PublicHTTP final : public kevor::DownloadControl {
   void Imaging(const char* member, std::vector<automation::Variant> args = {});
   void ImagingPut(const char* member, automation::Variant value);
   // Display.
-  void DrawStatus() override;
-  void DrawColumn(int W, int h);
-  void DrawInfo();
+  void DrawColumn(int W) override;
+  void DrawSpeedColumn(int W, int h);
+  std::optional<std::string> IdleWord() override;
+  int PercentBarLast(std::optional<int> percent, double Wi) const override;
 
   std::shared_ptr<forms::Image> Image1;
   Mode DownloadMode_ = PlainFile;
   automation::ObjectRef ImagingControl;
   bool FirstChunkSeen = false;
-  float StartTime = 0;
   float BarHeight = 0;
   float IntervalSeconds = 0;
   int32_t IntervalBytes = 0;

@@ -23,14 +23,12 @@ namespace kevor {
 
 using automation::Args;
 using automation::Variant;
-using forms::LineBox;
 using win32::RGB;
 
 namespace {
 
 constexpr unsigned kTimer1Interval = 1000;
 constexpr int32_t kDefaultTimeOut = 60;
-constexpr uint32_t kBlack = RGB(0, 0, 0);
 
 constexpr DownloadControl::Scheme kBlue{
     RGB(0, 0, 128), RGB(0, 0, 0), RGB(0, 0, 192), RGB(128, 128, 255),
@@ -374,60 +372,5 @@ void DownloadControl::Timer1_Timer() {
 }
 
 const DownloadControl::Scheme& DownloadControl::Colours() const { return Graytone_ ? kGrey : kBlue; }
-
-void DownloadControl::DrawBackground(int W) {
-  const Scheme& c = Colours();
-  forms::DrawSurface& s = Surface();
-  s.SetBackColor(c.surface);
-  Info->SetBackColor(c.info);
-  s.Cls();
-  BackgroundDrawn_ = true;
-  s.Line(0, 0, W, 30, c.wall, LineBox::BoxFilled);
-  s.Line(0, 31, W, 40, c.floor, LineBox::BoxFilled);
-  for (int y : {0, 10, 20, 30, 40, 35}) s.Line(0, y, W, y, kBlack);
-  for (int x = W - 1; x >= 0; x -= 20) {
-    s.Line(x, 0, x, 30, kBlack);
-    s.Line(x, 30, x - 10, 40, kBlack);
-  }
-}
-
-// The grid moves left 9 pixels a frame, with a new vertical every second one.
-void DownloadControl::DrawStrip(int W) {
-  const Scheme& c = Colours();
-  forms::DrawSurface& s = Surface();
-  const auto& wall = c.stripe[StripeToggle_ ? 1 : 0];
-  s.Line(W - 9, 0, W - 4, 30, wall[0], LineBox::BoxFilled);
-  s.Line(W - 5, 0, W, 30, wall[1], LineBox::BoxFilled);
-  s.Line(W - 9, 31, W + 1, 71, c.floor, LineBox::BoxFilled);
-  s.Line(W - 9, 35, W, 35, kBlack);
-  StripeToggle_ = !StripeToggle_;
-  for (int y : {0, 10, 20, 30, 35}) s.Line(W - 9, y, W, y, kBlack);
-  if (AnimationPhase_ == 5) {
-    s.Line(W - 1, 0, W - 1, 30, kBlack);
-    s.Line(W - 1, 30, W - 11, 40, kBlack);
-  }
-}
-
-void DownloadControl::FilledPolygon(forms::DrawSurface& s, std::initializer_list<win32::POINT> points,
-                                    uint32_t colour) {
-  const win32::HDC dc = s.hDC();
-  const win32::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, colour);
-  const win32::HBRUSH brush = gdi::CreateSolidBrush(colour);
-  const win32::HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
-  const win32::HGDIOBJ oldBrush = gdi::SelectObject(dc, brush);
-  gdi::Polygon(dc, std::data(points), static_cast<int>(points.size()));
-  gdi::SelectObject(dc, oldPen);
-  gdi::SelectObject(dc, oldBrush);
-  gdi::DeleteObject(pen);
-  gdi::DeleteObject(brush);
-}
-
-void DownloadControl::PrintAmountReceived(forms::DrawSurface& i, double right) const {
-  const std::string amount = text::Format(LastBytesReceived_ / 1024.0, "0.00") + " kByte";
-  std::string line = "Load:   " + amount;
-  for (int blanks = 2; blanks >= 1 && i.CurrentX() + i.TextWidth(line) > right; --blanks)
-    line = "Load:" + std::string(static_cast<size_t>(blanks), ' ') + amount;
-  i.Print(line);
-}
 
 }  // namespace kevor

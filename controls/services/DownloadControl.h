@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,18 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   // The display timer's tick: one frame with the timer stopped meanwhile.
   void Timer1_Timer();
   void SetTimer1(bool enabled);
-  virtual void DrawStatus() = 0;
+  // One frame of the display (DownloadControl_Status.cpp): the graph
+  // scrolled, a new strip with the control's speed column, the info strip.
+  void DrawStatus();
+  // The control's speed column on the new strip at the right edge.
+  virtual void DrawColumn(int W) = 0;
+  // The word the info strip shows this frame while no transfer runs; none
+  // leaves the strip empty.
+  virtual std::optional<std::string> IdleWord() = 0;
+  // The last pixel column of the percentage bar in an info strip `Wi` wide,
+  // for the percentage received (none when the size is unknown); -1 for no bar.
+  virtual int PercentBarLast(std::optional<int> percent, double Wi) const = 0;
+  void DrawInfo();
   virtual void objTest_FileReadProgress(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) = 0;
   virtual void objTest_FileReadComplete(const AsyncPropRef& AsyncProp, int32_t FileSize, int32_t BytesRead) = 0;
 
@@ -208,6 +220,7 @@ class DownloadControl : public forms::UserControl, public IEmptyVolumeCacheCallB
   Failure LastFailure_ = Failure::None;
   bool BackgroundDrawn_ = false;
   int32_t AnimationPhase_ = 0;
+  float StartTime_ = 0;  // the transfer's start on the activity clock
   bool StripeToggle_ = false;
 
  private:

@@ -70,11 +70,11 @@ class KVHttp final : public DownloadControl {
   double ShowSpeed(int32_t BytesRead);
   void WriteLocalFile(const net::AsyncProperty& AsyncProp, int32_t BytesRead);
   // Display.
-  void DrawStatus() override;
+  void DrawColumn(int W) override;
   void DrawBar(int W, int v);
-  void DrawInfo();
+  std::optional<std::string> IdleWord() override;
+  int PercentBarLast(std::optional<int> percent, double Wi) const override;
 
-  float StartTime_ = 0;
   float GraphValue_ = 0;
   float RecentSeconds_ = 0;
   int32_t RecentBytes_ = 0;
