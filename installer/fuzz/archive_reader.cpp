@@ -14,7 +14,7 @@
 #include "installer/setup/InstallEngine.h"
 #include "installer/setup/MemoryZlib.h"
 #include "installer/setup/SetupArchive.h"
-#include "installer/setup/SetupDirectory.h"
+#include "common/setup_archive/SetupDirectory.h"
 #include "installer/setup/SetupState.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"

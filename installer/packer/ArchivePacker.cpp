@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "common/records/RecordWriter.h"
-#include "installer/setup/ArchiveTrailer.h"
+#include "common/setup_archive/ArchiveTrailer.h"
 #include "installer/setup/MemoryZlib.h"
 
 namespace pkpack {

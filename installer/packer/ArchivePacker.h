@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/setup/DirectoryChunkHeader.h"
-#include "installer/setup/SetupRecords.h"
+#include "common/setup_archive/DirectoryChunkHeader.h"
+#include "common/setup_archive/SetupRecords.h"
 
 namespace pkpack {
 

@@ -12,7 +12,7 @@
 
 #include "installer/packer/ArchivePacker.h"
 #include "installer/setup/FileTimes.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 
 namespace pkpack {
 

@@ -34,7 +34,7 @@
 
 #include "installer/pkstub/PlainBox.h"
 #include "installer/pkstub/StartupPipe.h"
-#include "installer/setup/ArchiveTrailer.h"
+#include "common/setup_archive/ArchiveTrailer.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "installer/setup/SystemFolders.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "platform/fs/Beneath.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Clock.h"

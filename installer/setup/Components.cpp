@@ -14,7 +14,7 @@
 #include "installer/setup/RuntimeLibrary.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"

@@ -23,13 +23,13 @@
 #include "installer/setup/FileTimes.h"
 #include "installer/setup/InstalledFiles.h"
 #include "installer/setup/MemberReadAhead.h"
-#include "installer/setup/SafeNames.h"
+#include "common/setup_archive/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupState.h"
-#include "installer/setup/SortEntries.h"
+#include "common/setup_archive/SortEntries.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TempFileName.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "installer/setup/UninstallManifest.h"
 #include "platform/automation/Error.h"
 #include "platform/fs/Beneath.h"
@@ -51,7 +51,6 @@ namespace {
 using kevor::CLS_Registry;
 using kevor::Mod_Global::CreateDirTree;
 
-constexpr const char* kCrLf = "\r\n";
 constexpr int kBarLength = 53;
 constexpr int32_t kRegSz = 1;
 constexpr int32_t kRegDword = 4;

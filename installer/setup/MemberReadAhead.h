@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "installer/setup/ArchiveFile.h"
-#include "installer/setup/SetupRecords.h"
+#include "common/setup_archive/ArchiveFile.h"
+#include "common/setup_archive/SetupRecords.h"
 #include "platform/zlib/FileCodec.h"
 
 namespace pkstub {

@@ -6,7 +6,7 @@
 
 #include "installer/setup/Components.h"
 #include "installer/setup/SystemFolders.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "platform/fs/Beneath.h"
 
 namespace pkstub {

@@ -1,5 +1,5 @@
-// Reading a setup archive: the trailer, the compressed directory with the
-// profile it describes, and the members of the data area.
+// The members of a setup archive's data area, written out or read into
+// memory; the archive itself is read by ArchiveReader.
 #pragma once
 
 #include <sys/types.h>
@@ -11,39 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/setup/ArchiveFile.h"
-#include "installer/setup/ArchiveTrailer.h"
-#include "installer/setup/SetupRecords.h"
+#include "common/setup_archive/ArchiveReader.h"
 
 namespace pkstub {
-
-// Why an archive is refused; the numbers are the levels the user is shown.
-enum class ArchiveError : int {
-  None = 0,
-  Signature = 1,       // no trailer, or not ours
-  DirectorySize = 2,   // directorySize of 99 or less
-  Directory = 3,       // the directory cannot be read or inflated, or is too short
-  ProfileLoad = 4,
-  NoProfile = 5,       // componentCount below 1 after loading
-};
-
-// "Fehler Ebene n: ..." for a level; empty for None.
-std::string ArchiveErrorText(ArchiveError error);
-
-struct SetupArchive {
-  ArchiveError error = ArchiveError::None;
-  ArchiveTrailer trailer;
-  std::vector<uint8_t> packedDirectory;  // as stored: the uninstall manifest is made from it
-  SetupProfile profile;
-};
-
-// The compressed directory inflated whole, at most kMaxDirectorySize bytes;
-// empty when it does not inflate.
-std::optional<std::vector<uint8_t>> InflateDirectory(std::span<const uint8_t> packed);
-
-// Every position and size is checked against the file; the directory is
-// inflated to at most kMaxDirectorySize bytes.
-SetupArchive ReadSetupArchive(const ArchiveFile& file);
 
 // Writes the file an entry describes as the new file `leaf` in the folder
 // `dirFd`: the stored member, or the member inflated to exactly `size`

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "installer/setup/InstalledFiles.h"
-#include "installer/setup/SetupRecords.h"
+#include "common/setup_archive/SetupRecords.h"
 
 namespace pkstub {
 

@@ -11,12 +11,12 @@
 #include "installer/setup/AccessChecks.h"
 #include "installer/setup/Components.h"
 #include "installer/setup/RuntimeLibrary.h"
-#include "installer/setup/SafeNames.h"
+#include "common/setup_archive/SafeNames.h"
 #include "installer/setup/SetupArchive.h"
 #include "installer/setup/SetupState.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/TempFileName.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "installer/setup/UninstallManifest.h"
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
@@ -30,8 +30,6 @@
 namespace pkstub {
 
 namespace {
-
-constexpr const char* kCrLf = "\r\n";
 
 std::string DamagedText(ArchiveError level) {
   return std::string("Dieses Setuparchiv ist besch\xC3\xA4" "digt und kann deshalb nicht ausgef\xC3\xBChrt werden. "

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/text/Strings.h"

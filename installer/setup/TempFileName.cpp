@@ -7,7 +7,7 @@
 #include <map>
 
 #include "installer/setup/SystemFolders.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <random>
 
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
 #include "platform/text/Numbers.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "installer/packer/ArchivePacker.h"
-#include "installer/setup/SetupDirectory.h"
+#include "common/setup_archive/SetupDirectory.h"
 #include "installer/tests/SampleArchive.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "installer/setup/RuntimeLibrary.h"
-#include "installer/setup/SafeNames.h"
+#include "common/setup_archive/SafeNames.h"
 #include "installer/setup/SystemFolders.h"
 #include "installer/setup/UninstallManifest.h"
 #include "installer/tests/SampleArchive.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/records/RecordReader.h"
-#include "installer/setup/SetupRecords.h"
+#include "common/setup_archive/SetupRecords.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "installer/setup/SortEntries.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/SortEntries.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "platform/text/Numbers.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "installer/setup/SetupState.h"
-#include "installer/setup/SortEntries.h"
+#include "common/setup_archive/SortEntries.h"
 #include "installer/wizard/FormKit.h"
 #include "installer/wizard/MessageBox.h"
 #include "installer/wizard/StartWindows.h"

@@ -8,7 +8,7 @@
 
 #include "controls/services/Mod_Global.h"
 #include "installer/setup/SetupState.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "installer/wizard/FormKit.h"
 #include "installer/wizard/MessageBox.h"
 #include "platform/fs/Files.h"

@@ -2,7 +2,7 @@
 
 #include "installer/setup/SetupState.h"
 #include "installer/setup/Startup.h"
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "installer/wizard/FormKit.h"
 #include "installer/wizard/MessageBox.h"
 #include "installer/wizard/StartWindows.h"

@@ -1,6 +1,6 @@
-#include "installer/setup/SafeNames.h"
+#include "common/setup_archive/SafeNames.h"
 
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 #include "platform/fs/Beneath.h"
 #include "platform/text/Strings.h"
 

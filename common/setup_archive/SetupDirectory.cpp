@@ -1,4 +1,4 @@
-#include "installer/setup/SetupDirectory.h"
+#include "common/setup_archive/SetupDirectory.h"
 
 #include <sys/mman.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/records/RecordReader.h"
-#include "installer/setup/DirectoryChunkHeader.h"
+#include "common/setup_archive/DirectoryChunkHeader.h"
 #include "platform/fs/Files.h"
 
 namespace pkstub {

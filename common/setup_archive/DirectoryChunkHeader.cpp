@@ -1,4 +1,4 @@
-#include "installer/setup/DirectoryChunkHeader.h"
+#include "common/setup_archive/DirectoryChunkHeader.h"
 
 #include "common/records/RecordReader.h"
 #include "common/records/RecordWriter.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "installer/setup/SetupRecords.h"
+#include "common/setup_archive/SetupRecords.h"
 
 namespace pkstub {
 

@@ -10,6 +10,9 @@ namespace pkstub {
 // The installer's own version (major + minor / 100).
 inline constexpr float kInstallerVersion = 9.05f;
 
+// The line break of the installer's messages.
+inline constexpr const char* kCrLf = "\r\n";
+
 // "\" appended unless the text is empty or already ends with one.
 std::string AddBackslash(std::string_view path);
 

@@ -1,4 +1,4 @@
-#include "installer/setup/ArchiveFile.h"
+#include "common/setup_archive/ArchiveFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "installer/setup/TextUtilities.h"
+#include "common/setup_archive/TextUtilities.h"
 
 #include <chrono>
 

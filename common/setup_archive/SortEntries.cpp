@@ -1,4 +1,4 @@
-#include "installer/setup/SortEntries.h"
+#include "common/setup_archive/SortEntries.h"
 
 #include <algorithm>
 

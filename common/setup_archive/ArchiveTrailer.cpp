@@ -1,4 +1,4 @@
-#include "installer/setup/ArchiveTrailer.h"
+#include "common/setup_archive/ArchiveTrailer.h"
 
 #include "common/records/RecordReader.h"
 #include "common/records/RecordWriter.h"

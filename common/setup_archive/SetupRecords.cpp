@@ -1,6 +1,6 @@
-#include "installer/setup/SetupRecords.h"
+#include "common/setup_archive/SetupRecords.h"
 
-#include "installer/setup/SafeNames.h"
+#include "common/setup_archive/SafeNames.h"
 
 namespace pkstub {
 
