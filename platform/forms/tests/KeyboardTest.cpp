@@ -1,6 +1,8 @@
 // Focus and keyboard navigation with input delivered as a person's:
 // tooltips and pop-up menus never take the focus, Tab order, default and
 // cancel buttons, the first field of a shown dialog.
+#include <functional>
+
 #include "FormsFixture.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Paint.h"
@@ -686,6 +688,48 @@ TEST_F(KeyboardTest, AComboBoxDropsAListAsWideAsItselfWithTheCurrentEntryMarked)
   win::InjectMouseWheel(120, screenOf(combo->hWnd(), 20, 10));
   win::DoEvents();
   EXPECT_EQ(combo->Text(), "Beta") << "a notch up picks the entry above";
+}
+
+// F4 and Alt+Down open the list without changing the entry; in the open list
+// Down stops at the last entry and Home goes to the first.
+TEST_F(KeyboardTest, AComboBoxOpensItsListFromTheKeyboardAndTheListStopsAtItsEnds) {
+  auto combo = host->Add<ComboBox>("Combo1");
+  combo->SetPixelRect(RECT{10, 10, 210, 31});
+  for (const char* s : {"Alpha", "Beta", "Gamma"}) combo->AddItem(s);
+  const auto altDown = [] {
+    win::InjectKey(win::VK_MENU, true);
+    key(win::VK_DOWN);
+    win::InjectKey(win::VK_MENU, false);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::vector<int> inList;
+    const char* chosen;
+  } cases[] = {
+      {"F4, then Down past the end", [] { key(win::VK_F1 + 3); }, {win::VK_DOWN, win::VK_DOWN, win::VK_DOWN}, "Gamma"},
+      {"Alt+Down, then End and Home", altDown, {win::VK_END, win::VK_HOME}, "Alpha"},
+      {"Alt+Down, then Down", altDown, {win::VK_DOWN}, "Beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    combo->SetListIndex(0);
+    combo->SetFocus();
+    win::DoEvents();
+    std::string opened;
+    win::SetTimer(0, 0, 1, [&](HWND, UINT, UINT id, DWORD) {
+      win::KillTimer(0, id);
+      opened = combo->Text();
+      for (int vk : c.inList) key(vk);
+      key(win::VK_RETURN);
+    });
+    c.open();
+    win::DoEvents();
+    win::AdvanceTime(std::chrono::milliseconds(10));
+    win::DoEvents();
+    EXPECT_EQ(opened, "Alpha") << "the list opened with the entry unchanged";
+    EXPECT_EQ(combo->Text(), c.chosen);
+  }
 }
 
 }  // namespace
