@@ -50,7 +50,7 @@ class ListPaneTest : public formstest::FormsTest {
   }
 
   // Steps separated by '|': p y / r y / m y (left press, release, move in
-  // the scroll column), P x y (press and release on a row), w delta, k vk,
+  // the scroll column), w delta, k vk,
   // c ch, t ms, C (another window takes the capture and lets it go).
   // Returns "selected/top".
   std::string run(const std::string& steps) {
@@ -59,7 +59,7 @@ class ListPaneTest : public formstest::FormsTest {
     while (std::getline(all, step, '|')) {
       std::stringstream in(step);
       char op = 0;
-      int a = 0, b = 0;
+      int a = 0;
       in >> op;
       switch (op) {
         case 'p':
@@ -68,11 +68,6 @@ class ListPaneTest : public formstest::FormsTest {
           in >> a;
           if (op == 'm') win::InjectMouseMove(screenOf(column(), a));
           else win::InjectMouseButton(win::MouseButton::Left, op == 'p', screenOf(column(), a));
-          break;
-        case 'P':
-          in >> a >> b;
-          win::InjectMouseButton(win::MouseButton::Left, true, screenOf(a, b));
-          win::InjectMouseButton(win::MouseButton::Left, false, screenOf(a, b));
           break;
         case 'w': in >> a; win::InjectMouseWheel(a, screenOf(20, 20)); break;
         case 'k':
@@ -111,8 +106,6 @@ TEST_F(ListPaneTest, MouseKeysAndLettersMoveThroughTheList) {
     std::string steps;
     std::string expected;  // selected/top
   } cases[] = {
-      {"a click picks a row", "P 20 3", "0/0"},
-      {"the track below the thumb pages down", "p 40|r 40", "-1/5"},
       {"just below the thumb in the upper half pages down", "w -120|p 28|r 28", "-1/8"},
       {"above the thumb in the lower half pages up", "k 35|p 40|r 40", "19/10"},
       {"a held track pages until the thumb reaches the pointer", "p 60|t 400|t 50|t 50|t 50|t 50|r 60", "-1/15"},

@@ -717,9 +717,11 @@ TEST_F(KeyboardTest, AComboBoxOpensItsListFromTheKeyboardAndTheListStopsAtItsEnd
     combo->SetFocus();
     win::DoEvents();
     std::string opened;
+    bool listShown = false;
     win::SetTimer(0, 0, 1, [&](HWND, UINT, UINT id, DWORD) {
       win::KillTimer(0, id);
       opened = combo->Text();
+      for (HWND w : win::GetChildWindows(0)) listShown = listShown || win::GetClassName(w) == "#32768";
       for (int vk : c.inList) key(vk);
       key(win::VK_RETURN);
     });
@@ -727,6 +729,7 @@ TEST_F(KeyboardTest, AComboBoxOpensItsListFromTheKeyboardAndTheListStopsAtItsEnd
     win::DoEvents();
     win::AdvanceTime(std::chrono::milliseconds(10));
     win::DoEvents();
+    EXPECT_TRUE(listShown);
     EXPECT_EQ(opened, "Alpha") << "the list opened with the entry unchanged";
     EXPECT_EQ(combo->Text(), c.chosen);
   }
