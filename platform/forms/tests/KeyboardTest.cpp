@@ -267,6 +267,22 @@ TEST_F(KeyboardTest, MessageBoxAnswersEnterEscapeTabAndAccessKeys) {
   }
 }
 
+// A box before any input marks its first button; after a click it does not.
+TEST_F(KeyboardTest, TheFirstMessageBoxMarksItsFirstButton) {
+  for (bool first : {true, false}) {
+    bool marked = false;
+    win::SetTimer(0, 0, 1, [&](HWND, UINT, UINT id, DWORD) {
+      win::KillTimer(0, id);
+      const Control* c = Control::FromHwnd(win::GetFocus());
+      marked = c && c->ShowsFocusMark();
+      key(win::VK_RETURN);
+    });
+    EXPECT_EQ(MsgBox("Weiter?", vbYesNo, "Frage"), vbYes);
+    EXPECT_EQ(marked, first);
+    click(host->hWnd(), 250, 150);
+  }
+}
+
 TEST_F(KeyboardTest, FocusMarkShowsOnceTheKeyboardIsUsedAndAltLetterReachesTheCaptionedControl) {
   auto button = host->Add<CommandButton>("Command1");
   button->SetPixelRect(RECT{10, 10, 90, 35});
