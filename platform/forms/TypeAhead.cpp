@@ -27,7 +27,7 @@ bool OneLetterRepeated(const std::string& prefix, const std::string& letter) {
 int TypeAhead::Find(char32_t ch, int current, int count, const std::function<std::string(int)>& text) {
   if (ch < 0x20 || ch == 0x7F) return -1;
   const uint32_t now = win::GetTickCount();
-  if (now - last_ > kTypeAheadMs) prefix_.clear();
+  if (now - last_ > kTypeAheadMs || prefix_.size() > 256) prefix_.clear();
   last_ = now;
   std::string letter;
   text::AppendUtf8(letter, ch);
