@@ -121,6 +121,7 @@ void CHoverButton::TrackPointer(LPARAM lParam) {
 }
 
 void CHoverButton::Press(WPARAM wParam) {
+  forms::NoteInputKind(false);  // the press skips the framework's own window procedure
   win::ReleaseCapture();
   if (!(wParam & 1) || !surface_) return;
   down_ = true;

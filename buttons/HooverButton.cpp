@@ -70,11 +70,36 @@ void HooverButton::Design() {
   Picture1->MouseMove.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseMove, b, s, x, y); });
   Picture1->MouseUp.connectForSourceLife([this](int16_t& b, int16_t& s, float& x, float& y) { RaiseMouse(evMouseUp, b, s, x, y); });
   Picture1->Resize.connectForSourceLife([this] { raiseEvent(evResize); });
+  // With the focus on the surface, its keys are the button's.
+  Picture1->KeyDown.connectForSourceLife([this](int16_t& key, int16_t&) {
+    if (key == win::VK_SPACE) SpaceKey(true);
+  });
+  Picture1->KeyUp.connectForSourceLife([this](int16_t& key, int16_t&) {
+    if (key == win::VK_SPACE) SpaceKey(false);
+  });
+  Picture1->LostFocus.connectForSourceLife([this] { spaceDown_ = false; });
 }
 
-LRESULT HooverButton::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if ((msg == win::WM_SETFOCUS || msg == win::WM_KILLFOCUS) && m_Button) m_Button->Redraw();
-  return UserControl::HandleMessage(hwnd, msg, wParam, lParam);
+void HooverButton::OnFocus(forms::FocusInput& e) {
+  if (!e.gained) spaceDown_ = false;
+  if (m_Button) m_Button->Redraw();
+  e.ignore();
+}
+
+void HooverButton::OnKey(forms::KeyInput& e) {
+  if (e.vk == win::VK_SPACE) SpaceKey(e.down);
+  e.ignore();
+}
+
+// The key must go down and up on the button, as a press and release must.
+void HooverButton::SpaceKey(bool down) {
+  if (down) {
+    spaceDown_ = true;
+    return;
+  }
+  const bool click = spaceDown_ && Picture1->Enabled() && m_Button;
+  spaceDown_ = false;
+  if (click) m_Button->Click();
 }
 
 void HooverButton::RaiseMouse(int event, int16_t& button, int16_t& shift, float& x, float& y) {

@@ -114,7 +114,9 @@ class HooverButton final : public forms::UserControl {
   void Hide() override;
   void Terminate() override;
   // The focus coming or going redraws the button (its focus mark).
-  LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnFocus(forms::FocusInput& e) override;
+  // Space clicks the focused button when it comes up.
+  void OnKey(forms::KeyInput& e) override;
 
  private:
   void UpdateStatePic(uint8_t look);
@@ -122,6 +124,7 @@ class HooverButton final : public forms::UserControl {
   void ApplyFontBold();
   void ReleaseButton();
   void RaiseMouse(int event, int16_t& button, int16_t& shift, float& x, float& y);
+  void SpaceKey(bool down);
 
   std::shared_ptr<forms::PictureBox> Picture1;
   std::shared_ptr<forms::PictureBox> StatePic;
@@ -133,6 +136,7 @@ class HooverButton final : public forms::UserControl {
   uint32_t edgeColor_ = 0;
   int16_t fontBold_ = 0;
   int16_t textMode_ = 0;
+  bool spaceDown_ = false;  // Space went down on the button
 };
 
 }  // namespace btns

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ButtonFixture.h"
 #include "platform/automation/ClassRegistry.h"
 
@@ -183,6 +185,45 @@ TEST_F(ButtonTest, FocusMarkShowsWhenTheKeyboardBringsTheFocus) {
   tab();
   EXPECT_EQ(at(3, 3), face) << "gone with the focus";
   second->Unsite();
+}
+
+// Space clicks the focused button as it comes up, wherever inside the
+// button the focus is; a Space that went down elsewhere does not.
+TEST_F(ButtonTest, SpaceClicksTheFocusedButton) {
+  place();
+  const auto key = [](int vk, bool down) {
+    win::InjectKey(vk, down);
+    win::DoEvents();
+  };
+  const auto clicks = [&] { return std::count(events.begin(), events.end(), "Click"); };
+  for (HWND focus : {surfaceWnd(), ext->hWnd()}) {
+    win::SetFocus(focus);
+    win::DoEvents();
+    events.clear();
+    key(win::VK_SPACE, true);
+    EXPECT_EQ(clicks(), 0) << "not yet on the way down";
+    key(win::VK_SPACE, false);
+    EXPECT_EQ(clicks(), 1) << (focus == surfaceWnd() ? "surface" : "control");
+    key(win::VK_RETURN, true);
+    key(win::VK_RETURN, false);
+    EXPECT_EQ(clicks(), 1) << "Return is the form's (its default button)";
+  }
+  auto other = forms::PlaceUserControl(*host, std::make_shared<HooverButton>(), "Command2", 100, 10, 81, 36);
+  win::SetFocus(other->hWnd());
+  win::DoEvents();
+  key(win::VK_SPACE, true);
+  win::SetFocus(surfaceWnd());
+  win::DoEvents();
+  events.clear();
+  key(win::VK_SPACE, false);
+  EXPECT_EQ(clicks(), 0) << "the key went down on another button";
+  ext->putId(dispid::Enabled, Variant::boolean(false));
+  win::SetFocus(ext->hWnd());
+  win::DoEvents();
+  key(win::VK_SPACE, true);
+  key(win::VK_SPACE, false);
+  EXPECT_EQ(clicks(), 0) << "disabled";
+  other->Unsite();
 }
 
 TEST_F(ButtonTest, FontBoldReachesEveryFontAndTheCaptionWidth) {

@@ -4,6 +4,7 @@
 
 #include "platform/automation/Settings.h"
 #include "platform/forms/Extender.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Numbers.h"
@@ -272,31 +273,23 @@ void KVSFL::TakeFocusOnPress() {
   if (hWnd()) win::SetFocus(hWnd());
 }
 
-win32::LRESULT KVSFL::HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) {
-  if (hwnd == hWnd()) {
-    switch (msg) {
-      case win::WM_KEYDOWN:
-        UserControl_KeyDown(static_cast<int16_t>(wParam & 0xFFFF), forms::CurrentShiftState());
-        return 0;
-      case win::WM_KEYUP:
-        UserControl_KeyUp(static_cast<int16_t>(wParam & 0xFFFF), forms::CurrentShiftState());
-        return 0;
-      case win::WM_CHAR:
-        UserControl_KeyPress(static_cast<int16_t>(wParam & 0xFFFF));
-        return 0;
-      case win::WM_SETCURSOR: {
-        // The framework shows the stock pointers; a custom one comes from MouseIcon.
-        const win32::LRESULT shown = forms::UserControl::HandleMessage(hwnd, msg, wParam, lParam);
-        const auto icon = std::dynamic_pointer_cast<pictures::Picture>(MouseIcon_);
-        if (MousePointer() == forms::vbCustom && win::LOWORD(static_cast<uint32_t>(lParam)) == win::HTCLIENT)
-          if (const win32::HCURSOR c = forms::CursorForPointer(forms::vbCustom, icon)) win::SetCursor(c);
-        return shown;
-      }
-      default:
-        break;
-    }
-  }
-  return forms::UserControl::HandleMessage(hwnd, msg, wParam, lParam);
+void KVSFL::OnKey(forms::KeyInput& e) {
+  if (forms::Form* f = OwningForm(); f && f->PreviewKey(e.message, e.wParam)) return;
+  const auto key = static_cast<int16_t>(e.vk & 0xFFFF);
+  if (e.down) UserControl_KeyDown(key, forms::CurrentShiftState());
+  else UserControl_KeyUp(key, forms::CurrentShiftState());
+}
+
+void KVSFL::OnChar(forms::CharInput& e) {
+  if (forms::Form* f = OwningForm(); f && f->PreviewKey(e.message, e.wParam)) return;
+  UserControl_KeyPress(static_cast<int16_t>(e.wParam & 0xFFFF));
+}
+
+void KVSFL::OnCursorQuery(forms::CursorQueryInput& e) {
+  forms::UserControl::OnCursorQuery(e);
+  const auto icon = std::dynamic_pointer_cast<pictures::Picture>(MouseIcon_);
+  if (MousePointer() == forms::vbCustom && win::LOWORD(static_cast<uint32_t>(e.lParam)) == win::HTCLIENT)
+    if (const win32::HCURSOR c = forms::CursorForPointer(forms::vbCustom, icon)) win::SetCursor(c);
 }
 
 }  // namespace kevor

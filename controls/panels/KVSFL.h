@@ -126,8 +126,6 @@ class KVSFL final : public forms::UserControl {
   void ReadProperties(const automation::PropertyBag& bag) override;
   void WriteProperties(automation::PropertyBag& bag) override;
   void Resize() override { UserControl_Resize(); }
-  win32::LRESULT HandleMessage(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam,
-                               win32::LPARAM lParam) override;
 
   // ---- items ----
   void AddItem(std::string clText, automation::Variant clData = automation::Variant::missing(),
@@ -248,6 +246,12 @@ class KVSFL final : public forms::UserControl {
 
  protected:
   void TakeFocusOnPress() override;
+  // Keys and characters go through the form's key preview, then to the
+  // list's own handling and events.
+  void OnKey(forms::KeyInput& e) override;
+  void OnChar(forms::CharInput& e) override;
+  // The framework shows the stock pointers; a custom one comes from MouseIcon.
+  void OnCursorQuery(forms::CursorQueryInput& e) override;
 
  private:
   // Stores a setting and repaints; `report` names the property the host is

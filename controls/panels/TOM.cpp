@@ -199,7 +199,7 @@ void TOM::SetScrollValue(int32_t value) {
 }
 
 void TOM::VS_Change() {
-  if (vs_->Enabled()) Refresh();
+  if (vs_->Enabled() && !laying_) Refresh();
 }
 
 void TOM::ScrollMax() {
@@ -211,7 +211,12 @@ void TOM::Refresh() {
   if (!vs_) return;
   const double width = ScaleWidth(), height = ScaleHeight();
   vs_->Move(width - TOMLayout::kBarWidth, 0, TOMLayout::kBarWidth, height);
-  vs_->SetEnabled(false);  // value changes below must not start a nested layout
+  struct Laying {
+    bool& flag;
+    bool was;
+    ~Laying() { flag = was; }
+  } laying{laying_, laying_};
+  laying_ = true;
   const TOMLayout::Grid g = TOMLayout::Layout(width, height, ItemCount, vs_->Value());
   if (!g.barEnabled) vs_->SetValue(0);
   vs_->SetMax(static_cast<int16_t>(g.scrollMax));
@@ -227,7 +232,7 @@ void TOM::Refresh() {
       tile->SetVisible(false);
     }
   }
-  if (g.barEnabled) vs_->SetEnabled(true);
+  if (vs_->Enabled() != g.barEnabled) vs_->SetEnabled(g.barEnabled);
 }
 
 void TOM::Resize() {

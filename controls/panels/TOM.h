@@ -121,6 +121,9 @@ class TOM : public forms::UserControl {
   std::vector<forms::ExtenderRef> retired_;
   int deliveries_ = 0;
   std::shared_ptr<forms::ScrollBar> vs_;
+  // The layout is running: its own changes of the bar start no nested one
+  // (the bar stays enabled, so a held arrow keeps repeating).
+  bool laying_ = false;
   // Handlers connected to other objects; declared last so they end first.
   forms::Connections links_;
 };

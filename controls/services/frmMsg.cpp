@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr double kTwips = forms::kTwipsPerPixel;
 constexpr uint32_t kBack = 0xF0E0E0;
+constexpr double kStopHeight = 24;  // the stop check above the buttons
 
 double N(double v) { return text::RoundHalfEven(v); }
 
@@ -127,11 +129,12 @@ void frmMsg::Design() {
                               false);
 
   // Tab goes through the buttons as they stand, left to right; the copy of
-  // the message comes last.
+  // the message is no stop (a click selects in it).
   if (Command3) Command3->SetTabIndex(0);
   if (Command2) Command2->SetTabIndex(1);
   if (Command1) Command1->SetTabIndex(2);
   Text1->SetTabIndex(3);
+  Text1->SetTabStop(false);
 
   OnHoverClick(Command1, [this] { Command1_Click(); });
   OnHoverClick(Command2, [this] { Command2_Click(); });
@@ -180,9 +183,8 @@ void frmMsg::FocusOnShow() {
   focus_.reset();
 }
 
-void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& picture, const std::string& title,
-                     int32_t style) {
-  // The frame's width and height in twips.
+// The frame's width and height in twips (outer size less the inner).
+std::pair<double, double> frmMsg::FrameSize() {
   double bw = 0, bh = 0;
   CarryOn([&] {
     SetScaleMode(forms::vbTwips);
@@ -190,16 +192,13 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
     bh = N(Height() - ScaleHeight());
     SetScaleMode(forms::vbPixels);
   });
+  return {bw, bh};
+}
 
-  // Title.
-  frame.Label2->SetCaption(title.empty() ? "KEVOR Lomtra" : title);
-  // The window's own name too, for the desktop's task list (no title bar shows it).
-  SetCaption(frame.Label2->Caption());
-
-  // Icon: the caller's picture, else the style's own.
+// The caller's picture, else the style's own icon; false for neither.
+bool frmMsg::ShowIcon(const forms::PictureRef& picture, int32_t style) {
   const bool styled = style == kMsgStop || style == kMsgStopOk || style == kMsgQuestion || style == kMsgWarning ||
                       style == kMsgInformation || style == kMsgQuestionNo;
-  const bool hasIcon = picture != nullptr || styled;
   if (picture) {
     Image1->SetPicture(picture);
   } else if (styled) {
@@ -207,32 +206,39 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
     Image1->SetPicture(Image2[key]->Picture());
     Image1->SetVisible(true);
   }
+  return picture != nullptr || styled;
+}
 
-  // The message wraps at most 400 pixels wide.
+// The message wraps at most 400 pixels wide; the box takes its size around
+// it and places it with the icon.
+void frmMsg::LayOutMessage(const std::string& message, bool hasIcon) {
+  const std::pair<double, double> frameSize = FrameSize();
+  const double bw = frameSize.first, bh = frameSize.second;
   const double lw = std::min(N(Surface().TextWidth(message) + 80), 400.0);
   Label1->SetWidth(lw);
   Label1->SetCaption(message);
   win::DoEvents();
 
-  // Inner size, then the outer size around it.
   const double buttonH = Command1 ? Command1->Height() : 375 / kTwips;
-  constexpr double kStopH = 24;
-  const double h = N(buttonH + Label1->Height() + 45 + (Stop ? kStopH : 0));
+  const double h = N(buttonH + Label1->Height() + 45 + (Stop ? kStopHeight : 0));
   const double w = std::max(N(Label1->Width() + 80) + (hasIcon ? 40 : 0), 400.0);
   CarryOn([&] { Move(Left(), Top(), bw + w * kTwips, bh + h * kTwips); });
 
-  // Message and icon placed.
   if (hasIcon) {
     Label1->Move((ScaleWidth() - 40 - Label1->Width()) / 2 + 40, 30);
     Image1->Move((Label1->Left() - Image1->Width()) / 2, Label1->Top());
   } else {
     Label1->Move((ScaleWidth() - Label1->Width()) / 2, 30);
   }
+}
 
-  // Buttons. A question keeps Yes and No with a picture of the caller's
-  // too: as OK alone it could only be answered "no".
+// A question keeps Yes and No with a picture of the caller's too: as OK
+// alone it could only be answered "no". The first button takes the focus
+// and Enter.
+void frmMsg::PlaceButtons(int32_t style) {
+  const double buttonH = Command1 ? Command1->Height() : 375 / kTwips;
   const double top = ScaleHeight() - buttonH - 5;
-  if (Stop) Stop->Move(10, top - kStopH, ScaleWidth() - 20, 20);
+  if (Stop) Stop->Move(10, top - kStopHeight, ScaleWidth() - 20, 20);
   if (style == kMsgQuestion || style == kMsgQuestionNo) {
     if (Command1) Command1->SetVisible(false);
     if (Command3 && Command2) {
@@ -246,20 +252,33 @@ void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& pictur
     if (Command1) CarryOn([&] { Command1->Move((ScaleWidth() - Command1->Width()) / 2, top); });
     focus_ = Command1;
   }
-  // Enter answers with the button that has the focus first.
   if (focus_ == Command3) SetDefaultButton(Command3, [this] { Command3_Click(); });
   else if (focus_ == Command2) SetDefaultButton(Command2, [this] { Command2_Click(); });
   else SetDefaultButton(Command1, [this] { Command1_Click(); });
   SetKeyPress(Command1, [this] { Command1_Click(); });
   SetKeyPress(Command2, [this] { Command2_Click(); });
   SetKeyPress(Command3, [this] { Command3_Click(); });
+  // A box before any input (the first one at start) marks its focused
+  // button, as after keyboard use.
+  if (!forms::AnyInputYet()) ShowKeyboardCues();
   if (focus_ && focus_->SetFocus()) focus_.reset();
+}
+
+void frmMsg::SetInfo(const std::string& message, const forms::PictureRef& picture, const std::string& title,
+                     int32_t style) {
+  frame.Label2->SetCaption(title.empty() ? "KEVOR Lomtra" : title);
+  // The window's own name too, for the desktop's task list (no title bar shows it).
+  SetCaption(frame.Label2->Caption());
+
+  LayOutMessage(message, ShowIcon(picture, style));
+  PlaceButtons(style);
 
   // The visible, selectable copy of the message; tabbed lines as a table.
+  // The text box keeps a pixel above its lines: one more below keeps all of
+  // them in view, so nothing scrolls the first one away.
   Text1->SetText(AlignTabs(Label1->Caption(), [this](std::string_view t) { return TextWidthIn(*Text1, t); }));
-  Text1->Move(Label1->Left(), Label1->Top(), Label1->Width(), Label1->Height());
+  Text1->Move(Label1->Left(), Label1->Top(), Label1->Width(), Label1->Height() + 1);
 
-  // Centred on the screen.
   DialogFrame::Centre(*this);
 }
 

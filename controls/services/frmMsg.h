@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "controls/services/DialogFrame.h"
 #include "platform/forms/CheckBox.h"
@@ -51,6 +52,10 @@ class frmMsg final : public forms::Form {
   void Command2_Click();
   void Command3_Click();
   void FocusOnShow();
+  std::pair<double, double> FrameSize();
+  bool ShowIcon(const forms::PictureRef& picture, int32_t style);
+  void LayOutMessage(const std::string& message, bool hasIcon);
+  void PlaceButtons(int32_t style);
 
   forms::ExtenderRef focus_;
 };

@@ -1,11 +1,16 @@
 #include "controls/widgets/KVPanel.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "controls/widgets/KVPanelSlider.h"
 #include "controls/widgets/WidgetMath.h"
 #include "controls/widgets/WidgetResources.h"
 #include "controls/widgets/WidgetSupport.h"
 #include "platform/forms/Font.h"
 #include "platform/forms/MousePointer.h"
+#include "platform/forms/ScrollBar.h"
+#include "platform/win/Messages.h"
 #include "platform/pictures/PictureFiles.h"
 
 namespace kevor {
@@ -102,8 +107,9 @@ void KVPanel::Design() {
   Add(ColorPicker, "ColorPicker");
 
   Holder->MouseDown.connectForSourceLife([this](int16_t& b, int16_t&, float&, float&) { HolderDown(b); });
+  Holder->KeyDown.connectForSourceLife([this](int16_t& key, int16_t&) { HolderKey(key); });
   Holder->MouseMove.connectForSourceLife([this](int16_t& b, int16_t&, float&, float& y) { HolderMove(b, y); });
-  Holder->MouseUp.connectForSourceLife([this](int16_t&, int16_t&, float&, float&) { HolderUp(); });
+  Holder->MouseUp.connectForSourceLife([this](int16_t& b, int16_t&, float&, float& y) { HolderUp(b, y); });
   ColorPicker->MouseDown.connectForSourceLife([this](int16_t&, int16_t&, float& x, float& y) { PickColor(x, y); });
   ValueLabel_->MouseDown.connectForSourceLife([this](int16_t& b, int16_t&, float&, float&) { frame_.PressOnCaptionOrBackground(b); });
   frame_.Close.connectForSourceLife([this] { raiseEvent(evOnSymbolClick); });
@@ -161,10 +167,44 @@ void KVPanel::HolderDown(int16_t button) {
   Holder->SetMousePointer(forms::vbCustom);
 }
 
+// The arrow keys move by one (Up and Right up), Page Up and Page Down by a
+// page.
+void KVPanel::HolderKey(int16_t key) {
+  switch (key) {
+    case win::VK_UP:
+    case win::VK_RIGHT: StepValue(1); break;
+    case win::VK_DOWN:
+    case win::VK_LEFT: StepValue(-1); break;
+    case win::VK_PRIOR: StepValue(PageSize()); break;
+    case win::VK_NEXT: StepValue(-int64_t{PageSize()}); break;
+    default: break;
+  }
+}
+
+void KVPanel::OnMouse(forms::MouseInput& e) {
+  if (e.kind != forms::MouseKind::Wheel || !e.notches) return UserControl::OnMouse(e);
+  StepValue(int64_t{e.notches} * forms::kWheelLines);
+}
+
+int32_t KVPanel::PageSize() const { return static_cast<int32_t>(std::max<int64_t>(1, std::llabs(int64_t{Max} - Min) / 10)); }
+
+void KVPanel::StepValue(int64_t by) {
+  if (ColorPicker->Visible()) return;
+  const int32_t lo = std::min(Min, Max), hi = std::max(Min, Max);
+  const auto to = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Value} + by, lo, hi));
+  if (to == Value) return;
+  SetValue(to);
+  if (Value == to) raiseEvent(evChange, {Variant(Value)});
+}
+
 void KVPanel::HolderMove(int16_t button, float y) {
   if (DragBusy) return;
   Holder->SetMousePointer(widgets::HandPointerAt(y, Holder->ScaleHeight()) ? forms::vbCustom : forms::vbArrow);
   if (button != forms::vbLeftButton || y == static_cast<float>(LastDragY)) return;
+  DragStepAt(y);
+}
+
+void KVPanel::DragStepAt(float y) {
   BusyScope busy(DragBusy);
   LastDragY = widgets::Nearest(y);
   const auto step = widgets::DragStep(y, Holder->ScaleHeight(), kLabelHeight, Min, Max);
@@ -175,7 +215,12 @@ void KVPanel::HolderMove(int16_t button, float y) {
   ShowValue();
 }
 
-void KVPanel::HolderUp() {
+// A left click on the scale beside the knob (a press and a release with no
+// drag step between) sets the value there, as a drag to it would.
+void KVPanel::HolderUp(int16_t button, float y) {
+  const double knob = Image2->Top();
+  if (button == forms::vbLeftButton && LastDragY == -1000 && !DragBusy && (y < knob || y >= knob + widgets::kKnobSize))
+    DragStepAt(y);
   raiseEvent(evChange, {Variant(Value)});
   Try([&] { Holder->SetMousePointer(forms::vbArrow); });
 }

@@ -59,12 +59,20 @@ class KVPanel final : public forms::UserControl {
   void ReadProperties(const automation::PropertyBag& bag) override;
   void WriteProperties(automation::PropertyBag& bag) override;
   void Resize() override;
+  // A wheel notch over the slider moves the value as three arrow keys do.
+  void OnMouse(forms::MouseInput& e) override;
 
  private:
   void LayoutPanel();
   void HolderDown(int16_t button);
+  void HolderKey(int16_t key);
+  // Moves the value by `by` within Min..Max (slider mode only) and reports
+  // it with Change.
+  void StepValue(int64_t by);
+  int32_t PageSize() const;
   void HolderMove(int16_t button, float y);
-  void HolderUp();
+  void HolderUp(int16_t button, float y);
+  void DragStepAt(float y);
   void PickColor(float x, float y);
   void ShowValue();
 

@@ -4,6 +4,7 @@
 
 #include "platform/forms/Paint.h"
 #include "platform/forms/Scale.h"
+#include "platform/forms/ScrollBar.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/WindowSystem.h"
 
@@ -94,57 +95,137 @@ void ListPane::OnPaint(HDC dc) {
   // The scroll column: a track and a thumb for the visible part.
   RECT track{listRight, 0, size.cx, size.cy};
   gdi::FillRect(dc, &track, gdi::GetSysColorBrush(gdi::COLOR_BTNFACE));
-  const int n = static_cast<int>(items_.size());
-  if (n > VisibleRows()) {
-    const int thumbH = std::max(8, static_cast<int>(int64_t{size.cy} * VisibleRows() / n));
-    const int thumbY = static_cast<int>(int64_t{size.cy - thumbH} * top_ / std::max(1, lastTop()));
-    RECT thumb{listRight + 1, thumbY, size.cx - 1, thumbY + thumbH};
-    gdi::DrawEdge(dc, &thumb, gdi::EDGE_RAISED, gdi::BF_RECT | gdi::BF_MIDDLE);
+  if (const Thumb t = thumb(); t.height > 0) {
+    RECT box{listRight + 1, t.top, size.cx - 1, t.top + t.height};
+    gdi::DrawEdge(dc, &box, gdi::EDGE_RAISED, gdi::BF_RECT | gdi::BF_MIDDLE);
   }
 }
 
-LRESULT ListPane::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case win::WM_LBUTTONDOWN: {
-      const POINT p = win::PointFromLParam(lParam);
-      if (p.x >= ClientSize(hwnd_).cx - kScrollWidth) {
-        scrollTo(p.y < ClientSize(hwnd_).cy / 2 ? top_ - VisibleRows() : top_ + VisibleRows());
-      } else if (const int row = rowAt(p); row >= 0) {
-        moveSelection(row);
-      }
-      break;
-    }
-    case win::WM_LBUTTONDBLCLK: {
-      const int row = rowAt(win::PointFromLParam(lParam));
-      if (row >= 0) {
+ListPane::Thumb ListPane::thumb() const {
+  const int n = static_cast<int>(items_.size());
+  if (n <= VisibleRows()) return Thumb{0, 0};
+  const int height = static_cast<int>(ClientSize(hwnd_).cy);
+  const int thumbH = std::max(8, static_cast<int>(int64_t{height} * VisibleRows() / n));
+  return Thumb{static_cast<int>(int64_t{height - thumbH} * top_ / std::max(1, lastTop())), thumbH};
+}
+
+namespace {
+constexpr UINT kRepeatTimer = 1;
+}  // namespace
+
+// A page towards the pointer while it lies beyond the thumb.
+void ListPane::pageTowards(int y) {
+  const Thumb t = thumb();
+  if (y < t.top) scrollTo(top_ - VisibleRows());
+  else if (y >= t.top + t.height) scrollTo(top_ + VisibleRows());
+}
+
+void ListPane::pressColumn(int y) {
+  const Thumb t = thumb();
+  if (t.height == 0) return;
+  if (y >= t.top && y < t.top + t.height) {
+    dragging_ = true;
+    dragOffset_ = y - t.top;
+    return;
+  }
+  paging_ = true;
+  heldY_ = y;
+  pageTowards(y);
+  if (hwnd_) win::SetTimer(hwnd_, kRepeatTimer, forms::kScrollRepeatDelayMs);
+}
+
+void ListPane::dragThumb(int y) {
+  const Thumb t = thumb();
+  const int room = static_cast<int>(ClientSize(hwnd_).cy) - t.height;
+  if (t.height == 0 || room <= 0) return;
+  const int pos = std::clamp(y - dragOffset_, 0, room);
+  scrollTo((pos * lastTop() + room / 2) / room);
+}
+
+void ListPane::letGo() {
+  dragging_ = false;
+  if (!paging_) return;
+  paging_ = false;
+  if (hwnd_) win::KillTimer(hwnd_, kRepeatTimer);
+}
+
+void ListPane::OnMouse(forms::MouseInput& e) {
+  e.ignore();  // the public mouse events follow
+  const bool left = e.button == forms::vbLeftButton;
+  const bool inColumn = e.point.x >= ClientSize(hwnd_).cx - kScrollWidth;
+  switch (e.kind) {
+    case forms::MouseKind::DoubleClick:
+      if (!left) break;
+      if (const int row = rowAt(e.point); row >= 0) {
         moveSelection(row);
         Activated(row);
+        e.accept();
+        break;
       }
-      return 0;
-    }
-    case win::WM_MOUSEWHEEL: {
-      const int delta = static_cast<int16_t>(win::HIWORD(wParam));
-      scrollTo(top_ - delta / 40);
-      return 0;
-    }
-    case win::WM_KEYDOWN:
-      switch (static_cast<int>(wParam)) {
-        case win::VK_UP: moveSelection(selected_ - 1); return 0;
-        case win::VK_DOWN: moveSelection(selected_ + 1); return 0;
-        case win::VK_PRIOR: moveSelection(selected_ - VisibleRows()); return 0;
-        case win::VK_NEXT: moveSelection(selected_ + VisibleRows()); return 0;
-        case win::VK_HOME: moveSelection(0); return 0;
-        case win::VK_END: moveSelection(static_cast<int>(items_.size()) - 1); return 0;
-        case win::VK_RETURN:
-          if (selected_ >= 0) Activated(selected_);
-          return 0;
-        default: break;
-      }
+      e.kind = forms::MouseKind::Press;  // a double click in the column is a second press
+      e.message = win::WM_LBUTTONDOWN;
+      [[fallthrough]];
+    case forms::MouseKind::Press:
+      if (!left) break;
+      if (inColumn) pressColumn(e.point.y);
+      else if (const int row = rowAt(e.point); row >= 0) moveSelection(row);
       break;
-    default:
+    case forms::MouseKind::Move:
+      if (!dragging_ && !paging_) break;
+      if (!(e.held & forms::vbLeftButton)) letGo();  // released elsewhere
+      else if (dragging_) dragThumb(e.point.y);
+      else heldY_ = e.point.y;
+      break;
+    case forms::MouseKind::Release:
+      if (left) letGo();
+      break;
+    case forms::MouseKind::Wheel:
+      scrollTo(top_ - e.delta / 40);
+      e.accept();
       break;
   }
-  return DefaultProc(msg, wParam, lParam);
+}
+
+void ListPane::OnTimer(forms::TimerInput& e) {
+  if (e.id != kRepeatTimer) return e.ignore();
+  if (!paging_) {
+    win::KillTimer(hwnd_, kRepeatTimer);
+    return;
+  }
+  win::SetTimer(hwnd_, kRepeatTimer, forms::kScrollRepeatMs);
+  pageTowards(heldY_);
+}
+
+void ListPane::OnCaptureLost(forms::CaptureLostInput& e) {
+  letGo();
+  e.ignore();
+}
+
+// The moving keys and Enter; other keys go on to the form's preview and KeyDown.
+bool ListPane::key(int vk) {
+  switch (vk) {
+    case win::VK_UP: moveSelection(selected_ - 1); return true;
+    case win::VK_DOWN: moveSelection(selected_ + 1); return true;
+    case win::VK_PRIOR: moveSelection(selected_ - VisibleRows()); return true;
+    case win::VK_NEXT: moveSelection(selected_ + VisibleRows()); return true;
+    case win::VK_HOME: moveSelection(0); return true;
+    case win::VK_END: moveSelection(static_cast<int>(items_.size()) - 1); return true;
+    case win::VK_RETURN:
+      if (selected_ >= 0) Activated(selected_);
+      return true;
+    default: return false;
+  }
+}
+
+void ListPane::OnKey(forms::KeyInput& e) {
+  if (!e.down || !key(e.vk)) e.ignore();
+}
+
+void ListPane::OnChar(forms::CharInput& e) {
+  e.ignore();
+  const int n = static_cast<int>(items_.size());
+  const int found = typeAhead_.Find(e.ch, selected_, n, [this](int i) { return items_[static_cast<size_t>(i)]; });
+  if (found >= 0) moveSelection(found);
 }
 
 }  // namespace commdlg

@@ -1,13 +1,16 @@
 // The list of the own file dialog: one line per entry, one selected, a
 // thin scroll column at the right. Click selects, a double click or Enter
-// activates; the wheel, the arrow and page keys and the scroll column move
-// through it.
+// activates; the wheel, the arrow, page, Home and End keys, typed first
+// letters and the scroll column move through it. A press in the column's
+// track pages towards the pointer (repeating while held, until the thumb
+// reaches it); the thumb drags.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/TypeAhead.h"
 #include "platform/win/Messages.h"
 
 namespace commdlg {
@@ -31,7 +34,6 @@ class ListPane : public forms::Control {
   forms::Event<int> SelectionChanged;
   forms::Event<int> Activated;
 
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // With the focus, the dotted mark lies on the selected row, or on the
   // first visible one while none is selected.
   bool DrawsFocusMark() const override { return true; }
@@ -42,8 +44,22 @@ class ListPane : public forms::Control {
   const char* WindowClass() const override { return "CommDlgList"; }
   DWORD WindowExStyle() const override;
   void OnPaint(HDC dc) override;
+  void OnMouse(forms::MouseInput& e) override;
+  void OnKey(forms::KeyInput& e) override;
+  void OnChar(forms::CharInput& e) override;
+  void OnTimer(forms::TimerInput& e) override;
+  void OnCaptureLost(forms::CaptureLostInput& e) override;
 
  private:
+  struct Thumb {
+    int top, height;
+  };
+  Thumb thumb() const;  // in the scroll column; height 0 while all rows show
+  void pressColumn(int y);
+  void dragThumb(int y);
+  void letGo();
+  void pageTowards(int y);
+  bool key(int vk);
   int rowAt(POINT p) const;
   void scrollTo(int top);
   void ensureVisible(int index);
@@ -53,6 +69,13 @@ class ListPane : public forms::Control {
   std::vector<std::string> items_;
   int selected_ = -1;
   int top_ = 0;
+  forms::TypeAhead typeAhead_;
+  // The left button holds the thumb (dragging_, grabbed at dragOffset_
+  // from its top) or pages the track towards heldY_ (paging_).
+  bool dragging_ = false;
+  int dragOffset_ = 0;
+  bool paging_ = false;
+  int heldY_ = 0;
 };
 
 }  // namespace commdlg

@@ -102,6 +102,20 @@ void ComboBox::OnMouse(MouseInput& e) {
   e.ignore();
 }
 
+void ComboBox::OnKey(KeyInput& e) {
+  constexpr int kF4 = win::VK_F1 + 3;
+  const bool alt = (CurrentShiftState() & vbAltMask) != 0;
+  if (!e.down || !(e.vk == kF4 || (alt && (e.vk == win::VK_DOWN || e.vk == win::VK_UP))))
+    return ListControl::OnKey(e);
+  PassOn(hwnd_, e);  // KeyDown first
+  DropDown();
+}
+
+void ComboBox::OnChar(CharInput& e) {
+  if (style_ == vbComboDropdownList) ListControl::OnChar(e);
+  else e.ignore();
+}
+
 void ComboBox::OnFocus(FocusInput& e) {
   Invalidate();  // the chosen text shows selected with the focus
   e.ignore();

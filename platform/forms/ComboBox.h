@@ -35,6 +35,10 @@ class ComboBox : public ListControl {
   void OnSelectionRemoved() override;
   void OnMouse(MouseInput& e) override;
   void OnFocus(FocusInput& e) override;
+  // Alt+Down, Alt+Up and F4 drop the list down.
+  void OnKey(KeyInput& e) override;
+  // Only the drop-down list finds entries by typed letters.
+  void OnChar(CharInput& e) override;
 
  private:
   int16_t style_ = vbComboDropdown;

@@ -34,7 +34,7 @@ void CommandButton::OnMouse(MouseInput& e) {
     // A double click on a button is a second click.
     e.kind = MouseKind::Press;
     e.message = win::WM_LBUTTONDOWN;
-  } else if (e.kind == MouseKind::Move && (e.held & vbLeftButton)) {
+  } else if (e.kind == MouseKind::Move && (e.held & vbLeftButton) && win::GetCapture() == hwnd_) {
     const POINT p = e.point;
     const bool inside = p.x >= 0 && p.y >= 0 && p.x < PixelRect().width() && p.y < PixelRect().height();
     if (inside != sunk_) {
@@ -45,6 +45,13 @@ void CommandButton::OnMouse(MouseInput& e) {
     sunk_ = false;
     Invalidate();
   }
+}
+
+void CommandButton::OnCaptureLost(CaptureLostInput& e) {
+  e.ignore();
+  if (!sunk_) return;
+  sunk_ = false;
+  Invalidate();
 }
 
 void CommandButton::OnKey(KeyInput& e) {

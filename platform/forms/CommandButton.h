@@ -20,6 +20,8 @@ class CommandButton : public CaptionControl {
   void OnPaint(HDC dc) override;
   void OnMouse(MouseInput& e) override;
   void OnKey(KeyInput& e) override;
+  // Another window took the mouse: the button comes up without a click.
+  void OnCaptureLost(CaptureLostInput& e) override;
 
  private:
   bool sunk_ = false;

@@ -242,7 +242,7 @@ void Control::PaintWindow(HWND hwnd) {
   HDC dc = win::BeginPaint(hwnd, &ps);
   if (font_) gdi::SelectObject(dc, font_->Handle());
   OnPaint(dc);
-  if (auto* asContainer = dynamic_cast<Container*>(this)) asContainer->PaintWindowless(dc);
+  if (Container* container = AsContainer()) container->PaintWindowless(dc);
   win::EndPaint(hwnd, &ps);
 }
 

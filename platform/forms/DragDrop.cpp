@@ -46,9 +46,13 @@ Target TargetAt(POINT screen) {
   return t;
 }
 
-class Tracker final : public MessageHandler {
+// The window that holds the mouse capture during a drag: moves raise
+// DragOver, a release drops, the loss of the capture cancels.
+class Tracker final : public InputTarget {
  public:
-  LRESULT HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT HandleMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    return Decode(h, msg, wParam, lParam);
+  }
   void over(POINT screen);
   void finish(bool drop);
 
@@ -58,6 +62,21 @@ class Tracker final : public MessageHandler {
   Target last;
   HCURSOR previousOverride = 0;
   bool active = false;
+
+ protected:
+  void OnMouse(MouseInput& e) override;
+  void OnCaptureLost(CaptureLostInput& e) override {
+    if (e.to != hwnd) finish(false);
+  }
+  LRESULT OnMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == win::WM_NCDESTROY && hwnd == h) hwnd = 0;
+    return win::DefWindowProc(h, msg, wParam, lParam);
+  }
+  // Presses and the wheel mean nothing to the tracker.
+  LRESULT DefaultMouse(HWND h, MouseInput& e) override { return win::DefWindowProc(h, e.message, e.wParam, e.lParam); }
+  HWND MouseWindow() const override { return hwnd; }
+  float ToMouseUnits(int px) const override { return static_cast<float>(px); }
+  SIZE MouseArea() const override { return SIZE{1, 1}; }
 };
 
 Tracker& T() {
@@ -117,29 +136,16 @@ void Tracker::finish(bool drop) {
   else if (t.form) t.form->DragDrop(*src, x, y);
 }
 
-LRESULT Tracker::HandleMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case win::WM_MOUSEMOVE: {
-      POINT p = win::PointFromLParam(lParam);
-      win::ClientToScreen(h, &p);
-      over(p);
-      return 0;
-    }
-    case win::WM_LBUTTONUP:
-    case win::WM_RBUTTONUP:
-    case win::WM_MBUTTONUP:
-      finish(true);
-      return 0;
-    case win::WM_CAPTURECHANGED:
-      if (static_cast<HWND>(lParam) != h) finish(false);
-      return 0;
-    case win::WM_NCDESTROY:
-      if (hwnd == h) hwnd = 0;
-      break;
-    default:
-      break;
+void Tracker::OnMouse(MouseInput& e) {
+  if (e.kind == MouseKind::Move) {
+    POINT p = e.point;
+    win::ClientToScreen(hwnd, &p);
+    over(p);
+  } else if (e.kind == MouseKind::Release) {
+    finish(true);
+  } else {
+    e.ignore();
   }
-  return win::DefWindowProc(h, msg, wParam, lParam);
 }
 
 }  // namespace

@@ -16,13 +16,17 @@
 namespace forms {
 
 namespace {
-bool& LastInputKeyboard() {
-  static bool keyboard = false;
-  return keyboard;
+enum class InputKind { None, Keyboard, Mouse };
+InputKind& LastInput() {
+  static InputKind kind = InputKind::None;
+  return kind;
 }
+bool LastInputKeyboard() { return LastInput() == InputKind::Keyboard; }
 }  // namespace
 
-void NoteInputKind(bool keyboard) { LastInputKeyboard() = keyboard; }
+void NoteInputKind(bool keyboard) { LastInput() = keyboard ? InputKind::Keyboard : InputKind::Mouse; }
+void ForgetInputKind() { LastInput() = InputKind::None; }
+bool AnyInputYet() { return LastInput() != InputKind::None; }
 
 Form::Form() { surface_.SetFont(Font::Create("MS Sans Serif", 8.25)); }
 

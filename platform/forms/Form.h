@@ -205,6 +205,9 @@ using FormRef = std::shared_ptr<Form>;
 // Whether the last input that reached a form was the keyboard's (new forms
 // then show their focus marks at once) or a mouse button's.
 void NoteInputKind(bool keyboard);
+// No key or button has reached a form yet (the program has just started).
+bool AnyInputYet();
+void ForgetInputKind();
 
 // Loads a form of a class (its window and controls), hidden.
 template <class T, class... A>

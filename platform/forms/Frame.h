@@ -9,6 +9,7 @@ namespace forms {
 
 class Frame : public CaptionControl, public Container {
  public:
+  Container* AsContainer() override { return this; }
   ~Frame() override;
   std::string TypeName() const override { return "Frame"; }
   int16_t BorderStyle() const { return borderStyle_; }

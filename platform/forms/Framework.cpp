@@ -11,7 +11,7 @@ void ResetFramework() {
   ResetToolTips();
   ResetDrag();
   SetScreenMousePointer(0);
-  NoteInputKind(false);
+  ForgetInputKind();
   win::ResetWindowSystem(true);
 }
 

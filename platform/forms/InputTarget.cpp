@@ -86,8 +86,8 @@ LRESULT InputTarget::Default(HWND hwnd, InputEvent& e) { return win::DefWindowPr
 
 LRESULT InputTarget::DefaultMouse(HWND hwnd, MouseInput& e) {
   if (e.kind == MouseKind::Wheel) return Default(hwnd, static_cast<InputEvent&>(e));
-  auto* asContainer = dynamic_cast<Container*>(this);
-  if (!asContainer || !asContainer->RouteToWindowless(e)) RouteMouse(e);
+  Container* container = AsContainer();
+  if (!container || !container->RouteToWindowless(e)) RouteMouse(e);
   return 0;
 }
 

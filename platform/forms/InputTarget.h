@@ -18,7 +18,13 @@ namespace forms {
 
 using namespace win32;
 
+class Container;
+
 class InputTarget : public MessageHandler, public MouseSource {
+ public:
+  // The target as the container of windowless controls, if it is one.
+  virtual Container* AsContainer() { return nullptr; }
+
  protected:
   // Decodes one message of the target's window and hands it to its
   // handler; without handlers, straight to the default handling.

@@ -1,5 +1,7 @@
 #include "platform/forms/ListControl.h"
 
+#include <algorithm>
+
 #include "platform/automation/Error.h"
 #include "platform/win/WindowSystem.h"
 
@@ -38,9 +40,23 @@ void ListControl::SetListIndex(int32_t i) {
 }
 
 void ListControl::OnKey(KeyInput& e) {
-  if (e.down && e.vk == win::VK_DOWN && listIndex_ + 1 < items_.Count()) SetListIndex(listIndex_ + 1);
-  if (e.down && e.vk == win::VK_UP && listIndex_ > 0) SetListIndex(listIndex_ - 1);
   e.ignore();
+  if (!e.down || (CurrentShiftState() & vbAltMask) || items_.Count() == 0) return;
+  int32_t to = listIndex_;
+  switch (e.vk) {
+    case win::VK_DOWN: to = std::min(listIndex_ + 1, items_.Count() - 1); break;
+    case win::VK_UP: to = listIndex_ > 0 ? listIndex_ - 1 : listIndex_; break;
+    case win::VK_HOME: to = 0; break;
+    case win::VK_END: to = items_.Count() - 1; break;
+    default: return;
+  }
+  if (to != listIndex_) SetListIndex(to);
+}
+
+void ListControl::OnChar(CharInput& e) {
+  e.ignore();
+  const int found = typeAhead_.Find(e.ch, listIndex_, items_.Count(), [this](int i) { return items_.Text(i); });
+  if (found >= 0 && found != listIndex_) SetListIndex(found);
 }
 
 }  // namespace forms

@@ -8,6 +8,7 @@
 
 #include "platform/forms/Control.h"
 #include "platform/forms/ListItems.h"
+#include "platform/forms/TypeAhead.h"
 
 namespace forms {
 
@@ -38,13 +39,17 @@ class ListControl : public Control {
   virtual void OnSelectionRemoved() {}
   // The selection raises Click itself.
   void OnLeftClick() override {}
-  // The arrow keys pick the entry below or above.
+  // The arrow keys pick the entry below or above, Home and End the first
+  // and the last; with Alt held they are left to the control.
   void OnKey(KeyInput& e) override;
+  // A typed character picks the next entry with those first letters.
+  void OnChar(CharInput& e) override;
 
   ListItems items_;
   int32_t listIndex_ = -1;
   uint32_t backColor_ = 0x80000005;
   uint32_t foreColor_ = 0x80000008;
+  TypeAhead typeAhead_;
 };
 
 }  // namespace forms

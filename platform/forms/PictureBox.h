@@ -19,6 +19,7 @@ inline constexpr int16_t vbAlignRight = 4;
 
 class PictureBox : public Control, public Container {
  public:
+  Container* AsContainer() override { return this; }
   PictureBox();
   ~PictureBox() override;
   std::string TypeName() const override { return "PictureBox"; }

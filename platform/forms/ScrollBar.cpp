@@ -98,6 +98,13 @@ void ScrollBar::endHold() {
   Invalidate();
 }
 
+void ScrollBar::letGo() {
+  endHold();
+  if (!dragging_) return;
+  dragging_ = false;
+  Change();
+}
+
 // A triangle pointing along the bar, centred in its box; shifted by a pixel
 // while pressed, grey while disabled.
 void ScrollBar::paintArrow(HDC dc, RECT box, bool forward, bool pressed) {
@@ -214,15 +221,11 @@ void ScrollBar::OnMouse(MouseInput& e) {
       if (left) press(along(e.point));
       break;
     case MouseKind::Move:
-      moved(e.point);
+      if (e.held & vbLeftButton) moved(e.point);
+      else letGo();  // the release went elsewhere
       break;
     case MouseKind::Release:
-      if (!left) break;
-      endHold();
-      if (dragging_) {
-        dragging_ = false;
-        Change();
-      }
+      if (left) letGo();
       break;
     case MouseKind::Wheel:
       if (e.notches && Enabled()) {

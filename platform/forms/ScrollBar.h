@@ -4,7 +4,8 @@
 // of Value, by the user or by code, raises Change. An arrow or the track
 // held down repeats (after kScrollRepeatDelayMs, every kScrollRepeatMs) and
 // looks pressed while the pointer stays on it; a wheel notch moves
-// kWheelLines small changes.
+// kWheelLines small changes. The release, a move without the left button
+// and the loss of the mouse capture all end a hold or a drag.
 #pragma once
 
 #include "platform/forms/Control.h"
@@ -44,8 +45,10 @@ class ScrollBar : public Control {
   void OnLeftClick() override {}
   void OnMouse(MouseInput& e) override;
   void OnTimer(TimerInput& e) override;
+  // Losing the mouse (a box, a menu or a window move takes it) ends a
+  // hold and a drag as the release would.
   void OnCaptureLost(CaptureLostInput& e) override {
-    endHold();
+    letGo();
     e.ignore();
   }
 
@@ -58,6 +61,8 @@ class ScrollBar : public Control {
   Part partAt(int at) const;
   void act(Part part);
   void endHold();
+  // Ends a hold and a thumb drag; a drag ends with Change.
+  void letGo();
   void press(int at);
   void moved(POINT p);
   void paintArrow(HDC dc, RECT box, bool forward, bool pressed);

@@ -11,6 +11,7 @@ namespace forms {
 
 class SurfaceWindow : public Container, public InputTarget {
  public:
+  Container* AsContainer() override { return this; }
   HWND hWnd() const { return hwnd_; }
   DrawSurface& Surface() { return surface_; }
   const DrawSurface& Surface() const { return surface_; }

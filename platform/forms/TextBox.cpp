@@ -232,6 +232,28 @@ void TextBox::selectWordAt(int32_t pos) {
   select(from, to);
 }
 
+int32_t TextBox::wordStartBefore(int32_t pos) const {
+  const auto u = text::ToU32(text_);
+  pos = std::clamp(pos, 0, static_cast<int32_t>(u.size()));
+  while (pos > 0 && CharClass(u[static_cast<size_t>(pos - 1)]) == 0) --pos;
+  if (pos == 0) return 0;
+  const int cls = CharClass(u[static_cast<size_t>(pos - 1)]);
+  while (pos > 0 && CharClass(u[static_cast<size_t>(pos - 1)]) == cls) --pos;
+  return pos;
+}
+
+int32_t TextBox::wordStartAfter(int32_t pos) const {
+  const auto u = text::ToU32(text_);
+  const int32_t n = static_cast<int32_t>(u.size());
+  pos = std::clamp(pos, 0, n);
+  if (pos < n && CharClass(u[static_cast<size_t>(pos)]) != 0) {
+    const int cls = CharClass(u[static_cast<size_t>(pos)]);
+    while (pos < n && CharClass(u[static_cast<size_t>(pos)]) == cls) ++pos;
+  }
+  while (pos < n && CharClass(u[static_cast<size_t>(pos)]) == 0) ++pos;
+  return pos;
+}
+
 std::string TextBox::SelText() const {
   const auto u = text::ToU32(text_);
   return text::FromU32(std::u32string_view(u).substr(static_cast<size_t>(selStart_), static_cast<size_t>(selLength_)));
@@ -520,11 +542,13 @@ void TextBox::editingKey(int16_t key, int16_t shift) {
   const int32_t at = caret();
   switch (key) {
     case win::VK_LEFT:
-      if (extend) moveCaret(at - 1, true);
+      if (shift & vbCtrlMask) moveCaret(wordStartBefore(at), extend);
+      else if (extend) moveCaret(at - 1, true);
       else moveCaret(selLength_ ? selStart_ : at - 1, false);
       break;
     case win::VK_RIGHT:
-      if (extend) moveCaret(at + 1, true);
+      if (shift & vbCtrlMask) moveCaret(wordStartAfter(at), extend);
+      else if (extend) moveCaret(at + 1, true);
       else moveCaret(selLength_ ? selStart_ + selLength_ : at + 1, false);
       break;
     case win::VK_UP:

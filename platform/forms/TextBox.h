@@ -114,6 +114,10 @@ class TextBox : public Control {
   void select(int32_t anchor, int32_t caret);
   void moveCaret(int32_t to, bool extend) { select(extend ? anchor() : to, to); }
   void selectWordAt(int32_t pos);
+  // Where Ctrl+Left and Ctrl+Right take the caret from `pos`: the start of
+  // the word before it, or of the next word.
+  int32_t wordStartBefore(int32_t pos) const;
+  int32_t wordStartAfter(int32_t pos) const;
   void paintSingleLine(HDC dc, const RECT& client);
   void paintLines(HDC dc, const RECT& client);
   // Width for the text (the client area less the bar) and line height.

@@ -91,15 +91,25 @@ void SetHot(HWND hwnd, Popup& p, int row) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// A menu wraps round at its ends; a drop-down list stops there.
 void Step(HWND hwnd, Popup& p, int dir) {
   const int n = static_cast<int>(p.items.size());
   int row = p.hot;
   for (int k = 0; k < n; ++k) {
-    row = (row + dir + n) % n;
+    row += dir;
+    if (p.list && (row < 0 || row >= n)) return;
+    row = (row + n) % n;
     if (Choosable(p.items[static_cast<size_t>(row)])) {
       SetHot(hwnd, p, row);
       return;
     }
+  }
+}
+
+void Choose(Popup& p) {
+  if (p.hot >= 0 && Choosable(p.items[static_cast<size_t>(p.hot)])) {
+    p.choice = p.items[static_cast<size_t>(p.hot)].id;
+    p.done = true;
   }
 }
 
@@ -139,18 +149,32 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// Keys of an open menu; a drop-down list also takes Home and End, and
+// closes with its highlighted entry on F4, Alt+Up or Alt+Down.
 void HandleKey(HWND hwnd, Popup& p, const MSG& m) {
   if (m.message != WM_KEYDOWN) return;
-  switch (static_cast<int>(m.wParam)) {
+  const int vk = static_cast<int>(m.wParam);
+  const bool alt = GetKeyState(VK_MENU) < 0;
+  if (p.list && (vk == VK_F1 + 3 || (alt && (vk == VK_UP || vk == VK_DOWN)))) {
+    Choose(p);
+    p.done = true;
+    return;
+  }
+  switch (vk) {
     case VK_ESCAPE: p.done = true; break;
     case VK_UP: Step(hwnd, p, -1); break;
     case VK_DOWN: Step(hwnd, p, 1); break;
-    case VK_RETURN:
-      if (p.hot >= 0 && Choosable(p.items[static_cast<size_t>(p.hot)])) {
-        p.choice = p.items[static_cast<size_t>(p.hot)].id;
-        p.done = true;
-      }
+    case VK_HOME:
+    case VK_END: {
+      if (!p.list) break;
+      const int was = p.hot;
+      p.hot = vk == VK_HOME ? -1 : static_cast<int>(p.items.size());
+      Step(hwnd, p, vk == VK_HOME ? 1 : -1);
+      if (p.hot < 0 || p.hot >= static_cast<int>(p.items.size())) p.hot = was;
+      InvalidateRect(hwnd, nullptr, FALSE);
       break;
+    }
+    case VK_RETURN: Choose(p); break;
     default: break;
   }
 }

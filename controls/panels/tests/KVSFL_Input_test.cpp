@@ -222,6 +222,33 @@ TEST_F(KVSFLInputTest, AKeyDownHandlerCanSwallowTheArrow) {
   EXPECT_EQ(list->ListIndex, 0);
 }
 
+// With the form's key preview on, the form sees the keys and characters
+// first and can swallow them before the list moves or reports them.
+TEST_F(KVSFLInputTest, TheFormPreviewsTheKeys) {
+  Rows(3);
+  Click(50, RowY(0));
+  host->SetKeyPreview(true);
+  std::vector<std::string> seen;
+  bool swallow = false;
+  host->KeyDown.connectForSourceLife([&](int16_t& key, int16_t&) {
+    seen.push_back("form " + std::to_string(key));
+    if (swallow) key = 0;
+  });
+  host->KeyPress.connectForSourceLife([&](int16_t& ch) { seen.push_back("form char " + std::to_string(ch)); });
+  events.clear();
+  Key(kVkDown);
+  win::InjectChar(U'x');
+  win::DoEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"form 40", "form char 120"}));
+  EXPECT_EQ(list->ListIndex, 1);
+  auto got = EventNumbers();
+  std::erase_if(got, [](int n) { return n != kKeyDown && n != kKeyPress; });
+  EXPECT_EQ(got, (std::vector<int>{kKeyDown, kKeyPress}));
+  swallow = true;
+  Key(kVkDown);
+  EXPECT_EQ(list->ListIndex, 1) << "the form swallowed the key";
+}
+
 TEST_F(KVSFLInputTest, AFailingOrMistypedKeyHandlerLeavesTheListWorking) {
   Rows(4);
   Click(50, RowY(0));

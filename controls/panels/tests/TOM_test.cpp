@@ -328,6 +328,32 @@ TEST_F(TOMTest, GridOfElevenScrollsByRows) {
   EXPECT_EQ(tom->VS()->Value(), 0);
 }
 
+// The layout that follows each change must not end the bar's repeat: the
+// held arrow goes on a row at a time to the last one.
+TEST_F(TOMTest, AHeldArrowKeepsScrollingRowByRow) {
+  const std::filesystem::path many = winfs::ToLinux("C:\\DB\\MANY");
+  for (int i = 0; i < 30; ++i) std::filesystem::create_directories(many / ("F" + std::to_string(i)));
+  tom->Init("C:\\DB\\MANY", "C:\\DB");
+  form->Move(0, 0, 300 * 15, 400 * 15);  // the whole bar on the form
+  forms::ScrollBar& bar = *tom->VS();
+  ASSERT_GT(bar.Max(), 5);
+  std::vector<int> seen;
+  bar.Change.connectForSourceLife([&] { seen.push_back(bar.Value()); });
+  const int bottom = bar.PixelRect().height() - 4;
+  present::Press(bar.hWnd(), 8, bottom);
+  win::DoEvents();
+  for (int ms = 0; ms < 3000; ms += 50) {
+    win::AdvanceTime(std::chrono::milliseconds(50));
+    win::DoEvents();
+  }
+  present::Release(bar.hWnd(), 8, bottom);
+  win::DoEvents();
+  std::vector<int> rows;
+  for (int v = 1; v <= bar.Max(); ++v) rows.push_back(v);
+  EXPECT_EQ(seen, rows) << "one row per step, up to the last";
+  EXPECT_EQ(tom->TopButton(), bar.Max());
+}
+
 TEST_F(TOMTest, SettingsMinimumSizeAndSavedProperties) {
   ext->Move(0, 0, 10 * 15, 10 * 15);
   EXPECT_EQ(ext->PixelRect().width(), 115);

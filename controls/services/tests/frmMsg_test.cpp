@@ -113,7 +113,8 @@ TEST_F(MsgTest, LayoutFollowsTheMessage) {
       EXPECT_EQ(m.Width(), 90 + c.innerWidth * 15) << "the dialog frame is 3 pixels each side, no title bar";
       EXPECT_EQ(m.Left(), std::round((forms::ScreenWidth() - m.Width()) / 30) * 15) << "centred";
       EXPECT_EQ(m.Label1->PixelRect(), c.label);
-      EXPECT_EQ(m.Text1->PixelRect(), c.label);
+      EXPECT_EQ(m.Text1->PixelRect(), (RECT{c.label.left, c.label.top, c.label.right, c.label.bottom + 1}))
+          << "a pixel taller: the text box's lines start a pixel down";
       EXPECT_EQ(m.Text1->Text(), c.message);
       const int buttonTop = c.innerHeight - 25 - 5;
       if (c.okLeft >= 0) {
@@ -243,6 +244,46 @@ TEST_F(MsgTest, EnterAndEscapeAnswerTheBoxes) {
       Key(c.key);
     });
     EXPECT_EQ(Mod_Global::ShowInputBox("Name:", "", "", 0), c.want) << "the text box has the focus; key " << c.key;
+  }
+}
+
+// The copy of the message keeps all its lines in view whatever scrolls it
+// (the wheel, Ctrl+End, a drag down), and Tab passes it by.
+TEST_F(MsgTest, TheMessageTextKeepsItsFirstLineAndIsNoTabStop) {
+  answer<frmMsg>([&](frmMsg& m) {
+    ASSERT_EQ(m.Text1->LineCount(), 4);
+    const HWND text = m.Text1->hWnd();
+    win::InjectMouseWheel(-120, screenOf(text, POINT{20, 5}));
+    win::DoEvents();
+    EXPECT_EQ(m.Text1->TopLine(), 0) << "the wheel";
+    drag(text, POINT{20, 5}, 0, 60);
+    EXPECT_EQ(m.Text1->TopLine(), 0) << "a drag down";
+    m.Text1->SetFocus();
+    win::InjectKey(win::VK_CONTROL, true);
+    Key(win::VK_END);
+    win::InjectKey(win::VK_CONTROL, false);
+    win::DoEvents();
+    EXPECT_EQ(m.Text1->TopLine(), 0) << "Ctrl+End";
+    m.Command3->SetFocus();
+    for (int i = 0; i < 3; ++i) {
+      Key(win::VK_TAB);
+      EXPECT_NE(win::GetFocus(), text) << "Tab " << i;
+    }
+    click(*m.Command2);
+  });
+  Mod_Global::ShowMessageBox(Words(30), 36, "");
+}
+
+// The first box at start marks its focused button before any input; a box
+// that a click brought does not (until the keyboard is used).
+TEST_F(MsgTest, TheFirstBoxMarksItsFocusedButton) {
+  for (bool first : {true, false}) {
+    answer<frmMsg>([&](frmMsg& m) {
+      EXPECT_EQ(m.KeyboardCues(), first);
+      EXPECT_TRUE(HasFocus(m.Command3));
+      click(*m.Command3);
+    });
+    EXPECT_EQ(Mod_Global::ShowMessageBox("Weiter?", 36, ""), Variant("6"));
   }
 }
 

@@ -2,6 +2,7 @@
 #include "controls/widgets/WidgetMath.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "WidgetFixture.h"
 #include "controls/services/Mod_Global.h"
@@ -123,6 +124,46 @@ TEST_F(SliderTest, RightClickReportsTheUnchangedValue) {
   task(p, 100, 0, 42);
   click(holder(p), 30, 100, win::MouseButton::Right);
   EXPECT_EQ(events, std::vector<std::string>({"Change:42"}));
+}
+
+// Besides the drag: a click on the scale sets the value there, the wheel
+// and the arrow and page keys step it; each reports the value with Change.
+// A click on the knob, and any step while the picker shows, change nothing.
+TEST_F(SliderTest, ClickWheelAndKeysMoveTheValue) {
+  KVPanel& p = panel();
+  const HWND h = holder(p);
+  const auto key = [](int vk) {
+    win::InjectKey(vk, true);
+    win::InjectKey(vk, false);
+    win::DoEvents();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    int32_t value;
+  } cases[] = {
+      {"click on the scale", [&] { click(h, 30, 100); }, 215},
+      {"click on the knob", [&] { click(h, 30, static_cast<int>(knobTop(p)) + 10); }, 90},
+      {"wheel notch up", [&] { win::InjectMouseWheel(120, screen(h, 30, 100)); win::DoEvents(); }, 93},
+      {"two notches down", [&] { win::InjectMouseWheel(-240, screen(h, 30, 100)); win::DoEvents(); }, 84},
+      {"Up", [&] { p.HolderBox()->SetFocus(); key(win::VK_UP); }, 91},
+      {"Left", [&] { p.HolderBox()->SetFocus(); key(win::VK_LEFT); }, 89},
+      {"Page Down", [&] { p.HolderBox()->SetFocus(); key(win::VK_NEXT); }, 54},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    task(p, 360, 0, 90);
+    c.act();
+    EXPECT_EQ(p.getId(D::Value).toI4(), c.value);
+    EXPECT_EQ(events, std::vector<std::string>({"Change:" + std::to_string(c.value)}));
+  }
+  task(p, 10, 1, 10);
+  key(win::VK_UP);
+  EXPECT_EQ(p.getId(D::Value).toI4(), 10) << "the top ends the steps";
+  EXPECT_TRUE(events.empty());
+  p.callId(D::ShowColorPicker, {Variant::boolean(true)});
+  key(win::VK_DOWN);
+  EXPECT_EQ(p.getId(D::Value).toI4(), 10) << "the picker takes no steps";
 }
 
 TEST_F(SliderTest, PointerFollowsTheScaleAndTheDrag) {

@@ -49,6 +49,7 @@ class InputSequenceTest : public FormsTest {
   Log log;
   HWND target = 0;
   HWND other = 0;
+  std::function<std::string()> state;  // what 'q' notes
 
   using State = std::function<std::string()>;
   // Until the test body ends (its objects may be gone when the host unloads).
@@ -85,9 +86,11 @@ class InputSequenceTest : public FormsTest {
 
   // Steps separated by '|': p/P/r/R x y (left/right press and release), m x y
   // (move), d x y (double click), w delta x y (wheel), k vk (key down and
-  // up), c ch (character), t ms (time passes), f (the control takes the
-  // focus), F (another window takes it), s w h (the window is sized), u
-  // (it is painted).
+  // up), K vk (the same with Ctrl held), c ch (character), t ms (time
+  // passes), f (the control takes the focus), F (another window takes it),
+  // C (another window takes the mouse capture), L (the capture is let go),
+  // q (the state now), s w h
+  // (the window is sized), u (it is painted).
   Log run(const std::string &steps) {
     std::stringstream all(steps);
     std::string step;
@@ -101,7 +104,7 @@ class InputSequenceTest : public FormsTest {
         in >> a >> b;
       else if (op == 'w')
         in >> a >> b >> c;
-      else if (op == 'k' || op == 't')
+      else if (op == 'k' || op == 'K' || op == 't')
         in >> a;
       const auto button = (op == 'P' || op == 'R') ? win::MouseButton::Right : win::MouseButton::Left;
       switch (op) {
@@ -121,10 +124,22 @@ class InputSequenceTest : public FormsTest {
           win::DoEvents();
           break;
         case 'k':
+        case 'K':
+          if (op == 'K') win::InjectKey(win::VK_CONTROL, true);
           win::InjectKey(a, true);
           win::InjectKey(a, false);
+          if (op == 'K') win::InjectKey(win::VK_CONTROL, false);
           win::DoEvents();
           break;
+        case 'C':
+          win::SetCapture(other);
+          win::DoEvents();
+          break;
+        case 'L':
+          win::ReleaseCapture();
+          win::DoEvents();
+          break;
+        case 'q': note("now", state); break;
         case 'c': {
           char ch = 0;
           in >> ch;
@@ -215,6 +230,10 @@ TEST_F(InputSequenceTest, ScrollBar) {
       {"keys and focus",
        "f|k 40|c a|F",
        {"gotfocus [0]", "keydown 40 [0]", "keyup 40 [0]", "keypress 97 [0]", "lostfocus [0]"}},
+      {"the capture taken mid-drag ends the drag with Change",
+       "p 8 20|m 8 40|C|r 8 40|L|m 8 60|q",
+       {"gotfocus [0]", "down 1 0 8,20 [0]", "capture", "scroll [3]", "move 1 0 8,40 [3]", "change [3]",
+        "capture ends", "move 0 0 8,60 [3]", "now [3]"}},
   };
   Check(*this, cases, [&](InputSequenceTest& t) {
     if (bar) host->Remove(*bar);
@@ -225,6 +244,7 @@ TEST_F(InputSequenceTest, ScrollBar) {
     t.target = bar->hWnd();
     t.recordControl(*bar, [&] { return std::to_string(bar->Value()); });
     auto value = [&bar] { return std::to_string(bar->Value()); };
+    t.state = value;
     bar->Change.connectForSourceLife([&t, value] { t.note("change", value); });
     bar->Scroll.connectForSourceLife([&t, value] { t.note("scroll", value); });
   });
@@ -250,6 +270,13 @@ TEST_F(InputSequenceTest, TextBox) {
        "P 20 5|R 20 5|w -120 20 5|F",
        {"gotfocus [one two three 0+0]", "down 2 0 20,5 [one two three 0+0]", "capture",
         "up 2 0 20,5 [one two three 0+0]", "capture ends", "lostfocus [one two three 0+0]"}},
+      {"Ctrl with the arrows moves by words",
+       "f|K 39|K 39|K 37",
+       {"gotfocus [one two three 0+0]", "keydown 17 [one two three 0+0]", "keydown 39 [one two three 0+0]",
+        "keyup 39 [one two three 4+0]", "keyup 17 [one two three 4+0]", "keydown 17 [one two three 4+0]",
+        "keydown 39 [one two three 4+0]", "keyup 39 [one two three 8+0]", "keyup 17 [one two three 8+0]",
+        "keydown 17 [one two three 8+0]", "keydown 37 [one two three 8+0]", "keyup 37 [one two three 4+0]",
+        "keyup 17 [one two three 4+0]"}},
   };
   Check(*this, cases, [&](InputSequenceTest& t) {
     if (box) host->Remove(*box);
@@ -302,6 +329,10 @@ TEST_F(InputSequenceTest, Lists) {
        "P 5 5|R 5 5|d 5 25",
        {"gotfocus [-1 0]", "down 2 0 5,5 [-1 0]", "capture", "up 2 0 5,5 [-1 0]", "capture ends", "click [2 0]",
         "down 1 0 5,25 [2 0]", "up 1 0 5,25 [2 0]", "dblclick [2 0]", "up 1 0 5,25 [2 0]"}},
+      {"End, Home and typed first letters pick rows",
+       "f|k 35|k 36|c e|t 1500|c b",
+       {"gotfocus [-1 0]", "click [7 5]", "keydown 35 [7 5]", "keyup 35 [7 5]", "click [0 0]", "keydown 36 [0 0]",
+        "keyup 36 [0 0]", "click [4 2]", "keypress 101 [4 2]", "click [1 1]", "keypress 98 [1 1]"}},
   };
   Check(*this, listCases, [&](InputSequenceTest& t) {
     auto box = host->Add<ListBox>("List");
@@ -316,6 +347,10 @@ TEST_F(InputSequenceTest, Lists) {
       {"wheel picks the entries and stops at the ends",
        "w -120 5 5|w -240 5 5|w 1200 5 5",
        {"click [0 a]", "click [2 c]", "click [0 a]"}},
+      {"End and Home pick the last and the first entry",
+       "f|k 35|k 36",
+       {"gotfocus [-1 ]", "click [7 h]", "keydown 35 [7 h]", "keyup 35 [7 h]", "click [0 a]", "keydown 36 [0 a]",
+        "keyup 36 [0 a]"}},
       {"press on the text part",
        "p 5 5|r 5 5|P 5 5|R 5 5",
        {"gotfocus [-1 ]", "down 1 0 5,5 [-1 ]", "capture", "up 1 0 5,5 [-1 ]", "capture ends", "down 2 0 5,5 [-1 ]",
@@ -357,6 +392,21 @@ TEST_F(InputSequenceTest, Buttons) {
   Check(*this, commandCases, [&](InputSequenceTest& t) {
     auto b = host->Add<CommandButton>("Command");
     place(t, b, {});
+  });
+  // The look: the top left pixel of the raised edge, or another one.
+  const std::vector<Case> commandLooks{
+      {"the capture taken while pressed: up again, no click",
+       "p 5 5|C|r 5 5|L|q",
+       {"gotfocus [down]", "down 1 0 5,5 [down]", "capture", "capture ends", "now [up]"}},
+  };
+  Check(*this, commandLooks, [&](InputSequenceTest& t) {
+    if (made) host->Remove(*made);
+    made = host->Add<CommandButton>("Command");
+    made->SetPixelRect(RECT{10, 10, 90, 40});
+    t.target = made->hWnd();
+    const COLORREF raised = Shown(t.target, 0, 0);
+    t.state = [h = t.target, raised] { return std::string(Shown(h, 0, 0) == raised ? "up" : "down"); };
+    t.recordControl(*made, t.state);
   });
   const std::vector<Case> checkCases{
       {"click and space toggle",

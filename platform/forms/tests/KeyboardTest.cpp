@@ -1,6 +1,8 @@
 // Focus and keyboard navigation with input delivered as a person's:
 // tooltips and pop-up menus never take the focus, Tab order, default and
 // cancel buttons, the first field of a shown dialog.
+#include <functional>
+
 #include "FormsFixture.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Paint.h"
@@ -262,6 +264,22 @@ TEST_F(KeyboardTest, MessageBoxAnswersEnterEscapeTabAndAccessKeys) {
       else key(k);
     }
     EXPECT_EQ(MsgBox("Weiter?", c.buttons, "Frage"), c.answer) << c.buttons << " after " << c.keys.size() << " keys";
+  }
+}
+
+// A box before any input marks its first button; after a click it does not.
+TEST_F(KeyboardTest, TheFirstMessageBoxMarksItsFirstButton) {
+  for (bool first : {true, false}) {
+    bool marked = false;
+    win::SetTimer(0, 0, 1, [&](HWND, UINT, UINT id, DWORD) {
+      win::KillTimer(0, id);
+      const Control* c = Control::FromHwnd(win::GetFocus());
+      marked = c && c->ShowsFocusMark();
+      key(win::VK_RETURN);
+    });
+    EXPECT_EQ(MsgBox("Weiter?", vbYesNo, "Frage"), vbYes);
+    EXPECT_EQ(marked, first);
+    click(host->hWnd(), 250, 150);
   }
 }
 
@@ -686,6 +704,51 @@ TEST_F(KeyboardTest, AComboBoxDropsAListAsWideAsItselfWithTheCurrentEntryMarked)
   win::InjectMouseWheel(120, screenOf(combo->hWnd(), 20, 10));
   win::DoEvents();
   EXPECT_EQ(combo->Text(), "Beta") << "a notch up picks the entry above";
+}
+
+// F4 and Alt+Down open the list without changing the entry; in the open list
+// Down stops at the last entry and Home goes to the first.
+TEST_F(KeyboardTest, AComboBoxOpensItsListFromTheKeyboardAndTheListStopsAtItsEnds) {
+  auto combo = host->Add<ComboBox>("Combo1");
+  combo->SetPixelRect(RECT{10, 10, 210, 31});
+  for (const char* s : {"Alpha", "Beta", "Gamma"}) combo->AddItem(s);
+  const auto altDown = [] {
+    win::InjectKey(win::VK_MENU, true);
+    key(win::VK_DOWN);
+    win::InjectKey(win::VK_MENU, false);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::vector<int> inList;
+    const char* chosen;
+  } cases[] = {
+      {"F4, then Down past the end", [] { key(win::VK_F1 + 3); }, {win::VK_DOWN, win::VK_DOWN, win::VK_DOWN}, "Gamma"},
+      {"Alt+Down, then End and Home", altDown, {win::VK_END, win::VK_HOME}, "Alpha"},
+      {"Alt+Down, then Down", altDown, {win::VK_DOWN}, "Beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    combo->SetListIndex(0);
+    combo->SetFocus();
+    win::DoEvents();
+    std::string opened;
+    bool listShown = false;
+    win::SetTimer(0, 0, 1, [&](HWND, UINT, UINT id, DWORD) {
+      win::KillTimer(0, id);
+      opened = combo->Text();
+      for (HWND w : win::GetChildWindows(0)) listShown = listShown || win::GetClassName(w) == "#32768";
+      for (int vk : c.inList) key(vk);
+      key(win::VK_RETURN);
+    });
+    c.open();
+    win::DoEvents();
+    win::AdvanceTime(std::chrono::milliseconds(10));
+    win::DoEvents();
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(opened, "Alpha") << "the list opened with the entry unchanged";
+    EXPECT_EQ(combo->Text(), c.chosen);
+  }
 }
 
 }  // namespace
