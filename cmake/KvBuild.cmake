@@ -1,6 +1,9 @@
 # Shared build settings and helper functions for every folder of the tree.
 
-set(KV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# A dropped result of a [[nodiscard]] call is an error: an event's connect
+# returns the Connection that ends its handler, so dropping it would end the
+# handler at once.
+set(KV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Werror=unused-result)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND KV_WARNINGS -Wno-missing-field-initializers)
 endif()
