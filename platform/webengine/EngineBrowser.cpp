@@ -156,6 +156,14 @@ void EngineBrowser::GoForward() {
 // that set the page aside for the failure's notice hears that it is back.
 void EngineBrowser::ShowPageBefore() {
   const bool wasFailed = failed_;
+  if (wasFailed && failedInBody_ && view_->CanGoBack()) {
+    // The failed page is in the history, cut short: the engine goes back,
+    // and its commit tells the host.
+    failed_ = false;
+    SetNotice({});
+    view_->GoBack();
+    return;
+  }
   view_->Stop();
   requested_ = false;
   failed_ = false;
@@ -163,8 +171,12 @@ void EngineBrowser::ShowPageBefore() {
   SetNotice({});
   if (wasFailed && !shown_.empty()) NavigateComplete2(shown_);
 }
+// After a failure the failed address is asked for again, not the page shown
+// under its notice.
 void EngineBrowser::Refresh() {
-  if (view_) view_->Reload();
+  if (!view_) return;
+  if (failed_ && !failedUrl_.empty()) Go(failedUrl_, failedHeaders_);
+  else view_->Reload();
 }
 void EngineBrowser::Stop() {
   ++stops_;
@@ -267,6 +279,9 @@ void EngineBrowser::Finished(const std::string& url) {
 void EngineBrowser::Failed(const std::string& url, int status, const std::string& reason, FailCause cause) {
   requested_ = false;
   failed_ = true;
+  failedUrl_ = url;
+  failedHeaders_ = hostLoad_ && SameAddress(hostLoad_->url, url) ? hostLoad_->headers : std::string();
+  failedInBody_ = view_ && view_->FailedAfterCommit();
   hostLoad_.reset();
   location_ = shown_;
   const std::string code = std::to_string(status);

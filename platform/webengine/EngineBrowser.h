@@ -125,6 +125,10 @@ class EngineBrowser final : public BrowserControl, public forms::Container, publ
   std::string approved_;
   bool requested_ = false;  // started here and not finished yet
   bool failed_ = false;     // the notice tells of a load that failed over the page shown
+  // The address (and headers) of that load, for Reload; whether it failed
+  // in its page's body, with the page shown before behind it.
+  std::string failedUrl_, failedHeaders_;
+  bool failedInBody_ = false;
   // The script boxes of the page shown so far, and whether it stopped them.
   int boxesShown_ = 0;
   bool boxesStopped_ = false;

@@ -68,14 +68,19 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
   n.userGesture = webkit_navigation_action_is_user_gesture(action);
   n.redirect = webkit_navigation_action_is_redirect(action);
   n.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  // A frame's form answer reached by Back or Forward comes as a history load with its POST.
+  // A frame's form answer reached by Back or Forward comes as a history load
+  // with its POST and is sent again. The page's own answer so reached is the
+  // one the engine kept: only when it has none does it come again, as a form
+  // resubmitted.
   const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  const bool history = kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD;
+  const bool keptAnswer = history && n.url == self->historyTo;
   n.resend = kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED ||
-             (n.method == "POST" && (kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || kind == WEBKIT_NAVIGATION_TYPE_RELOAD));
+             (n.method == "POST" && ((history && !keptAnswer) || kind == WEBKIT_NAVIGATION_TYPE_RELOAD));
   // The host answers from the loop; the engine waits for the decision.
   g_object_ref(decision);
   self->pending.push_back(decision);
-  self->Later([n, decision](Impl& s) {
+  self->Later([n, decision, history](Impl& s) {
     const auto it = std::find(s.pending.begin(), s.pending.end(), decision);
     if (it == s.pending.end()) return;
     s.pending.erase(it);
@@ -88,6 +93,7 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);
+      if (n.resend && history) s.KeepHistory();
     }
     g_object_unref(decision);
   });
@@ -108,6 +114,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     self->Later([url](Impl& s) { s.client.Committed(url); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->provisional = false;
+    self->EndHistoryStep();
     self->Later([url](Impl& s) { s.client.Finished(url); });
   }
 }
@@ -141,6 +148,7 @@ FailCause CauseOf(const GError* error, bool beforeResponse) {
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   self->provisional = false;
+  self->failedCommitted = event != WEBKIT_LOAD_STARTED;
   std::string url = uri ? uri : "";
   int status = 0;
   std::string reason = error && error->message ? error->message : "";
