@@ -105,10 +105,12 @@ class EngineBrowser final : public BrowserControl, public forms::Container, publ
   void FilesAsked(bool several, FilesAnswer answer) override;
   void LoginAsked(const LoginRequest& request, LoginAnswer answer) override;
   void ProxyRefused(const std::string& url) override;
+  void NotLoaded(const std::string& url, const std::string& reason, FailCause cause, bool frame) override;
   void ObserverMessage(const std::string& text) override;
   std::string Resending(const Navigation& n) override;
 
   void ShowPageBefore();
+  std::string FailureText(const std::string& url, int status, const std::string& reason, FailCause cause) const;
   bool ResendAgreed(const std::string& url);
   void SetNotice(const std::string& notice);
   int NoticeHeight() const;

@@ -91,6 +91,8 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
       webkit_web_view_load_uri(s.view, n.url.c_str());
     } else if (go) {
       webkit_policy_decision_use(decision);
+      s.navigated.push_back(n.url);
+      if (s.navigated.size() > 64) s.navigated.pop_front();
     } else {
       webkit_policy_decision_ignore(decision);
       if (n.resend && history) s.KeepHistory();
@@ -205,11 +207,46 @@ void OnGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer d
 
 gboolean OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return FALSE; }
 
+// ---- frames' documents that fail ----
+
+void OnFrameFailed(WebKitWebResource* resource, GError* error, gpointer data) {
+  auto self = static_cast<std::weak_ptr<Impl>*>(data)->lock();
+  if (!self || !error || error->domain == WEBKIT_POLICY_ERROR ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    return;
+  const char* uri = webkit_web_resource_get_uri(resource);
+  const std::string url = uri ? uri : "";
+  const std::string cut = CutReason(url);
+  const FailCause cause = CauseOf(error, webkit_web_resource_get_response(resource) == nullptr);
+  self->Later([url, cut, cause](Impl& s) { s.client.NotLoaded(url, cut, cause, true); });
+}
+
+// A navigation let go starts its document's load: a frame's is watched.
+void OnResourceStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request, gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  const char* uri = webkit_uri_request_get_uri(request);
+  const auto it = uri ? std::find(self->navigated.begin(), self->navigated.end(), uri) : self->navigated.end();
+  if (it == self->navigated.end()) return;
+  self->navigated.erase(it);
+  if (webkit_web_view_get_main_resource(view) == resource) return;
+  g_signal_connect_data(resource, "failed", G_CALLBACK(OnFrameFailed), new std::weak_ptr<Impl>(self->weak_from_this()),
+                        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Impl>*>(d); }, GConnectFlags(0));
+}
+
 void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<Impl*>(data);
-  // "1 <address>" from the main frame, "0 <address>" from another.
+  // "1 <address>" from the main frame, "0 <address>" from another; "B" and
+  // "L" for a link the engine would drop (a refused port, too long).
   const std::string text = MessageText(result);
   if (text.size() < 2) return;
+  if (text[0] == 'B' || text[0] == 'L') {
+    const bool port = text[0] == 'B';
+    self->Later([url = text.substr(2), port](Impl& s) {
+      s.client.NotLoaded(url, port ? std::string() : kAddressTooLong, port ? FailCause::BlockedPort : FailCause::Other,
+                         false);
+    });
+    return;
+  }
   self->Later([url = text.substr(2), top = text[0] == '1'](Impl& s) { s.client.FrameLoaded(url, top); });
 }
 
@@ -382,6 +419,7 @@ void ConnectPolicy(Impl& m) {
   g_signal_connect(m.view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), &m);
   g_signal_connect(m.view, "web-process-terminated", G_CALLBACK(OnGone), &m);
   g_signal_connect(m.view, "create", G_CALLBACK(OnCreate), &m);
+  g_signal_connect(m.view, "resource-load-started", G_CALLBACK(OnResourceStarted), &m);
 }
 
 std::string HeaderText(SoupMessageHeaders* headers) {

@@ -30,6 +30,8 @@ struct Navigation {
 inline constexpr const char* kCutTooLarge = "too large";
 inline constexpr const char* kCutOverdue = "not complete in time";
 inline constexpr const char* kCutTooSlow = "too slow";
+// NotLoaded's reason for a link whose address is past the guard's limit.
+inline constexpr const char* kAddressTooLong = "address too long";
 
 // Why a load failed without a response of the server.
 enum class FailCause {
@@ -39,6 +41,7 @@ enum class FailCause {
   Secure,       // the secure connection failed (handshake)
   Untrusted,    // the server's certificate is not trusted
   Redirects,    // too many redirects
+  BlockedPort,  // a port pages may not use: the engine never connects to it
   Other,
 };
 
@@ -131,6 +134,12 @@ class EngineClient {
   virtual void LoginAsked(const LoginRequest& /*request*/, LoginAnswer answer) { answer(false, {}, {}); }
   // A proxy asked for a login the program does not give (407); the load ends.
   virtual void ProxyRefused(const std::string& /*url*/) {}
+  // A navigation the engine drops without a load (a link to a port pages
+  // may not use, or to an address past the guard's limit), or a frame's
+  // navigation that failed (frame): the page shown stays. reason and cause
+  // as for Failed.
+  virtual void NotLoaded(const std::string& /*url*/, const std::string& /*reason*/, FailCause /*cause*/,
+                         bool /*frame*/) {}
 };
 
 // The engine's picture of the page: 32-bit pixels, 0x00RRGGBB in native order
