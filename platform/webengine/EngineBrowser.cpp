@@ -320,7 +320,7 @@ std::string EngineBrowser::FailureText(const std::string& url, int status, const
   if (reason == kCutBroken)
     return Say("Die Seite konnte nicht geladen werden: die Übertragung brach ab.",
                "The page could not be loaded: the transfer broke off.");
-  if (url.size() > kLongestAddress || reason == kAddressTooLong)
+  if (url.size() > kLongestAddress)
     return Say("Die Seite wurde nicht geladen: ihre Adresse ist zu lang.",
                "The page was not loaded: its address is too long.");
   if (reason == kCutHeadTooLarge)
@@ -358,15 +358,17 @@ std::string EngineBrowser::FailureText(const std::string& url, int status, const
 
 void EngineBrowser::ProxyRefused(const std::string& url) { Failed(url, 407, {}, FailCause::Other); }
 
-// A navigation that never left (a refused port, an address past the guard's
-// limit) or a frame's that failed: the page shown stays, and the notice says
-// what happened, of the frame for a frame.
+// A navigation that never left (a refused port) or a frame's that failed:
+// the page shown stays, and the notice says what happened, of the frame for
+// a frame.
 void EngineBrowser::NotLoaded(const std::string& url, const std::string& reason, FailCause cause, bool frame) {
   std::string text = FailureText(url, 0, reason, cause);
   if (frame) {
-    for (const auto& [page, part] : {std::pair<std::string, std::string>{"Die Seite", "Ein Rahmen der Seite"},
-                                     std::pair<std::string, std::string>{"The page", "A frame of the page"}})
-      if (text.rfind(page, 0) == 0) text.replace(0, page.size(), part);
+    // Of the frame: its subject, and in German the pronouns that follow it.
+    using Swap = std::pair<std::string, std::string>;
+    for (const auto& [page, part] : {Swap{"Die Seite", "Ein Rahmen der Seite"}, Swap{"The page", "A frame of the page"},
+                                     Swap{": ihre ", ": seine "}, Swap{": sie ", ": er "}})
+      if (const size_t at = text.find(page); at != std::string::npos) text.replace(at, page.size(), part);
   }
   SetNotice(text);
 }

@@ -235,16 +235,12 @@ void OnResourceStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitU
 
 void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<Impl*>(data);
-  // "1 <address>" from the main frame, "0 <address>" from another; "B" and
-  // "L" for a link the engine would drop (a refused port, too long).
+  // "1 <address>" from the main frame, "0 <address>" from another; "B" for
+  // a link to a port the engine drops without a load.
   const std::string text = MessageText(result);
   if (text.size() < 2) return;
-  if (text[0] == 'B' || text[0] == 'L') {
-    const bool port = text[0] == 'B';
-    self->Later([url = text.substr(2), port](Impl& s) {
-      s.client.NotLoaded(url, port ? std::string() : kAddressTooLong, port ? FailCause::BlockedPort : FailCause::Other,
-                         false);
-    });
+  if (text[0] == 'B') {
+    self->Later([url = text.substr(2)](Impl& s) { s.client.NotLoaded(url, {}, FailCause::BlockedPort, false); });
     return;
   }
   self->Later([url = text.substr(2), top = text[0] == '1'](Impl& s) { s.client.FrameLoaded(url, top); });

@@ -30,8 +30,6 @@ struct Navigation {
 inline constexpr const char* kCutTooLarge = "too large";
 inline constexpr const char* kCutOverdue = "not complete in time";
 inline constexpr const char* kCutTooSlow = "too slow";
-// NotLoaded's reason for a link whose address is past the guard's limit.
-inline constexpr const char* kAddressTooLong = "address too long";
 
 // Why a load failed without a response of the server.
 enum class FailCause {
@@ -135,9 +133,8 @@ class EngineClient {
   // A proxy asked for a login the program does not give (407); the load ends.
   virtual void ProxyRefused(const std::string& /*url*/) {}
   // A navigation the engine drops without a load (a link to a port pages
-  // may not use, or to an address past the guard's limit), or a frame's
-  // navigation that failed (frame): the page shown stays. reason and cause
-  // as for Failed.
+  // may not use), or a frame's navigation that failed (frame): the page
+  // shown stays. reason and cause as for Failed.
   virtual void NotLoaded(const std::string& /*url*/, const std::string& /*reason*/, FailCause /*cause*/,
                          bool /*frame*/) {}
 };

@@ -210,36 +210,33 @@ TEST_F(BrowserHistoryTest, BackAfterAPageThatBrokeOffInItsBodyShowsThePageBefore
 }
 
 // Navigations that go nowhere or fail in a frame are told, and the page
-// stays: a link to a port pages may not use, a link of 10 MB, a frame's link
-// to a server that is not there.
+// stays: a link to a port pages may not use, a frame's link to a server that
+// is not there, and one too long for the network guard.
 TEST_F(BrowserHistoryTest, RefusedAndFailedNavigationsAreToldWithTheirCause) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);  // bound, not listening: refuses
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+  const RefusingPort refusing;
+  ASSERT_TRUE(refusing.ok());
+  const std::string dead = refusing.url();
   const std::string link = "style='display:block;height:40px;background:#2050a0'>A</a>";
   server().Serve("/port", "<html><body style='margin:0'><a href='http://127.0.0.1:9/' " + link + "</body></html>");
-  server().Serve("/lang", "<html><body style='margin:0'><a id=l href='/' " + link +
-                              "<script>l.href = '/x/' + 'a'.repeat(10000000);</script></body></html>");
   server().Serve("/menue", "<html><body style='margin:0'><a href='" + dead + "' target=rechts " + link +
                                "</body></html>");
+  server().Serve("/menue-lang", "<html><body style='margin:0'><a id=l href='/' target=rechts " + link +
+                                    "<script>l.href = '/x/' + 'a'.repeat(100000);</script></body></html>");
   server().Serve("/rechts", Plain("#30a040"));
   server().Serve("/rahmen", "<html><frameset cols='150,*'><frame name=links src='/menue'>"
                             "<frame name=rechts src='/rechts'></frameset></html>");
+  server().Serve("/rahmen-lang", "<html><frameset cols='150,*'><frame name=links src='/menue-lang'>"
+                                 "<frame name=rechts src='/rechts'></frameset></html>");
   const struct {
     const char* page;
     std::string german, english;
   } cases[] = {
       {"/port", "Die Seite wurde nicht geladen: Seiten dürfen diesen Port nicht verwenden (9).",
        "The page was not loaded: pages may not use this port (9)."},
-      {"/lang", "Die Seite wurde nicht geladen: ihre Adresse ist zu lang.",
-       "The page was not loaded: its address is too long."},
       {"/rahmen", "Ein Rahmen der Seite konnte nicht geladen werden: der Server ist nicht erreichbar.",
        "A frame of the page could not be loaded: the server cannot be reached."},
+      {"/rahmen-lang", "Ein Rahmen der Seite wurde nicht geladen: seine Adresse ist zu lang.",
+       "A frame of the page was not loaded: its address is too long."},
   };
   for (bool english : {false, true}) {
     web->SetEnglish(english);
@@ -259,7 +256,6 @@ TEST_F(BrowserHistoryTest, RefusedAndFailedNavigationsAreToldWithTheirCause) {
     }
   }
   web->SetEnglish(false);
-  close(s);
 }
 
 }  // namespace
