@@ -235,12 +235,15 @@ void OnResourceStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitU
 
 void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<Impl*>(data);
-  // "1 <address>" from the main frame, "0 <address>" from another; "B" for
-  // a link to a port the engine drops without a load.
+  // "1 <address>" from the main frame, "0 <address>" from another; "B" (the
+  // page's) or "b" (a frame's) for a link to a port the engine drops
+  // without a load.
   const std::string text = MessageText(result);
   if (text.size() < 2) return;
-  if (text[0] == 'B') {
-    self->Later([url = text.substr(2)](Impl& s) { s.client.NotLoaded(url, {}, FailCause::BlockedPort, false); });
+  if (text[0] == 'B' || text[0] == 'b') {
+    self->Later([url = text.substr(2), frame = text[0] == 'b'](Impl& s) {
+      s.client.NotLoaded(url, {}, FailCause::BlockedPort, frame);
+    });
     return;
   }
   self->Later([url = text.substr(2), top = text[0] == '1'](Impl& s) { s.client.FrameLoaded(url, top); });

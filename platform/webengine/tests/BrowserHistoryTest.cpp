@@ -220,12 +220,16 @@ TEST_F(BrowserHistoryTest, RefusedAndFailedNavigationsAreToldWithTheirCause) {
   server().Serve("/port", "<html><body style='margin:0'><a href='http://127.0.0.1:9/' " + link + "</body></html>");
   server().Serve("/menue", "<html><body style='margin:0'><a href='" + dead + "' target=rechts " + link +
                                "</body></html>");
+  server().Serve("/menue-port", "<html><body style='margin:0'><a href='http://127.0.0.1:6000/' target=rechts " +
+                                    link + "</body></html>");
   server().Serve("/menue-lang", "<html><body style='margin:0'><a id=l href='/' target=rechts " + link +
                                     "<script>l.href = '/x/' + 'a'.repeat(100000);</script></body></html>");
   server().Serve("/rechts", Plain("#30a040"));
   server().Serve("/rahmen", "<html><frameset cols='150,*'><frame name=links src='/menue'>"
                             "<frame name=rechts src='/rechts'></frameset></html>");
   server().Serve("/rahmen-lang", "<html><frameset cols='150,*'><frame name=links src='/menue-lang'>"
+                                 "<frame name=rechts src='/rechts'></frameset></html>");
+  server().Serve("/rahmen-port", "<html><frameset cols='150,*'><frame name=links src='/menue-port'>"
                                  "<frame name=rechts src='/rechts'></frameset></html>");
   const struct {
     const char* page;
@@ -237,6 +241,8 @@ TEST_F(BrowserHistoryTest, RefusedAndFailedNavigationsAreToldWithTheirCause) {
        "A frame of the page could not be loaded: the server cannot be reached."},
       {"/rahmen-lang", "Ein Rahmen der Seite wurde nicht geladen: seine Adresse ist zu lang.",
        "A frame of the page was not loaded: its address is too long."},
+      {"/rahmen-port", "Ein Rahmen der Seite wurde nicht geladen: Seiten dürfen diesen Port nicht verwenden (6000).",
+       "A frame of the page was not loaded: pages may not use this port (6000)."},
   };
   for (bool english : {false, true}) {
     web->SetEnglish(english);
