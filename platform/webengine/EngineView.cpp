@@ -162,7 +162,6 @@ std::string EngineView::BackUrl() const {
 bool EngineView::CanGoForward() const { return impl_->view && webkit_web_view_can_go_forward(impl_->view); }
 bool EngineView::Loading() const { return impl_->view && webkit_web_view_is_loading(impl_->view); }
 bool EngineView::Provisional() const { return impl_->view && impl_->provisional; }
-bool EngineView::FailedAfterCommit() const { return impl_->view && impl_->failedCommitted; }
 std::string EngineView::Url() const {
   const char* u = impl_->view ? webkit_web_view_get_uri(impl_->view) : nullptr;
   return u ? u : "";
@@ -174,6 +173,7 @@ std::string EngineView::Title() const {
 double EngineView::Progress() const {
   return impl_->view ? webkit_web_view_get_estimated_load_progress(impl_->view) : 0.0;
 }
+bool EngineView::FailedAfterCommit() const { return impl_->view && impl_->failedCommitted; }
 
 void EngineView::Resize(int width, int height) {
   width_ = std::max(1, width);

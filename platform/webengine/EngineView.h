@@ -174,14 +174,14 @@ class EngineView {
   // A load of the main frame has started and not yet committed: the page
   // shown is still the one before it.
   bool Provisional() const;
-  // The main frame's last failed load failed after its page had committed
-  // (in its body): the page before it lies behind it in the history.
-  bool FailedAfterCommit() const;
   // The address Back goes to, skipping empty pages; "" when there is none.
   std::string BackUrl() const;
   std::string Url() const;
   std::string Title() const;
   double Progress() const;
+  // The main frame's last failed load failed after its page had committed
+  // (in its body): the page before it lies behind it in the history.
+  bool FailedAfterCommit() const;
 
   void Resize(int width, int height);
   int Width() const { return width_; }
