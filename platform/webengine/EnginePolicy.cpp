@@ -112,6 +112,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     self->provisional = true;
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->provisional = false;
+    ++self->commits;
     self->committed = true;
     self->Later([url](Impl& s) { s.client.Committed(url); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
@@ -209,16 +210,25 @@ gboolean OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return FA
 
 // ---- frames' documents that fail ----
 
+// A frame's document load, and the page it belongs to.
+struct FrameLoad {
+  std::weak_ptr<Impl> view;
+  unsigned page;
+};
+
 void OnFrameFailed(WebKitWebResource* resource, GError* error, gpointer data) {
-  auto self = static_cast<std::weak_ptr<Impl>*>(data)->lock();
-  if (!self || !error || error->domain == WEBKIT_POLICY_ERROR ||
+  const auto* load = static_cast<FrameLoad*>(data);
+  auto self = load->view.lock();
+  if (!self || self->commits != load->page || !error || error->domain == WEBKIT_POLICY_ERROR ||
       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
     return;
   const char* uri = webkit_web_resource_get_uri(resource);
   const std::string url = uri ? uri : "";
   const std::string cut = CutReason(url);
   const FailCause cause = CauseOf(error, webkit_web_resource_get_response(resource) == nullptr);
-  self->Later([url, cut, cause](Impl& s) { s.client.NotLoaded(url, cut, cause, true); });
+  self->Later([url, cut, cause, page = load->page](Impl& s) {
+    if (s.commits == page) s.client.NotLoaded(url, cut, cause, true);
+  });
 }
 
 // A navigation let go starts its document's load: a frame's is watched.
@@ -229,8 +239,8 @@ void OnResourceStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitU
   if (it == self->navigated.end()) return;
   self->navigated.erase(it);
   if (webkit_web_view_get_main_resource(view) == resource) return;
-  g_signal_connect_data(resource, "failed", G_CALLBACK(OnFrameFailed), new std::weak_ptr<Impl>(self->weak_from_this()),
-                        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Impl>*>(d); }, GConnectFlags(0));
+  g_signal_connect_data(resource, "failed", G_CALLBACK(OnFrameFailed), new FrameLoad{self->weak_from_this(), self->commits},
+                        [](gpointer d, GClosure*) { delete static_cast<FrameLoad*>(d); }, GConnectFlags(0));
 }
 
 void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {

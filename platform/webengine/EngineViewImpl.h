@@ -62,8 +62,10 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   // The last failed load of the main frame had committed its page.
   bool failedCommitted = false;
   // Addresses of navigations let go whose load has not started yet: a
-  // frame's that then fails is told (the engine tells only the page's).
+  // frame's that then fails is told (the engine tells only the page's),
+  // unless another page has committed since it started.
   std::deque<std::string> navigated;
+  unsigned commits = 0;
   // The history entry shown when Back or Forward was last asked for (a
   // reference held), and the address of the entry it goes to: a frame's
   // form answer that is not sent again leaves the history where it was.
