@@ -397,6 +397,7 @@ void frmMain::Form_Activate() {
   if (!text::Trim(rawCommandLine_).empty()) return;
   CarryOn([] { win::DoEvents(); });
   NavigatePortal(PortalPage("modul=200", "%2findex.php4%3fmodul%3d200"));
+  FocusPage();
   CarryOn([] { win::DoEvents(); });
 }
 

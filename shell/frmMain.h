@@ -150,6 +150,7 @@ class frmMain final : public forms::Form {
   std::string projectLine_;     // the status bar's line of the open project; empty: none
   bool projectOpen_ = false;    // a project opened in the 3D view
   bool noticeOnly_ = false;     // the browser shows only its notice strip
+  bool pageTakesKeys_ = false;  // the page the person asked for gets the keyboard when it arrives
   std::optional<std::string> statusBefore_;  // the status bar's caption before a page began loading
   bool tickerBefore_ = false;   // the ticker ran when it began
   bool projectOpening_ = false; // a page's project is loading or its message is open

@@ -125,6 +125,12 @@ void frmMain::Browser_NavigateComplete2(const std::string& URL) {
     Browser->SetVisible(true);
     Browser->ZOrder(0);
   });
+  // A page asked for while the browser was hidden or not yet made.
+  if (pageTakesKeys_) {
+    pageTakesKeys_ = false;
+    FocusPage();
+    pageTakesKeys_ = false;
+  }
   KeepMenusInFront();
   LoadNewsTicker();
   // A reload that completed while the list downloads leaves the timer to
@@ -194,9 +200,10 @@ void frmMain::Browser_ProgressChange(int32_t Progress, int32_t ProgressMax) {
 }
 
 // The keyboard to the page the person asked for, so that its keys (Page
-// Down, the arrows) work without a click into it; keys with Alt go to the
-// window first as ever.
+// Down, the arrows) work without a click into it, now and again when the
+// page arrives; keys with Alt go to the window first as ever.
 void frmMain::FocusPage() {
+  pageTakesKeys_ = true;
   CarryOn([&] {
     if (Browser->Visible()) win::SetFocus(Browser->PageWindow());
   });

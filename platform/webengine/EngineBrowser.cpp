@@ -46,6 +46,17 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+// The port an address names, as written ("" for none).
+std::string PortOf(const std::string& url) {
+  const size_t host = url.find("://");
+  if (host == std::string::npos) return {};
+  const size_t end = url.find_first_of("/?#", host + 3);
+  const std::string authority = url.substr(host + 3, end == std::string::npos ? std::string::npos : end - host - 3);
+  const size_t colon = authority.rfind(':');
+  return colon == std::string::npos || authority.find(']', colon) != std::string::npos ? std::string()
+                                                                                      : authority.substr(colon + 1);
+}
+
 int Modifiers() {
   int m = 0;
   if (win::GetKeyState(win::VK_SHIFT) < 0) m |= 1;
@@ -156,6 +167,14 @@ void EngineBrowser::GoForward() {
 // that set the page aside for the failure's notice hears that it is back.
 void EngineBrowser::ShowPageBefore() {
   const bool wasFailed = failed_;
+  if (wasFailed && failedInBody_ && view_->CanGoBack()) {
+    // The failed page is in the history, cut short: the engine goes back,
+    // and its commit tells the host.
+    failed_ = false;
+    SetNotice({});
+    view_->GoBack();
+    return;
+  }
   view_->Stop();
   requested_ = false;
   failed_ = false;
@@ -163,8 +182,12 @@ void EngineBrowser::ShowPageBefore() {
   SetNotice({});
   if (wasFailed && !shown_.empty()) NavigateComplete2(shown_);
 }
+// After a failure the failed address is asked for again, not the page shown
+// under its notice.
 void EngineBrowser::Refresh() {
-  if (view_) view_->Reload();
+  if (!view_) return;
+  if (failed_ && !failedUrl_.empty()) Go(failedUrl_, failedHeaders_);
+  else view_->Reload();
 }
 void EngineBrowser::Stop() {
   ++stops_;
@@ -267,62 +290,88 @@ void EngineBrowser::Finished(const std::string& url) {
 void EngineBrowser::Failed(const std::string& url, int status, const std::string& reason, FailCause cause) {
   requested_ = false;
   failed_ = true;
+  failedUrl_ = url;
+  failedHeaders_ = hostLoad_ && SameAddress(hostLoad_->url, url) ? hostLoad_->headers : std::string();
+  failedInBody_ = view_ && view_->FailedAfterCommit();
   hostLoad_.reset();
   location_ = shown_;
-  const std::string code = std::to_string(status);
-  if (status == 407)
-    SetNotice(Say("Die Seite wurde nicht geladen: der Server verlangte eine Proxy-Anmeldung.",
-                  "The page was not loaded: the server asked for a proxy login."));
-  else if (status > 0)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + code + ".",
-                  "The page could not be loaded: the server reports error " + code + "."));
-  else if (reason == kCutTooLarge)
-    SetNotice(Say("Die Seite wurde nicht geladen: sie ist größer, als das Programm lädt.",
-                  "The page was not loaded: it is larger than the program loads."));
-  else if (reason == kCutOverdue)
-    SetNotice(Say("Die Seite wurde nicht geladen: sie kam nicht in der erlaubten Zeit.",
-                  "The page was not loaded: it did not arrive in the time allowed."));
-  else if (reason == kCutTooSlow)
-    SetNotice(Say("Die Seite wurde nicht geladen: sie kam zu langsam.", "The page was not loaded: it arrived too slowly."));
-  else if (reason == kCutBroken)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: die Übertragung brach ab.",
-                  "The page could not be loaded: the transfer broke off."));
-  else if (url.size() > kLongestAddress)
-    SetNotice(Say("Die Seite wurde nicht geladen: ihre Adresse ist zu lang.",
-                  "The page was not loaded: its address is too long."));
-  else if (reason == kCutHeadTooLarge)
-    SetNotice(Say("Die Seite wurde nicht geladen: der Kopf der Antwort des Servers ist zu groß.",
-                  "The page was not loaded: the head of the server's answer is too large."));
-  else if (reason == kCutGuardBusy)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgelastet.",
-                  "The page could not be loaded: the program's network guard is busy."));
-  else if (reason == kCutGuardStopped)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgefallen.",
-                  "The page could not be loaded: the program's network guard stopped."));
-  else if (cause == FailCause::Unreachable)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server ist nicht erreichbar.",
-                  "The page could not be loaded: the server cannot be reached."));
-  else if (cause == FailCause::Reset)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: die Verbindung zum Server brach ab.",
-                  "The page could not be loaded: the connection to the server broke off."));
-  else if (cause == FailCause::TimedOut)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: der Server antwortete nicht rechtzeitig.",
-                  "The page could not be loaded: the server did not answer in time."));
-  else if (cause == FailCause::Untrusted)
-    SetNotice(Say("Die Seite wurde nicht geladen: dem Zertifikat des Servers wird nicht vertraut.",
-                  "The page was not loaded: the server's certificate is not trusted."));
-  else if (cause == FailCause::Redirects)
-    SetNotice(Say("Die Seite wurde nicht geladen: der Server leitete zu oft weiter.",
-                  "The page was not loaded: the server redirected too often."));
-  else if (cause == FailCause::Secure)
-    SetNotice(Say("Die Seite konnte nicht geladen werden: die sichere Verbindung zum Server kam nicht zustande.",
-                  "The page could not be loaded: the secure connection to the server failed."));
-  else
-    SetNotice(Say("Die Seite konnte nicht geladen werden.", "The page could not be loaded."));
+  SetNotice(FailureText(url, status, reason, cause));
   NavigateError(url, status);
 }
 
+// What the notice says of a load that failed: the cause, in the language in use.
+std::string EngineBrowser::FailureText(const std::string& url, int status, const std::string& reason,
+                                       FailCause cause) const {
+  const std::string code = std::to_string(status);
+  if (status == 407)
+    return Say("Die Seite wurde nicht geladen: der Server verlangte eine Proxy-Anmeldung.",
+               "The page was not loaded: the server asked for a proxy login.");
+  if (status > 0)
+    return Say("Die Seite konnte nicht geladen werden: der Server meldet den Fehler " + code + ".",
+               "The page could not be loaded: the server reports error " + code + ".");
+  if (reason == kCutTooLarge)
+    return Say("Die Seite wurde nicht geladen: sie ist größer, als das Programm lädt.",
+               "The page was not loaded: it is larger than the program loads.");
+  if (reason == kCutOverdue)
+    return Say("Die Seite wurde nicht geladen: sie kam nicht in der erlaubten Zeit.",
+               "The page was not loaded: it did not arrive in the time allowed.");
+  if (reason == kCutTooSlow)
+    return Say("Die Seite wurde nicht geladen: sie kam zu langsam.", "The page was not loaded: it arrived too slowly.");
+  if (reason == kCutBroken)
+    return Say("Die Seite konnte nicht geladen werden: die Übertragung brach ab.",
+               "The page could not be loaded: the transfer broke off.");
+  if (url.size() > kLongestAddress)
+    return Say("Die Seite wurde nicht geladen: ihre Adresse ist zu lang.",
+               "The page was not loaded: its address is too long.");
+  if (reason == kCutHeadTooLarge)
+    return Say("Die Seite wurde nicht geladen: der Kopf der Antwort des Servers ist zu groß.",
+               "The page was not loaded: the head of the server's answer is too large.");
+  if (reason == kCutGuardBusy)
+    return Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgelastet.",
+               "The page could not be loaded: the program's network guard is busy.");
+  if (reason == kCutGuardStopped)
+    return Say("Die Seite konnte nicht geladen werden: die Netzwerkwache des Programms ist ausgefallen.",
+               "The page could not be loaded: the program's network guard stopped.");
+  if (cause == FailCause::BlockedPort)
+    return Say("Die Seite wurde nicht geladen: Seiten dürfen diesen Port nicht verwenden (" + PortOf(url) + ").",
+               "The page was not loaded: pages may not use this port (" + PortOf(url) + ").");
+  if (cause == FailCause::Unreachable)
+    return Say("Die Seite konnte nicht geladen werden: der Server ist nicht erreichbar.",
+               "The page could not be loaded: the server cannot be reached.");
+  if (cause == FailCause::Reset)
+    return Say("Die Seite konnte nicht geladen werden: die Verbindung zum Server brach ab.",
+               "The page could not be loaded: the connection to the server broke off.");
+  if (cause == FailCause::TimedOut)
+    return Say("Die Seite konnte nicht geladen werden: der Server antwortete nicht rechtzeitig.",
+               "The page could not be loaded: the server did not answer in time.");
+  if (cause == FailCause::Untrusted)
+    return Say("Die Seite wurde nicht geladen: dem Zertifikat des Servers wird nicht vertraut.",
+               "The page was not loaded: the server's certificate is not trusted.");
+  if (cause == FailCause::Redirects)
+    return Say("Die Seite wurde nicht geladen: der Server leitete zu oft weiter.",
+               "The page was not loaded: the server redirected too often.");
+  if (cause == FailCause::Secure)
+    return Say("Die Seite konnte nicht geladen werden: die sichere Verbindung zum Server kam nicht zustande.",
+               "The page could not be loaded: the secure connection to the server failed.");
+  return Say("Die Seite konnte nicht geladen werden.", "The page could not be loaded.");
+}
+
 void EngineBrowser::ProxyRefused(const std::string& url) { Failed(url, 407, {}, FailCause::Other); }
+
+// A navigation that never left (a refused port) or a frame's that failed:
+// the page shown stays, and the notice says what happened, of the frame for
+// a frame.
+void EngineBrowser::NotLoaded(const std::string& url, const std::string& reason, FailCause cause, bool frame) {
+  std::string text = FailureText(url, 0, reason, cause);
+  if (frame) {
+    // Of the frame: its subject, and in German the pronouns that follow it.
+    using Swap = std::pair<std::string, std::string>;
+    for (const auto& [page, part] : {Swap{"Die Seite", "Ein Rahmen der Seite"}, Swap{"The page", "A frame of the page"},
+                                     Swap{": ihre ", ": seine "}, Swap{": sie ", ": er "}})
+      if (const size_t at = text.find(page); at != std::string::npos) text.replace(at, page.size(), part);
+  }
+  SetNotice(text);
+}
 
 void EngineBrowser::NotShown(const std::string& url, const std::string& mimeType) {
   // The page before stays.

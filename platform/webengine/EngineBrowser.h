@@ -105,10 +105,12 @@ class EngineBrowser final : public BrowserControl, public forms::Container, publ
   void FilesAsked(bool several, FilesAnswer answer) override;
   void LoginAsked(const LoginRequest& request, LoginAnswer answer) override;
   void ProxyRefused(const std::string& url) override;
+  void NotLoaded(const std::string& url, const std::string& reason, FailCause cause, bool frame) override;
   void ObserverMessage(const std::string& text) override;
   std::string Resending(const Navigation& n) override;
 
   void ShowPageBefore();
+  std::string FailureText(const std::string& url, int status, const std::string& reason, FailCause cause) const;
   bool ResendAgreed(const std::string& url);
   void SetNotice(const std::string& notice);
   int NoticeHeight() const;
@@ -125,6 +127,10 @@ class EngineBrowser final : public BrowserControl, public forms::Container, publ
   std::string approved_;
   bool requested_ = false;  // started here and not finished yet
   bool failed_ = false;     // the notice tells of a load that failed over the page shown
+  // The address (and headers) of that load, for Reload; whether it failed
+  // in its page's body, with the page shown before behind it.
+  std::string failedUrl_, failedHeaders_;
+  bool failedInBody_ = false;
   // The script boxes of the page shown so far, and whether it stopped them.
   int boxesShown_ = 0;
   bool boxesStopped_ = false;

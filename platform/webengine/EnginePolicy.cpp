@@ -68,14 +68,19 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
   n.userGesture = webkit_navigation_action_is_user_gesture(action);
   n.redirect = webkit_navigation_action_is_redirect(action);
   n.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  // A frame's form answer reached by Back or Forward comes as a history load with its POST.
+  // A frame's form answer reached by Back or Forward comes as a history load
+  // with its POST and is sent again. The page's own answer so reached is the
+  // one the engine kept: only when it has none does it come again, as a form
+  // resubmitted.
   const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  const bool history = kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD;
+  const bool keptAnswer = history && n.url == self->historyTo;
   n.resend = kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED ||
-             (n.method == "POST" && (kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || kind == WEBKIT_NAVIGATION_TYPE_RELOAD));
+             (n.method == "POST" && ((history && !keptAnswer) || kind == WEBKIT_NAVIGATION_TYPE_RELOAD));
   // The host answers from the loop; the engine waits for the decision.
   g_object_ref(decision);
   self->pending.push_back(decision);
-  self->Later([n, decision](Impl& s) {
+  self->Later([n, decision, history](Impl& s) {
     const auto it = std::find(s.pending.begin(), s.pending.end(), decision);
     if (it == s.pending.end()) return;
     s.pending.erase(it);
@@ -86,8 +91,11 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
       webkit_web_view_load_uri(s.view, n.url.c_str());
     } else if (go) {
       webkit_policy_decision_use(decision);
+      s.navigated.push_back(n.url);
+      if (s.navigated.size() > 64) s.navigated.pop_front();
     } else {
       webkit_policy_decision_ignore(decision);
+      if (n.resend && history) s.KeepHistory();
     }
     g_object_unref(decision);
   });
@@ -104,10 +112,12 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     self->provisional = true;
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->provisional = false;
+    ++self->commits;
     self->committed = true;
     self->Later([url](Impl& s) { s.client.Committed(url); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->provisional = false;
+    self->EndHistoryStep();
     self->Later([url](Impl& s) { s.client.Finished(url); });
   }
 }
@@ -141,6 +151,7 @@ FailCause CauseOf(const GError* error, bool beforeResponse) {
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   self->provisional = false;
+  self->failedCommitted = event != WEBKIT_LOAD_STARTED;
   std::string url = uri ? uri : "";
   int status = 0;
   std::string reason = error && error->message ? error->message : "";
@@ -197,11 +208,54 @@ void OnGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer d
 
 gboolean OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return FALSE; }
 
+// ---- frames' documents that fail ----
+
+// A frame's document load, and the page it belongs to.
+struct FrameLoad {
+  std::weak_ptr<Impl> view;
+  unsigned page;
+};
+
+void OnFrameFailed(WebKitWebResource* resource, GError* error, gpointer data) {
+  const auto* load = static_cast<FrameLoad*>(data);
+  auto self = load->view.lock();
+  if (!self || self->commits != load->page || !error || error->domain == WEBKIT_POLICY_ERROR ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    return;
+  const char* uri = webkit_web_resource_get_uri(resource);
+  const std::string url = uri ? uri : "";
+  const std::string cut = CutReason(url);
+  const FailCause cause = CauseOf(error, webkit_web_resource_get_response(resource) == nullptr);
+  self->Later([url, cut, cause, page = load->page](Impl& s) {
+    if (s.commits == page) s.client.NotLoaded(url, cut, cause, true);
+  });
+}
+
+// A navigation let go starts its document's load: a frame's is watched.
+void OnResourceStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request, gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  const char* uri = webkit_uri_request_get_uri(request);
+  const auto it = uri ? std::find(self->navigated.begin(), self->navigated.end(), uri) : self->navigated.end();
+  if (it == self->navigated.end()) return;
+  self->navigated.erase(it);
+  if (webkit_web_view_get_main_resource(view) == resource) return;
+  g_signal_connect_data(resource, "failed", G_CALLBACK(OnFrameFailed), new FrameLoad{self->weak_from_this(), self->commits},
+                        [](gpointer d, GClosure*) { delete static_cast<FrameLoad*>(d); }, GConnectFlags(0));
+}
+
 void OnFrameMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<Impl*>(data);
-  // "1 <address>" from the main frame, "0 <address>" from another.
+  // "1 <address>" from the main frame, "0 <address>" from another; "B" (the
+  // page's) or "b" (a frame's) for a link to a port the engine drops
+  // without a load.
   const std::string text = MessageText(result);
   if (text.size() < 2) return;
+  if (text[0] == 'B' || text[0] == 'b') {
+    self->Later([url = text.substr(2), frame = text[0] == 'b'](Impl& s) {
+      s.client.NotLoaded(url, {}, FailCause::BlockedPort, frame);
+    });
+    return;
+  }
   self->Later([url = text.substr(2), top = text[0] == '1'](Impl& s) { s.client.FrameLoaded(url, top); });
 }
 
@@ -374,6 +428,7 @@ void ConnectPolicy(Impl& m) {
   g_signal_connect(m.view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), &m);
   g_signal_connect(m.view, "web-process-terminated", G_CALLBACK(OnGone), &m);
   g_signal_connect(m.view, "create", G_CALLBACK(OnCreate), &m);
+  g_signal_connect(m.view, "resource-load-started", G_CALLBACK(OnResourceStarted), &m);
 }
 
 std::string HeaderText(SoupMessageHeaders* headers) {

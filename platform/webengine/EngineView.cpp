@@ -89,6 +89,7 @@ EngineView::~EngineView() {
     g_object_unref(d);
   }
   m.pending.clear();
+  m.EndHistoryStep();
   if (m.keyTimer) g_source_remove(m.keyTimer);
   for (GdkEvent* ev : m.keys) gdk_event_free(ev);
   m.keys.clear();
@@ -111,13 +112,40 @@ void EngineView::LoadHtml(const std::string& html, const std::string& baseUrl) {
   if (impl_->view) webkit_web_view_load_html(impl_->view, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
 
+void EngineView::Impl::GoTo(WebKitBackForwardListItem* item) {
+  if (!item) return;
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+  EndHistoryStep();
+  historyFrom = webkit_back_forward_list_get_current_item(list);
+  if (historyFrom) g_object_ref(historyFrom);
+  const char* uri = webkit_back_forward_list_item_get_uri(item);
+  historyTo = uri ? uri : "";
+  webkit_web_view_go_to_back_forward_list_item(view, item);
+}
+
+// A frame's history step that was refused has already moved the engine's
+// history to its entry and left its load open: the load ends and the entry
+// shown before is current again.
+void EngineView::Impl::KeepHistory() {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+  if (historyFrom && webkit_back_forward_list_get_current_item(list) != historyFrom) {
+    webkit_web_view_stop_loading(view);
+    webkit_web_view_go_to_back_forward_list_item(view, historyFrom);
+  }
+  EndHistoryStep();
+}
+
+void EngineView::Impl::EndHistoryStep() {
+  if (historyFrom) g_object_unref(historyFrom);
+  historyFrom = nullptr;
+  historyTo.clear();
+}
+
 void EngineView::GoBack() {
-  if (!impl_->view) return;
-  if (WebKitBackForwardListItem* item = BackItem(impl_->view))
-    webkit_web_view_go_to_back_forward_list_item(impl_->view, item);
+  if (impl_->view) impl_->GoTo(BackItem(impl_->view));
 }
 void EngineView::GoForward() {
-  if (impl_->view) webkit_web_view_go_forward(impl_->view);
+  if (impl_->view) impl_->GoTo(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(impl_->view)));
 }
 void EngineView::Stop() {
   if (impl_->view) webkit_web_view_stop_loading(impl_->view);
@@ -145,6 +173,7 @@ std::string EngineView::Title() const {
 double EngineView::Progress() const {
   return impl_->view ? webkit_web_view_get_estimated_load_progress(impl_->view) : 0.0;
 }
+bool EngineView::FailedAfterCommit() const { return impl_->view && impl_->failedCommitted; }
 
 void EngineView::Resize(int width, int height) {
   width_ = std::max(1, width);

@@ -39,6 +39,7 @@ enum class FailCause {
   Secure,       // the secure connection failed (handshake)
   Untrusted,    // the server's certificate is not trusted
   Redirects,    // too many redirects
+  BlockedPort,  // a port pages may not use: the engine never connects to it
   Other,
 };
 
@@ -131,6 +132,11 @@ class EngineClient {
   virtual void LoginAsked(const LoginRequest& /*request*/, LoginAnswer answer) { answer(false, {}, {}); }
   // A proxy asked for a login the program does not give (407); the load ends.
   virtual void ProxyRefused(const std::string& /*url*/) {}
+  // A navigation the engine drops without a load (a link to a port pages
+  // may not use), or a frame's navigation that failed (frame): the page
+  // shown stays. reason and cause as for Failed.
+  virtual void NotLoaded(const std::string& /*url*/, const std::string& /*reason*/, FailCause /*cause*/,
+                         bool /*frame*/) {}
 };
 
 // The engine's picture of the page: 32-bit pixels, 0x00RRGGBB in native order
@@ -173,6 +179,9 @@ class EngineView {
   std::string Url() const;
   std::string Title() const;
   double Progress() const;
+  // The main frame's last failed load failed after its page had committed
+  // (in its body): the page before it lies behind it in the history.
+  bool FailedAfterCommit() const;
 
   void Resize(int width, int height);
   int Width() const { return width_; }

@@ -59,6 +59,21 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   std::vector<WebKitPolicyDecision*> pending;
   // Between a main-frame load's start and its commit (or end).
   bool provisional = false;
+  // The last failed load of the main frame had committed its page.
+  bool failedCommitted = false;
+  // Addresses of navigations let go whose load has not started yet: a
+  // frame's that then fails is told (the engine tells only the page's),
+  // unless another page has committed since it started.
+  std::deque<std::string> navigated;
+  unsigned commits = 0;
+  // The history entry shown when Back or Forward was last asked for (a
+  // reference held), and the address of the entry it goes to: a frame's
+  // form answer that is not sent again leaves the history where it was.
+  WebKitBackForwardListItem* historyFrom = nullptr;
+  std::string historyTo;
+  void GoTo(WebKitBackForwardListItem* item);
+  void KeepHistory();
+  void EndHistoryStep();
 
   // ---- the page process's health (EnginePolicy.cpp) ----
   guint healthTimer = 0;

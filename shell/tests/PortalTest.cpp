@@ -232,22 +232,43 @@ TEST_F(PortalTest, BackAndForwardAfterAFailedPageShowTheWholePageBefore) {
   }
 }
 
-// The page the person asked for takes the keys at once: Page Down scrolls it
-// without a click into it.
+// The page the person asked for takes the keys at once, and again when it
+// arrives: Page Down scrolls it without a click into it, after a category's
+// click, at the program's start, and after FILE's portal item the first
+// time when the program started with a project.
 TEST_F(PortalTest, ThePageThePersonAskedForTakesTheKeys) {
-  const std::string houses = "/index.php4?modul=201&typ=0&client=zimmerix";
-  portal.Serve(houses, "<html><body style='margin:0'><div style='height:200px;background:#c03020'></div>"
-                       "<div style='height:4000px;background:#ffffff'></div></body></html>");
-  Start();
-  ASSERT_TRUE(Shown("/index.php4?modul=200&client=zimmerix"));
-  form->Label2[1]->Click();
-  ASSERT_TRUE(Shown(houses));
-  const RECT frame = form->Shape1->PixelRect();
-  const auto topLeft = [&] { return FramePixels()[static_cast<size_t>(20 * (frame.right - frame.left - 2) + 20)]; };
-  ASSERT_TRUE(PumpUntil([&] { return topLeft() == RGB(0xC0, 0x30, 0x20); })) << std::hex << topLeft();
-  win::InjectKey(win::VK_NEXT, true);
-  win::InjectKey(win::VK_NEXT, false);
-  EXPECT_TRUE(PumpUntil([&] { return topLeft() == RGB(0xFF, 0xFF, 0xFF); })) << std::hex << topLeft();
+  const std::string tall = "<html><body style='margin:0'><div style='height:200px;background:#c03020'></div>"
+                           "<div style='height:4000px;background:#ffffff'></div></body></html>";
+  const std::string start = "/index.php4?modul=200&client=zimmerix";
+  const struct {
+    const char* what;
+    int32_t language;
+    std::string commandLine, page;
+  } cases[] = {{"a category", 0, "", "/index.php4?modul=201&typ=0&client=zimmerix"},
+               {"the start page", 0, "", start},
+               {"FILE's portal item", 0, "x.zuv", "/index.php4?modul=201&pre=true&client=zimmerix"},
+               {"FILE's portal item in English", 1, "x.zuv", "/index.php4?modul=201&pre=true%26client%3dzimmerix"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    portal.Serve(c.page, tall);
+    portal.Serve("/index.php4", tall);  // the English marker's form, as the server reads it
+    Start(c.commandLine, c.language);
+    if (!c.commandLine.empty()) form->Menu_Click(1, 1);
+    if (c.page != start && c.commandLine.empty()) {
+      ASSERT_TRUE(Shown(start));
+      form->Label2[1]->Click();
+    }
+    ASSERT_TRUE(Shown(c.page)) << form->Browser->LocationURL();
+    const RECT frame = form->Shape1->PixelRect();
+    const auto topLeft = [&] { return FramePixels()[static_cast<size_t>(20 * (frame.right - frame.left - 2) + 20)]; };
+    ASSERT_TRUE(PumpUntil([&] { return topLeft() == RGB(0xC0, 0x30, 0x20); })) << std::hex << topLeft();
+    win::InjectKey(win::VK_NEXT, true);
+    win::InjectKey(win::VK_NEXT, false);
+    EXPECT_TRUE(PumpUntil([&] { return topLeft() == RGB(0xFF, 0xFF, 0xFF); })) << std::hex << topLeft();
+    form->Unload();
+    form.reset();
+    zimview::EndInstance();
+  }
 }
 
 // The browser's own notices speak the program's language.

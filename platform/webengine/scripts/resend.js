@@ -69,11 +69,30 @@
       f.requestSubmit(submitter);
     });
   });
+  // Ports the engine never connects to (the fetch standard's list): a link
+  // there would go nowhere without a word, so the host is told instead, of
+  // the page or of a frame.
+  var badPorts = ' 0 1 7 9 11 13 15 17 19 20 21 22 23 25 37 42 43 53 69 77 79 87 95 101 102 103 104 109 110 111 113 ' +
+    '115 117 119 123 135 137 139 143 161 179 389 427 465 512 513 514 515 526 530 531 532 540 548 554 556 563 587 ' +
+    '601 636 989 990 993 995 1719 1720 1723 2049 3659 4045 4190 5060 5061 6000 6566 6665 6666 6667 6668 6669 ' +
+    '6679 6697 10080 ';
+  var refusedPort = function (href) {
+    var port;
+    try { port = new URL(href).port; } catch (e) { return false; }
+    return port !== '' && badPorts.indexOf(' ' + port + ' ') >= 0;
+  };
   window.addEventListener('click', function (e) {
     if (e.defaultPrevented || e.button !== 0 || e.ctrlKey || e.shiftKey || e.altKey || e.metaKey) return;
     var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
     if (!a || !/^https?:/i.test(a.href)) return;
     var to = targetOf(a.getAttribute('target'));
+    if (refusedPort(a.href)) {
+      e.preventDefault();
+      // "B" for the page, "b" for a frame.
+      var mark = to && to !== window.top ? 'b ' : 'B ';
+      try { window.webkit.messageHandlers.kvFrame.postMessage(mark + a.href.slice(0, 4096)); } catch (x) {}
+      return;
+    }
     if (!to || to === window.top) return;
     e.preventDefault();
     ask('GET', true, '0', a.href, function (next) { to.location.href = next; });

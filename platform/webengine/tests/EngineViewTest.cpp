@@ -143,17 +143,10 @@ TEST_F(EngineTest, FormsAreFilledAndSentByMouseAndKeys) {
 TEST_F(EngineTest, FailuresNameTheirCause) {
   LoadAndWait(server().url("/missing"));
   EXPECT_TRUE(Has("failed 404 " + server().url("/missing"))) << testing::PrintToString(rec.events);
-  // A port with a socket bound and not listening refuses connections.
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  const std::string dead = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+  const RefusingPort refusing;
+  ASSERT_TRUE(refusing.ok());
+  const std::string dead = refusing.url();
   LoadAndWait(dead);
-  close(s);
   EXPECT_TRUE(Has("failed 0 " + dead)) << testing::PrintToString(rec.events);
   EXPECT_FALSE(rec.reasons.back().empty());
   // Through the program's proxy a refused connection arrives as a reset;
