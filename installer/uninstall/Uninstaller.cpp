@@ -241,6 +241,18 @@ bool ThroughLink(int error) { return error == ELOOP || error == ENOTDIR || error
 const char* const kChanged = " (seit der Installation ge\xC3\xA4ndert)";
 const char* const kCannotDelete = " (kann nicht gel\xC3\xB6scht werden)";
 const char* const kBehindLink = " (liegt hinter einer Verkn\xC3\xBCpfung und bleibt unber\xC3\xBChrt)";
+
+// A step of the desktop's databases that failed, named by what is in its way.
+std::string DesktopFailureText(const shellapi::DesktopFailure& f) {
+  std::string why = kCannotDelete;
+  if (f.error == ELOOP)
+    why = " (eine Verkn\xC3\xBCpfung: die Datenbank des Desktops darin wurde nicht erneuert)";
+  else if (f.error == ENXIO)
+    why = " (keine gew\xC3\xB6hnliche Datei: die Datenbank des Desktops wurde nicht erneuert)";
+  else if (f.error == ETIMEDOUT || f.error == ECANCELED || f.exitCode != 0)
+    why = " (das Werkzeug des Desktops endete nicht oder mit einem Fehler: seine Datenbank wurde nicht erneuert)";
+  return f.path.string() + why;
+}
 const char* const kNotEmpty = " (der Ordner ist nicht leer)";
 
 class Uninstall {
@@ -552,8 +564,12 @@ class Uninstall {
     }
     if (file.desktopAssociation) {
       const auto data = winshell::ApplicationsFolder().parent_path();
-      if (!shellapi::UninstallDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(file.target)), data))
+      shellapi::DesktopFailures failures;
+      if (!shellapi::UninstallDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(file.target)), data,
+                                                 &failures) &&
+          failures.empty())
         r_.kept.push_back("Desktop-Verkn\xC3\xBCpfung in " + data.string() + kCannotDelete);
+      for (const shellapi::DesktopFailure& f : failures) r_.kept.push_back(DesktopFailureText(f));
       // The desktop's folders the association was written into, while empty.
       const std::string base = winfs::ToWindows(data);
       for (const char* sub : {"applications", "icons\\hicolor\\scalable\\apps", "icons\\hicolor\\scalable",
