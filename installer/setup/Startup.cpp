@@ -142,8 +142,11 @@ void BeginInstall() {
       // An earlier install's records tell what the person changed since.
       if (auto earlier = ReadUninstallManifest(*manifest)) s.Previous = std::move(earlier->records);
       RecordHelperFiles();
-      if (WriteUninstallManifest(*manifest, s.PackedDirectory, TimeSeededRandom(), s.Installed))
+      // Removable from its first file on, whatever ends the setup.
+      if (WriteUninstallManifest(*manifest, s.PackedDirectory, TimeSeededRandom(), s.Installed)) {
         s.ManifestPath = *manifest;
+        MarkUnfinished(*manifest);
+      }
     }
   }
 }
@@ -166,6 +169,7 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
   s.CreateGroupLinks = s.CreateDesktopLinks = s.CreateQuickLaunchLinks = 1;
   s.InstallerDataDir = AddBackslash(EnsureAppData()) + "KEVOR Installer";
   s.ManifestDir = AddBackslash(s.InstallerDataDir) + "Projects";
+  for (const UnfinishedInstall& u : UnfinishedInstalls(s.ManifestDir)) ui.OfferRemoval(u);
 
   std::string reasons;
   // Each reason names the place on this machine that cannot be written, and
@@ -242,6 +246,7 @@ std::vector<std::filesystem::path> MissingHomeFolders() {
 int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages) {
   const auto missing = MissingHomeFolders();
   const int rc = Start(commandLine, ui, pages);
+  ReleaseMarkers();
   if (!State().InstallBegan) {
     for (const std::string& folder : State().MadeFolders)
       winfs::RemoveEmptyFolderBeneath(winfs::ResolveChosen(folder));  // only while empty

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "installer/setup/AccessChecks.h"
 #include "installer/setup/SystemFolders.h"
@@ -159,4 +164,53 @@ TEST(PlaceCauses, NameTheLinkTheFileOrNothing) {
   // A read-only file system is named by its nearest folder.
   if (struct statvfs v {}; ::statvfs("/sys", &v) == 0 && (v.f_flag & ST_RDONLY))
     EXPECT_NE(pkstub::PlaceCause("/sys/kevor3d").find("schreibgesch\xC3\xBCtzten"), std::string::npos);
+}
+
+namespace {
+
+// PlaceCause run in a child with a mount namespace of its own, on a tmpfs
+// of 64 KiB filled to the last block; empty when the system lets no user
+// mount one.
+std::optional<std::string> CauseOnAFullDisk() {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
+    const char* at = "/tmp";
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", at, "tmpfs", 0, "size=64k") != 0)
+      ::_exit(77);
+    std::ofstream fill("/tmp/fill");
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 32 && fill.write(block.data(), block.size()); ++i) fill.flush();
+    fill.close();
+    const std::string cause = pkstub::PlaceCause("/tmp/kevor3d");
+    (void)!::write(out[1], cause.data(), cause.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string got;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return got;
+}
+
+}  // namespace
+
+// A full disk is named as full, not as missing rights.
+TEST(PlaceCauses, AFullDiskIsNamedFull) {
+  const auto cause = CauseOnAFullDisk();
+  if (!cause) GTEST_SKIP() << "no tmpfs of one's own here";
+  EXPECT_EQ(*cause, "/tmp liegt auf einem vollen Datentr\xC3\xA4ger. Bitte schaffen Sie dort Platz und starten Sie "
+                    "das Setup erneut.");
 }

@@ -101,6 +101,7 @@ TEST_F(Uninstall, AfterACancelledInstallRemovesWhatWasMade) {
   ScriptedUi ui;
   const auto result = kvuninst::RunUninstaller(manifest, ui);
   EXPECT_TRUE(result.started);
+  EXPECT_TRUE(result.complete);
   EXPECT_EQ(ui.questions, 1);
   EXPECT_TRUE(result.kept.empty()) << ui.told;
   for (const char* file : {kExe, kOcx, kUninstaller}) EXPECT_FALSE(winfs::FileExists(file)) << file;
@@ -163,6 +164,7 @@ TEST_F(Uninstall, ARegistryThatCannotBeChangedStopsItBeforeAnyFileGoes) {
   ::close(lock);
   winreg::SetLockWait(std::chrono::seconds(5));
   EXPECT_TRUE(result.rowsFailed);
+  EXPECT_FALSE(result.complete);
   EXPECT_TRUE(result.removed.empty());
   EXPECT_EQ(FilesInRoot(), before);
   EXPECT_EQ(ui.told.find("wurde entfernt"), std::string::npos) << ui.told;
@@ -238,7 +240,7 @@ TEST_F(UninstallLinks, APlantedLinkIsNeitherEnteredNorFollowed) {
     std::filesystem::remove_all(winfs::Resolve(linked));
     std::filesystem::create_directory_symlink(outside, winfs::Resolve(linked));
     ScriptedUi ui;
-    kvuninst::RunUninstaller(manifest, ui);
+    EXPECT_FALSE(kvuninst::RunUninstaller(manifest, ui).complete) << "something stays: no success";
     EXPECT_EQ(Listed(outside), before);
     // The link alone is named, not every file below it.
     EXPECT_NE(ui.told.find(winfs::ShownPath(linked) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;

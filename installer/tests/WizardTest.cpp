@@ -361,6 +361,66 @@ TEST_F(Wizard, ACancelledSetupLeavesNothing) {
   }
 }
 
+// An incomplete install whose finish page is left by its close box stays
+// removable: the next start offers it, named by its title, and its removal
+// leaves the machine as before; one that completed is not offered.
+TEST_F(Wizard, AnIncompleteInstallLeftByTheCloseBoxIsOfferedAtTheNextStart) {
+  struct OfferUi final : StartupUi {
+    std::vector<UnfinishedInstall> offered;
+    void Warn(const std::string& text, const std::string&) override { ADD_FAILURE() << text; }
+    void OfferRemoval(const UnfinishedInstall& u) override { offered.push_back(u); }
+  };
+  for (const bool complete : {false, true}) {
+    SCOPED_TRACE(complete ? "complete" : "incomplete");
+    Sample s;
+    Load(s.packer.build({}, {.corruptMember = !complete}));
+    const auto before = Everything(base_.path());
+    win::ScriptedResponder script;
+    script.install();
+    // The file that cannot be copied or the control that cannot register
+    // (no failed install either way), collected; then the list at the end.
+    forms::ExpectForm<frmError>(script, [](frmError& e) {
+      e.Option1[1]->SetValue(true);
+      e.Command1->Click();
+    });
+    forms::ExpectForm<frmError>(script, [](frmError& e) { e.Command1->Click(); });
+    actions = {On<frm01>([](frm01& p) {
+                 p.Accept->SetValue(true);
+                 p.Command1->Click();
+               }),
+               Next, Next, Next, [](forms::Form&) {}, Close};
+    next = 0;
+    winfs::MkDir("C:\\KEVOR");
+    OfferUi ui;
+    const std::string archive = State().ArchivePath;
+    RunInstaller(archive, ui, [] {
+      State().profile.browserOffer = 0;
+      RunPageSequence();
+    });
+    EXPECT_TRUE(ui.offered.empty());
+    const std::string title = State().profile.title;
+    ResetState();
+    RunInstaller(archive, ui, [] {});
+    EXPECT_EQ(script.pending(), 0u);
+    if (complete) {
+      EXPECT_TRUE(ui.offered.empty());
+      continue;
+    }
+    ASSERT_EQ(ui.offered.size(), 1u);
+    EXPECT_EQ(ui.offered[0].title, title);
+    EXPECT_TRUE(kvuninst::RollBack(ui.offered[0].manifest).started);
+    winfs::RmDir("C:\\KEVOR");
+    EXPECT_EQ(Everything(base_.path()), before);
+    ResetState();
+    ui.offered.clear();
+    RunInstaller(archive, ui, [] {});
+    EXPECT_TRUE(ui.offered.empty()) << "offered again after its removal";
+    ResetState();
+    State().InstallDir = "C:\\KEVOR";
+    CloseSharedWindows();
+  }
+}
+
 // Where next, back and the close box lead from each page, and which pages a
 // profile without notes shows.
 TEST_F(Wizard, FlowTable) {

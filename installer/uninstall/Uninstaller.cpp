@@ -29,6 +29,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
+#include "installer/setup/UnfinishedInstall.h"
 #include "platform/shell/DesktopAssociation.h"
 #include "platform/shell/Shortcuts.h"
 #include "platform/text/Ansi.h"
@@ -49,18 +50,12 @@ struct Manifest {
   pkstub::InstalledFiles records;
 };
 
-// The first byte of a zlib stream of the deflate method (which the manifest
-// replaced by a random one) is the one that makes its header check add up.
 // The manifest is opened without following a link from the user base down.
 std::optional<Manifest> ReadManifest(const std::string& path) {
   auto m = pkstub::ReadUninstallManifest(path);
-  if (!m || m->packedDirectory.size() < 2) return std::nullopt;
-  std::vector<uint8_t>& packed = m->packedDirectory;
-  for (uint8_t window = 0; window <= 7; ++window) {
-    packed[0] = static_cast<uint8_t>(window << 4 | 8);
-    if ((packed[0] * 256 + packed[1]) % 31 != 0) continue;
-    if (auto directory = pkstub::InflateDirectory(packed)) return Manifest{std::move(*directory), std::move(m->records)};
-  }
+  if (!m) return std::nullopt;
+  if (auto directory = pkstub::InflateManifestDirectory(std::move(m->packedDirectory)))
+    return Manifest{std::move(*directory), std::move(m->records)};
   return std::nullopt;
 }
 
@@ -278,8 +273,9 @@ class Uninstall {
     if (DIR* dir = list.get() < 0 ? nullptr : ::fdopendir(::dup(list.get()))) {
       while (const dirent* e = ::readdir(dir)) {
         struct stat st {};
+        // Another manifest (an install's marker beside its manifest aside).
         if (::fstatat(list.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            !SameText(e->d_name, leaf))
+            !SameText(e->d_name, leaf) && !text::UCase(e->d_name).ends_with(pkstub::kUnfinishedSuffix))
           lastSetup_ = false;
       }
       ::closedir(dir);
@@ -320,6 +316,7 @@ class Uninstall {
     }
     if (winfs::RemoveBeneath(winfs::ResolveChosen(manifest_))) r_.removed.push_back(manifest_);
     else if (errno != ENOENT) tell(ThroughLink(errno) ? Outcome::BehindLink : Outcome::Failed, manifest_);
+    pkstub::MarkFinished(manifest_);  // nothing left to offer for removal
     addFolder(Parent(manifest_), Parent(manifest_));
     addFolder(Parent(Parent(manifest_)), Parent(Parent(manifest_)));
     if (SameText(appData_, pkstub::kDefaultAppData)) addFolder(appData_, appData_);
@@ -739,6 +736,7 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui, 
     told += std::string(kCrLf) + kCrLf + "Nicht entfernt wurde:";
     for (const std::string& k : r.kept) told += kCrLf + k;
   }
+  r.complete = finished && r.kept.empty();
   ui.Tell(told);
   if (uninstall.lastSetup()) {
     RemoveCaches();
