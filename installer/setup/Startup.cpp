@@ -225,13 +225,9 @@ std::vector<std::filesystem::path> MissingHomeFolders() {
   const char* home = std::getenv("HOME");
   const char* test = std::getenv("KV_TEST");
   if (!home || *home != '/' || std::getenv("KV_USER_BASE") || (test && std::string_view(test) == "1")) return {};
-  const auto xdg = [&](const char* variable, const char* fallback) {
-    const char* v = std::getenv(variable);
-    return v && *v == '/' ? std::filesystem::path(v) : std::filesystem::path(home) / fallback;
-  };
-  const std::filesystem::path data = xdg("XDG_DATA_HOME", ".local/share");
-  const std::filesystem::path config = xdg("XDG_CONFIG_HOME", ".config");
-  const std::filesystem::path cache = xdg("XDG_CACHE_HOME", ".cache");
+  const std::filesystem::path data = winfs::XdgFolder("XDG_DATA_HOME", ".local/share");
+  const std::filesystem::path config = winfs::XdgFolder("XDG_CONFIG_HOME", ".config");
+  const std::filesystem::path cache = winfs::XdgFolder("XDG_CACHE_HOME", ".cache");
   std::vector<std::filesystem::path> missing;
   for (const auto& f : {data / "kevor3d" / "c", data / "kevor3d", data, data.parent_path(), config / "kevor3d", config,
                         cache / "kevor3d", cache}) {

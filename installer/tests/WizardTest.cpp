@@ -1,10 +1,14 @@
 #include <limits.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <typeinfo>
 
 #include "installer/tests/InstallFixture.h"
@@ -16,6 +20,7 @@
 #include "installer/uninstall/Uninstaller.h"
 #include "installer/wizard/Sequence.h"
 #include "installer/wizard/WizardForms.h"
+#include "platform/fs/Folders.h"
 #include "platform/forms/Framework.h"
 #include "platform/forms/ScriptedForms.h"
 #include "platform/gdi/Gdi.h"
@@ -856,7 +861,12 @@ TEST_F(Wizard, MinimiseAndResize) {
 // outcome is no error; KV_DRIVER_PREPARATION=off starts nothing.
 class DriverPreparationAtFinish : public Wizard {
  protected:
+  void SetUp() override {
+    Wizard::SetUp();
+    DriverPreparation::releaseWithoutWaiting = false;  // the note is read once it has ended
+  }
   void TearDown() override {
+    DriverPreparation::releaseWithoutWaiting = true;
     DriverPreparation::limit = saved;
     unsetenv("KV_DRIVER_PREPARATION");
     Wizard::TearDown();
@@ -914,6 +924,55 @@ TEST_F(DriverPreparationAtFinish, AHangingPreparationIsEndedAtTheLimit) {
   const int pid = std::atoi(note.c_str());
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the preparation still runs";
+}
+
+// Released as the setup ends, the preparation goes on alone: nothing waits
+// for it, and it ends at its limit and removes its folder itself.
+TEST_F(DriverPreparationAtFinish, ReleasedItEndsAtItsLimitAndRemovesItsFolderItself) {
+  DriverPreparation::releaseWithoutWaiting = true;
+  DriverPreparation::limit = std::chrono::milliseconds(200);
+  const std::string note = winfs::Resolve("C:\\note").string();
+  const std::string script = winfs::Resolve("C:\\prepare.sh").string();
+  std::ofstream(script) << "#!/bin/sh\necho $$ > '" << note << "'\nexec sleep 60\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::optional<DriverPreparation> preparation(std::in_place, script, "/nowhere/DEMOHAUS.ZUV");
+  const int shell = preparation->pid();
+  const std::filesystem::path folder = preparation->folder();
+  ASSERT_GT(shell, 0);
+  ASSERT_FALSE(folder.empty());
+  const auto start = std::chrono::steady_clock::now();
+  preparation->release();
+  preparation.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)) << "waited for it";
+  // Its end, seen through its handle.
+  const int handle = static_cast<int>(::syscall(SYS_pidfd_open, shell, 0));
+  ASSERT_GE(handle, 0);
+  pollfd p{handle, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 20000), 1) << "still runs";
+  ::close(handle);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  std::ifstream in(note);
+  const int program = std::atoi(std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+  if (program > 0) EXPECT_TRUE(::kill(program, 0) != 0 && errno == ESRCH) << "the program still runs";
+}
+
+// Without an absolute cache folder there is nothing to fill: nothing starts.
+TEST_F(DriverPreparationAtFinish, ARelativeCacheFolderIsIgnored) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = cache ? cache : "";
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  ::setenv("XDG_CACHE_HOME", "relcache", 1);
+  ::setenv("HOME", "relhome", 1);
+  const DriverPreparation preparation("/bin/true", "/nowhere/DEMOHAUS.ZUV");
+  EXPECT_EQ(preparation.pid(), 0);
+  ::setenv("HOME", savedHome.c_str(), 1);
+  if (cache) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_CACHE_HOME");
+  ::setenv("XDG_CACHE_HOME", "relcache", 1);
+  EXPECT_EQ(winfs::XdgFolder("XDG_CACHE_HOME", ".cache"), std::filesystem::path(savedHome) / ".cache");
+  if (cache) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(DriverPreparationAtFinish, TheSwitchTurnsItOff) {

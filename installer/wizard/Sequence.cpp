@@ -196,13 +196,14 @@ void RunPageSequence() {
       }
       case Finish: {
         if (s.MissingFiles.empty() && s.FailedRegistrations.empty()) MarkFinished(s.ManifestPath);
-        const DriverPreparation prepared(s);  // the driver's shaders made while the page stands
+        DriverPreparation prepared(s);  // the driver's shaders made while the page stands, and after
         s.MissingPackages = MissingPackages(ProgramPackages());
         // An install missing files is no success to whoever started the setup either.
         if (!s.MissingFiles.empty() || !s.FailedRegistrations.empty()) s.ExitCode = 1;
         RunWizardPage(*std::make_shared<frm08>(), false);
         // Once the install was removed from the page, its errors are past.
         if (s.ErrorCount() > 0 && !s.RemovedIncomplete) ShowErrorList();
+        prepared.release();  // the setup ends with its page; the preparation goes on alone
         step = End;
         break;
       }

@@ -9,6 +9,7 @@
 
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 #include "platform/shell/Process.h"
 #include "platform/shell/Shortcuts.h"
 
@@ -233,10 +234,8 @@ std::filesystem::path LinkOnTheWay(const std::filesystem::path& base, const std:
 }
 
 std::filesystem::path MimeAppsList() {
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::filesystem::path(x) / "mimeapps.list";
-  const char* home = std::getenv("HOME");
-  if (!home || *home != '/') return {};
-  return std::filesystem::path(home) / ".config" / "mimeapps.list";
+  const auto config = winfs::XdgFolder("XDG_CONFIG_HOME", ".config");
+  return config.empty() ? config : config / "mimeapps.list";
 }
 
 bool SetDefaultApplication(const DesktopAssociation& a, const std::filesystem::path& list) {
@@ -293,10 +292,7 @@ bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesys
 }
 
 std::filesystem::path DataHome() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return x;
-  const char* home = std::getenv("HOME");
-  if (!home || *home != '/') return {};  // never a folder relative to the current one
-  return std::filesystem::path(home) / ".local" / "share";
+  return winfs::XdgFolder("XDG_DATA_HOME", ".local/share");  // never a folder relative to the current one
 }
 
 std::string DesktopExecLine(const std::filesystem::path& program) {

@@ -60,7 +60,8 @@ std::vector<char*> ChildEnvironment(const std::vector<std::string>* replaced = n
   for (char** e = environ; *e; ++e)
     if (std::find(own.begin(), own.end(), *e) == own.end() && !isReplaced(*e)) env.push_back(*e);
   if (replaced)
-    for (const std::string& r : *replaced) env.push_back(const_cast<char*>(r.c_str()));
+    for (const std::string& r : *replaced)
+      if (r.find('=') != std::string::npos) env.push_back(const_cast<char*>(r.c_str()));
   env.push_back(nullptr);
   return env;
 }

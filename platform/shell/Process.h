@@ -19,7 +19,7 @@ struct StartOptions {
   bool ownGroup = false;       // a process group of its own, ended whole by EndProcess
   bool discardOutput = false;  // standard output and error into /dev/null
   // "NAME=value" entries in place of those of their names in the child
-  // environment.
+  // environment; a plain "NAME" leaves that name out.
   std::vector<std::string> environment;
 };
 
