@@ -14,9 +14,10 @@ download, in the fresh root of fresh_root.sh:
   X (Alt+F4 under openbox); the next KVSETUP start offers the half install
   for removal, "Ja" removes it, and the disk has room again.
 - "flipped" (user "other"): KVSETUP with one byte flipped in the carried
-  installer (41,600 and 46,000), in the archive's body (5,000,000) and in
-  its last 100 bytes: the damaged-download message on stderr and in a box
-  (screenshot), exit 1, no folder made.
+  installer (41,600 and 46,000, or as far behind a larger launcher's
+  mapped part), in the archive's body (5,000,000) and in its last 100
+  bytes: the damaged-download message on stderr and in a box (screenshot),
+  exit 1, no folder made.
 
 Screenshots go to OUT (desktop-*.png, half-install-*.png, flipped-*.png)."""
 import os
@@ -32,8 +33,30 @@ import fresh_root_planted  # noqa: E402
 import kvsetup_alone  # noqa: E402
 from wm import Failure, poll  # noqa: E402
 
-FLIPS = [41600, 46000, 5000000, -50]
 DAMAGED = "besch\u00e4digt"
+
+
+def loaded_end(data):
+    """Where the launcher's part that the loader maps ends (its PT_LOAD
+    segments): a flip before it may crash before any check runs."""
+    import struct
+    phoff, = struct.unpack_from("<Q", data, 32)
+    size, count = struct.unpack_from("<HH", data, 54)
+    end = 0
+    for i in range(count):
+        kind, _, offset, _, _, length, _, _ = struct.unpack_from("<IIQQQQQQ", data, phoff + i * size)
+        if kind == 1:
+            end = max(end, offset + length)
+    return end
+
+
+def flips(data):
+    """The offsets a person met (the carried installer at 41,600 and 46,000,
+    the archive's body at 5,000,000, its last 100 bytes); in a build whose
+    launcher is larger (the sanitizer's), the first two as far behind its
+    mapped part."""
+    end = loaded_end(data)
+    return [max(41600, end + 267), max(46000, end + 4667), max(5000000, end + 5000000), len(data) - 50]
 
 
 def desktop_tools(person_class, root, out, display, kvsetup, uninstall):
@@ -151,8 +174,8 @@ def flipped(person_class, root, out, display):
     p = person_class(root, out, display, user="other")
     whole = open(root + fresh_root_full.INSTALLER, "rb").read()
     before = p.listing("before the flipped downloads")
-    for n, at in enumerate(FLIPS):
-        where = at if at >= 0 else len(whole) + at
+    print(f"the launcher's mapped part ends at {loaded_end(whole)} of {len(whole)} bytes")
+    for n, where in enumerate(flips(whole)):
         damaged = bytearray(whole)
         damaged[where] ^= 0x01
         name = f"/opt/kvsetup/KVSETUP-flipped-{where}"
