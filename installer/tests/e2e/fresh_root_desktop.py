@@ -65,9 +65,10 @@ def desktop_tools(person_class, root, out, display, kvsetup, uninstall):
     linker = fresh_root_planted.Linker(person_class, root, out, display)
     p = linker.person
     data = p.outside_home + "/.local/share"
-    cases = [("a link at mime/application", "mime/application", "link"),
-             ("a FIFO at applications/other.desktop", "applications/other.desktop", "fifo"),
-             ("a FIFO at mime/packages/other.xml", "mime/packages/other.xml", "fifo")]
+    # (what, in names without "/": they name the logs and hash lists)
+    cases = [("a link at the MIME folder application", "mime/application", "link"),
+             ("a FIFO among the menu entries", "applications/other.desktop", "fifo"),
+             ("a FIFO among the MIME definitions", "mime/packages/other.xml", "fifo")]
     for n, (what, place, kind) in enumerate(cases):
         linker.empty_home(kvsetup)
         folder = linker.outside(f"desktop-{n}", {"mine.xml": b"my type\n", "x-other.xml": b"another type\n"})
