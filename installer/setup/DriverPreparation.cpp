@@ -17,7 +17,7 @@
 namespace pkstub {
 
 std::chrono::milliseconds DriverPreparation::limit{8000};
-bool DriverPreparation::releaseWithoutWaiting = true;
+bool DriverPreparation::endWithThePage = true;
 
 namespace {
 
@@ -69,7 +69,7 @@ DriverPreparation::DriverPreparation(const std::string& program, const std::stri
 
 // Started in a process group of its own through a shell that holds it to
 // the limit (timeout) and then removes the private folder: so the folder
-// goes whichever way the setup ends, a kill included.
+// goes whichever way the setup ends, a kill of the setup included.
 void DriverPreparation::start(const std::string& program, const std::string& project) {
   if (const char* off = std::getenv("KV_DRIVER_PREPARATION"); off && std::strcmp(off, "off") == 0) return;
   const std::string cache = CacheHome();
@@ -103,8 +103,14 @@ void DriverPreparation::Remove() {
   folder_.clear();
 }
 
+void DriverPreparation::end() {
+  if (!endWithThePage) return;
+  if (pid_ > 0) winshell::EndProcess(pid_);
+  pid_ = 0;
+  Remove();
+}
+
 void DriverPreparation::release() {
-  if (!releaseWithoutWaiting) return;
   pid_ = 0;
   folder_.clear();
 }

@@ -25,19 +25,22 @@ class DriverPreparation {
   // Starts `program` (a Linux path) on `project`.
   DriverPreparation(const std::string& program, const std::string& project);
   // Waits for the rest of the limit, then ends what still runs and removes
-  // its folder (unless released).
+  // its folder.
   ~DriverPreparation();
-  // The setup ends without waiting: the preparation goes on alone, at most
-  // to its limit, and removes its folder itself.
+  // The finish page closed: what still runs is ended at once (its process
+  // group) and its folder removed; the setup does not wait.
+  void end();
+  // Lets go without waiting or ending it, as a kill of the setup does: it
+  // ends at its limit and removes its folder itself.
   void release();
   DriverPreparation(const DriverPreparation&) = delete;
   DriverPreparation& operator=(const DriverPreparation&) = delete;
 
   // The longest the preparation may take from its start (tests shorten it).
   static std::chrono::milliseconds limit;
-  // release() lets go without waiting (tests that look at what the
-  // preparation did turn that off).
-  static bool releaseWithoutWaiting;
+  // end() ends it at once (tests that look at what the preparation did turn
+  // that off: it is then waited for).
+  static bool endWithThePage;
 
   int pid() const { return pid_; }
   const std::filesystem::path& folder() const { return folder_; }

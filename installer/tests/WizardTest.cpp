@@ -863,10 +863,10 @@ class DriverPreparationAtFinish : public Wizard {
  protected:
   void SetUp() override {
     Wizard::SetUp();
-    DriverPreparation::releaseWithoutWaiting = false;  // the note is read once it has ended
+    DriverPreparation::endWithThePage = false;  // the note is read once it has ended
   }
   void TearDown() override {
-    DriverPreparation::releaseWithoutWaiting = true;
+    DriverPreparation::endWithThePage = true;
     DriverPreparation::limit = saved;
     unsetenv("KV_DRIVER_PREPARATION");
     Wizard::TearDown();
@@ -926,10 +926,19 @@ TEST_F(DriverPreparationAtFinish, AHangingPreparationIsEndedAtTheLimit) {
   EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the preparation still runs";
 }
 
-// Released as the setup ends, the preparation goes on alone: nothing waits
-// for it, and it ends at its limit and removes its folder itself.
-TEST_F(DriverPreparationAtFinish, ReleasedItEndsAtItsLimitAndRemovesItsFolderItself) {
-  DriverPreparation::releaseWithoutWaiting = true;
+// Ended with the finish page, the preparation is gone at once with its
+// folder; let go (as when the setup is killed), it ends at its limit and
+// removes its folder itself.
+TEST_F(DriverPreparationAtFinish, EndedWithThePageOrLetGoItLeavesNoFolder) {
+  DriverPreparation::endWithThePage = true;
+  {
+    DriverPreparation preparation("/bin/sleep", "60");
+    const std::filesystem::path folder = preparation.folder();
+    const auto start = std::chrono::steady_clock::now();
+    preparation.end();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << "waited for it";
+    EXPECT_FALSE(folder.empty() || std::filesystem::exists(folder));
+  }
   DriverPreparation::limit = std::chrono::milliseconds(200);
   const std::string note = winfs::Resolve("C:\\note").string();
   const std::string script = winfs::Resolve("C:\\prepare.sh").string();

@@ -203,7 +203,7 @@ void RunPageSequence() {
         RunWizardPage(*std::make_shared<frm08>(), false);
         // Once the install was removed from the page, its errors are past.
         if (s.ErrorCount() > 0 && !s.RemovedIncomplete) ShowErrorList();
-        prepared.release();  // the setup ends with its page; the preparation goes on alone
+        prepared.end();  // the setup ends with its page
         step = End;
         break;
       }
