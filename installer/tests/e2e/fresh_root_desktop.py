@@ -28,9 +28,11 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "x11"))
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "scripts"))
 import fresh_root_full  # noqa: E402
 import fresh_root_planted  # noqa: E402
 import kvsetup_alone  # noqa: E402
+from screenshot_bmp import read_bmp  # noqa: E402
 from wm import Failure, poll  # noqa: E402
 
 DAMAGED = "besch\u00e4digt"
@@ -99,16 +101,28 @@ def desktop_tools(person_class, root, out, display, kvsetup, uninstall):
     linker.empty_home(kvsetup)
 
 
+def drawn_shot(p, name):
+    """A screenshot once the screen's middle shows more than black (a window
+    found may not be drawn yet)."""
+    def drawn():
+        width, height, pixel = read_bmp(p.screenshot(name))
+        return any(pixel(width // 2 + dx, height // 2 + dy) != (0, 0, 0)
+                   for dx in range(-200, 201, 40) for dy in range(-100, 101, 40))
+    poll(f"{name} drawn", drawn, timeout=kvsetup_alone.TIMEOUT)
+
+
 def close_finish_page(p, display, process):
     """The finish page closed by its window's X (Alt+F4 under openbox); the
     error list that follows is closed too."""
     page = fresh_root_full.window(display, "Installation abschlie", "the incomplete install's finish page")
-    p.screenshot("half-install-finish")
+    drawn_shot(p, "half-install-finish")
     display.xdo("windowactivate", "--sync", page)
     display.xdo("key", "alt+F4")
-    poll("the finish page closes", lambda: not kvsetup_alone.visible(display.name, "Installation abschlie"),
+    poll("the finish page closes, then its error list or the setup's end",
+         lambda: process.poll() is not None or kvsetup_alone.visible(display.name, "Installationsprobleme"),
          timeout=kvsetup_alone.TIMEOUT)
-    if kvsetup_alone.visible(display.name, "Installationsprobleme"):
+    if process.poll() is None:
+        drawn_shot(p, "half-install-errors-after-close")
         kvsetup_alone.drive(display.name, process, steps=[("Installationsprobleme", ["alt+s"], False)])
 
 
@@ -140,14 +154,17 @@ def half_install(person_class, root, out, display, geometry):
             if not any(e.endswith(".UNFINISHED") for e in left):
                 raise Failure("the half install left no mark of itself")
             process, log = p.start([fresh_root_full.INSTALLER], "kvsetup-half-again.log")
-            kvsetup_alone.drive(display.name, process, steps=kvsetup_alone.STEPS[:1], until="Unvollst")
-            p.screenshot("half-install-offer")
-            kvsetup_alone.drive(display.name, process, steps=[("Unvollst", ["Return"], False)],
+            kvsetup_alone.drive(display.name, process, steps=kvsetup_alone.STEPS[:1] + [("Unvollst", [], False)],
+                                until="Unvollst")
+            drawn_shot(p, "half-install-offer")
+            kvsetup_alone.drive(display.name, process, steps=[("Unvollst", ["Return"], False),
+                                                              ("Installation entfernen", [], False)],
                                 until="Installation entfernen")
-            p.screenshot("half-install-removed")
-            kvsetup_alone.drive(display.name, process, steps=[("Installation entfernen", ["Return"], False)],
+            drawn_shot(p, "half-install-removed")
+            kvsetup_alone.drive(display.name, process, steps=[("Installation entfernen", ["Return"], False),
+                                                              ("Lizenzvereinbarung", [], False)],
                                 until="Lizenzvereinbarung")
-            p.screenshot("half-install-then-licence")
+            drawn_shot(p, "half-install-then-licence")
             page = kvsetup_alone.visible(display.name, "Lizenzvereinbarung")
             display.xdo("windowactivate", "--sync", page)
             display.xdo("key", "alt+F4")
@@ -189,7 +206,7 @@ def flipped(person_class, root, out, display):
                        kvsetup_alone.visible(display.name, "Abbruch"), timeout=kvsetup_alone.TIMEOUT)
             if box is not True:
                 if n == 0:
-                    p.screenshot(f"flipped-{where}")
+                    drawn_shot(p, f"flipped-{where}")
                 display.xdo("windowactivate", "--sync", box)
                 display.xdo("key", "Return")
             rc, text = fresh_root_full.ended(process, log, f"a byte flipped at {where}")
