@@ -6,6 +6,7 @@
 
 #include "common/records/RecordWriter.h"
 #include "common/setup_archive/ArchiveTrailer.h"
+#include "installer/setup/FileSum.h"
 #include "installer/setup/MemoryZlib.h"
 
 namespace pkpack {
@@ -153,6 +154,13 @@ std::vector<uint8_t> ArchivePacker::build(std::span<const uint8_t> stub, const D
   if (damage.badSignature) t.signature = ~pkstub::ArchiveTrailer::kSignature;
   out.insert(out.end(), packed.begin(), packed.end());
   t.AppendTo(out);
+  // A KVSETUP carries the sum of all of itself, which its launcher checks.
+  if (!stub.empty()) {
+    uint8_t* trailer = out.data() + out.size() - pkstub::ArchiveTrailer::kSize;
+    std::memcpy(trailer + pkstub::kSumMarkAt, pkstub::kSumMark, sizeof pkstub::kSumMark);
+    const uint64_t sum = pkstub::FileSum(out.data(), out.size());
+    for (int i = 0; i < 8; ++i) trailer[pkstub::kSumAt + i] = static_cast<uint8_t>(sum >> (8 * i));
+  }
 
   const uint64_t cut = static_cast<uint64_t>(std::max<int64_t>(damage.truncateBy, 0));
   out.resize(out.size() - std::min<uint64_t>(cut, out.size()));

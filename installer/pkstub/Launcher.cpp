@@ -16,6 +16,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -35,6 +36,7 @@
 #include "installer/pkstub/PlainBox.h"
 #include "installer/pkstub/StartupPipe.h"
 #include "common/setup_archive/ArchiveTrailer.h"
+#include "installer/setup/FileSum.h"
 
 extern char** environ;
 
@@ -303,71 +305,90 @@ std::string OwnPath() {
   return path;
 }
 
-}  // namespace
+// Whether the sum in the trailer is the sum of the whole file (see
+// FileSum.h). Read through a private mapping, in which the sum's own bytes
+// are zeroed for the count.
+bool SumMatches(int fd, uint64_t fileSize) {
+  using pkstub::ArchiveTrailer;
+  void* map = ::mmap(nullptr, fileSize, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  if (map == MAP_FAILED) return false;
+  auto* bytes = static_cast<uint8_t*>(map);
+  uint8_t* trailer = bytes + fileSize - ArchiveTrailer::kSize;
+  uint64_t stored = 0;
+  for (int i = 7; i >= 0; --i) stored = stored << 8 | trailer[pkstub::kSumAt + i];
+  const bool marked = std::memcmp(trailer + pkstub::kSumMarkAt, pkstub::kSumMark, sizeof pkstub::kSumMark) == 0;
+  std::memset(trailer + pkstub::kSumAt, 0, 8);
+  const bool same = marked && pkstub::FileSum(bytes, fileSize) == stored;
+  ::munmap(map, fileSize);
+  return same;
+}
 
-int main(int argc, char** argv) {
-  struct sigaction forward {};
-  forward.sa_handler = Forward;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &forward, nullptr);
-
-  // Nothing is made before the archive behind this file is known.
-  const std::string self = OwnPath();
-  if (self.empty()) {
-    std::fprintf(stderr, "KVSETUP: cannot find its own file (%s)\n", std::strerror(errno));
-    return 1;
-  }
-  // The file checked before anything of it is used or anything is made.
+// This program's file, opened and checked whole: the program part and its
+// carried files and, when it installs the archive behind itself, that
+// archive and the sum of all of it. -1 after telling why not.
+int OpenCheckedSelf(const std::string& self, bool archiveBehind) {
   const int own = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat ownStat {};
-  uint64_t programEnd = 0;
   if (own < 0 || ::fstat(own, &ownStat) != 0) {
     std::fprintf(stderr, "KVSETUP: cannot read its own file %s (%s)\n", self.c_str(), std::strerror(errno));
-    return 1;
+    return -1;
   }
   const auto size = static_cast<uint64_t>(ownStat.st_size);
-  // With an archive named on the command line, the installer checks that one.
-  if (!ReadOwnFile(own, size, &programEnd) || (argc <= 1 && !ArchiveWhole(own, size, programEnd))) return Damaged();
-  const PrivateFolder folder = MakePrivateFolder();
+  uint64_t programEnd = 0;
+  if (!ReadOwnFile(own, size, &programEnd) ||
+      (archiveBehind && (!ArchiveWhole(own, size, programEnd) || !SumMatches(own, size)))) {
+    ::close(own);
+    Damaged();
+    return -1;
+  }
+  return own;
+}
+
+// The folder made and the carried files unpacked into it; its handle, or
+// -1 after telling why not (nothing then stays).
+PrivateFolder UnpackedFolder(int own) {
+  PrivateFolder folder = MakePrivateFolder();
   if (!folder.refused.empty()) {
     std::fprintf(stderr, "KVSETUP: stopped: the new unpack folder %s %s; nothing was unpacked or removed\n",
                  folder.path.c_str(), folder.refused.c_str());
-    return 1;
+    return {};
   }
   if (folder.fd < 0) {
     std::fprintf(stderr, "KVSETUP: no private temporary folder can be made (%s)\n", std::strerror(errno));
-    return 1;
+    return {};
   }
   if (!Unpack(own, folder.fd)) {
     std::fprintf(stderr, "KVSETUP: cannot unpack the installer into %s (%s)\n", folder.path.c_str(), std::strerror(errno));
     RemoveFolder(folder.fd, folder.path);
-    return 1;
+    return {};
   }
+  return folder;
+}
+
+// In the child: the installer started through the folder's handle, its
+// libraries loading through it too; the pipe's write end tells its start.
+[[noreturn]] void ExecInstaller(const PrivateFolder& folder, int startedEnd, std::vector<char*>& args) {
+  const int fd = ::dup(startedEnd);  // without close-on-exec
+  if (fd >= 0) ::setenv(pkstub::kStartupPipeVariable, std::to_string(fd).c_str(), 1);
+  if (const char* before = std::getenv(pkstub::kLibraryPathVariable)) ::setenv(pkstub::kLibraryPathBefore, before, 1);
+  const std::string handle = std::to_string(folder.fd);
+  ::setenv(pkstub::kCarriedFolderVariable, handle.c_str(), 1);
+  ::setenv(pkstub::kLibraryPathVariable, ("/proc/self/fd/" + handle).c_str(), 1);
+  ::syscall(SYS_execveat, folder.fd, kProgram, args.data(), environ, 0);
+  std::fprintf(stderr, "KVSETUP: cannot start %s/%s (%s)\n", folder.path.c_str(), kProgram, std::strerror(errno));
+  ::_exit(127);
+}
+
+// Starts the installer, removes the folder once it runs (or has ended) and
+// waits for it; its exit code (128 + the signal that ended it).
+int RunInstaller(const PrivateFolder& folder, std::vector<char*>& args) {
   int started[2];
   if (::pipe2(started, O_CLOEXEC) != 0) {
     RemoveFolder(folder.fd, folder.path);
     return 1;
   }
-  // Without arguments the installer installs the archive behind this file.
-  std::string program = kProgram;
-  std::vector<char*> args{program.data()};
-  if (argc > 1) args.insert(args.end(), argv + 1, argv + argc);
-  else args.push_back(const_cast<char*>(self.c_str()));
-  args.push_back(nullptr);
-
   const pid_t child = g_stopped ? -1 : ::fork();
-  if (child == 0) {
-    const int fd = ::dup(started[1]);  // without close-on-exec
-    if (fd >= 0) ::setenv(pkstub::kStartupPipeVariable, std::to_string(fd).c_str(), 1);
-    // The libraries load through the folder's handle, as the program does.
-    if (const char* before = std::getenv(pkstub::kLibraryPathVariable))
-      ::setenv(pkstub::kLibraryPathBefore, before, 1);
-    const std::string handle = std::to_string(folder.fd);
-    ::setenv(pkstub::kCarriedFolderVariable, handle.c_str(), 1);
-    ::setenv(pkstub::kLibraryPathVariable, ("/proc/self/fd/" + handle).c_str(), 1);
-    ::syscall(SYS_execveat, folder.fd, kProgram, args.data(), environ, 0);
-    std::fprintf(stderr, "KVSETUP: cannot start %s/%s (%s)\n", folder.path.c_str(), kProgram, std::strerror(errno));
-    ::_exit(127);
-  }
+  if (child == 0) ExecInstaller(folder, started[1], args);
   ::close(started[1]);
   if (child < 0) {
     RemoveFolder(folder.fd, folder.path);
@@ -381,10 +402,37 @@ int main(int argc, char** argv) {
   ::close(started[0]);
   RemoveFolder(folder.fd, folder.path);
   ::close(folder.fd);
-
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  struct sigaction forward {};
+  forward.sa_handler = Forward;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &forward, nullptr);
+
+  // Nothing is made before the archive behind this file is known.
+  const std::string self = OwnPath();
+  if (self.empty()) {
+    std::fprintf(stderr, "KVSETUP: cannot find its own file (%s)\n", std::strerror(errno));
+    return 1;
+  }
+  // With an archive named on the command line, the installer checks that one.
+  const int own = OpenCheckedSelf(self, argc <= 1);
+  if (own < 0) return 1;
+  const PrivateFolder folder = UnpackedFolder(own);
+  ::close(own);
+  if (folder.fd < 0) return 1;
+  // Without arguments the installer installs the archive behind this file.
+  std::string program = kProgram;
+  std::vector<char*> args{program.data()};
+  if (argc > 1) args.insert(args.end(), argv + 1, argv + argc);
+  else args.push_back(const_cast<char*>(self.c_str()));
+  args.push_back(nullptr);
+  return RunInstaller(folder, args);
 }

@@ -108,20 +108,26 @@ std::string PlaceCause(const std::filesystem::path& folder) {
   std::filesystem::path at = folder;
   while (::stat(at.c_str(), &st) != 0 && at.has_relative_path()) at = at.parent_path();
   struct statvfs vfs {};
-  if (::statvfs(at.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY))
+  const bool known = ::statvfs(at.c_str(), &vfs) == 0;
+  if (known && (vfs.f_flag & ST_RDONLY))
     return at.string() + " liegt auf einem schreibgesch\xC3\xBCtzten Datentr\xC3\xA4ger.";
+  const std::string full = at.string() + " liegt auf einem vollen Datentr\xC3\xA4ger. Bitte schaffen Sie dort Platz "
+                                         "und starten Sie das Setup erneut.";
+  if (known && (vfs.f_bavail == 0 || (vfs.f_files > 0 && vfs.f_favail == 0))) return full;
   if (::access(at.c_str(), W_OK) != 0)
     return "Der Ordner " + at.string() + " ist schreibgesch\xC3\xBCtzt: Sie d\xC3\xBCrfen dort nichts anlegen.";
-  // The private folders need access rights, which a file system without
-  // links (FAT and its kin) does not keep either.
+  // The private folders need links and access rights, which a file system
+  // without links (FAT and its kin, some FUSE ones) does not keep; a probe
+  // that finds no room tells of a full disk.
   const std::string probe = ".kv-link-check-" + std::to_string(::getpid());
   const int dir = ::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool noLinks = dir >= 0 && ::symlinkat("x", dir, probe.c_str()) != 0 && errno == EPERM;
+  const int error = dir >= 0 && ::symlinkat("x", dir, probe.c_str()) != 0 ? errno : 0;
   if (dir >= 0) {
     ::unlinkat(dir, probe.c_str(), 0);
     ::close(dir);
   }
-  if (noLinks)
+  if (error == ENOSPC || error == EDQUOT) return full;
+  if (error == EPERM || error == ENOSYS || error == EOPNOTSUPP)
     return at.string() + " liegt auf einem Dateisystem ohne Verkn\xC3\xBCpfungen und Zugriffsrechte (etwa FAT); "
                          "die privaten Ordner des Setups brauchen sie.";
   return {};

@@ -1,25 +1,23 @@
 #include "installer/setup/DriverPreparation.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "installer/setup/SetupState.h"
+#include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
+#include "platform/shell/Process.h"
 #include "platform/text/Strings.h"
-
-extern char** environ;
 
 namespace pkstub {
 
 std::chrono::milliseconds DriverPreparation::limit{8000};
+bool DriverPreparation::endWithThePage = true;
 
 namespace {
 
@@ -46,11 +44,16 @@ std::pair<std::string, std::string> ProgramAndProject(const SetupState& s) {
 }
 
 // The driver's cache stays where the user's programs find it: the user's
-// cache folder, named explicitly before the home changes.
-std::string CacheHome() {
-  if (const char* c = std::getenv("XDG_CACHE_HOME"); c && *c) return c;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.cache";
+// cache folder (an absolute XDG_CACHE_HOME, else ~/.cache), named
+// explicitly before the home changes; empty when there is none.
+std::string CacheHome() { return winfs::XdgFolder("XDG_CACHE_HOME", ".cache").string(); }
+
+// The limit as timeout(1) takes it: seconds with three decimals.
+std::string Seconds(std::chrono::milliseconds limit) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(limit.count() / 1000),
+                static_cast<long long>(limit.count() % 1000));
+  return text;
 }
 
 }  // namespace
@@ -64,67 +67,66 @@ DriverPreparation::DriverPreparation(const std::string& program, const std::stri
   start(program, project);
 }
 
+// Started in a process group of its own through a shell that holds it to
+// the limit (timeout) and then removes the private folder: so the folder
+// goes whichever way the setup ends, a kill of the setup included.
 void DriverPreparation::start(const std::string& program, const std::string& project) {
   if (const char* off = std::getenv("KV_DRIVER_PREPARATION"); off && std::strcmp(off, "off") == 0) return;
-  if (program.empty()) return;
+  const std::string cache = CacheHome();
+  if (program.empty() || cache.empty()) return;
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvsetup-prepare-XXXXXX";
+  std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/kvsetup-prepare-XXXXXX";
   if (!::mkdtemp(pattern.data())) return;
   folder_ = pattern;
-  const std::string cache = CacheHome();
-  std::vector<std::string> env;
-  static const char* const kReplaced[] = {"HOME", "KV_USER_BASE", "KV_REGISTRY_FILE", "XDG_CONFIG_HOME",
-                                          "XDG_DATA_HOME", "XDG_CACHE_HOME", "KV_BACKEND", "KV_SCREENSHOT",
-                                          "KV_SCREENSHOT_FRAMES", "KV_STARTUP_TRACE", "KV_STARTUP"};
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const char* r : kReplaced) replaced |= name == r;
-    if (!replaced) env.push_back(entry);
-  }
   const std::string own = folder_.string();
-  for (const std::string& e : {"HOME=" + own, "KV_USER_BASE=" + own, "XDG_CONFIG_HOME=" + own + "/config",
-                               "XDG_DATA_HOME=" + own + "/data", "XDG_CACHE_HOME=" + cache,
-                               std::string("KV_BACKEND=headless"), "KV_SCREENSHOT=" + own + "/first.bmp",
-                               std::string("KV_SCREENSHOT_FRAMES=1")})
-    env.push_back(e);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string programArg = program, projectArg = project;
-  char* argv[] = {programArg.data(), projectArg.data(), nullptr};
-
-  // Its own process group, ended whole at the limit; nothing to read, its
-  // output dropped.
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data()) == 0) pid_ = pid;
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  winshell::StartOptions options;
+  options.ownGroup = true;
+  options.discardOutput = true;
+  options.environment = {"HOME=" + own, "KV_USER_BASE=" + own, "XDG_CONFIG_HOME=" + own + "/config",
+                         "XDG_DATA_HOME=" + own + "/data", "XDG_CACHE_HOME=" + cache, "KV_BACKEND=headless",
+                         "KV_SCREENSHOT=" + own + "/first.bmp", "KV_SCREENSHOT_FRAMES=1"};
+  // Unset in the child: the installer's own registry and start-up switches.
+  for (const char* unset : {"KV_REGISTRY_FILE", "KV_STARTUP_TRACE", "KV_STARTUP"}) options.environment.push_back(unset);
+  const auto pid = winshell::StartProcess(
+      "/bin/sh",
+      {"-c", "timeout --foreground -s KILL \"$0\" \"$1\" \"$2\"; rm -rf -- \"$3\"", Seconds(limit), program,
+       project, own},
+      options);
+  if (pid) pid_ = *pid;
+  else Remove();
   deadline_ = std::chrono::steady_clock::now() + limit;
 }
 
-DriverPreparation::~DriverPreparation() {
-  if (pid_ > 0) {
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < deadline_) {
-      ended = ::waitpid(pid_, nullptr, WNOHANG) != 0;
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(-pid_, SIGKILL);
-    if (!ended) ::waitpid(pid_, nullptr, 0);
-  }
+void DriverPreparation::Remove() {
   std::error_code ec;
   if (!folder_.empty()) fs::remove_all(folder_, ec);
+  folder_.clear();
+}
+
+void DriverPreparation::end() {
+  if (!endWithThePage) return;
+  if (pid_ > 0) winshell::EndProcess(pid_);
+  pid_ = 0;
+  Remove();
+}
+
+void DriverPreparation::release() {
+  pid_ = 0;
+  folder_.clear();
+}
+
+// Waits on the process's handle, not in slices: it ends the wait as soon as
+// the preparation ends.
+DriverPreparation::~DriverPreparation() {
+  if (pid_ > 0) {
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    pollfd p{handle, POLLIN, 0};
+    if (handle >= 0 && left.count() > 0) ::poll(&p, 1, static_cast<int>(left.count()));
+    if (handle >= 0) ::close(handle);
+    winshell::EndProcess(pid_);
+  }
+  Remove();
 }
 
 }  // namespace pkstub

@@ -131,6 +131,12 @@ std::string RegistrationCause(const std::string& path, int error, int exitCode) 
   if (error == ELOOP)
     return Shown(path) + " ist eine Verkn\xC3\xBCpfung (ein symbolischer Link) oder eine Datei, wo ein Ordner sein "
            "sollte. Das Setup folgt ihr nicht und schreibt dort nichts.";
+  if (error == ENXIO)
+    return Shown(path) + " ist keine gew\xC3\xB6hnliche Datei (eine Pipe, ein Socket oder ein Ger\xC3\xA4t). Das "
+           "Werkzeug des Desktops w\xC3\xBCrde darauf ewig warten; es wurde nicht gestartet.";
+  if (error == ETIMEDOUT)
+    return "Das Werkzeug des Desktops endete nicht in " + std::to_string(shellapi::kToolLimit.count() / 1000) +
+           " Sekunden und wurde beendet.";
   const std::string cause = WriteErrorCause(error, winfs::ToWindows(std::filesystem::path(path).parent_path()), 0);
   if (!cause.empty()) return cause;
   return error != 0 ? std::string("(") + std::strerror(error) + ")" : std::string();
@@ -672,9 +678,16 @@ class Engine {
       w.text("", "\"" + target + "\" \"%1\"");
     }
     // The desktop's entry, MIME type, handler and icon, where the shortcuts go.
+    // The database tools run while the page takes its events: Cancel, the
+    // window's close and an end signal end a tool that runs.
     shellapi::DesktopFailures failures;
     shellapi::InstallDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(target)),
-                                        winshell::ApplicationsFolder().parent_path(), &failures);
+                                        winshell::ApplicationsFolder().parent_path(), &failures, [this] {
+                                          win::DoEvents();
+                                          if (win::QuitRequested()) page_.CancelRequested = true;
+                                          return !page_.CancelRequested;
+                                        });
+    if (page_.CancelRequested) return true;  // the install is being cancelled: no question about it
     for (const shellapi::DesktopFailure& f : failures)
       if (!registrationFailed(f.path.string(), DesktopStepError(f))) return false;
     return true;

@@ -140,8 +140,11 @@ void BeginInstall() {
       // An earlier install's records tell what the person changed since.
       if (auto earlier = ReadUninstallManifest(*manifest)) s.Previous = std::move(earlier->records);
       RecordHelperFiles();
-      if (WriteUninstallManifest(*manifest, s.PackedDirectory, TimeSeededRandom(), s.Installed))
+      // Removable from its first file on, whatever ends the setup.
+      if (WriteUninstallManifest(*manifest, s.PackedDirectory, TimeSeededRandom(), s.Installed)) {
         s.ManifestPath = *manifest;
+        MarkUnfinished(*manifest);
+      }
     }
   }
 }
@@ -164,6 +167,7 @@ int Start(const std::string& commandLine, StartupUi& ui, const std::function<voi
   s.CreateGroupLinks = s.CreateDesktopLinks = s.CreateQuickLaunchLinks = 1;
   s.InstallerDataDir = AddBackslash(EnsureAppData()) + "KEVOR Installer";
   s.ManifestDir = AddBackslash(s.InstallerDataDir) + "Projects";
+  for (const UnfinishedInstall& u : UnfinishedInstalls(s.ManifestDir)) ui.OfferRemoval(u);
 
   std::string reasons;
   // Each reason names the place on this machine that cannot be written, and
@@ -219,13 +223,9 @@ std::vector<std::filesystem::path> MissingHomeFolders() {
   const char* home = std::getenv("HOME");
   const char* test = std::getenv("KV_TEST");
   if (!home || *home != '/' || std::getenv("KV_USER_BASE") || (test && std::string_view(test) == "1")) return {};
-  const auto xdg = [&](const char* variable, const char* fallback) {
-    const char* v = std::getenv(variable);
-    return v && *v == '/' ? std::filesystem::path(v) : std::filesystem::path(home) / fallback;
-  };
-  const std::filesystem::path data = xdg("XDG_DATA_HOME", ".local/share");
-  const std::filesystem::path config = xdg("XDG_CONFIG_HOME", ".config");
-  const std::filesystem::path cache = xdg("XDG_CACHE_HOME", ".cache");
+  const std::filesystem::path data = winfs::XdgFolder("XDG_DATA_HOME", ".local/share");
+  const std::filesystem::path config = winfs::XdgFolder("XDG_CONFIG_HOME", ".config");
+  const std::filesystem::path cache = winfs::XdgFolder("XDG_CACHE_HOME", ".cache");
   std::vector<std::filesystem::path> missing;
   for (const auto& f : {data / "kevor3d" / "c", data / "kevor3d", data, data.parent_path(), config / "kevor3d", config,
                         cache / "kevor3d", cache}) {
@@ -240,6 +240,7 @@ std::vector<std::filesystem::path> MissingHomeFolders() {
 int RunInstaller(const std::string& commandLine, StartupUi& ui, const std::function<void()>& pages) {
   const auto missing = MissingHomeFolders();
   const int rc = Start(commandLine, ui, pages);
+  ReleaseMarkers();
   if (!State().InstallBegan) {
     for (const std::string& folder : State().MadeFolders)
       winfs::RemoveEmptyFolderBeneath(winfs::ResolveChosen(folder));  // only while empty

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/setup/UnfinishedInstall.h"
+
 namespace pkstub {
 
 class StartupUi {
@@ -21,6 +23,9 @@ class StartupUi {
   // Shows the full-screen background with the picture in `path`; false when
   // the picture could not be loaded (the background is shown black then).
   virtual bool ShowBackground(const std::string& path) { return false; }
+  // An earlier install that did not finish (see UnfinishedInstall.h),
+  // offered for removal before the checks: it may be what fills the disk.
+  virtual void OfferRemoval(const UnfinishedInstall& install) {}
 };
 
 // The command line as one text: the arguments joined by blanks.

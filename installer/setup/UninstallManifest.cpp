@@ -4,6 +4,7 @@
 #include <random>
 
 #include "common/setup_archive/TextUtilities.h"
+#include "installer/setup/SetupArchive.h"
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
 #include "platform/text/Numbers.h"
@@ -64,6 +65,16 @@ std::optional<UninstallManifest> ReadUninstallManifest(std::string_view path) {
   }
   m.packedDirectory.assign(packed.begin(), packed.end());
   return m;
+}
+
+std::optional<std::vector<uint8_t>> InflateManifestDirectory(std::vector<uint8_t> packed) {
+  if (packed.size() < 2) return std::nullopt;
+  for (uint8_t window = 0; window <= 7; ++window) {
+    packed[0] = static_cast<uint8_t>(window << 4 | 8);
+    if ((packed[0] * 256 + packed[1]) % 31 != 0) continue;
+    if (auto directory = InflateDirectory(packed)) return directory;
+  }
+  return std::nullopt;
 }
 
 }  // namespace pkstub

@@ -38,4 +38,9 @@ struct UninstallManifest {
 // The manifest at `path`, opened as above; none when it cannot be read.
 std::optional<UninstallManifest> ReadUninstallManifest(std::string_view path);
 
+// The archive's directory from a manifest's packed one, whose first byte
+// (the random one) is put back as the byte that makes the zlib header's
+// check add up; none when it does not inflate.
+std::optional<std::vector<uint8_t>> InflateManifestDirectory(std::vector<uint8_t> packed);
+
 }  // namespace pkstub

@@ -127,10 +127,11 @@ std::pair<uint64_t, uint64_t> SectionOf(const std::vector<uint8_t>& elf, const c
   return {0, 0};
 }
 
-// KVSETUP cut short anywhere, as a download broken off: the launcher tells
-// of the damaged archive and ends with 1, never runs into the missing part,
-// and leaves no folder. The whole file starts the installer.
-TEST(Launcher, ACutKvsetupIsToldAsDamagedNeverCrashes) {
+// KVSETUP cut short anywhere, as a download broken off, or with a byte
+// flipped: the launcher tells of the damaged archive and ends with 1, never
+// runs into the damage, and leaves no folder. The whole file starts the
+// installer.
+TEST(Launcher, ACutOrFlippedKvsetupIsToldAsDamagedNeverCrashes) {
   installer_test::TempFolder base, logs;
   struct statvfs vfs {};
   if (::statvfs(base.path().c_str(), &vfs) == 0 && (vfs.f_flag & ST_NOEXEC)) GTEST_SKIP() << "no programs start here";
@@ -174,6 +175,25 @@ TEST(Launcher, ACutKvsetupIsToldAsDamagedNeverCrashes) {
     SCOPED_TRACE(where);
     ASSERT_LT(length, whole.size());
     const auto [status, said] = run(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_NE(said.find("besch\xC3\xA4" "digt"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(base.path())) << "a folder stayed";
+  }
+  // One byte flipped where the loader does not look before the launcher
+  // runs: told the same way.
+  const std::pair<const char*, uint64_t> flips[] = {
+      {"in the carried programs", carried.first + carried.second / 2},
+      {"in the last carried library", carried.first + carried.second - 4096},
+      {"in the archive's body", (stub.size() + whole.size()) / 2},
+      {"in the trailer's unused bytes", whole.size() - 10},
+      {"in the sum itself", whole.size() - 120 + 24},
+      {"in the archive's last byte of data", whole.size() - 121},
+  };
+  for (const auto& [where, at] : flips) {
+    SCOPED_TRACE(where);
+    std::vector<uint8_t> flipped = whole;
+    flipped[at] ^= 0x01;
+    const auto [status, said] = run(flipped);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
     EXPECT_NE(said.find("besch\xC3\xA4" "digt"), std::string::npos) << said;
     EXPECT_TRUE(std::filesystem::is_empty(base.path())) << "a folder stayed";

@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "installer/setup/AccessChecks.h"
 #include "installer/setup/SystemFolders.h"
@@ -159,4 +171,90 @@ TEST(PlaceCauses, NameTheLinkTheFileOrNothing) {
   // A read-only file system is named by its nearest folder.
   if (struct statvfs v {}; ::statvfs("/sys", &v) == 0 && (v.f_flag & ST_RDONLY))
     EXPECT_NE(pkstub::PlaceCause("/sys/kevor3d").find("schreibgesch\xC3\xBCtzten"), std::string::npos);
+}
+
+namespace {
+
+// What PlaceCause tells of `folder` in a child made ready by `prepare`
+// (false: it could not be, the case is skipped); empty then.
+std::optional<std::string> CauseInAChild(const std::filesystem::path& folder, const std::function<bool()>& prepare) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (!prepare()) ::_exit(77);
+    const std::string cause = pkstub::PlaceCause(folder);
+    (void)!::write(out[1], cause.data(), cause.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string got;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return got;
+}
+
+// A mount namespace of its own with a tmpfs of 64 KiB at /tmp, filled to
+// the last block; false when the system lets no user mount one.
+bool FullTmp() {
+  const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  std::ofstream("/proc/self/setgroups") << "deny";
+  std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
+  std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", "/tmp", "tmpfs", 0, "size=64k") != 0)
+    return false;
+  std::ofstream fill("/tmp/fill");
+  const std::string block(4096, 'x');
+  for (int i = 0; i < 32 && fill.write(block.data(), block.size()); ++i) fill.flush();
+  return true;
+}
+
+}  // namespace
+
+// A full disk is named as full, not as missing rights.
+TEST(PlaceCauses, AFullDiskIsNamedFull) {
+  const auto cause = CauseInAChild("/tmp/kevor3d", FullTmp);
+  if (!cause) GTEST_SKIP() << "no tmpfs of one's own here";
+  EXPECT_EQ(*cause, "/tmp liegt auf einem vollen Datentr\xC3\xA4ger. Bitte schaffen Sie dort Platz und starten Sie "
+                    "das Setup erneut.");
+}
+
+namespace {
+
+// Link calls that fail with `error` from here on (a seccomp filter), as on
+// a file system without links or with no room left.
+bool LinksFailWith(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_symlinkat, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(error)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// A file system that refuses links however it says so, and one with no
+// room left for the probe, are each named for what they are.
+TEST(PlaceCauses, NoLinksAndNoRoomAreNamedByTheProbesError) {
+  winfs::ScopedUserBase scratch;
+  const std::pair<int, const char*> rows[] = {
+      {EPERM, "ohne Verkn\xC3\xBCpfungen"}, {ENOSYS, "ohne Verkn\xC3\xBCpfungen"},
+      {EOPNOTSUPP, "ohne Verkn\xC3\xBCpfungen"}, {ENOSPC, "vollen Datentr\xC3\xA4ger"},
+      {EDQUOT, "vollen Datentr\xC3\xA4ger"}};
+  for (const auto& [error, told] : rows) {
+    SCOPED_TRACE(error);
+    const auto cause = CauseInAChild(scratch.path(), [error = error] { return LinksFailWith(error); });
+    if (!cause) GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_NE(cause->find(told), std::string::npos) << *cause;
+  }
 }

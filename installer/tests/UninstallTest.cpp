@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -101,6 +102,7 @@ TEST_F(Uninstall, AfterACancelledInstallRemovesWhatWasMade) {
   ScriptedUi ui;
   const auto result = kvuninst::RunUninstaller(manifest, ui);
   EXPECT_TRUE(result.started);
+  EXPECT_TRUE(result.complete);
   EXPECT_EQ(ui.questions, 1);
   EXPECT_TRUE(result.kept.empty()) << ui.told;
   for (const char* file : {kExe, kOcx, kUninstaller}) EXPECT_FALSE(winfs::FileExists(file)) << file;
@@ -163,11 +165,28 @@ TEST_F(Uninstall, ARegistryThatCannotBeChangedStopsItBeforeAnyFileGoes) {
   ::close(lock);
   winreg::SetLockWait(std::chrono::seconds(5));
   EXPECT_TRUE(result.rowsFailed);
+  EXPECT_FALSE(result.complete);
   EXPECT_TRUE(result.removed.empty());
   EXPECT_EQ(FilesInRoot(), before);
   EXPECT_EQ(ui.told.find("wurde entfernt"), std::string::npos) << ui.told;
   EXPECT_NE(ui.told.find("Es wurde nichts entfernt."), std::string::npos) << ui.told;
   EXPECT_TRUE(KeyExists(CLS_Registry::HKEY_LOCAL_MACHINE, kUninstallKey));
+}
+
+// A FIFO among the menu entries stops the desktop's tool before it could
+// wait on it: the uninstall ends, names the FIFO and is no success.
+TEST_F(Uninstall, AFifoAmongTheMenuEntriesIsNamedAndNothingWaits) {
+  const std::string manifest = Installed();
+  const auto fifo = winshell::ApplicationsFolder() / "other.desktop";
+  std::filesystem::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ScriptedUi ui;
+  const auto result = kvuninst::RunUninstaller(manifest, ui);
+  EXPECT_TRUE(result.started);
+  EXPECT_FALSE(result.complete);
+  EXPECT_NE(ui.told.find(fifo.string() + " (keine gew\xC3\xB6hnliche Datei"), std::string::npos) << ui.told;
+  EXPECT_FALSE(winfs::FileExists(kExe));
+  EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
 }
 
 // A small setup: two files in the install folder and two in "Projekte".
@@ -238,7 +257,7 @@ TEST_F(UninstallLinks, APlantedLinkIsNeitherEnteredNorFollowed) {
     std::filesystem::remove_all(winfs::Resolve(linked));
     std::filesystem::create_directory_symlink(outside, winfs::Resolve(linked));
     ScriptedUi ui;
-    kvuninst::RunUninstaller(manifest, ui);
+    EXPECT_FALSE(kvuninst::RunUninstaller(manifest, ui).complete) << "something stays: no success";
     EXPECT_EQ(Listed(outside), before);
     // The link alone is named, not every file below it.
     EXPECT_NE(ui.told.find(winfs::ShownPath(linked) + " (liegt hinter einer Verkn"), std::string::npos) << ui.told;

@@ -1,10 +1,14 @@
 #include <limits.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <typeinfo>
 
 #include "installer/tests/InstallFixture.h"
@@ -16,6 +20,7 @@
 #include "installer/uninstall/Uninstaller.h"
 #include "installer/wizard/Sequence.h"
 #include "installer/wizard/WizardForms.h"
+#include "platform/fs/Folders.h"
 #include "platform/forms/Framework.h"
 #include "platform/forms/ScriptedForms.h"
 #include "platform/gdi/Gdi.h"
@@ -355,6 +360,66 @@ TEST_F(Wizard, ACancelledSetupLeavesNothing) {
     EXPECT_EQ(next, actions.size());
     winfs::RmDir("C:\\KEVOR");
     EXPECT_EQ(Everything(base_.path()), before);
+    ResetState();
+    State().InstallDir = "C:\\KEVOR";
+    CloseSharedWindows();
+  }
+}
+
+// An incomplete install whose finish page is left by its close box stays
+// removable: the next start offers it, named by its title, and its removal
+// leaves the machine as before; one that completed is not offered.
+TEST_F(Wizard, AnIncompleteInstallLeftByTheCloseBoxIsOfferedAtTheNextStart) {
+  struct OfferUi final : StartupUi {
+    std::vector<UnfinishedInstall> offered;
+    void Warn(const std::string& text, const std::string&) override { ADD_FAILURE() << text; }
+    void OfferRemoval(const UnfinishedInstall& u) override { offered.push_back(u); }
+  };
+  for (const bool complete : {false, true}) {
+    SCOPED_TRACE(complete ? "complete" : "incomplete");
+    Sample s;
+    Load(s.packer.build({}, {.corruptMember = !complete}));
+    const auto before = Everything(base_.path());
+    win::ScriptedResponder script;
+    script.install();
+    // The file that cannot be copied or the control that cannot register
+    // (no failed install either way), collected; then the list at the end.
+    forms::ExpectForm<frmError>(script, [](frmError& e) {
+      e.Option1[1]->SetValue(true);
+      e.Command1->Click();
+    });
+    forms::ExpectForm<frmError>(script, [](frmError& e) { e.Command1->Click(); });
+    actions = {On<frm01>([](frm01& p) {
+                 p.Accept->SetValue(true);
+                 p.Command1->Click();
+               }),
+               Next, Next, Next, [](forms::Form&) {}, Close};
+    next = 0;
+    winfs::MkDir("C:\\KEVOR");
+    OfferUi ui;
+    const std::string archive = State().ArchivePath;
+    RunInstaller(archive, ui, [] {
+      State().profile.browserOffer = 0;
+      RunPageSequence();
+    });
+    EXPECT_TRUE(ui.offered.empty());
+    const std::string title = State().profile.title;
+    ResetState();
+    RunInstaller(archive, ui, [] {});
+    EXPECT_EQ(script.pending(), 0u);
+    if (complete) {
+      EXPECT_TRUE(ui.offered.empty());
+      continue;
+    }
+    ASSERT_EQ(ui.offered.size(), 1u);
+    EXPECT_EQ(ui.offered[0].title, title);
+    EXPECT_TRUE(kvuninst::RollBack(ui.offered[0].manifest).started);
+    winfs::RmDir("C:\\KEVOR");
+    EXPECT_EQ(Everything(base_.path()), before);
+    ResetState();
+    ui.offered.clear();
+    RunInstaller(archive, ui, [] {});
+    EXPECT_TRUE(ui.offered.empty()) << "offered again after its removal";
     ResetState();
     State().InstallDir = "C:\\KEVOR";
     CloseSharedWindows();
@@ -796,7 +861,12 @@ TEST_F(Wizard, MinimiseAndResize) {
 // outcome is no error; KV_DRIVER_PREPARATION=off starts nothing.
 class DriverPreparationAtFinish : public Wizard {
  protected:
+  void SetUp() override {
+    Wizard::SetUp();
+    DriverPreparation::endWithThePage = false;  // the note is read once it has ended
+  }
   void TearDown() override {
+    DriverPreparation::endWithThePage = true;
     DriverPreparation::limit = saved;
     unsetenv("KV_DRIVER_PREPARATION");
     Wizard::TearDown();
@@ -854,6 +924,64 @@ TEST_F(DriverPreparationAtFinish, AHangingPreparationIsEndedAtTheLimit) {
   const int pid = std::atoi(note.c_str());
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the preparation still runs";
+}
+
+// Ended with the finish page, the preparation is gone at once with its
+// folder; let go (as when the setup is killed), it ends at its limit and
+// removes its folder itself.
+TEST_F(DriverPreparationAtFinish, EndedWithThePageOrLetGoItLeavesNoFolder) {
+  DriverPreparation::endWithThePage = true;
+  {
+    DriverPreparation preparation("/bin/sleep", "60");
+    const std::filesystem::path folder = preparation.folder();
+    const auto start = std::chrono::steady_clock::now();
+    preparation.end();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << "waited for it";
+    EXPECT_FALSE(folder.empty() || std::filesystem::exists(folder));
+  }
+  DriverPreparation::limit = std::chrono::milliseconds(200);
+  const std::string note = winfs::Resolve("C:\\note").string();
+  const std::string script = winfs::Resolve("C:\\prepare.sh").string();
+  std::ofstream(script) << "#!/bin/sh\necho $$ > '" << note << "'\nexec sleep 60\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::optional<DriverPreparation> preparation(std::in_place, script, "/nowhere/DEMOHAUS.ZUV");
+  const int shell = preparation->pid();
+  const std::filesystem::path folder = preparation->folder();
+  ASSERT_GT(shell, 0);
+  ASSERT_FALSE(folder.empty());
+  const auto start = std::chrono::steady_clock::now();
+  preparation->release();
+  preparation.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)) << "waited for it";
+  // Its end, seen through its handle.
+  const int handle = static_cast<int>(::syscall(SYS_pidfd_open, shell, 0));
+  ASSERT_GE(handle, 0);
+  pollfd p{handle, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 20000), 1) << "still runs";
+  ::close(handle);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  std::ifstream in(note);
+  const int program = std::atoi(std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+  if (program > 0) EXPECT_TRUE(::kill(program, 0) != 0 && errno == ESRCH) << "the program still runs";
+}
+
+// Without an absolute cache folder there is nothing to fill: nothing starts.
+TEST_F(DriverPreparationAtFinish, ARelativeCacheFolderIsIgnored) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = cache ? cache : "";
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  ::setenv("XDG_CACHE_HOME", "relcache", 1);
+  ::setenv("HOME", "relhome", 1);
+  const DriverPreparation preparation("/bin/true", "/nowhere/DEMOHAUS.ZUV");
+  EXPECT_EQ(preparation.pid(), 0);
+  ::setenv("HOME", savedHome.c_str(), 1);
+  if (cache) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_CACHE_HOME");
+  ::setenv("XDG_CACHE_HOME", "relcache", 1);
+  EXPECT_EQ(winfs::XdgFolder("XDG_CACHE_HOME", ".cache"), std::filesystem::path(savedHome) / ".cache");
+  if (cache) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(DriverPreparationAtFinish, TheSwitchTurnsItOff) {

@@ -29,6 +29,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
+#include "installer/setup/UnfinishedInstall.h"
 #include "platform/shell/DesktopAssociation.h"
 #include "platform/shell/Shortcuts.h"
 #include "platform/text/Ansi.h"
@@ -49,18 +50,12 @@ struct Manifest {
   pkstub::InstalledFiles records;
 };
 
-// The first byte of a zlib stream of the deflate method (which the manifest
-// replaced by a random one) is the one that makes its header check add up.
 // The manifest is opened without following a link from the user base down.
 std::optional<Manifest> ReadManifest(const std::string& path) {
   auto m = pkstub::ReadUninstallManifest(path);
-  if (!m || m->packedDirectory.size() < 2) return std::nullopt;
-  std::vector<uint8_t>& packed = m->packedDirectory;
-  for (uint8_t window = 0; window <= 7; ++window) {
-    packed[0] = static_cast<uint8_t>(window << 4 | 8);
-    if ((packed[0] * 256 + packed[1]) % 31 != 0) continue;
-    if (auto directory = pkstub::InflateDirectory(packed)) return Manifest{std::move(*directory), std::move(m->records)};
-  }
+  if (!m) return std::nullopt;
+  if (auto directory = pkstub::InflateManifestDirectory(std::move(m->packedDirectory)))
+    return Manifest{std::move(*directory), std::move(m->records)};
   return std::nullopt;
 }
 
@@ -241,6 +236,18 @@ bool ThroughLink(int error) { return error == ELOOP || error == ENOTDIR || error
 const char* const kChanged = " (seit der Installation ge\xC3\xA4ndert)";
 const char* const kCannotDelete = " (kann nicht gel\xC3\xB6scht werden)";
 const char* const kBehindLink = " (liegt hinter einer Verkn\xC3\xBCpfung und bleibt unber\xC3\xBChrt)";
+
+// A step of the desktop's databases that failed, named by what is in its way.
+std::string DesktopFailureText(const shellapi::DesktopFailure& f) {
+  std::string why = kCannotDelete;
+  if (f.error == ELOOP)
+    why = " (eine Verkn\xC3\xBCpfung: die Datenbank des Desktops darin wurde nicht erneuert)";
+  else if (f.error == ENXIO)
+    why = " (keine gew\xC3\xB6hnliche Datei: die Datenbank des Desktops wurde nicht erneuert)";
+  else if (f.error == ETIMEDOUT || f.error == ECANCELED || f.exitCode != 0)
+    why = " (das Werkzeug des Desktops endete nicht oder mit einem Fehler: seine Datenbank wurde nicht erneuert)";
+  return f.path.string() + why;
+}
 const char* const kNotEmpty = " (der Ordner ist nicht leer)";
 
 class Uninstall {
@@ -266,8 +273,9 @@ class Uninstall {
     if (DIR* dir = list.get() < 0 ? nullptr : ::fdopendir(::dup(list.get()))) {
       while (const dirent* e = ::readdir(dir)) {
         struct stat st {};
+        // Another manifest (an install's marker beside its manifest aside).
         if (::fstatat(list.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            !SameText(e->d_name, leaf))
+            !SameText(e->d_name, leaf) && !text::UCase(e->d_name).ends_with(pkstub::kUnfinishedSuffix))
           lastSetup_ = false;
       }
       ::closedir(dir);
@@ -308,6 +316,7 @@ class Uninstall {
     }
     if (winfs::RemoveBeneath(winfs::ResolveChosen(manifest_))) r_.removed.push_back(manifest_);
     else if (errno != ENOENT) tell(ThroughLink(errno) ? Outcome::BehindLink : Outcome::Failed, manifest_);
+    pkstub::MarkFinished(manifest_);  // nothing left to offer for removal
     addFolder(Parent(manifest_), Parent(manifest_));
     addFolder(Parent(Parent(manifest_)), Parent(Parent(manifest_)));
     if (SameText(appData_, pkstub::kDefaultAppData)) addFolder(appData_, appData_);
@@ -552,8 +561,12 @@ class Uninstall {
     }
     if (file.desktopAssociation) {
       const auto data = winshell::ApplicationsFolder().parent_path();
-      if (!shellapi::UninstallDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(file.target)), data))
+      shellapi::DesktopFailures failures;
+      if (!shellapi::UninstallDesktopAssociation(kevor::ProjectAssociation(winfs::Resolve(file.target)), data,
+                                                 &failures) &&
+          failures.empty())
         r_.kept.push_back("Desktop-Verkn\xC3\xBCpfung in " + data.string() + kCannotDelete);
+      for (const shellapi::DesktopFailure& f : failures) r_.kept.push_back(DesktopFailureText(f));
       // The desktop's folders the association was written into, while empty.
       const std::string base = winfs::ToWindows(data);
       for (const char* sub : {"applications", "icons\\hicolor\\scalable\\apps", "icons\\hicolor\\scalable",
@@ -723,6 +736,7 @@ UninstallResult RunUninstaller(const std::string& commandLine, UninstallUi& ui, 
     told += std::string(kCrLf) + kCrLf + "Nicht entfernt wurde:";
     for (const std::string& k : r.kept) told += kCrLf + k;
   }
+  r.complete = finished && r.kept.empty();
   ui.Tell(told);
   if (uninstall.lastSetup()) {
     RemoveCaches();

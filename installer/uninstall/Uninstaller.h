@@ -34,6 +34,7 @@ class UninstallUi {
 struct UninstallResult {
   bool started = false;  // the manifest was read and the user agreed
   bool rowsFailed = false;  // the registry could not be changed: nothing was removed
+  bool complete = false;    // all of it went: nothing kept, nothing left for a second run
   std::vector<std::string> removed;  // files, shortcuts and folders, in order
   std::vector<std::string> kept;     // what stays, each with its reason
 };

@@ -6,6 +6,7 @@
 #include "installer/uninstall/Uninstaller.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/present/Backend.h"
+#include "platform/shell/Termination.h"
 
 namespace {
 
@@ -30,8 +31,13 @@ int main(int argc, char** argv) {
     present::StopBackend();
     return 1;
   }
+  // A logout, Ctrl+C or kill closes the question and ends a desktop tool
+  // that runs; what was removed by then stays removed, and a second run
+  // finishes the rest.
+  shellapi::QuitOnEndSignals();
   MessageBoxUi ui;
   const auto result = kvuninst::RunUninstaller(pkstub::JoinCommandLine({argv + 1, argv + argc}), ui);
   present::StopBackend();
-  return result.started ? 0 : 1;
+  if (const int sig = shellapi::EndSignal()) return 128 + sig;
+  return result.complete ? 0 : 1;
 }

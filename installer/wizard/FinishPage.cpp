@@ -113,16 +113,19 @@ void frm08::Command2_Click() {
   Timer1.SetEnabled(true);
   if (!yes) return;
   RemoveTempFolders();
-  const kvuninst::UninstallResult r = kvuninst::RollBack(s.ManifestPath);
-  s.RemovedIncomplete = r.started;
-  std::string text = r.started ? "Die unvollst\xC3\xA4ndige Installation wurde entfernt."
-                               : "Die Installation konnte nicht entfernt werden.";
+  s.RemovedIncomplete = RemoveInstallAndTell(s.ManifestPath, "Die unvollst\xC3\xA4ndige Installation wurde entfernt.");
+  Finish(kPageNext);
+}
+
+bool RemoveInstallAndTell(const std::string& manifest, const std::string& removed) {
+  const kvuninst::UninstallResult r = kvuninst::RollBack(manifest);
+  std::string text = r.started ? removed : "Die Installation konnte nicht entfernt werden.";
   if (!r.kept.empty()) {
     text += std::string(kCrLf) + kCrLf + "Geblieben ist:";
     for (size_t i = 0; i < r.kept.size() && i < 6; ++i) text += std::string(kCrLf) + r.kept[i];
   }
   Box(text, r.started ? kBoxInformation : kBoxWarning, "Installation entfernen");
-  Finish(kPageNext);
+  return r.started;
 }
 
 void frm08::Command1_Click() {

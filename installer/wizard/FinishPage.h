@@ -16,6 +16,10 @@ class frm08 final : public WizardPage {
   void Command2_Click() override;  // "Entfernen" of an incomplete install
 };
 
+// Removes the install of `manifest` without asking and tells how that went
+// (`removed` on success, with what stayed); false when nothing was removed.
+bool RemoveInstallAndTell(const std::string& manifest, const std::string& removed);
+
 // The Internet-zone offer of the finish page.
 void ZoneOffer();
 

@@ -13,6 +13,7 @@
 #include "installer/setup/SystemPackages.h"
 #include "installer/setup/TempFileName.h"
 #include "common/setup_archive/TextUtilities.h"
+#include "installer/setup/UnfinishedInstall.h"
 #include "installer/uninstall/Uninstaller.h"
 #include "installer/wizard/FormKit.h"
 #include "installer/wizard/WizardForms.h"
@@ -194,12 +195,15 @@ void RunPageSequence() {
         break;
       }
       case Finish: {
-        const DriverPreparation prepared(s);  // the driver's shaders made while the page stands
+        if (s.MissingFiles.empty() && s.FailedRegistrations.empty()) MarkFinished(s.ManifestPath);
+        DriverPreparation prepared(s);  // the driver's shaders made while the page stands, and after
         s.MissingPackages = MissingPackages(ProgramPackages());
         // An install missing files is no success to whoever started the setup either.
         if (!s.MissingFiles.empty() || !s.FailedRegistrations.empty()) s.ExitCode = 1;
         RunWizardPage(*std::make_shared<frm08>(), false);
-        if (s.ErrorCount() > 0) ShowErrorList();
+        // Once the install was removed from the page, its errors are past.
+        if (s.ErrorCount() > 0 && !s.RemovedIncomplete) ShowErrorList();
+        prepared.end();  // the setup ends with its page
         step = End;
         break;
       }
@@ -289,6 +293,14 @@ bool FormsStartupUi::ShowBackground(const std::string& path) {
   if (loaded) Shared().back->Image1->SetPicture(picture);
   Shared().back->Show();
   return loaded;
+}
+
+void FormsStartupUi::OfferRemoval(const UnfinishedInstall& install) {
+  if (Box("Eine fr\xC3\xBChere Installation von \"" + install.title + "\" wurde nicht abgeschlossen. Soll sie jetzt "
+          "entfernt werden?" + std::string(kCrLf) + kCrLf + "Mit \"Nein\" bleibt sie, und dieses Setup kann sie "
+          "vervollst\xC3\xA4ndigen.",
+          kBoxQuestion, "Unvollst\xC3\xA4ndige Installation") == kIdYes)
+    RemoveInstallAndTell(install.manifest, "Die unvollst\xC3\xA4ndige Installation wurde entfernt.");
 }
 
 void CloseSharedWindows() {

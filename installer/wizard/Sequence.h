@@ -32,6 +32,7 @@ class FormsStartupUi final : public StartupUi {
   void ShowSplash() override;
   void CloseSplash() override;
   bool ShowBackground(const std::string& path) override;
+  void OfferRemoval(const UnfinishedInstall& install) override;
 };
 
 // Closes the windows that live across pages.

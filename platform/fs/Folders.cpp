@@ -175,8 +175,7 @@ namespace {
 stdfs::path PerUserFolderIn(const stdfs::path& base, const char* inBase, const char* variable,
                             const char* homeFallback) {
   if (Current().selfContained) return base / inBase;
-  stdfs::path xdg = EnvFolder(variable);
-  if (xdg.empty() && !EnvFolder("HOME").empty()) xdg = EnvFolder("HOME") / homeFallback;
+  const stdfs::path xdg = XdgFolder(variable, homeFallback);
   return xdg.empty() ? stdfs::path() : xdg / "kevor3d";
 }
 
@@ -188,6 +187,12 @@ stdfs::path PerUserFolder(const char* inBase, const char* variable, const char* 
 }
 
 }  // namespace
+
+stdfs::path XdgFolder(const char* variable, const char* fallback) {
+  if (stdfs::path xdg = EnvFolder(variable); !xdg.empty()) return xdg;
+  const stdfs::path home = EnvFolder("HOME");
+  return home.empty() ? stdfs::path() : home / fallback;
+}
 
 stdfs::path WantedUserBase() {
   Settings& s = Current();

@@ -26,6 +26,11 @@ std::filesystem::path ConfigFolder();
 // Folder of caches the program can make again, private: "cache" in a
 // self-contained user base; else $XDG_CACHE_HOME/kevor3d or ~/.cache/kevor3d.
 std::filesystem::path CacheFolder();
+// A base folder of the desktop's rules: $variable when it is absolute (a
+// relative value is ignored, as those rules say), else `fallback` below an
+// absolute HOME; empty when HOME is not absolute either.
+std::filesystem::path XdgFolder(const char* variable, const char* fallback);
+
 // Where UserBase and ConfigFolder would be, checked or not: for a message
 // that names the folder that cannot be had.
 std::filesystem::path WantedUserBase();

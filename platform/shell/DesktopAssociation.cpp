@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "platform/fs/Beneath.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
 #include "platform/shell/Process.h"
 #include "platform/shell/Shortcuts.h"
 
@@ -61,12 +63,12 @@ bool WriteIfChanged(const std::filesystem::path& base, const std::filesystem::pa
   return false;
 }
 
-// Runs a tool found on PATH with its output discarded and waits for it.
-// Missing: true (nothing to bring up to date with it).
+// Runs a tool found on PATH with its output discarded and waits for it, at
+// most kToolLimit. Missing: true (nothing to bring up to date with it).
 bool RunTool(const char* tool, const std::vector<std::string>& args, DesktopFailure::Step step,
-             const std::filesystem::path& folder, DesktopFailures* failures) {
+             const std::filesystem::path& folder, const ToolWait& wait, DesktopFailures* failures) {
   int error = 0;
-  const auto code = winshell::RunAndWait(tool, args, &error);
+  const auto code = winshell::RunAndWait(tool, args, &error, {kToolLimit, wait});
   if (!code) {
     if (error == ENOENT) return true;
     Fail(failures, step, folder, error);
@@ -120,36 +122,101 @@ bool Holds(const std::filesystem::path& folder, std::string_view ending) {
   }
   return false;
 }
+
+bool Special(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode); }
+
+// The first entry below `folder` (which is no link) that a database tool
+// must not meet, with its cause: a special file, reached through a link or
+// not (ENXIO: the tool would wait on it for ever); a link where the tool
+// rewrites or removes files (`rewritten`), or at a folder (ELOOP). Looked at
+// without following a link, at most `depth` folders deep.
+std::pair<std::filesystem::path, int> Unsafe(const std::filesystem::path& folder, bool rewritten, int depth) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto& path = it->path();
+    struct stat st {}, target {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (Special(st.st_mode)) return {path, ENXIO};
+    if (S_ISLNK(st.st_mode)) {
+      if (::stat(path.c_str(), &target) == 0 && Special(target.st_mode)) return {path, ENXIO};
+      if (rewritten || (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))) return {path, ELOOP};
+    }
+    if (S_ISDIR(st.st_mode) && depth > 0)
+      if (auto found = Unsafe(path, rewritten, depth - 1); !found.first.empty()) return found;
+  }
+  return {};
+}
+
+// The MIME tool reads packages/ and rewrites everything else below mime/:
+// each media-type folder (application/, text/, ...) and the cache files.
+std::pair<std::filesystem::path, int> UnsafeForMimeTool(const std::filesystem::path& mime) {
+  if (auto link = LinkOnTheWay(mime, mime / "packages"); !link.empty()) return {link, ELOOP};
+  if (auto found = Unsafe(mime / "packages", false, 4); !found.first.empty()) return found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(mime, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() == "packages") continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) return {it->path(), ELOOP};
+    if (Special(st.st_mode)) return {it->path(), ENXIO};
+    if (S_ISDIR(st.st_mode))
+      if (auto found = Unsafe(it->path(), true, 4); !found.first.empty()) return found;
+  }
+  return {};
+}
+
+// The desktop tool reads the entries below applications/ (subfolders
+// included) and rewrites its cache there.
+std::pair<std::filesystem::path, int> UnsafeForDesktopTool(const std::filesystem::path& apps) {
+  struct stat st {};
+  if (::lstat((apps / "mimeinfo.cache").c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return {apps / "mimeinfo.cache", S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode) ? ELOOP : ENXIO};
+  return Unsafe(apps, false, 8);
+}
+
+// The whole of a tool's folder, checked first; `missing` runs instead of
+// the tool when there is nothing for it to read.
+bool RunToolOn(const std::filesystem::path& base, const std::filesystem::path& folder,
+               std::pair<std::filesystem::path, int> (*unsafe)(const std::filesystem::path&), bool needed,
+               const char* tool, const std::vector<std::string>& args, DesktopFailure::Step step,
+               const std::function<void()>& missing, const ToolWait& wait, DesktopFailures* failures) {
+  auto found = std::pair(LinkOnTheWay(base, folder), ELOOP);
+  if (found.first.empty()) found = unsafe(folder);
+  if (!found.first.empty()) {
+    Fail(failures, step, found.first, found.second);
+    return false;
+  }
+  if (!needed) {
+    missing();
+    return true;
+  }
+  return RunTool(tool, args, step, folder, wait, failures);
+}
 }  // namespace
 
 // A database made from no definition at all is removed rather than made
 // again: the last association's removal leaves the folders as they were.
-bool UpdateDesktopDatabases(const std::filesystem::path& dataHome, DesktopFailures* failures) {
+// Nothing runs or is removed while a folder holds what the tools must not
+// meet (see Unsafe): the person's files stay as they are.
+bool UpdateDesktopDatabases(const std::filesystem::path& dataHome, DesktopFailures* failures, const ToolWait& wait) {
   const auto base = dataHome.empty() ? DataHome() : dataHome;
   if (!base.is_absolute()) return false;
-  std::error_code ec;
-  bool ok = true;
   using Step = DesktopFailure::Step;
   const auto mime = base / "mime";
-  if (const auto link = LinkOnTheWay(base, mime / "packages"); !link.empty()) {
-    Fail(failures, Step::MimeDatabase, link, ELOOP);
-    ok = false;
-  } else if (Holds(mime / "packages", ".xml")) {
-    ok = RunTool("update-mime-database", {mime.string()}, Step::MimeDatabase, mime, failures) && ok;
-  } else if (std::filesystem::is_directory(mime, ec)) {
-    for (std::filesystem::directory_iterator it(mime, ec), end; !ec && it != end; it.increment(ec))
-      if (it->path().filename() != "packages") std::filesystem::remove_all(it->path(), ec);
-  }
   const auto apps = base / "applications";
-  if (const auto link = LinkOnTheWay(base, apps); !link.empty()) {
-    Fail(failures, Step::DesktopDatabase, link, ELOOP);
-    ok = false;
-  } else if (Holds(apps, ".desktop")) {
-    ok = RunTool("update-desktop-database", {"-q", apps.string()}, Step::DesktopDatabase, apps, failures) && ok;
-  } else {
-    std::filesystem::remove(apps / "mimeinfo.cache", ec);
-  }
-  return ok;
+  std::error_code ec;
+  const bool mimeOk = RunToolOn(
+      base, mime, UnsafeForMimeTool, Holds(mime / "packages", ".xml"), "update-mime-database", {mime.string()},
+      Step::MimeDatabase,
+      [&] {
+        for (std::filesystem::directory_iterator it(mime, ec), end; !ec && it != end; it.increment(ec))
+          if (it->path().filename() != "packages") std::filesystem::remove_all(it->path(), ec);
+      },
+      wait, failures);
+  const bool appsOk = RunToolOn(base, apps, UnsafeForDesktopTool, Holds(apps, ".desktop"), "update-desktop-database",
+                                {"-q", apps.string()}, Step::DesktopDatabase,
+                                [&] { std::filesystem::remove(apps / "mimeinfo.cache", ec); }, wait, failures);
+  return mimeOk && appsOk;
 }
 
 std::filesystem::path LinkOnTheWay(const std::filesystem::path& base, const std::filesystem::path& folder) {
@@ -167,10 +234,8 @@ std::filesystem::path LinkOnTheWay(const std::filesystem::path& base, const std:
 }
 
 std::filesystem::path MimeAppsList() {
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::filesystem::path(x) / "mimeapps.list";
-  const char* home = std::getenv("HOME");
-  if (!home || *home != '/') return {};
-  return std::filesystem::path(home) / ".config" / "mimeapps.list";
+  const auto config = winfs::XdgFolder("XDG_CONFIG_HOME", ".config");
+  return config.empty() ? config : config / "mimeapps.list";
 }
 
 bool SetDefaultApplication(const DesktopAssociation& a, const std::filesystem::path& list) {
@@ -211,25 +276,23 @@ std::filesystem::path MimeAppsListFor(const std::filesystem::path& dataHome) {
 }  // namespace
 
 bool InstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome,
-                               DesktopFailures* failures) {
+                               DesktopFailures* failures, const ToolWait& wait) {
   if (!WriteDesktopAssociation(a, dataHome, failures)) return false;
   const auto list = MimeAppsListFor(dataHome);
   const bool chosen = SetDefaultApplication(a, list);
   if (!chosen) Fail(failures, DesktopFailure::Step::DefaultApplication, list, errno);
-  return UpdateDesktopDatabases(dataHome, failures) && chosen;
+  return UpdateDesktopDatabases(dataHome, failures, wait) && chosen;
 }
 
-bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome) {
+bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome,
+                                 DesktopFailures* failures) {
   const bool removed = RemoveDesktopAssociation(a, dataHome);
   const bool unchosen = RemoveDefaultApplication(a, MimeAppsListFor(dataHome));
-  return UpdateDesktopDatabases(dataHome) && removed && unchosen;
+  return UpdateDesktopDatabases(dataHome, failures) && removed && unchosen;
 }
 
 std::filesystem::path DataHome() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return x;
-  const char* home = std::getenv("HOME");
-  if (!home || *home != '/') return {};  // never a folder relative to the current one
-  return std::filesystem::path(home) / ".local" / "share";
+  return winfs::XdgFolder("XDG_DATA_HOME", ".local/share");  // never a folder relative to the current one
 }
 
 std::string DesktopExecLine(const std::filesystem::path& program) {

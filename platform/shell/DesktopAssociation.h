@@ -3,7 +3,9 @@
 // definition under <data home>/mime/packages (the XDG data folders).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,11 @@ struct DesktopFailure {
   enum class Step { Entry, MimeDefinition, Icon, DefaultApplication, MimeDatabase, DesktopDatabase };
   Step step;
   std::filesystem::path path;  // the file or folder concerned; for a planted link, the link
-  int error = 0;               // errno of a write, or of a tool that could not be started
+  // errno of a write, or of a tool that could not be started; ELOOP: `path`
+  // is a link (or no folder) where none may be; ENXIO: a special file
+  // (FIFO, socket, device) a tool would wait on; ETIMEDOUT: the tool did not
+  // end within kToolLimit; ECANCELED: it was ended on request.
+  int error = 0;
   int exitCode = 0;            // a tool that ran and failed: its exit code (-1: ended by a signal)
 };
 using DesktopFailures = std::vector<DesktopFailure>;
@@ -57,13 +63,25 @@ bool WriteDesktopAssociation(const DesktopAssociation& a, const std::filesystem:
 // False when a file that is there could not be removed.
 bool RemoveDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
 
+// Called about every 20 ms while a database tool runs (a window's events);
+// false ends the tool.
+using ToolWait = std::function<bool()>;
+// The longest a database tool may run; then it is ended and its step fails.
+inline constexpr std::chrono::milliseconds kToolLimit{30000};
+
 // Brings the desktop's databases below dataHome (default DataHome()) up to
 // date after a change of the files above: the MIME database
 // (update-mime-database <data>/mime) and the applications' MIME cache
 // (update-desktop-database <data>/applications). A tool that is missing is
-// passed over; a folder reached through a link is not handed to a tool.
-// False when a tool failed or could not be started, or a folder is linked.
-bool UpdateDesktopDatabases(const std::filesystem::path& dataHome = {}, DesktopFailures* failures = nullptr);
+// passed over. A tool runs only when nothing it reads or rewrites is a link
+// into elsewhere or a special file: mime/ reached through a link, a link at
+// any media-type folder or cache file below mime/ (the tool rewrites them
+// all) or inside one, a link at a folder or a special file anywhere it
+// reads; such an entry fails its step, named, and nothing of it is removed.
+// False when a step failed (a tool that failed, could not be started or
+// did not end in time included).
+bool UpdateDesktopDatabases(const std::filesystem::path& dataHome = {}, DesktopFailures* failures = nullptr,
+                            const ToolWait& wait = {});
 
 // The user's mimeapps.list ($XDG_CONFIG_HOME, else ~/.config): makes the
 // association's entry the default application of its MIME type, and takes
@@ -77,8 +95,9 @@ bool RemoveDefaultApplication(const DesktopAssociation& a, const std::filesystem
 // a private one) and the databases; and all of that undone. False when a
 // part failed; each failed step is added to `failures`.
 bool InstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {},
-                               DesktopFailures* failures = nullptr);
-bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {});
+                               DesktopFailures* failures = nullptr, const ToolWait& wait = {});
+bool UninstallDesktopAssociation(const DesktopAssociation& a, const std::filesystem::path& dataHome = {},
+                                 DesktopFailures* failures = nullptr);
 
 // Where the icon's picture goes: <dataHome>/icons/hicolor/scalable/apps/<icon>.svg.
 std::filesystem::path IconFile(const std::filesystem::path& dataHome, const std::string& icon);

@@ -27,8 +27,8 @@ stdfs::path Home() { return Env("HOME"); }
 
 // XDG_DESKTOP_DIR="$HOME/Desktop" from user-dirs.dirs.
 stdfs::path UserDirsDesktop() {
-  stdfs::path config = Env("XDG_CONFIG_HOME");
-  if (config.empty()) config = Home() / ".config";
+  const stdfs::path config = winfs::XdgFolder("XDG_CONFIG_HOME", ".config");
+  if (config.empty()) return {};
   std::ifstream in(config / "user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_DESKTOP_DIR=\"";
@@ -45,9 +45,8 @@ stdfs::path UserDirsDesktop() {
 
 stdfs::path ApplicationsFolder() {
   if (Private()) return winfs::UserBase() / "applications";
-  stdfs::path data = Env("XDG_DATA_HOME");
-  if (data.empty()) data = Home() / ".local/share";
-  return data / "applications";
+  const stdfs::path data = winfs::XdgFolder("XDG_DATA_HOME", ".local/share");
+  return data.empty() ? stdfs::path() : data / "applications";
 }
 
 stdfs::path DesktopFolder() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/shell/Process.h"
 #include "platform/startup/Startup.h"
 #include "platform/webengine/EngineContext.h"
 #include "platform/webengine/EngineViewImpl.h"
@@ -20,17 +21,12 @@ namespace {
 
 // Whether bubblewrap can make its namespaces here: where the kernel or a
 // container forbids them, a sandboxed page process would never start.
+// Started as every child is (platform/shell), with a time limit.
 bool SandboxCanStart() {
-  gchar* bwrap = g_find_program_in_path("bwrap");
-  if (!bwrap) return false;
-  const gchar* argv[] = {bwrap,     "--ro-bind", "/",     "/",    "--unshare-pid", "--proc",
-                         "/proc",   "--dev",     "/dev",  "true", nullptr};
-  gint status = -1;
-  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                                    static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                                    nullptr, nullptr, nullptr, nullptr, &status, nullptr);
-  g_free(bwrap);
-  return ran && g_spawn_check_wait_status(status, nullptr);
+  const auto code = winshell::RunAndWait(
+      "bwrap", {"--ro-bind", "/", "/", "--unshare-pid", "--proc", "/proc", "--dev", "/dev", "true"}, nullptr,
+      {std::chrono::seconds(10), {}});
+  return code == 0;
 }
 
 }  // namespace

@@ -20,9 +20,14 @@ the person's root as the user "person":
    person made stays;
 6. the planted links of fresh_root_planted.py (user "linker"): nothing
    outside changes;
-7. the full disk of fresh_root_full.py (user "full"), both answers to
-   "Setup beenden" by mouse;
-8. without the web engine's package (fresh_root_full.py, user "bare"):
+7. a link at a MIME media-type folder and FIFOs among the desktop's files
+   (fresh_root_desktop.py, user "linker"): named on the finish page, nothing
+   hangs, nothing outside changes;
+8. the full disk of fresh_root_full.py (user "full"), both answers to
+   "Setup beenden" by mouse; then the half install closed by its X, offered
+   for removal at the next start (fresh_root_desktop.py);
+9. KVSETUP with flipped bytes (fresh_root_desktop.py, user "other");
+10. without the web engine's package (fresh_root_full.py, user "bare"):
    the finish page names it, the program starts, the portal says so.
 
 After each step the HOME's entries are listed into OUT (home-*.txt) and
@@ -42,6 +47,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "x11"))
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "scripts"))
+import fresh_root_desktop  # noqa: E402
 import fresh_root_full  # noqa: E402
 import fresh_root_planted  # noqa: E402
 import kvsetup_alone  # noqa: E402
@@ -314,10 +320,11 @@ def uninstall_link(person):
     return links[0]
 
 
-def uninstall(person, shot="uninstalled", readable=True):
+def uninstall(person, shot="uninstalled", readable=True, complete=True):
     """The uninstaller through its link in the program group, by keyboard:
     Yes to its question, then OK to its final message (a screenshot `shot`).
-    With `readable` false its manifest cannot be read: it only says so."""
+    With `readable` false its manifest cannot be read: it only says so.
+    With `complete` false something stays, which it names, ending with 1."""
     link = uninstall_link(person)
     argv = exec_line(link, "")
     print(f"uninstalling through {os.path.relpath(link, person.outside_home)}: {argv}")
@@ -336,8 +343,11 @@ def uninstall(person, shot="uninstalled", readable=True):
             person.screenshot(shot)
             d.xdo("windowactivate", "--sync", told)
             d.xdo("key", "Return")
-        if readable:
+        if readable and complete:
             wait(process, log, "the uninstaller")
+        elif readable:
+            if process.wait(TIMEOUT) != 1:
+                raise Failure(f"the uninstaller ended with {process.returncode}, not 1, though something stayed")
         elif process.wait(TIMEOUT) == 0:
             raise Failure("the uninstaller ended with 0 on a manifest it cannot read")
     except Failure:
@@ -431,7 +441,8 @@ def installed_shown_uninstalled(person, before):
 
 # The cases, in the order they run; fresh_root.sh's third argument picks
 # some of them (comma-separated), e.g. "full-disk,planted-links".
-CASES = ["signals", "unpack-race", "install", "planted-links", "full-disk", "no-engine"]
+CASES = ["signals", "unpack-race", "install", "planted-links", "desktop-tools", "full-disk", "half-install", "flipped",
+         "no-engine"]
 
 
 def main():
@@ -467,9 +478,19 @@ def main():
             fresh_root_planted.planted_links(Person, root, out, display, person.outside_home + "/Downloads/KVSETUP",
                                              install, uninstall)
             print("fresh root: the planted links changed nothing outside")
+        if "desktop-tools" in cases:
+            fresh_root_desktop.desktop_tools(Person, root, out, display, person.outside_home + "/Downloads/KVSETUP",
+                                             uninstall)
+            print("fresh root: a MIME-folder link and FIFOs stop the desktop tools, named; nothing outside changed")
         if "full-disk" in cases:
             fresh_root_full.full_disk(Person, root, out, display, geometry)
             print("fresh root: a full disk, both answers to \"Setup beenden\" by mouse")
+        if "half-install" in cases:
+            fresh_root_desktop.half_install(Person, root, out, display, geometry)
+            print("fresh root: a half install closed by its X is offered for removal and removed")
+        if "flipped" in cases:
+            fresh_root_desktop.flipped(Person, root, out, display)
+            print("fresh root: KVSETUP with flipped bytes says it is damaged, exit 1, nothing made")
         # Last: it removes a package from the person's root.
         if "no-engine" in cases:
             fresh_root_full.without_the_engine(Person, root, out, display, start_program, geometry)

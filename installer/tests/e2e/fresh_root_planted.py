@@ -170,7 +170,7 @@ def planted_links(person_class, root, out, display, kvsetup, install, uninstall)
     linker.plant("WINDOWS", folder)
     before = hashes(folder)
     show_hashes(out, "C:\\WINDOWS before an uninstall", "before", before)
-    uninstall(p, shot="uninstalled-windows-link")
+    uninstall(p, shot="uninstalled-windows-link", complete=False)
     same_outside(out, "C:\\WINDOWS before an uninstall", folder, before)
 
     # The manifest's folder before a setup: the install page names the link;
@@ -212,7 +212,7 @@ def planted_links(person_class, root, out, display, kvsetup, install, uninstall)
     linker.setup(ERRORS_COLLECTED, "a link at C:\\KEVOR")
     if hashes(folder) != before:
         raise Failure(f"the setup changed the outside folder behind C:\\KEVOR: {sorted(set(hashes(folder)) ^ set(before))}")
-    uninstall(p, shot="uninstalled-kevor-link")
+    uninstall(p, shot="uninstalled-kevor-link", complete=False)
     same_outside(out, "C:\\KEVOR before a setup and an uninstall", folder, before)
     linker.empty_home(kvsetup)
 

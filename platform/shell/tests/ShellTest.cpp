@@ -117,4 +117,25 @@ TEST(Process, DetachedProgramsLeaveNoEndedProcessBehind) {
   EXPECT_FALSE(winshell::StartDetached(plain.string(), {})) << "not executable";
 }
 
+// A program waited for is ended with its group at the limit or when the
+// caller's question says so, and the cause is told.
+TEST(Processes, AWaitedProgramIsEndedAtItsLimitOrOnRequest) {
+  int error = 0;
+  EXPECT_FALSE(winshell::RunAndWait("sleep", {"1000"}, &error, {std::chrono::milliseconds(0), {}}));
+  EXPECT_EQ(error, ETIMEDOUT);
+  int asked = 0;
+  EXPECT_FALSE(winshell::RunAndWait("sleep", {"1000"}, &error, {std::chrono::milliseconds::max(), [&] {
+                                      return ++asked < 2;
+                                    }}));
+  EXPECT_EQ(error, ECANCELED);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(winshell::RunAndWait("sh", {"-c", "exit 3"}, &error, {std::chrono::milliseconds(60000), [] {
+                                   return true;
+                                 }}),
+            3);
+  EXPECT_EQ(error, 0);
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a child of ours is left";
+}
+
 }  // namespace
