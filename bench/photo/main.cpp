@@ -374,7 +374,9 @@ constexpr const char* kHandOffLine =
 void HandOffProcesses(int n) {
   std::vector<double> figures;
   for (int i = 0; i < n; ++i) {
-    const std::string cmd = "/proc/" + std::to_string(::getpid()) + "/exe --scene handoff --handoff-processes 0";
+    // A process that hangs (a question left unanswered) is ended and counted as failed.
+    const std::string cmd =
+        "timeout 300 /proc/" + std::to_string(::getpid()) + "/exe --scene handoff --handoff-processes 0";
     FILE* out = ::popen(cmd.c_str(), "r");
     char line[512];
     double ns = -1;
