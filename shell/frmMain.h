@@ -59,6 +59,8 @@ class frmMain final : public forms::Form {
   void Form_Load();
   // ---- public method: opens a project in the 3D view; false when it did not open ----
   bool LoadFile(const std::string& FileName);
+  // Whether a project has opened in the 3D view.
+  bool ProjectOpen() const { return projectOpen_; }
   // A project link of a portal page (or the page's installer control): opens in the 3D view.
   void OpenProjectLink(const std::string& url);
   // ---- portal browser ----

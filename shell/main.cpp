@@ -8,7 +8,8 @@
 // 60), writes the window as shown to FILE (BMP) and ends. Without a display
 // nobody can answer a question: a headless check closes it unanswered.
 // KV_STARTUP_TRACE=FD (bench/startup): once the window shows the project of
-// the command line, writes the milestone "frame" to FD and ends, or, with
+// the command line, writes the milestone "frame" to FD and ends (a start
+// that shows no project writes no "frame" and ends with 1), or, with
 // KV_STARTUP_TRACE_STAY=1 (bench/walk's screen count), writes "view" with
 // the 3D view's screen rectangle and runs on. KV_STARTUP=plain turns the
 // start-up work off (platform/startup lists it).
@@ -104,7 +105,11 @@ int main(int argc, char** argv) {
   auto form = zimview::Main(options);
   int rc = 0;
   if (form && form->IsLoaded()) {
-    if (present::StartupTraceOn()) {
+    if (present::StartupTraceOn() && !form->ProjectOpen()) {
+      // Nothing for the trace to time: the window shows no project.
+      std::fprintf(stderr, "Zimview: no project shown, no frame to trace\n");
+      rc = 1;
+    } else if (present::StartupTraceOn()) {
       win::DoEvents();
       if (auto* sdl = dynamic_cast<present::SdlBackend*>(&*backend)) sdl->flush();
       present::StartupTrace("frame");

@@ -5,17 +5,23 @@
 // screen copy and showing the rows, until the last row is on the screen and
 // the picture written), and the ray tracer's benchmark scenes through the
 // same handler (the renderer placed by the view, its pixels painted and its
-// rows shown, the last ones by the view's repaint). Beside each: the same
-// scene file rendered by the job alone in this process, and the peer's whole
-// process (start-up included) with the same threads on the same cores, its
-// picture encoded without a gamma curve as ours is; the two pictures are
-// compared. Thread counts 1, 2 and all by default; the process (and the
-// peer) keeps to that many cores. Each case keeps its fastest of --repeat
-// runs. Prints every case, the worst ratio ours / peer with all cores, the
-// demo house's click-to-screen against its job, and the hand-off's cost a
-// pixel (PixelDone raised and the view's handler writing the pixel), in
-// processor time.
-//   bench_photo [--repeat N] [--threads 1,2,8] [--scene NAME] [--keep]
+// rows shown, the last ones by the view's repaint). Every run starts from
+// the renderer's first settings (they survive between jobs), as the job
+// alone does. Beside each: the same scene file rendered by the job alone in
+// this process (the demo house's picture must equal ours), and the peer
+// with the same threads on the same cores, its own parse and trace time
+// from its statistics and its whole process (start-up included); the ratio
+// is ours against the smaller of the two. Its picture is encoded without a
+// gamma curve as ours is; the two pictures are compared, and a scene whose
+// pictures differ past the threshold fails the run (exit 1). Thread counts
+// 1, 2 and all by default; the process (and the peer) keeps to that many
+// cores. Each case keeps its fastest of --repeat runs. Prints every case,
+// the worst ratio ours / peer at each thread count, the demo house's click
+// to screen against its job (the worst of the thread counts), and the
+// hand-off's cost a pixel over whole rows (PixelDone raised, the view's
+// handler writing the pixel and showing each finished row) in processor
+// time, in this process and as the median of separate processes.
+//   bench_photo [--repeat N] [--threads 1,2,8] [--scene NAME|handoff] [--handoff-processes N] [--keep]
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +35,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,6 +88,7 @@ double ThreadSeconds() {
 
 struct Options {
   int width = 1024, height = 768, antiAlias = 2, repeat = 3;
+  int handOffProcesses = 10;
   std::vector<int> threads;
   std::string only;
   bool keep = false;
@@ -99,9 +108,17 @@ void UseCores(int n) {
   sched_setaffinity(0, sizeof set, &set);
 }
 
+// Fastest of the repeats. The peer's own: its parse, bounding and trace
+// from its statistics; whole: its process, start-up and end included.
 struct Case {
-  double ours = 1e30, job = 1e30, peer = 1e30;
+  double ours = 1e30, job = 1e30, peerOwn = 1e30, peerWhole = 1e30;
   std::string difference = "-";
+  bool matches = true;
+  bool PeerKnown() const { return peerOwn < 1e30 && peerWhole < 1e30; }
+  // The figure: ours against the smaller (the worse) of the peer's two.
+  double Ratio() const {
+    return PeerKnown() ? ours / std::min(peerOwn, peerWhole) : std::numeric_limits<double>::infinity();
+  }
 };
 
 class Photos {
@@ -132,6 +149,16 @@ class Photos {
   }
   fs::path WorkFile(const std::string& name) { return winfs::Resolve(control->WorkDir().File(name)); }
 
+  // The renderer's settings and camera survive from one job to the next (a
+  // scene's globals change them): every run starts from the first ones, as
+  // the job alone does.
+  void ResetRenderer() {
+    auto renderer = std::dynamic_pointer_cast<kvrender::CKVRenderCtrl>(control->PlaceRenderer());
+    if (!renderer) return;
+    renderer->scene().settings = kvrender::RenderSettings{};
+    renderer->scene().camera = kvrender::SceneCamera{};
+  }
+
   // A scene file through the view's renderer and its PixelDone handler.
   double Scene(const std::string& scene, const std::string& picture, int width, int height) {
     auto& r = control->Record();
@@ -156,11 +183,13 @@ class Photos {
     return Seconds(t0);
   }
 
-  // The hand-off alone: PixelDone raised for every pixel of a picture and
-  // the view's handler writing it into the canvas, within one row (the row's
-  // showing is not counted), from inside the renderer's RenderStart as in a
-  // job (its first stage event runs the loop; the job then finds no scene).
-  // Processor nanoseconds a pixel.
+  // The hand-off alone: PixelDone raised for every pixel of a picture of
+  // the view's size, row by row as a job hands them over, and the view's
+  // handler writing each into the canvas and showing every finished row
+  // (its status text, the rows copied onto the view, the red line, input),
+  // from inside the renderer's RenderStart as in a job (its first stage
+  // event runs the loop; the job then finds no scene). Processor
+  // nanoseconds a pixel, the best of five passes.
   double HandOff(int width, int height) {
     auto& r = control->Record();
     auto renderer = std::dynamic_pointer_cast<kvrender::CKVRenderCtrl>(control->PlaceRenderer());
@@ -169,7 +198,6 @@ class Photos {
     r.RenderPicture = canvas;
     r.RenderDC = static_cast<int32_t>(canvas->hdc());
     r.RenderCancel = false;
-    r.RenderRow = 0;
     double best = -1;
     int cookie = 0;
     cookie = renderer->advise([&](int number, std::vector<Variant>&) {
@@ -177,9 +205,10 @@ class Photos {
       renderer->unadvise(cookie);  // not called for the pixels
       best = 1e30;
       for (int run = 0; run < 5; ++run) {
+        r.RenderRow = -1;
         const double t0 = ThreadSeconds();
         for (int y = 0; y < height; ++y)
-          for (int x = 0; x < width; ++x) renderer->OnPixelDone(x, 0, uint8_t(x), uint8_t(y), uint8_t(x + y));
+          for (int x = 0; x < width; ++x) renderer->OnPixelDone(x, y, uint8_t(x), uint8_t(y), uint8_t(x + y));
         best = std::min(best, (ThreadSeconds() - t0) * 1e9 / (double(width) * height));
       }
     });
@@ -216,18 +245,159 @@ double JobAlone(const std::string& scene, const std::string& picture, int thread
   return Seconds(t0);
 }
 
-double PeerWhole(const std::string& in, const std::string& out, int width, int height, int antiAlias, int threads) {
-  const std::string cmd = PeerCommand(in, out, out + ".log", width, height, antiAlias, threads, true);
+// The peer on a scene: its whole process and its own time into `c`.
+void RunPeer(Case& c, const std::string& in, const std::string& out, int width, int height, int antiAlias,
+             int threads) {
+  const std::string log = out + ".log";
+  const std::string cmd = PeerCommand(in, out, log, width, height, antiAlias, threads, true);
   const auto t0 = Clock::now();
-  return std::system(cmd.c_str()) == 0 ? Seconds(t0) : -1;
+  if (std::system(cmd.c_str()) != 0) return;
+  const double whole = Seconds(t0), own = PeerSeconds(log);
+  if (own < 0) return;
+  c.peerWhole = std::min(c.peerWhole, whole);
+  c.peerOwn = std::min(c.peerOwn, own);
+}
+
+void Compare(Case& c, const std::string& ours, const std::string& peer) {
+  if (!c.PeerKnown()) return;
+  const PictureDifference d = ComparePictures(ours, peer);
+  c.difference = d.text;
+  c.matches = d.matches;
+}
+
+std::string Figure(double v, bool known) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return known ? text : "failed";
 }
 
 void Print(const std::string& name, int threads, const Case& c) {
-  const bool peer = c.peer < 1e30;
-  std::printf("%-16s %3d %9.3f %9.3f %9s %7s %8.2f  %s\n", name.c_str(), threads, c.ours, c.job,
-              peer ? std::to_string(c.peer).substr(0, 5).c_str() : "failed",
-              peer ? std::to_string(c.ours / c.peer).substr(0, 5).c_str() : "-", c.ours / c.job, c.difference.c_str());
+  const bool peer = c.PeerKnown();
+  std::printf("%-16s %3d %8.3f %8.3f %8s %8s %7s %7s %7s %8.2f  %s%s\n", name.c_str(), threads, c.ours, c.job,
+              Figure(c.peerOwn, peer).c_str(), Figure(c.peerWhole, peer).c_str(),
+              peer ? Figure(c.ours / c.peerOwn, true).c_str() : "-",
+              peer ? Figure(c.ours / c.peerWhole, true).c_str() : "-", peer ? Figure(c.Ratio(), true).c_str() : "-",
+              c.ours / c.job, c.difference.c_str(), c.matches ? "" : "  DIFFERS");
   std::fflush(stdout);
+}
+
+// The demo house's photo through "Ansicht rendern", the job alone on the
+// scene file it wrote, and the peer on the same body in its language. The
+// photo and the job use the same settings, so their pictures must be equal.
+Case HouseCase(Photos& photos, const std::string& dir, int threads, int repeat) {
+  Case c;
+  std::string peerFile;
+  const std::string ours = dir + "/demo_house_ours.tga", job = dir + "/demo_house_job.tga";
+  for (int r = 0; r < repeat; ++r) {
+    photos.ResetRenderer();
+    c.ours = std::min(c.ours, photos.House(ours));
+    const std::string scene = dir + "/demo_house.rl";
+    fs::copy_file(photos.WorkFile("RENDEROUT\\OUT.RL"), scene, fs::copy_options::overwrite_existing);
+    c.job = std::min(c.job, JobAlone(scene, job, threads, 2, 3));
+    if (r == 0) {  // the peer's scene: the same body, described in its language
+      std::ifstream in(scene, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      const size_t end = text.find(":end");
+      SceneWriter w(kViewWidth, kViewHeight, 2);
+      if (end != std::string::npos && DescribeExport(w, std::string_view(text).substr(end + 4))) {
+        peerFile = dir + "/demo_house.pov";
+        std::ofstream(peerFile) << w.peerFile();
+      }
+    }
+    if (!peerFile.empty()) RunPeer(c, peerFile, dir + "/demo_house_peer.tga", kViewWidth, kViewHeight, 2, threads);
+    photos.Drop();
+  }
+  Compare(c, ours, dir + "/demo_house_peer.tga");
+  if (!SamePictures(ours, job)) {
+    c.difference += " / ours and the job's pictures differ";
+    c.matches = false;
+  }
+  return c;
+}
+
+// A ray tracer benchmark scene through the view's renderer, the job alone
+// and the peer; nothing when the view's renderer failed.
+std::optional<Case> SceneCase(Photos& photos, const Options& o, const std::string& dir, const BenchScene& s,
+                              int threads) {
+  SceneWriter w(o.width, o.height, o.antiAlias);
+  s.build(w, dir);
+  const std::string ours = dir + "/" + s.name + ".rl", peer = dir + "/" + s.name + ".pov";
+  std::ofstream(ours) << w.oursFile();
+  std::ofstream(peer) << w.peerFile();
+  Case c;
+  for (int r = 0; r < o.repeat; ++r) {
+    photos.ResetRenderer();
+    const double t = photos.Scene(ours, dir + "/" + s.name + "_ours.tga", o.width, o.height);
+    if (t < 0) {
+      std::fprintf(stderr, "the view's renderer failed on %s\n", s.name.c_str());
+      return std::nullopt;
+    }
+    c.ours = std::min(c.ours, t);
+    c.job = std::min(c.job, JobAlone(ours, dir + "/" + s.name + "_job.tga", threads, o.antiAlias,
+                                     kvrender::RenderSettings{}.recursionDepth));
+    RunPeer(c, peer, dir + "/" + s.name + "_peer.tga", o.width, o.height, o.antiAlias, threads);
+  }
+  Compare(c, dir + "/" + s.name + "_ours.tga", dir + "/" + s.name + "_peer.tga");
+  photos.Drop();
+  return c;
+}
+
+// Every case printed as it comes; the worst figures at the end.
+struct Results {
+  std::map<int, double> worstPeer;  // by thread count
+  double houseOverJob = 0;
+  std::vector<std::string> differing;
+
+  void Add(const std::string& name, int threads, const Case& c) {
+    Print(name, threads, c);
+    worstPeer[threads] = std::max(worstPeer[threads], c.Ratio());
+    if (!c.matches) differing.push_back(name + " (" + std::to_string(threads) + " threads)");
+  }
+  // False when a scene's pictures differ past the threshold.
+  bool Report(const std::vector<int>& threads) const {
+    for (int t : threads)
+      if (worstPeer.count(t)) std::printf("ratio ours / peer, %d threads (worst): %.3f\n", t, worstPeer.at(t));
+    if (houseOverJob > 0)
+      std::printf("demo house, click to last row on screen / job alone (worst of the thread counts): %.2f\n",
+                  houseOverJob);
+    for (const std::string& d : differing) std::printf("FAILED: the pictures of %s differ\n", d.c_str());
+    return differing.empty();
+  }
+};
+
+constexpr const char* kHandOffLine =
+    "hand-off a pixel over whole rows (PixelDone, the view's pixel write and its row showing),";
+
+// The hand-off in `n` separate processes of this program, one after the
+// other (its figure depends on the process's layout): each figure and
+// their median.
+void HandOffProcesses(int n) {
+  std::vector<double> figures;
+  for (int i = 0; i < n; ++i) {
+    // A process that hangs (a question left unanswered) is ended and counted as failed.
+    const std::string cmd =
+        "timeout 300 /proc/" + std::to_string(::getpid()) + "/exe --scene handoff --handoff-processes 0";
+    FILE* out = ::popen(cmd.c_str(), "r");
+    char line[512];
+    double ns = -1;
+    while (out && std::fgets(line, sizeof line, out)) {
+      const std::string text = line;
+      const size_t at = text.find(": ", text.find(kHandOffLine) == 0 ? 0 : std::string::npos);
+      if (at != std::string::npos) ns = std::atof(text.c_str() + at + 2);
+    }
+    if (!out || ::pclose(out) != 0 || ns <= 0) {
+      std::printf("hand-off process %d failed\n", i + 1);
+      continue;
+    }
+    figures.push_back(ns);
+  }
+  if (figures.empty()) return;
+  std::string list;
+  for (double f : figures) list += (list.empty() ? "" : ", ") + std::to_string(f).substr(0, 5);
+  std::sort(figures.begin(), figures.end());
+  const size_t m = figures.size();
+  const double median = m % 2 ? figures[m / 2] : (figures[m / 2 - 1] + figures[m / 2]) / 2;
+  std::printf("hand-off in %zu separate processes: %s ns; median %.1f ns\n", m, list.c_str(), median);
 }
 
 }  // namespace
@@ -240,11 +410,13 @@ int main(int argc, char** argv) {
     if (a == "--repeat") o.repeat = std::max(1, std::atoi(next().c_str()));
     else if (a == "--scene") o.only = next();
     else if (a == "--keep") o.keep = true;
+    else if (a == "--handoff-processes") o.handOffProcesses = std::max(0, std::atoi(next().c_str()));
     else if (a == "--threads") {
       std::stringstream list(next());
       for (std::string t; std::getline(list, t, ',');) o.threads.push_back(std::max(1, std::atoi(t.c_str())));
     } else {
-      std::fprintf(stderr, "usage: %s [--repeat N] [--threads 1,2,8] [--scene NAME] [--keep]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--repeat N] [--threads 1,2,8] [--scene NAME|handoff] [--handoff-processes N] "
+                   "[--keep]\n", argv[0]);
       return 2;
     }
   }
@@ -297,83 +469,35 @@ int main(int argc, char** argv) {
   backend.flush();
 
   std::printf("display %s; ours: the photo through the 3D control to the last row on the screen; job: the same "
-              "scene file by the job alone; peer: its whole process; difference: %s\n",
-              display.c_str(), kPictureDifferenceLegend);
-  std::printf("%-16s %3s %9s %9s %9s %7s %8s  %s\n", "scene", "thr", "ours s", "job s", "peer s", "ratio",
-              "ours/job", "difference");
-  double worstAll = 0, houseOverJob = 0;
-  const kvrender::RenderSettings defaults;
+              "scene file by the job alone; peer own: its parse, bounding and trace from its statistics; peer "
+              "whole: its process; ratio: ours against the smaller of the two; difference: %s (%s)\n",
+              display.c_str(), kPictureDifferenceLegend, kPictureThresholdLegend);
+  std::printf("%-16s %3s %8s %8s %8s %8s %7s %7s %7s %8s  %s\n", "scene", "thr", "ours s", "job s", "peer own",
+              "peer all", "/own", "/whole", "ratio", "ours/job", "difference");
+  Results results;
   for (int threads : o.threads) {
     UseCores(threads);
-    // The demo house.
     if (o.only.empty() || o.only == "demo_house") {
-      Case c;
-      std::string peerFile;
-      for (int r = 0; r < o.repeat; ++r) {
-        const std::string ours = dir + "/demo_house_ours.tga";
-        c.ours = std::min(c.ours, photos.House(ours));
-        const std::string scene = dir + "/demo_house.rl";
-        fs::copy_file(photos.WorkFile("RENDEROUT\\OUT.RL"), scene, fs::copy_options::overwrite_existing);
-        c.job = std::min(c.job, JobAlone(scene, dir + "/demo_house_job.tga", threads, 2, 3));
-        if (r == 0) {  // the peer's scene: the same body, described in its language
-          std::ifstream in(scene, std::ios::binary);
-          std::string text((std::istreambuf_iterator<char>(in)), {});
-          const size_t end = text.find(":end");
-          SceneWriter w(kViewWidth, kViewHeight, 2);
-          if (end != std::string::npos && DescribeExport(w, std::string_view(text).substr(end + 4))) {
-            peerFile = dir + "/demo_house.pov";
-            std::ofstream(peerFile) << w.peerFile();
-          }
-        }
-        if (!peerFile.empty()) {
-          const double p = PeerWhole(peerFile, dir + "/demo_house_peer.tga", kViewWidth, kViewHeight, 2, threads);
-          if (p > 0) c.peer = std::min(c.peer, p);
-        }
-        photos.Drop();
-      }
-      if (c.peer < 1e30) c.difference = ComparePictures(dir + "/demo_house_ours.tga", dir + "/demo_house_peer.tga");
-      Print("demo_house", threads, c);
-      if (threads == o.threads.back()) {
-        houseOverJob = c.ours / c.job;
-        if (c.peer < 1e30) worstAll = std::max(worstAll, c.ours / c.peer);
-        else worstAll = std::numeric_limits<double>::infinity();
-      }
+      const Case c = HouseCase(photos, dir, threads, o.repeat);
+      results.Add("demo_house", threads, c);
+      results.houseOverJob = std::max(results.houseOverJob, c.ours / c.job);
     }
     for (const BenchScene& s : BenchScenes()) {
       if (!o.only.empty() && o.only != s.name) continue;
-      SceneWriter w(o.width, o.height, o.antiAlias);
-      s.build(w, dir);
-      const std::string ours = dir + "/" + s.name + ".rl", peer = dir + "/" + s.name + ".pov";
-      std::ofstream(ours) << w.oursFile();
-      std::ofstream(peer) << w.peerFile();
-      Case c;
-      for (int r = 0; r < o.repeat; ++r) {
-        const double t = photos.Scene(ours, dir + "/" + s.name + "_ours.tga", o.width, o.height);
-        if (t < 0) {
-          std::fprintf(stderr, "the view's renderer failed on %s\n", s.name.c_str());
-          return 1;
-        }
-        c.ours = std::min(c.ours, t);
-        c.job = std::min(c.job, JobAlone(ours, dir + "/" + s.name + "_job.tga", threads, o.antiAlias,
-                                         defaults.recursionDepth));
-        const double p = PeerWhole(peer, dir + "/" + s.name + "_peer.tga", o.width, o.height, o.antiAlias, threads);
-        if (p > 0) c.peer = std::min(c.peer, p);
-      }
-      if (c.peer < 1e30) c.difference = ComparePictures(dir + "/" + s.name + "_ours.tga", dir + "/" + s.name + "_peer.tga");
-      Print(s.name, threads, c);
-      if (threads == o.threads.back())
-        worstAll = std::max(worstAll, c.peer < 1e30 ? c.ours / c.peer : std::numeric_limits<double>::infinity());
-      photos.Drop();
+      const std::optional<Case> c = SceneCase(photos, o, dir, s, threads);
+      if (!c) return 1;
+      results.Add(s.name, threads, *c);
     }
   }
-  std::printf("ratio ours / peer, %d threads (worst): %.3f\n", o.threads.back(), worstAll);
-  if (houseOverJob > 0) std::printf("demo house, click to last row on screen / job alone: %.2f\n", houseOverJob);
-  std::printf("hand-off a pixel (PixelDone and the view's pixel write), 1024 x 768: %.1f ns of processor time\n",
-              photos.HandOff(1024, 768));
+  const bool allMatch = results.Report(o.threads);
+  if (o.only.empty() || o.only == "handoff")
+    std::printf("%s %d x %d: %.1f ns of processor time\n", kHandOffLine, kViewWidth, kViewHeight,
+                photos.HandOff(kViewWidth, kViewHeight));
+  if (o.handOffProcesses > 0 && (o.only.empty() || o.only == "handoff")) HandOffProcesses(o.handOffProcesses);
   photos.view->Unsite();
   started.reset();
   present::StopBackend();
   if (!o.keep) fs::remove_all(made->folder);
   else std::printf("files kept in %s\n", made->folder.c_str());
-  return 0;
+  return allMatch ? 0 : 1;
 }

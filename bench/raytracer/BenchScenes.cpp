@@ -176,7 +176,10 @@ void Textured(SceneWriter& w, const std::string& dir) {
 
 // A furnished house as the render hand-off writes it: one triangle list
 // per mesh, textured walls and floors with texture coordinates, many small
-// furniture meshes; more than 100,000 triangles in all.
+// furniture meshes; more than 100,000 triangles in all. Triangles are
+// one-sided here and two-sided at the peer, so every body is closed and
+// turned one way (the house: walls, gables, roof and floor), and the
+// ground is only seen from above: both show the same surfaces.
 void Triangles(SceneWriter& w, const std::string& dir) {
   std::string bmp = dir + "/wall.bmp";
   WriteBmp(bmp);
@@ -216,9 +219,16 @@ void Triangles(SceneWriter& w, const std::string& dir) {
     quad(wall[0], wall[1], {0, 0, 4}, 32, 16);
     w.endMesh(textured);
   }
-  w.beginMesh();  // the roof's two slopes
-  quad({-4.5, -3.5, 4}, {9, 0, 0}, {0, 3.5, 2.5}, 36, 20);
-  quad({4.5, 3.5, 4}, {-9, 0, 0}, {0, -3.5, 2.5}, 36, 20);
+  constexpr double ridge = 6.5;
+  w.beginMesh();  // the gables and the floor close the walls to the roof and below
+  const double gableUv[6] = {0, 0, 0.5, 1, 1, 0};
+  w.triangle({4, -3, 4}, {4, 0, ridge}, {4, 3, 4}, gableUv);
+  w.triangle({-4, 3, 4}, {-4, 0, ridge}, {-4, -3, 4}, gableUv);
+  quad({-4, -3, 0}, {0, 6, 0}, {8, 0, 0}, 8, 8);
+  w.endMesh(textured);
+  w.beginMesh();  // the roof's two slopes, from the walls' tops to the ridge
+  quad({-4, -3, 4}, {8, 0, 0}, {0, 3, ridge - 4}, 36, 20);
+  quad({4, 3, 4}, {-8, 0, 0}, {0, -3, ridge - 4}, 36, 20);
   w.endMesh(Colour(0.7, 0.2, 0.15));
   // Garden furniture: tessellated round shapes of 1,152 triangles each.
   for (int k = 0; k < 84; ++k) {

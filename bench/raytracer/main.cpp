@@ -2,12 +2,16 @@
 // both with one thread and both with all threads, and prints the times per
 // scene and the largest ratio ours / peer of each. Both sides do the same
 // work: the same thread count, picture size, adaptive anti-aliasing (depth,
-// threshold 0.3, no jitter, no gamma) and trace depth. Our time is the whole
-// job (read, prepare, render, write); the peer's is its parse, bounding and
-// trace time from its own statistics, without its start-up. Both are wall
-// times, so measure on a quiet machine. Every scene runs several times; each
-// side keeps its fastest run. The peer encodes its picture without a gamma
-// curve, as ours is, and the two pictures of the last run are compared.
+// threshold 0.3, no jitter, no gamma) and trace depth; every job of ours
+// starts from the renderer's first settings. Our time is the whole job
+// (read, prepare, render, write); the peer's is taken twice: its own
+// parse, bounding and trace time from its statistics, and its whole
+// process (start-up and end included); the ratio is ours against the
+// smaller of the two. Both are wall times, so measure on a quiet machine.
+// Every scene runs several times; each side keeps its fastest run. The peer
+// encodes its picture without a gamma curve, as ours is, and the two
+// pictures of the last run are compared: a scene whose pictures differ past
+// the threshold fails the run (exit 1).
 #include <unistd.h>
 
 #include <chrono>
@@ -46,7 +50,8 @@ double WallSeconds(const std::function<void()>& f) {
 }
 
 struct Times {
-  double ours = 1e30, peer = 1e30;
+  double ours = 1e30, peerOwn = 1e30, peerWhole = 1e30;
+  bool PeerKnown() const { return peerOwn < 1e30 && peerWhole < 1e30; }
   // Of our fastest run: before the rows (read, prepare, open the picture),
   // the rows, and after them (the picture finished, everything released).
   double before = 0, rows = 0, after = 0;
@@ -78,9 +83,11 @@ int main(int argc, char** argv) {
   const int all = o.threads ? o.threads : static_cast<int>(kvbase::UsableCores());
   double worst1 = 0, worstAll = 0;
   bool peerFailed = false;
-  std::printf("%-16s %9s %9s %7s | %9s %9s %7s   (wall seconds; 1 thread | %d threads)\n", "scene", "ours", "peer",
-              "ratio", "ours", "peer", "ratio", all);
-  std::printf("pictures: %s\n", kPictureDifferenceLegend);
+  std::printf("%-16s %8s %8s %8s %6s | %8s %8s %8s %6s   (wall seconds; 1 thread | %d threads; peer: its own "
+              "time, its whole process; ratio: ours against the smaller)\n",
+              "scene", "ours", "peer own", "peer all", "ratio", "ours", "peer own", "peer all", "ratio", all);
+  std::printf("pictures: %s; %s\n", kPictureDifferenceLegend, kPictureThresholdLegend);
+  std::vector<std::string> differing;
   for (const BenchScene& s : scenes) {
     if (!o.only.empty() && o.only != s.name) continue;
     SceneWriter w(o.width, o.height, o.antiAlias);
@@ -120,33 +127,42 @@ int main(int argc, char** argv) {
         std::string log = dir + "/" + s.name + "_peer.log";
         std::string cmd = PeerCommand(peer, dir + "/" + s.name + "_peer.tga", log, o.width, o.height, o.antiAlias,
                                       threads, true);
-        double peerTime = std::system(cmd.c_str()) == 0 ? PeerSeconds(log) : -1;
-        if (peerTime < 0) peerFailed = true;
-        else times[mode].peer = std::min(times[mode].peer, peerTime);
+        bool ran = false;
+        const double whole = WallSeconds([&] { ran = std::system(cmd.c_str()) == 0; });
+        const double own = ran ? PeerSeconds(log) : -1;
+        if (own < 0) {
+          peerFailed = true;
+        } else {
+          times[mode].peerOwn = std::min(times[mode].peerOwn, own);
+          times[mode].peerWhole = std::min(times[mode].peerWhole, whole);
+        }
       }
     }
     std::printf("%-16s", s.name.c_str());
     for (int mode = 0; mode < 2; ++mode) {
       const Times& t = times[mode];
       double& worst = mode == 0 ? worst1 : worstAll;
-      if (t.peer >= 1e30) {  // no figure to compare with: the worst case
-        std::printf(" %9.3f %9s %7s", t.ours, "failed", "-");
+      if (!t.PeerKnown()) {  // no figure to compare with: the worst case
+        std::printf(" %8.3f %8s %8s %6s", t.ours, "failed", "failed", "-");
         worst = std::numeric_limits<double>::infinity();
       } else {
-        worst = std::max(worst, t.ours / t.peer);
-        std::printf(" %9.3f %9.3f %7.3f", t.ours, t.peer, t.ours / t.peer);
+        const double ratio = t.ours / std::min(t.peerOwn, t.peerWhole);
+        worst = std::max(worst, ratio);
+        std::printf(" %8.3f %8.3f %8.3f %6.3f", t.ours, t.peerOwn, t.peerWhole, ratio);
       }
       std::printf(mode == 0 ? " |" : "\n");
     }
     std::printf("%-16s ours with %d threads: %.1f ms before the rows, %.1f ms the rows, %.1f ms after them\n", "",
                 all, times[1].before * 1e3, times[1].rows * 1e3, times[1].after * 1e3);
-    std::printf("%-16s pictures: %s\n", "",
-                ComparePictures(dir + "/" + s.name + "_ours.tga", dir + "/" + s.name + "_peer.tga").c_str());
+    const PictureDifference d = ComparePictures(dir + "/" + s.name + "_ours.tga", dir + "/" + s.name + "_peer.tga");
+    std::printf("%-16s pictures: %s%s\n", "", d.text.c_str(), d.matches ? "" : "  DIFFERS");
+    if (!d.matches) differing.push_back(s.name);
     std::fflush(stdout);
   }
   if (peerFailed) std::printf("warning: the peer failed or gave no statistics; see the logs in %s\n", dir.c_str());
   std::printf("ratio, 1 thread: %.3f\nratio, %d threads: %.3f\n", worst1, all, worstAll);
-  if (!o.keep && !peerFailed) std::filesystem::remove_all(dir);
+  for (const std::string& name : differing) std::printf("FAILED: the pictures of %s differ\n", name.c_str());
+  if (!o.keep && !peerFailed && differing.empty()) std::filesystem::remove_all(dir);
   else std::printf("files kept in %s\n", dir.c_str());
-  return 0;
+  return differing.empty() ? 0 : 1;
 }

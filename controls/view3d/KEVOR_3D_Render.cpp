@@ -104,8 +104,10 @@ rm::D3DVECTOR PositionIn(const std::shared_ptr<rm::Direct3DRMFrame>& frame,
 
 std::string Percent(int32_t p) { return std::to_string(p); }
 
-// Rows of a photo are painted and presented this far apart at most.
-constexpr win::Duration kRowPaintInterval = std::chrono::milliseconds(8);
+// Rows of a photo are painted and presented at most once a frame of a
+// 60 Hz screen: more often shows no more, and every pass composes and
+// uploads the window again on the thread that reports the rows.
+constexpr win::Duration kRowPaintInterval = std::chrono::milliseconds(16);
 win::TimePoint g_lastRowPaint{};
 
 // A pixel into the canvas's bits (bottom row first; blue, green, red) as
