@@ -1,5 +1,6 @@
 #include "platform/webengine/EngineContext.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -12,7 +13,11 @@ namespace {
 
 struct Cuts {
   std::mutex m;
-  std::map<std::string, FetchEnd> last;  // by address, the fetches cut lately
+  struct Cut {
+    FetchEnd end;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::map<std::string, Cut> last;  // by address, the fetches cut lately
 };
 
 Cuts& C() {
@@ -60,7 +65,7 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
     if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled || end == FetchEnd::Broken ||
         end == FetchEnd::Busy || end == FetchEnd::HeadTooLarge) {
       if (C().last.size() > 256) C().last.clear();
-      C().last[target] = end;
+      C().last[target] = {end, std::chrono::steady_clock::now()};
     } else {
       C().last.erase(target);
     }
@@ -91,9 +96,10 @@ FetchProxy* EngineProxy() { return Proxy(); }
 
 unsigned PagesEndedForMemory() { return Watch() ? Watch()->Ended() : 0; }
 
-std::string CutReason(const std::string& url) {
-  if (Proxy() && !Proxy()->failure().empty()) return kCutGuardStopped;
-  std::lock_guard<std::mutex> l(C().m);
+namespace {
+
+// The proxy's last cut of `url`, or of the tunnel it went through (under C().m).
+const Cuts::Cut* LastCut(const std::string& url) {
   auto it = C().last.find(url);
   // An https address went through a tunnel, told by its host and port.
   if (it == C().last.end() && url.rfind("https://", 0) == 0) {
@@ -102,8 +108,17 @@ std::string CutReason(const std::string& url) {
                          std::string::npos;
     it = C().last.find(hasPort ? authority : authority + ":443");
   }
-  if (it == C().last.end()) return {};
-  switch (it->second) {
+  return it == C().last.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::string CutReason(const std::string& url) {
+  if (Proxy() && !Proxy()->failure().empty()) return kCutGuardStopped;
+  std::lock_guard<std::mutex> l(C().m);
+  const Cuts::Cut* cut = LastCut(url);
+  if (!cut) return {};
+  switch (cut->end) {
     case FetchEnd::TooLarge: return kCutTooLarge;
     case FetchEnd::Overdue: return kCutOverdue;
     case FetchEnd::Stalled: return kCutTooSlow;
@@ -112,6 +127,12 @@ std::string CutReason(const std::string& url) {
     case FetchEnd::HeadTooLarge: return kCutHeadTooLarge;
     default: return {};
   }
+}
+
+bool RefusedByGuard(const std::string& url) {
+  std::lock_guard<std::mutex> l(C().m);
+  const Cuts::Cut* cut = LastCut(url);
+  return cut && cut->end == FetchEnd::Busy && std::chrono::steady_clock::now() - cut->at < std::chrono::seconds(5);
 }
 
 bool AnswerProxyAuthentication(WebKitAuthenticationRequest* request) {

@@ -84,6 +84,7 @@ struct LoginRequest {
   std::string host;
   std::string realm;
   bool retry = false;  // the last ones were refused
+  bool page = false;   // for the page being loaded, not a part of the page shown
 };
 // ok with the name and password; not ok cancels.
 using LoginAnswer = std::function<void(bool ok, const std::string& user, const std::string& password)>;

@@ -408,10 +408,16 @@ void FetchProxy::Admit(Waiting& w) {
   c->client = w.fd;
   c->document = line->method != "CONNECT" && IsDocument(*head);
   if (line->method == "CONNECT" || IsWebSocket(*head)) c->tunnelHost = TunnelHost(*line);
+  c->script = c->tunnelHost.empty() && text::EqualsAsciiNoCase(head->Get("Sec-Fetch-Dest"), "empty");
   c->head = std::move(*head);
   c->rest = w.bytes.substr(end);
   {
     std::lock_guard<std::mutex> l(m_);
+    const Ms now = clock_();
+    if (OfLeftPage(*c, now)) {
+      c->wayOut = true;
+      c->leftAt = now.count();
+    }
     if (HasRoom(*c) && c->wake >= 0) {
       // A worker that waits, or a new one: threads are kept for the next
       // connection rather than made for each.
@@ -426,6 +432,7 @@ void FetchProxy::Admit(Waiting& w) {
         }
       }
       if (worker) {
+        c->number = ++admitted_;
         connections_.push_back(c);
         queue_.push_back(c);
         work_.notify_one();
@@ -447,16 +454,67 @@ void FetchProxy::Admit(Waiting& w) {
 
 bool FetchProxy::HasRoom(const Connection& c) const {
   if (connections_.size() >= rules_.slots) return false;
-  if (c.document) return true;
-  size_t others = 0, tunnels = 0, toHost = 0;
+  size_t others = 0, tunnels = 0, toHost = 0, left = 0;
   for (const auto& o : connections_) {
+    // A left page's requests count only against their own share.
+    if (o->LeftAt()) {
+      left += o->wayOut;
+      continue;
+    }
     if (!o->document) ++others;
-    if (o->tunnelHost.empty()) continue;
+    // While the page is being left, its tunnels leave the next page's
+    // (its https document's among them) their share.
+    if (o->tunnelHost.empty() || (leaving_ && o->number < leavingFrom_)) continue;
     ++tunnels;
     if (o->tunnelHost == c.tunnelHost) ++toHost;
   }
+  if (c.wayOut) return left < rules_.leftSlots;
+  if (c.document) return true;
   if (others + rules_.documentSlots >= rules_.slots) return false;
   return c.tunnelHost.empty() || (tunnels < rules_.tunnelSlots && toHost < rules_.tunnelsPerHost);
+}
+
+// A script's request while the page is being left, or shortly after the
+// next page came, unless it names the next page as its sender: the left
+// page's fetches and beacons sent on its way out.
+bool FetchProxy::OfLeftPage(const Connection& c, Ms now) const {
+  if (!c.script) return false;
+  const bool justLeft = leftAt_ && now - *leftAt_ < rules_.leftWindow;
+  if (!leaving_ && !justLeft) return false;
+  return !justLeft || newPage_.empty() || c.head.Get("Referer") != newPage_;
+}
+
+bool FetchProxy::LoginInUtf8(const std::string& host, int port) const {
+  std::lock_guard<std::mutex> l(m_);
+  return utf8Logins_.count(text::AsciiLower(host) + ":" + std::to_string(port)) > 0;
+}
+
+void FetchProxy::PageLeaving() {
+  std::lock_guard<std::mutex> l(m_);
+  leaving_ = true;
+  leavingFrom_ = admitted_ + 1;
+}
+
+void FetchProxy::PageLeft(const std::string& newPage) {
+  {
+    std::lock_guard<std::mutex> l(m_);
+    const Ms now = clock_();
+    // Without its navigation's start seen, everything open was the page's.
+    const uint64_t from = leaving_ ? leavingFrom_ : admitted_ + 1;
+    // Documents are left alone: the new page's own may have come before its
+    // navigation's start was seen.
+    for (const auto& c : connections_)
+      if (c->number < from && !c->document && !c->LeftAt()) c->leftAt = now.count();
+    leaving_ = false;
+    leftAt_ = now;
+    newPage_ = newPage;
+  }
+  Wake();
+}
+
+void FetchProxy::PageStayed() {
+  std::lock_guard<std::mutex> l(m_);
+  leaving_ = false;
 }
 
 void FetchProxy::Work() {
@@ -542,6 +600,15 @@ void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {
   head.Set("Accept-Encoding", "identity");
   const FetchEnd end = x.Response(head.Text() + c->rest, line.method == "HEAD", webSocket,
                                   c->document ? rules_.maxPage : rules_.maxResource);
+  if (const auto utf8 = x.Utf8Login()) {
+    std::lock_guard<std::mutex> l(m_);
+    const std::string server = text::AsciiLower(host) + ":" + std::to_string(port);
+    if (utf8Logins_.size() > 256) utf8Logins_.clear();
+    if (*utf8)
+      utf8Logins_.insert(server);
+    else
+      utf8Logins_.erase(server);
+  }
   finish(end, {}, end == FetchEnd::Done && x.ProxyLogin() ? FetchEnd::ProxyLogin : end);
 }
 
