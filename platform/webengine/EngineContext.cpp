@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/webengine/EngineReaper.h"
 #include "platform/webengine/EngineView.h"
 #include "platform/webengine/PageMemoryWatch.h"
 
@@ -58,8 +59,9 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
     return nullptr;
   }
   Proxy() = proxy;
-  // Lives as long as the engine, watching its page processes.
-  Watch() = new PageMemoryWatch("WebKitWebProc", kPageMemoryMiB);
+  // Lives as long as the engine, watching its page processes; the reaper,
+  // forked before the engine's first process, ends them with the program.
+  Watch() = new PageMemoryWatch("WebKitWebProc", kPageMemoryMiB, new EngineReaper);
   proxy->OnEnd([](const std::string& target, FetchEnd end) {
     std::lock_guard<std::mutex> l(C().m);
     if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled || end == FetchEnd::Broken ||
