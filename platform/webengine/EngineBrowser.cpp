@@ -451,9 +451,11 @@ void EngineBrowser::LoginAsked(const LoginRequest& request, LoginAnswer answer) 
     waitingBoxes_.push_back([this, request, answer] { LoginAsked(request, answer); });
     return;
   }
-  // A page that stopped its boxes asks for no more logins for its parts;
-  // the next page's own login is asked.
-  if (!hwnd_ || (boxesStopped_ && !request.page)) {
+  // A page that stopped its boxes asks for no more logins for its parts,
+  // and a part of a page being left (a navigation of the host's under way)
+  // or left meanwhile asks none; the next page's own login is asked.
+  const bool left = !request.page && (hostLoad_ || (view_ && view_->Pages() != request.of));
+  if (!hwnd_ || left || (boxesStopped_ && !request.page)) {
     answer(false, {}, {});
     return;
   }

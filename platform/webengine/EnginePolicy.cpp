@@ -110,6 +110,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->provisional = false;
     self->committed = true;
+    ++self->pages;
     // The page left takes its requests with it.
     if (proxy && url != "about:blank") proxy->PageLeft(url);
     self->Later([url](Impl& s) { s.client.Committed(url); });

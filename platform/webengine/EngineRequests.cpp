@@ -178,6 +178,7 @@ gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* reques
   const char* uri = webkit_web_view_get_uri(view);
   const bool page = self->provisional;
   login.page = page;
+  login.of = self->pages;
   const FetchProxy* proxy = EngineProxy();
   const bool utf8 = proxy && host && proxy->LoginInUtf8(host, static_cast<int>(webkit_authentication_request_get_port(request)));
   const auto answer = [held, request, page, utf8, url = std::string(uri ? uri : ""), weak = self->weak_from_this()](

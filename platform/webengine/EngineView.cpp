@@ -138,6 +138,7 @@ std::string EngineView::BackUrl() const {
 bool EngineView::CanGoForward() const { return impl_->view && webkit_web_view_can_go_forward(impl_->view); }
 bool EngineView::Loading() const { return impl_->view && webkit_web_view_is_loading(impl_->view); }
 bool EngineView::Provisional() const { return impl_->view && impl_->provisional; }
+unsigned EngineView::Pages() const { return impl_->pages; }
 std::string EngineView::Url() const {
   const char* u = impl_->view ? webkit_web_view_get_uri(impl_->view) : nullptr;
   return u ? u : "";

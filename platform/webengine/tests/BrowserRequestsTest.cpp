@@ -214,14 +214,12 @@ TEST_F(EngineBrowserTest, APagesLoopOfLoginsCanBeStoppedAndTheNextPageAsksAgain)
     box.stop->SetValue(1);
     box.Answer(false);
   });
-  std::string pictures;
-  for (int i = 0; i < 6; ++i) {
-    const std::string path = "/geschuetzt" + std::to_string(i);
-    server().RequireLogin(path, "anna", "geheim");
-    pictures += "<img src='" + path + "' onerror='done()' onload='done()'>";
-  }
-  server().Serve("/bilder", "<html><body><script>var n = 0; function done() { if (++n == 6) document.title = "
-                            "'alle'; }</script>" + pictures + "</body></html>");
+  // One picture after the other, each asking for a login, as a page's
+  // timer keeps asking.
+  for (int i = 0; i < 6; ++i) server().RequireLogin("/geschuetzt" + std::to_string(i), "anna", "geheim");
+  server().Serve("/bilder", "<html><body><script>var n = 0; function next() { if (n == 6) { document.title = 'alle'; "
+                            "return; } var i = new Image(); i.onerror = i.onload = next; i.src = '/geschuetzt' + n++; }"
+                            "next();</script></body></html>");
   web->Navigate2(server().url("/bilder"));
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "alle"; })) << web->LocationName();
   EXPECT_EQ(script.pending(), 0u);
@@ -235,6 +233,31 @@ TEST_F(EngineBrowserTest, APagesLoopOfLoginsCanBeStoppedAndTheNextPageAsksAgain)
   server().RequireLogin("/intern3", "anna", "geheim");
   web->Navigate2(server().url("/intern3"));
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "drin"; })) << web->LocationName();
+}
+
+// A person who leaves a page while its login box stands (the category bar,
+// the menu) leaves its other logins unasked: the box ends as cancelled and
+// the next page comes without a box of the page left.
+TEST_F(EngineBrowserTest, LeavingAPageEndsItsLoginBoxesWithoutMore) {
+  const HWND root = win::GetAncestor(host->hWnd(), win::GA_ROOT);
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm&) {
+    web->Navigate2(server().url("/weiter"));
+    win::SetActiveWindow(root);
+  });
+  std::string pictures;
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = "/verschlossen" + std::to_string(i);
+    server().RequireLogin(path, "otto", "zu");
+    pictures += "<img src='" + path + "'>";
+  }
+  server().Serve("/verschlossen", "<html><body>" + pictures + "</body></html>");
+  server().Serve("/weiter", "<html><head><title>weiter</title></head></html>");
+  web->Navigate2(server().url("/verschlossen"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "weiter"; })) << web->LocationName();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return !web->Busy(); }));
+  EXPECT_EQ(script.pending(), 0u);
 }
 
 // A page's box holds the page only: the main window's close button, menu
