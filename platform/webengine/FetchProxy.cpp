@@ -17,6 +17,7 @@
 #include <iterator>
 #include <list>
 #include <optional>
+#include <utility>
 
 #include "platform/net/Scheme.h"
 #include "platform/text/Strings.h"
@@ -113,6 +114,13 @@ bool IsDocument(const Head& head) {
   const std::string dest = text::AsciiLower(head.Get("Sec-Fetch-Dest"));
   return dest.empty() ? text::StartsWithAsciiNoCase(head.Get("Accept"), "text/html")
                       : dest == "document" || dest == "iframe" || dest == "frame";
+}
+
+// "scheme://host:port" of an address, as a sender is named.
+std::string OriginOf(std::string_view url) {
+  const size_t from = url.find("://");
+  if (from == std::string_view::npos) return text::AsciiLower(url);
+  return text::AsciiLower(url.substr(0, url.find_first_of("/?#", from + 3)));
 }
 
 // The host a tunnel or WebSocket goes to, as its count is kept.
@@ -475,13 +483,17 @@ bool FetchProxy::HasRoom(const Connection& c) const {
 }
 
 // A script's request while the page is being left, or shortly after the
-// next page came, unless it names the next page as its sender: the left
-// page's fetches and beacons sent on its way out.
+// next page came, unless its sender is known to be another page than the
+// left one (the next page itself, or another origin): the left page's
+// fetches and beacons sent on its way out.
 bool FetchProxy::OfLeftPage(const Connection& c, Ms now) const {
   if (!c.script) return false;
   const bool justLeft = leftAt_ && now - *leftAt_ < rules_.leftWindow;
   if (!leaving_ && !justLeft) return false;
-  return !justLeft || newPage_.empty() || c.head.Get("Referer") != newPage_;
+  if (!justLeft) return true;
+  const std::string sender = c.head.Get("Referer");
+  if (sender.empty() || oldPage_.empty()) return true;
+  return sender != newPage_ && OriginOf(sender) == OriginOf(oldPage_);
 }
 
 bool FetchProxy::LoginInUtf8(const std::string& host, int port) const {
@@ -507,7 +519,7 @@ void FetchProxy::PageLeft(const std::string& newPage) {
       if (c->number < from && !c->document && !c->LeftAt()) c->leftAt = now.count();
     leaving_ = false;
     leftAt_ = now;
-    newPage_ = newPage;
+    oldPage_ = std::exchange(newPage_, newPage);
   }
   Wake();
 }

@@ -74,8 +74,9 @@ struct FetchRules {
   size_t leftSlots = 8;
   std::chrono::milliseconds leftLimit{std::chrono::seconds(2)};
   // How long after the next page came requests of the page's scripts
-  // still count as the left page's.
-  std::chrono::milliseconds leftWindow{500};
+  // still count as the left page's, unless their sender is known to be
+  // another page (Referer).
+  std::chrono::milliseconds leftWindow{std::chrono::seconds(3)};
 };
 
 enum class FetchEnd : uint8_t {
@@ -173,7 +174,7 @@ class FetchProxy {
   uint64_t admitted_ = 0, leavingFrom_ = 0;
   bool leaving_ = false;
   std::optional<std::chrono::milliseconds> leftAt_;
-  std::string newPage_;
+  std::string newPage_, oldPage_;
   std::set<std::string> utf8Logins_;  // host:port
   std::thread acceptor_;
 };

@@ -648,7 +648,8 @@ TEST_F(FetchProxyTest, HeldTunnelsLeaveNavigationsASlot) {
 // its way out take only their small share and end as soon, and neither
 // keeps the next page from its slots; while it is being left, its tunnels
 // leave the next page's https document room. The next page's own document
-// and requests are served untouched.
+// and requests are served untouched, as are requests whose sender is known
+// to be another page.
 TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
   FetchRules rules = Small();
   rules.slots = 12;
@@ -671,6 +672,7 @@ TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
     c->Read([&](const Reply&) { return server.stalled() >= count; });
     return server.stalled() >= count;
   };
+  proxy->PageLeft(oldPage);
   // The old page: a hanging picture and both tunnels of the share.
   Client* picture = open(Get(server.url("/stall"), "Sec-Fetch-Dest: image\r\n"));
   ASSERT_TRUE(stalledAfter(picture, 1));
@@ -697,6 +699,8 @@ TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
   // The next page's own script request, named by its sender, is its own.
   Client* ownFetch = open(Get(server.url("/stall"), "Sec-Fetch-Dest: empty\r\nReferer: " + newPage + "\r\n"));
   ASSERT_TRUE(stalledAfter(ownFetch, 5));
+  Client* otherSender = open(Get(server.url("/stall"), "Sec-Fetch-Dest: empty\r\nReferer: http://anderswo.example/\r\n"));
+  ASSERT_TRUE(stalledAfter(otherSender, 6));
   // Past the short limit all the left page's connections are gone.
   Advance(Ms(2000));
   EXPECT_FALSE(picture->Read().open);
@@ -705,6 +709,7 @@ TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
   // The next page's are not, and its pictures are served.
   const auto stillOpen = [](Client* c) { return c->Read([](const Reply&) { return true; }).open; };
   EXPECT_TRUE(stillOpen(ownFetch));
+  EXPECT_TRUE(stillOpen(otherSender));
   EXPECT_TRUE(stillOpen(plainDocument));
   EXPECT_TRUE(stillOpen(document));
   Client next(proxy->port());
