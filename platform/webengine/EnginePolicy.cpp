@@ -83,6 +83,7 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
     if (it == s.pending.end()) return;
     s.pending.erase(it);
     const bool go = s.client.Navigating(n);
+    if (FetchProxy* proxy = EngineProxy(); proxy && go) proxy->ExpectDocument(n.url);
     if (go && n.newWindow) {
       // One view: another window's page opens in this one.
       webkit_policy_decision_ignore(decision);

@@ -422,6 +422,14 @@ void FetchProxy::Admit(Waiting& w) {
   {
     std::lock_guard<std::mutex> l(m_);
     const Ms now = clock_();
+    if (line->method == "CONNECT") {
+      // The tunnel of a navigation that was let go.
+      const auto expected = documents_.find(c->tunnelHost);
+      if (expected != documents_.end()) {
+        c->document = now < expected->second;
+        documents_.erase(expected);
+      }
+    }
     if (OfLeftPage(*c, now)) {
       c->wayOut = true;
       c->leftAt = now.count();
@@ -494,6 +502,20 @@ bool FetchProxy::OfLeftPage(const Connection& c, Ms now) const {
   const std::string sender = c.head.Get("Referer");
   if (sender.empty() || oldPage_.empty()) return true;
   return sender != newPage_ && OriginOf(sender) == OriginOf(oldPage_);
+}
+
+void FetchProxy::ExpectDocument(const std::string& url) {
+  if (!text::StartsWithAsciiNoCase(url, "https://")) return;
+  std::string host;
+  int port = 0;
+  const size_t end = url.find_first_of("/?#", 8);
+  if (!SplitHostPort(std::string_view(url).substr(8, end == std::string::npos ? std::string::npos : end - 8), 443, &host,
+                     &port))
+    return;
+  std::lock_guard<std::mutex> l(m_);
+  if (documents_.size() > 64) documents_.clear();
+  const std::string name = host.find(':') == std::string::npos ? host : "[" + host + "]";
+  documents_[text::AsciiLower(name) + ":" + std::to_string(port)] = clock_() + Ms(10000);
 }
 
 bool FetchProxy::LoginInUtf8(const std::string& host, int port) const {

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,9 @@ class FetchProxy {
   // Whether the server at host:port last asked for its Basic login in
   // UTF-8 (seen on plain http only; a tunnel's answers are not read).
   bool LoginInUtf8(const std::string& host, int port) const;
+  // A navigation to this https address was let go: its tunnel is the
+  // document's (a navigation always finds a slot), once, within 10 s.
+  void ExpectDocument(const std::string& url);
   // The page's navigation began: what is open now belongs to the page
   // being left, should the navigation come to a new page.
   void PageLeaving();
@@ -176,6 +180,7 @@ class FetchProxy {
   std::optional<std::chrono::milliseconds> leftAt_;
   std::string newPage_, oldPage_;
   std::set<std::string> utf8Logins_;  // host:port
+  std::map<std::string, std::chrono::milliseconds> documents_;  // host:port, until when expected
   std::thread acceptor_;
 };
 

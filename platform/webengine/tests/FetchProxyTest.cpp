@@ -681,16 +681,24 @@ TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
     t = open(Connect(server.port()));
     ASSERT_EQ(t->Read(established).Status(), "HTTP/1.1 200 Connection established");
   }
-  // The navigation begins: the next page's https document finds a tunnel.
-  proxy->PageLeaving();
+  // A navigation to an https page was let go: its tunnel is served though
+  // the share is full, once.
+  proxy->ExpectDocument("https://127.0.0.1:" + std::to_string(server.port()) + "/seite");
   Client* document = open(Connect(server.port()));
   EXPECT_EQ(document->Read(established).Status(), "HTTP/1.1 200 Connection established");
+  Client* another = open(Connect(server.port()));
+  EXPECT_EQ(another->Read(established).Status(), "HTTP/1.1 503 Service Unavailable");
+  proxy->PageLeaving();
   Client* plainDocument = open(Get(server.url("/stall"), "Sec-Fetch-Dest: document\r\n"));
   ASSERT_TRUE(stalledAfter(plainDocument, 2));
   proxy->PageLeft(newPage);
   // Its way-out fetches: two in their share, the rest refused at once.
   const std::string beacon = "Sec-Fetch-Dest: empty\r\nReferer: " + oldPage + "\r\n";
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(stalledAfter(open(Get(server.url("/stall"), beacon)), 3 + i));
+  std::vector<Client*> beacons;
+  for (int i = 0; i < 2; ++i) {
+    beacons.push_back(open(Get(server.url("/stall"), beacon)));
+    ASSERT_TRUE(stalledAfter(beacons.back(), 3 + i));
+  }
   Clear();
   Client* refused = open(Get(server.url("/stall"), beacon));
   const Reply refusal = refused->Read();
@@ -705,7 +713,7 @@ TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
   Advance(Ms(2000));
   EXPECT_FALSE(picture->Read().open);
   for (Client* t : tunnels) EXPECT_FALSE(t->Read().open);
-  for (size_t i = 5; i < 7; ++i) EXPECT_FALSE(clients[i]->Read().open) << i;
+  for (Client* b : beacons) EXPECT_FALSE(b->Read().open);
   // The next page's are not, and its pictures are served.
   const auto stillOpen = [](Client* c) { return c->Read([](const Reply&) { return true; }).open; };
   EXPECT_TRUE(stillOpen(ownFetch));
