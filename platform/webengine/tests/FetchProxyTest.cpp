@@ -660,6 +660,21 @@ TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
   rules.deadline = Ms(60000);
   rules.rateWindow = Ms(60000);
   Make(rules);
+  // Tunnels go to a listener that never accepts (connected all the same),
+  // keeping the server's threads for the requests.
+  const int sink = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(bind(sink, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(sink, 16), 0);
+  ASSERT_EQ(getsockname(sink, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  const int sinkPort = ntohs(a.sin_port);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{sink};
   const auto established = [](const Reply& r) { return r.bytes.find("\r\n\r\n") != std::string::npos; };
   const std::string oldPage = server.url("/alt"), newPage = server.url("/neu");
   std::vector<std::unique_ptr<Client>> clients;
@@ -678,15 +693,15 @@ TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
   ASSERT_TRUE(stalledAfter(picture, 1));
   Client* tunnels[2];
   for (Client*& t : tunnels) {
-    t = open(Connect(server.port()));
+    t = open(Connect(sinkPort));
     ASSERT_EQ(t->Read(established).Status(), "HTTP/1.1 200 Connection established");
   }
   // A navigation to an https page was let go: its tunnel is served though
   // the share is full, once.
-  proxy->ExpectDocument("https://127.0.0.1:" + std::to_string(server.port()) + "/seite");
-  Client* document = open(Connect(server.port()));
+  proxy->ExpectDocument("https://127.0.0.1:" + std::to_string(sinkPort) + "/seite");
+  Client* document = open(Connect(sinkPort));
   EXPECT_EQ(document->Read(established).Status(), "HTTP/1.1 200 Connection established");
-  Client* another = open(Connect(server.port()));
+  Client* another = open(Connect(sinkPort));
   EXPECT_EQ(another->Read(established).Status(), "HTTP/1.1 503 Service Unavailable");
   proxy->PageLeaving();
   Client* plainDocument = open(Get(server.url("/stall"), "Sec-Fetch-Dest: document\r\n"));
