@@ -396,7 +396,8 @@ void EngineBrowser::ScriptBoxAsked(const ScriptBox& box, ScriptBoxAnswer answer)
   spec.english = english_;
   const auto keep = weak_from_this().lock();  // the window may close while the box stands
   const PageBoxAnswer a = ShowPageBox(spec, hwnd_);
-  if (a.stop) boxesStopped_ = true;
+  // A person who turned to the window past the box has left the page's boxes.
+  if (a.stop || a.dismissed) boxesStopped_ = true;
   answer(a.ok, a.text);
 }
 
@@ -473,7 +474,8 @@ void EngineBrowser::LoginAsked(const LoginRequest& request, LoginAnswer answer) 
   spec.offerStop = !request.page && ++boxesShown_ >= 2;
   const auto keep = weak_from_this().lock();  // the window may close while the box stands
   const PageBoxAnswer a = ShowPageBox(spec, hwnd_);
-  if (a.stop) boxesStopped_ = true;
+  // A person who turned to the window past the box has left the page's boxes.
+  if (a.stop || a.dismissed) boxesStopped_ = true;
   answer(a.ok, a.text, a.password);
 }
 

@@ -421,19 +421,7 @@ void FetchProxy::Admit(Waiting& w) {
   c->rest = w.bytes.substr(end);
   {
     std::lock_guard<std::mutex> l(m_);
-    const Ms now = clock_();
-    if (line->method == "CONNECT") {
-      // The tunnel of a navigation that was let go.
-      const auto expected = documents_.find(c->tunnelHost);
-      if (expected != documents_.end()) {
-        c->document = now < expected->second;
-        documents_.erase(expected);
-      }
-    }
-    if (OfLeftPage(*c, now)) {
-      c->wayOut = true;
-      c->leftAt = now.count();
-    }
+    Place(*c, line->method == "CONNECT");
     if (HasRoom(*c) && c->wake >= 0) {
       // A worker that waits, or a new one: threads are kept for the next
       // connection rather than made for each.
@@ -488,6 +476,22 @@ bool FetchProxy::HasRoom(const Connection& c) const {
   if (c.document) return true;
   if (others + rules_.documentSlots >= rules_.slots) return false;
   return c.tunnelHost.empty() || (tunnels < rules_.tunnelSlots && toHost < rules_.tunnelsPerHost);
+}
+
+void FetchProxy::Place(Connection& c, bool connect) {
+  const Ms now = clock_();
+  if (connect) {
+    // The tunnel of a navigation that was let go.
+    const auto expected = documents_.find(c.tunnelHost);
+    if (expected != documents_.end()) {
+      c.document = now < expected->second;
+      documents_.erase(expected);
+    }
+  }
+  if (OfLeftPage(c, now)) {
+    c.wayOut = true;
+    c.leftAt = now.count();
+  }
 }
 
 // A script's request while the page is being left, or shortly after the

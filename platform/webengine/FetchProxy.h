@@ -148,6 +148,9 @@ class FetchProxy {
   void Admit(Waiting& w);
   // Whether a slot is free for it (under m_).
   bool HasRoom(const Connection& c) const;
+  // Marks an admitted request as a navigation's tunnel or as the left
+  // page's (under m_).
+  void Place(Connection& c, bool connect);
   // Whether a request coming now is the left page's (under m_).
   bool OfLeftPage(const Connection& c, std::chrono::milliseconds now) const;
   // A worker's loop: the queued connections, one after the other.

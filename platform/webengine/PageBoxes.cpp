@@ -238,8 +238,9 @@ PageBoxAnswer ShowPageBox(const PageBoxSpec& spec, HWND owner) {
     return !box->IsLoaded() || !win::IsWindow(mine) || !win::IsWindowVisible(mine) ||
            (owner && !win::IsWindow(owner)) || (wasActive && root && active == root);
   });
+  const bool dismissed = box->IsLoaded() && win::IsWindow(mine) && win::IsWindowVisible(mine);
   if (pageEnabled && win::IsWindow(owner)) win::EnableWindow(owner, TRUE);
-  PageBoxAnswer a{box->Ok(), box->Text(), box->Password(), box->StopAsked()};
+  PageBoxAnswer a{box->Ok() && !dismissed, box->Text(), box->Password(), box->StopAsked(), dismissed};
   box->Unload();
   return a;
 }

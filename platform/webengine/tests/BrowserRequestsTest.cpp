@@ -235,9 +235,10 @@ TEST_F(EngineBrowserTest, APagesLoopOfLoginsCanBeStoppedAndTheNextPageAsksAgain)
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "drin"; })) << web->LocationName();
 }
 
-// A person who leaves a page while its login box stands (the category bar,
-// the menu) leaves its other logins unasked: the box ends as cancelled and
-// the next page comes without a box of the page left.
+// A person who turns to the window while a page's login box stands (the
+// category bar, the menu) leaves the page's other logins unasked: the box
+// ends as cancelled, the page asks no more, and the next page comes without
+// a box of the page left.
 TEST_F(EngineBrowserTest, LeavingAPageEndsItsLoginBoxesWithoutMore) {
   const HWND root = win::GetAncestor(host->hWnd(), win::GA_ROOT);
   win::ScriptedResponder script;
@@ -277,7 +278,9 @@ TEST_F(EngineBrowserTest, APageBoxLeavesTheRestOfTheWindowActing) {
   spec.kind = webengine::PageBoxSpec::Question;
   spec.title = "127.0.0.1";
   spec.message = "Weiter?";
-  EXPECT_FALSE(webengine::ShowPageBox(spec, hwnd()).ok);
+  const webengine::PageBoxAnswer a = webengine::ShowPageBox(spec, hwnd());
+  EXPECT_FALSE(a.ok);
+  EXPECT_TRUE(a.dismissed);
   EXPECT_EQ(script.pending(), 0u);
   EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
 }
