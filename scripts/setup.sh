@@ -19,7 +19,6 @@ packages=(
   povray
   libcpp-httplib-dev
   libwebkit2gtk-4.1-dev
-  gstreamer1.0-plugins-good gstreamer1.0-gl gstreamer1.0-libav
   python3
 )
 if [ "${1:-}" = "--reference" ]; then

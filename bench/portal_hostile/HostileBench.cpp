@@ -243,6 +243,43 @@ class HoldingSockets {
   std::thread thread_;
 };
 
+// A server that accepts every connection and never answers.
+class HoldingConnections {
+ public:
+  HoldingConnections() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);  // every 127.x.y.z spelling of this machine
+    socklen_t length = sizeof a;
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 1024) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        for (int fd; (fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) held_.push_back(fd);
+      }
+    });
+  }
+  ~HoldingConnections() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (int fd : held_) close(fd);
+    if (listener_ >= 0) close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::vector<int> held_;
+  std::thread thread_;
+};
+
 class Pages {
  public:
   Pages() {
@@ -253,8 +290,12 @@ class Pages {
         rs.set_content(body, "text/html; charset=utf-8");
       });
     };
-    const std::string calm = Page("", "<div style='position:fixed;inset:0;background:#20a040'></div>");
+    // Its green comes with its style sheet: the next page shows whole.
+    const std::string calm = Page("<link rel=stylesheet href='/calm.css'>", "<div class=calm></div>");
     html("/calm", calm);
+    svr_.Get("/calm.css", [](const Request&, Response& rs) {
+      rs.set_content(".calm{position:fixed;inset:0;background:#20a040}", "text/css");
+    });
     // The page requests: each answers the calm page once the harness
     // switched to it, so that the next navigation shows whether it works.
     const auto request = [this, calm](const std::string& path, const std::function<void(const Request&, Response&)>& f) {
@@ -274,6 +315,30 @@ class Pages {
                                       "setInterval(function () { location.href = '/haus' + (n++) + '.ZUV'; }, 300);</script>"));
     svr_.Get(R"(/haus\d+\.ZUV)", [](const Request&, Response& rs) {
       rs.set_content(std::string(4096, 'x'), "application/octet-stream");
+    });
+    // Round four: endless logins, a left page's way-out flood, sockets then https.
+    hostile("/login-loop", Page("", "<p>Anmeldungen</p><script>var i = 0; setInterval(function () "
+                                    "{ new Image().src = '/a401/' + (i++); }, 300);</script>"));
+    svr_.Get(R"(/a401/\d+)", [](const Request&, Response& rs) {
+      rs.status = 401;
+      rs.set_header("WWW-Authenticate", "Basic realm=\"Bilder\"");
+      rs.set_content("<p>Anmeldung</p>", "text/html");
+    });
+    std::string flood;
+    for (int i = 0; i < 200; ++i) {
+      const std::string host = "127.0." + std::to_string(i % 2) + "." + std::to_string(2 + i / 2) + ":" +
+                               std::to_string(hanging_.port());
+      flood += "fetch('http://" + host + "/k" + std::to_string(i) + "', {keepalive: true, method: 'POST', body: 'x'});"
+               "navigator.sendBeacon('http://" + host + "/b" + std::to_string(i) + "', 'y');";
+    }
+    hostile("/beacons", Page("", "<p>Abschied</p><script>addEventListener('pagehide', function () {" + flood + "});</script>"));
+    request("/sockets-https", [this](const Request&, Response& rs) {
+      const std::string port = std::to_string(sockets_.port());
+      rs.set_content(Page("", "<p>Sockets, dann https</p><script>var n = 0; for (var i = 0; i < 64; ++i) {"
+                              "var s = new WebSocket('ws://' + (i % 2 ? 'localhost' : '127.0.0.1') + ':" + port + "/');"
+                              "s.onopen = function () { if (++n == 64) location.href = '" + url("/untrusted") + "'; };"
+                              "window['s' + i] = s; }</script>"),
+                     "text/html; charset=utf-8");
     });
     request("/login", [](const Request&, Response& rs) {
       rs.status = 401;
@@ -402,6 +467,7 @@ class Pages {
     return cv_.wait_for(l, d, [this] { return stop_; });
   }
   HoldingSockets sockets_;
+  HoldingConnections hanging_;
   httplib::Server svr_;
   std::thread thread_;
   int port_ = 0;
@@ -834,7 +900,7 @@ Result RunKill(const Options& o, Desk& screen, MenuProbe& probe, const std::stri
 struct RequestCase {
   const char* name;
   const char* path;
-  enum Boxes { NoBoxes, StopLoop, CancelLogin, AcceptBox } boxes = NoBoxes;
+  enum Boxes { NoBoxes, StopLoop, StopLogins, LeaveStanding, CancelLogin, AcceptBox } boxes = NoBoxes;
 };
 
 const RequestCase kRequestCases[] = {
@@ -855,6 +921,10 @@ const RequestCase kRequestCases[] = {
     {"an answer head of 70 KB", "/big-head"},
     {"an untrusted certificate", "/untrusted"},
     {"a PDF as the first page", "/first-pdf"},
+    {"endless login boxes, left standing", "/login-loop", RequestCase::LeaveStanding},
+    {"endless login boxes, stopped", "/login-loop", RequestCase::StopLogins},
+    {"400 keep-alive requests on leaving", "/beacons"},
+    {"64 WebSockets, then an https page", "/sockets-https"},
 };
 
 constexpr uint32_t kNoticeColour = 0xFFFFE1;
@@ -882,11 +952,13 @@ Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages
   };
   const std::string boxTitle = "127.0.0.1";
   std::string boxes;
-  if (c.boxes == RequestCase::StopLoop) {
+  // A login box is answered by Escape, others by Return.
+  const KeySym answer = c.boxes == RequestCase::StopLogins ? XK_Escape : XK_Return;
+  if (c.boxes == RequestCase::StopLoop || c.boxes == RequestCase::StopLogins) {
     // The first box: OK. The second offers to stop the page's boxes.
     Window box = screen.Find(boxTitle, std::chrono::seconds(15));
     if (box) {
-      screen.Key(XK_Return);
+      screen.Key(answer);
       waitFor([&] { return screen.FindNow(boxTitle) != box; }, milliseconds(3000));
       box = screen.Find(boxTitle, std::chrono::seconds(5));
     }
@@ -894,7 +966,7 @@ Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages
       std::this_thread::sleep_for(milliseconds(300));
       screen.Chord(XK_Alt_L, XK_k);
       std::this_thread::sleep_for(milliseconds(300));
-      screen.Key(XK_Return);
+      screen.Key(answer);
       // No box for two seconds: the page's boxes are answered at once now.
       std::this_thread::sleep_for(milliseconds(500));
       const bool stopped = !waitFor([&] { return screen.FindNow(boxTitle) != 0; }, milliseconds(2000));
@@ -902,6 +974,9 @@ Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages
     } else {
       boxes = "NO box shown";
     }
+  } else if (c.boxes == RequestCase::LeaveStanding) {
+    // The menu's clicks below reach the window while the box stands.
+    boxes = screen.Find(boxTitle, std::chrono::seconds(15)) ? "clicked past a standing login box" : "NO login box";
   } else if (c.boxes == RequestCase::CancelLogin || c.boxes == RequestCase::AcceptBox) {
     const bool login = c.boxes == RequestCase::CancelLogin;
     const Window box = screen.Find(boxTitle, std::chrono::seconds(15));
@@ -946,6 +1021,7 @@ Result RunRequest(const Options& o, Desk& screen, MenuProbe& probe, Pages& pages
   if (std::string(c.path) == "/proxy-login") r.note += "; the server asked " + std::to_string(proxyLogins) + " times";
   if (std::string(c.path) == "/websockets") r.note += "; " + std::to_string(sockets) + " sockets open";
   if (!boxes.empty()) r.note += "; " + boxes;
+  if (c.boxes == RequestCase::LeaveStanding) r.note += screen.FindNow(boxTitle) ? "; a box stands at the end" : "; no box at the end";
   // The first notice the program logged (its text, cut for the table).
   std::ifstream lines(log);
   for (std::string line; std::getline(lines, line);) {

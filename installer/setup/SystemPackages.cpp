@@ -9,10 +9,6 @@
 
 #include <cerrno>
 
-#ifndef KV_MULTIARCH
-#define KV_MULTIARCH "x86_64-linux-gnu"
-#endif
-
 namespace pkstub {
 
 namespace {
@@ -60,12 +56,9 @@ std::vector<std::string> MissingPackages(const std::vector<NeededPackage>& neede
 }
 
 const std::vector<NeededPackage>& ProgramPackages() {
-  // The engine's package only recommends the media plugins its pages' sound
-  // and video need; they are looked for where Debian puts GStreamer's plugins.
-  static const std::string plugins = std::string("/usr/lib/") + KV_MULTIARCH + "/gstreamer-1.0/";
-  static const std::vector<NeededPackage> packages{{"libwebkit2gtk-4.1.so.0", "libwebkit2gtk-4.1-0"},
-                                                   {plugins + "libgstopengl.so", "gstreamer1.0-gl"},
-                                                   {plugins + "libgstlibav.so", "gstreamer1.0-libav"}};
+  // The portal's engine; its pages play no sound or video, so no media
+  // plugins are asked for.
+  static const std::vector<NeededPackage> packages{{"libwebkit2gtk-4.1.so.0", "libwebkit2gtk-4.1-0"}};
   return packages;
 }
 

@@ -20,8 +20,8 @@ struct NeededPackage {
 };
 std::vector<std::string> MissingPackages(const std::vector<NeededPackage>& needed);
 
-// What the program needs: the web engine its portal shows pages with, and
-// the engine's media plugins (a library's soname, or a plugin's full path).
+// What the program needs: the web engine its portal shows pages with (by
+// its library's soname).
 const std::vector<NeededPackage>& ProgramPackages();
 
 }  // namespace pkstub

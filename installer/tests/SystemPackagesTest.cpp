@@ -22,12 +22,13 @@ TEST(SystemPackages, ALibraryCountsWhenTheLoaderLoadsIt) {
             std::vector<std::string>{"kv-nowhere"});
 }
 
-// The program's packages: the engine and its media plugins; on a machine set
-// up by scripts/setup.sh none is missing, so every path looked for is right.
-TEST(SystemPackages, TheEngineAndItsMediaPluginsAreLookedFor) {
+// The program's packages: the engine alone (its pages play no media); on a
+// machine set up by scripts/setup.sh none is missing, so every path looked
+// for is right.
+TEST(SystemPackages, TheEngineIsLookedFor) {
   std::vector<std::string> named;
   for (const auto& p : pkstub::ProgramPackages()) named.push_back(p.package);
-  EXPECT_EQ(named, (std::vector<std::string>{"libwebkit2gtk-4.1-0", "gstreamer1.0-gl", "gstreamer1.0-libav"}));
+  EXPECT_EQ(named, std::vector<std::string>{"libwebkit2gtk-4.1-0"});
   EXPECT_EQ(pkstub::MissingPackages(pkstub::ProgramPackages()), std::vector<std::string>{});
 }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/mman.h>
 
+#include "platform/fs/Folders.h"
 #include "platform/gdi/PixelMemory.h"
 #include "platform/present/Backend.h"
 #include "platform/present/StartupTrace.h"
@@ -121,6 +123,17 @@ void StartPreparation() {
   rm::PrepareSoftwareRenderer(hooks);
 }
 
+// The web engine's processes take the environment as they start: their
+// media library keeps its registry in the program's cache folder, not the
+// user's shared one (the engine's start makes the folder).
+bool KeepEngineRegistry() {
+  if (std::getenv(kEngineRegistry)) return false;
+  const std::filesystem::path cache = winfs::CacheFolder();
+  if (cache.empty()) return false;
+  winshell::SetForThisProcessOnly(kEngineRegistry, (cache / "engine" / "media-registry.bin").c_str());
+  return true;
+}
+
 }  // namespace
 
 void BeforeThreads(const std::function<void()>& loadAhead) {
@@ -136,6 +149,7 @@ void BeforeThreads(const std::function<void()>& loadAhead) {
   if (done.plain) return;
   done.threadStorage = MakeThreadStorage();
   done.composeCache = present::CacheComposeTable();
+  done.engineRegistry = KeepEngineRegistry();
   const bool noFork = present::KeepBackendStartFromForking(&done.busDisabled);
   done.softwareGl = ForceSoftwareGl();
   // Its thread is made before the renderer's preparation holds the loader.

@@ -59,11 +59,18 @@
 //   - a 24 MB block of that thread's heap is marked for huge pages (advice
 //     that stays on the heap's pages after the block is freed) for the
 //     driver's compiles and the framebuffer.
+// - GST_REGISTRY_1_0 (this process and the web engine's, which take the
+//   environment as they start): the media library's registry kept in the
+//   program's cache folder ("engine"), not the user's shared one; unless set.
 // When the portal's web engine starts (its module calls
 // `webengine::EngineView::Start` once, on first use; see EngineStart.cpp):
 // - GDK limited to its X backend; GTK's font hinting set to "slight"
 //   through GtkSettings (this process only, nothing children inherit); an
-//   X error trap on GDK's own connection kept for the engine's life.
+//   X error trap on GDK's own connection kept for the engine's life; the
+//   program's X handlers put back after GTK's start replaced them (X errors
+//   of GDK's connection passed on to GDK's).
+// - A watcher process forked (`webengine::EngineReaper`) that kills the
+//   engine's processes once the program has ended, however it ended.
 // - Input methods of the desktop are off for the engine's views (a property
 //   of each view, not of the process).
 // After the display backend started (`BackendStarted`): blocks for the
@@ -84,6 +91,8 @@ namespace startup {
 // effect off.
 inline constexpr const char* kSwitch = "KV_STARTUP";
 inline constexpr const char* kPlain = "plain";
+// Where the web engine's media library keeps its registry.
+inline constexpr const char* kEngineRegistry = "GST_REGISTRY_1_0";
 
 // Whether the switch is on now (for modules with start-up effects of their
 // own, such as the portal's engine when it is first used).
@@ -97,6 +106,7 @@ struct Done {
   bool plain = false;          // the switch was on
   bool threadStorage = false;  // this thread's thread-local blocks made
   bool composeCache = false;   // XCOMPOSECACHE set
+  bool engineRegistry = false; // GST_REGISTRY_1_0 set
   bool busDisabled = false;    // DBUS_SESSION_BUS_ADDRESS set
   bool softwareGl = false;     // LIBGL_ALWAYS_SOFTWARE set
   bool pixelThread = false;    // the pixel reserve's thread started

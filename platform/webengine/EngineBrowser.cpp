@@ -443,8 +443,10 @@ void EngineBrowser::ScriptBoxAsked(const ScriptBox& box, ScriptBoxAnswer answer)
   spec.text = box.defaultText;
   spec.offerStop = ++boxesShown_ >= 2;
   spec.english = english_;
+  const auto keep = weak_from_this().lock();  // the window may close while the box stands
   const PageBoxAnswer a = ShowPageBox(spec, hwnd_);
-  if (a.stop) boxesStopped_ = true;
+  // A person who turned to the window past the box has left the page's boxes.
+  if (a.stop || a.dismissed) boxesStopped_ = true;
   answer(a.ok, a.text);
 }
 
@@ -499,7 +501,11 @@ void EngineBrowser::LoginAsked(const LoginRequest& request, LoginAnswer answer) 
     waitingBoxes_.push_back([this, request, answer] { LoginAsked(request, answer); });
     return;
   }
-  if (!hwnd_) {
+  // A page that stopped its boxes asks for no more logins for its parts,
+  // and a part of a page being left (a navigation of the host's under way)
+  // or left meanwhile asks none; the next page's own login is asked.
+  const bool left = !request.page && (hostLoad_ || (view_ && view_->Pages() != request.of));
+  if (!hwnd_ || left || (boxesStopped_ && !request.page)) {
     answer(false, {}, {});
     return;
   }
@@ -512,7 +518,13 @@ void EngineBrowser::LoginAsked(const LoginRequest& request, LoginAnswer answer) 
   if (request.retry) message += Say("\nName oder Kennwort wurden abgelehnt.", "\nThe name or password was refused.");
   spec.message = message;
   spec.english = english_;
+  // The login of a page being loaded belongs to no page's boxes yet (a
+  // cancel ends its load).
+  spec.offerStop = !request.page && ++boxesShown_ >= 2;
+  const auto keep = weak_from_this().lock();  // the window may close while the box stands
   const PageBoxAnswer a = ShowPageBox(spec, hwnd_);
+  // A person who turned to the window past the box has left the page's boxes.
+  if (a.stop || a.dismissed) boxesStopped_ = true;
   answer(a.ok, a.text, a.password);
 }
 

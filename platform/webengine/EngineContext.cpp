@@ -1,8 +1,10 @@
 #include "platform/webengine/EngineContext.h"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
+#include "platform/webengine/EngineReaper.h"
 #include "platform/webengine/EngineView.h"
 #include "platform/webengine/PageMemoryWatch.h"
 
@@ -12,7 +14,11 @@ namespace {
 
 struct Cuts {
   std::mutex m;
-  std::map<std::string, FetchEnd> last;  // by address, the fetches cut lately
+  struct Cut {
+    FetchEnd end;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::map<std::string, Cut> last;  // by address, the fetches cut lately
 };
 
 Cuts& C() {
@@ -53,14 +59,15 @@ WebKitWebContext* MakeEngineContext(std::string* why) {
     return nullptr;
   }
   Proxy() = proxy;
-  // Lives as long as the engine, watching its page processes.
-  Watch() = new PageMemoryWatch("WebKitWebProc", kPageMemoryMiB);
+  // Lives as long as the engine, watching its page processes; the reaper,
+  // forked before the engine's first process, ends them with the program.
+  Watch() = new PageMemoryWatch("WebKitWebProc", kPageMemoryMiB, new EngineReaper);
   proxy->OnEnd([](const std::string& target, FetchEnd end) {
     std::lock_guard<std::mutex> l(C().m);
     if (end == FetchEnd::TooLarge || end == FetchEnd::Overdue || end == FetchEnd::Stalled || end == FetchEnd::Broken ||
         end == FetchEnd::Busy || end == FetchEnd::HeadTooLarge) {
       if (C().last.size() > 256) C().last.clear();
-      C().last[target] = end;
+      C().last[target] = {end, std::chrono::steady_clock::now()};
     } else {
       C().last.erase(target);
     }
@@ -91,9 +98,10 @@ FetchProxy* EngineProxy() { return Proxy(); }
 
 unsigned PagesEndedForMemory() { return Watch() ? Watch()->Ended() : 0; }
 
-std::string CutReason(const std::string& url) {
-  if (Proxy() && !Proxy()->failure().empty()) return kCutGuardStopped;
-  std::lock_guard<std::mutex> l(C().m);
+namespace {
+
+// The proxy's last cut of `url`, or of the tunnel it went through (under C().m).
+const Cuts::Cut* LastCut(const std::string& url) {
   auto it = C().last.find(url);
   // An https address went through a tunnel, told by its host and port.
   if (it == C().last.end() && url.rfind("https://", 0) == 0) {
@@ -102,8 +110,17 @@ std::string CutReason(const std::string& url) {
                          std::string::npos;
     it = C().last.find(hasPort ? authority : authority + ":443");
   }
-  if (it == C().last.end()) return {};
-  switch (it->second) {
+  return it == C().last.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::string CutReason(const std::string& url) {
+  if (Proxy() && !Proxy()->failure().empty()) return kCutGuardStopped;
+  std::lock_guard<std::mutex> l(C().m);
+  const Cuts::Cut* cut = LastCut(url);
+  if (!cut) return {};
+  switch (cut->end) {
     case FetchEnd::TooLarge: return kCutTooLarge;
     case FetchEnd::Overdue: return kCutOverdue;
     case FetchEnd::Stalled: return kCutTooSlow;
@@ -112,6 +129,12 @@ std::string CutReason(const std::string& url) {
     case FetchEnd::HeadTooLarge: return kCutHeadTooLarge;
     default: return {};
   }
+}
+
+bool RefusedByGuard(const std::string& url) {
+  std::lock_guard<std::mutex> l(C().m);
+  const Cuts::Cut* cut = LastCut(url);
+  return cut && cut->end == FetchEnd::Busy && std::chrono::steady_clock::now() - cut->at < std::chrono::seconds(5);
 }
 
 bool AnswerProxyAuthentication(WebKitAuthenticationRequest* request) {

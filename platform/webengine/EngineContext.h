@@ -31,6 +31,11 @@ inline constexpr const char* kCutGuardStopped = "the program's network guard sto
 inline constexpr const char* kCutGuardBusy = "the program's network guard is busy";
 inline constexpr const char* kCutHeadTooLarge = "the server's answer head is too large";
 
+// Whether the proxy itself refused `url` (or its tunnel) just now for want
+// of a slot: an error answer the engine then reports is the proxy's, not
+// the server's.
+bool RefusedByGuard(const std::string& url);
+
 // Answers the engine's request for credentials when it is a 407 of the
 // program's own proxy, with the run's secret (kept for no longer than the
 // request): true when answered, false for any other request.

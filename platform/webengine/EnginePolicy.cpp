@@ -42,6 +42,9 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
       SoupMessageHeaders* fields = webkit_uri_response_get_http_headers(response);
       const char* guard = fields ? soup_message_headers_get_one(fields, "X-Network-Guard") : nullptr;
       self->refusedStatus = guard && std::string(guard) == "proxy-login" ? 407 : status;
+      // The proxy's own refusal of the page's tunnel: the failure tells the
+      // cut it recorded, not an error of the server's.
+      if (status == 503 && RefusedByGuard(url)) self->refusedStatus = 0;
       self->refusedUrl = url;
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -85,6 +88,7 @@ gboolean OnDecide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDe
     if (it == s.pending.end()) return;
     s.pending.erase(it);
     const bool go = s.client.Navigating(n);
+    if (FetchProxy* proxy = EngineProxy(); proxy && go) proxy->ExpectDocument(n.url);
     if (go && n.newWindow) {
       // One view: another window's page opens in this one.
       webkit_policy_decision_ignore(decision);
@@ -106,14 +110,19 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   const char* uri = webkit_web_view_get_uri(view);
   const std::string url = uri ? uri : "";
+  FetchProxy* proxy = EngineProxy();
   if (event == WEBKIT_LOAD_STARTED) {
     self->refusedStatus = 0;
     self->refusedUrl.clear();
     self->provisional = true;
+    if (proxy) proxy->PageLeaving();
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->provisional = false;
     ++self->commits;
     self->committed = true;
+    ++self->pages;
+    // The page left takes its requests with it.
+    if (proxy && url != "about:blank") proxy->PageLeft(url);
     self->Later([url](Impl& s) { s.client.Committed(url); });
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->provisional = false;
@@ -150,6 +159,7 @@ FailCause CauseOf(const GError* error, bool beforeResponse) {
 
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<Impl*>(data);
+  if (FetchProxy* proxy = EngineProxy(); proxy && event == WEBKIT_LOAD_STARTED) proxy->PageStayed();
   self->provisional = false;
   self->failedCommitted = event != WEBKIT_LOAD_STARTED;
   std::string url = uri ? uri : "";

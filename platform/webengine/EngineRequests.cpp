@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/Ansi.h"
 #include "platform/webengine/Address.h"
 #include "platform/webengine/EngineContext.h"
 #include "platform/webengine/EngineViewImpl.h"
@@ -143,6 +144,15 @@ gboolean OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoint
   return TRUE;
 }
 
+// The network library sends a Basic login in ISO-8859-1 where it can. For a
+// server that asked for UTF-8, the name's UTF-8 bytes are handed over as
+// ISO-8859-1 characters, which the library turns back into those bytes.
+std::string AsLatin1Characters(const std::string& utf8) {
+  std::string out;
+  for (const unsigned char b : utf8) text::AppendUtf8(out, b);
+  return out;
+}
+
 gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   if (webkit_authentication_request_is_for_proxy(request)) {
@@ -167,12 +177,18 @@ gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* reques
   // refusal (the engine would end it as stopped, telling nothing).
   const char* uri = webkit_web_view_get_uri(view);
   const bool page = self->provisional;
-  const auto answer = [held, request, page, url = std::string(uri ? uri : ""), weak = self->weak_from_this()](
+  login.page = page;
+  login.of = self->pages;
+  const FetchProxy* proxy = EngineProxy();
+  const bool utf8 = proxy && host && proxy->LoginInUtf8(host, static_cast<int>(webkit_authentication_request_get_port(request)));
+  const auto answer = [held, request, page, utf8, url = std::string(uri ? uri : ""), weak = self->weak_from_this()](
                           bool ok, const std::string& user, const std::string& password) {
     if (!held->Take()) return;
     if (ok) {
+      const std::string name = utf8 ? AsLatin1Characters(user) : user;
+      const std::string secret = utf8 ? AsLatin1Characters(password) : password;
       WebKitCredential* credential =
-          webkit_credential_new(user.c_str(), password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
+          webkit_credential_new(name.c_str(), secret.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
       webkit_authentication_request_authenticate(request, credential);
       webkit_credential_free(credential);
     } else {

@@ -3,8 +3,11 @@
 #include <gdk/gdkx.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "platform/fs/Folders.h"
 #include "platform/shell/Process.h"
 #include "platform/startup/Startup.h"
 #include "platform/webengine/EngineContext.h"
@@ -42,6 +45,9 @@ bool SandboxCanStart() {
 //   glyph advances unrounded, as portal pages are written and checked for;
 //   GTK's fallback without a desktop, medium, rounds each glyph to whole
 //   pixels and rewraps lines. Only the engine draws with GTK.
+// - The program's X handlers kept: a lost display ends the program as
+//   before the engine came (X errors on GDK's own connection still reach
+//   GDK's traps).
 // - An X error trap on GDK's connection, pushed once for the engine's life:
 //   the off-screen windows have no X window of their own, and X calls GTK
 //   makes about them on input (pointer queries) fail harmlessly; untrapped,
@@ -49,10 +55,41 @@ bool SandboxCanStart() {
 //   covered; the program's windows use another.
 // Input methods of the desktop are turned off per view instead (characters
 // reach the engine already composed by the program's own input).
+namespace {
+
+XErrorHandler& GdkErrors() {
+  static XErrorHandler h = nullptr;
+  return h;
+}
+XErrorHandler& ProgramErrors() {
+  static XErrorHandler h = nullptr;
+  return h;
+}
+
+// X errors on GDK's connection go to GDK (its traps), others to the
+// program's own handler.
+int SharedXErrors(Display* display, XErrorEvent* e) {
+  GdkDisplay* gdk = gdk_display_get_default();
+  const bool gdks = gdk && GDK_IS_X11_DISPLAY(gdk) && gdk_x11_display_get_xdisplay(gdk) == display;
+  XErrorHandler to = gdks ? GdkErrors() : ProgramErrors();
+  return to ? to(display, e) : 0;
+}
+
+}  // namespace
+
 static void StartGtk(bool plain) {
   if (!plain) gdk_set_allowed_backends("x11");
+  // GTK puts its own X handlers in place of the program's: the program's
+  // come back, so that a lost display ends it with its own message.
+  const XErrorHandler programErrors = XSetErrorHandler(nullptr);
+  XSetErrorHandler(programErrors);
+  const XIOErrorHandler programLoss = XSetIOErrorHandler(nullptr);
+  XSetIOErrorHandler(programLoss);
   if (!gtk_init_check(nullptr, nullptr)) return;
   if (plain) return;
+  ProgramErrors() = programErrors;
+  GdkErrors() = XSetErrorHandler(SharedXErrors);
+  XSetIOErrorHandler(programLoss);
   if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) gdk_x11_display_error_trap_push(gdk_display_get_default());
   g_object_set(gtk_settings_get_default(), "gtk-xft-hinting", 1, "gtk-xft-hintstyle", "hintslight", nullptr);
 }
@@ -73,6 +110,12 @@ bool EngineView::Start(std::string* why) {
   } else if (!AttachGlibPump()) {
     s.failure = "the web engine's main context is in use";
   } else {
+    // The folder of the media library's registry the start put in the
+    // program's cache folder (startup::kEngineRegistry).
+    const std::filesystem::path own = winfs::CacheFolder() / "engine";
+    if (const char* registry = std::getenv(startup::kEngineRegistry);
+        registry && !winfs::CacheFolder().empty() && std::filesystem::path(registry).parent_path() == own)
+      winfs::CreatePrivateFolder(own);
     s.context = MakeEngineContext(&s.failure);
     if (s.context) {
       webkit_web_context_set_cache_model(s.context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);

@@ -53,6 +53,10 @@ EngineView::EngineView(EngineClient& client, int width, int height)
     webkit_user_content_manager_add_script(content, user);
     webkit_user_script_unref(user);
   }
+  WebKitUserScript* boxes = webkit_user_script_new(scripts::BoxTexts(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, boxes);
+  webkit_user_script_unref(boxes);
   m.view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context, "user-content-manager", content, nullptr));
   g_object_unref(content);
@@ -162,6 +166,7 @@ std::string EngineView::BackUrl() const {
 bool EngineView::CanGoForward() const { return impl_->view && webkit_web_view_can_go_forward(impl_->view); }
 bool EngineView::Loading() const { return impl_->view && webkit_web_view_is_loading(impl_->view); }
 bool EngineView::Provisional() const { return impl_->view && impl_->provisional; }
+unsigned EngineView::Pages() const { return impl_->pages; }
 std::string EngineView::Url() const {
   const char* u = impl_->view ? webkit_web_view_get_uri(impl_->view) : nullptr;
   return u ? u : "";

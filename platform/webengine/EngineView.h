@@ -85,6 +85,8 @@ struct LoginRequest {
   std::string host;
   std::string realm;
   bool retry = false;  // the last ones were refused
+  bool page = false;   // for the page being loaded, not a part of the page shown
+  unsigned of = 0;     // EngineView::Pages() when it was asked
 };
 // ok with the name and password; not ok cancels.
 using LoginAnswer = std::function<void(bool ok, const std::string& user, const std::string& password)>;
@@ -174,6 +176,9 @@ class EngineView {
   // A load of the main frame has started and not yet committed: the page
   // shown is still the one before it.
   bool Provisional() const;
+  // Counts the pages committed: what a page asked for carries the count of
+  // its time, and is stale once another page came.
+  unsigned Pages() const;
   // The address Back goes to, skipping empty pages; "" when there is none.
   std::string BackUrl() const;
   std::string Url() const;

@@ -83,6 +83,7 @@ struct EngineView::Impl : std::enable_shared_from_this<Impl> {
   // A page committed in the view's process since it started (before that,
   // the process may still be starting).
   bool committed = false;
+  unsigned pages = 0;  // pages committed so far
   bool endedUnresponsive = false;
   int waiting = 0;  // requests of the page that hold its process (a script dialog)
 

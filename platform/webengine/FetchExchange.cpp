@@ -204,6 +204,18 @@ std::optional<FetchEnd> Exchange::Upgraded(const Head& h, const std::string& res
   return std::nullopt;
 }
 
+// A Basic login asked for with charset="UTF-8" (RFC 7617).
+bool AsksUtf8Login(const Head& h) {
+  for (const auto& [name, value] : h.fields) {
+    if (!text::EqualsAsciiNoCase(name, "WWW-Authenticate")) continue;
+    std::string v;
+    for (char ch : text::AsciiLower(value))
+      if (ch != ' ' && ch != '\t' && ch != '"') v += ch;
+    if (v.rfind("basic", 0) == 0 && v.find("charset=utf-8") != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::optional<FetchEnd> Exchange::FinalHead(Head& h, int status, const std::string& rest, std::string* toClient) {
   // The server's own question for a proxy login would read to the engine
   // as the guard's: it passes as a gateway's error, marked.
@@ -214,6 +226,7 @@ std::optional<FetchEnd> Exchange::FinalHead(Head& h, int status, const std::stri
     h.fields.emplace_back("X-Network-Guard", "proxy-login");
     proxyLogin_ = true;
   }
+  if (status == 401) utf8Login_ = AsksUtf8Login(h);
   const auto framing = http::ResponseFraming(h, status, headRequest_);
   if (!framing) return FetchEnd::Failed;
   framing_ = *framing;
@@ -277,6 +290,14 @@ std::optional<FetchEnd> Exchange::Wait(int fd, short events, bool serverSide, st
 
 std::optional<FetchEnd> Exchange::Check() {
   const Ms now = clock_();
+  if (const auto left = c_.LeftAt()) {
+    // A left page's WebSocket closes at once, its other tunnels once idle
+    // for the short limit (the next page may have taken one over), and its
+    // requests end within that limit.
+    if (tunnel_ && !c_.tunnelHost.empty() && IsWebSocket(c_.head)) return FetchEnd::Idle;
+    if (tunnel_ && now - std::max(lastTraffic_, *left) >= rules_.leftLimit) return FetchEnd::Idle;
+    if (!tunnel_ && now - *left >= rules_.leftLimit) return FetchEnd::Overdue;
+  }
   if (tunnel_ && now - lastTraffic_ >= rules_.tunnelIdle) return FetchEnd::Idle;
   if (!tunnel_ && rules_.deadline.count() > 0 && now - start_ >= rules_.deadline) return FetchEnd::Overdue;
   if (rules_.minRate <= 0) return std::nullopt;
@@ -296,6 +317,7 @@ int Exchange::Timeout() const {
   Ms next = Ms(1000);
   const auto until = [&](Ms at) { next = std::min(next, std::max(Ms(0), at - now)); };
   if (tunnel_) until(lastTraffic_ + rules_.tunnelIdle);
+  if (const auto left = c_.LeftAt()) until(tunnel_ ? std::max(lastTraffic_, *left) + rules_.leftLimit : *left + rules_.leftLimit);
   if (!tunnel_ && rules_.deadline.count() > 0) until(start_ + rules_.deadline);
   if (rules_.minRate > 0) {
     if (pendingSince_) until(*pendingSince_ + rules_.rateWindow);

@@ -41,6 +41,7 @@ bool SendAll(int fd, std::string_view s);
 // this machine's whatever the resolver says).
 std::vector<sockaddr_storage> SystemLookup(const std::string& host, int port);
 bool IsWebSocket(const http::Head& head);
+bool AsksUtf8Login(const http::Head& head);
 
 }  // namespace fetch
 
@@ -52,6 +53,15 @@ struct FetchProxy::Connection {
   std::string rest;  // what came behind the head
   bool document = false;
   std::string tunnelHost;  // of a tunnel or WebSocket, "" for other requests
+  bool script = false;     // a script's fetch or beacon (no picture, style or frame)
+  uint64_t number = 0;     // in the order admitted
+  bool wayOut = false;     // sent by a page as it was left
+  // When its page was left (the proxy's clock, ms), -1 while it is shown.
+  std::atomic<int64_t> leftAt{-1};
+  std::optional<fetch::Ms> LeftAt() const {
+    const int64_t at = leftAt.load();
+    return at < 0 ? std::nullopt : std::optional<fetch::Ms>(fetch::Ms(at));
+  }
 
   ~Connection() {
     for (int fd : {client, server, wake})
@@ -79,6 +89,8 @@ class Exchange {
   FetchEnd Response(std::string toServer, bool headRequest, bool upgrade, int64_t cap);
   // The server asked for a proxy login (passed on as a gateway's error).
   bool ProxyLogin() const { return proxyLogin_; }
+  // Whether the server's 401 asked for a Basic login in UTF-8 (none: no 401).
+  std::optional<bool> Utf8Login() const { return utf8Login_; }
   // Relays a tunnel both ways.
   FetchEnd Tunnel(std::string toServer);
 
@@ -119,6 +131,7 @@ class Exchange {
   FetchEnd end_ = FetchEnd::Done;
   // A plain response.
   bool headRequest_ = false, upgrade_ = false, proxyLogin_ = false;
+  std::optional<bool> utf8Login_;
   int64_t cap_ = 0;
   Body body_ = Body::Head;
   std::string head_;

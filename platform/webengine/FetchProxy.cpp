@@ -17,6 +17,7 @@
 #include <iterator>
 #include <list>
 #include <optional>
+#include <utility>
 
 #include "platform/net/Scheme.h"
 #include "platform/text/Strings.h"
@@ -113,6 +114,13 @@ bool IsDocument(const Head& head) {
   const std::string dest = text::AsciiLower(head.Get("Sec-Fetch-Dest"));
   return dest.empty() ? text::StartsWithAsciiNoCase(head.Get("Accept"), "text/html")
                       : dest == "document" || dest == "iframe" || dest == "frame";
+}
+
+// "scheme://host:port" of an address, as a sender is named.
+std::string OriginOf(std::string_view url) {
+  const size_t from = url.find("://");
+  if (from == std::string_view::npos) return text::AsciiLower(url);
+  return text::AsciiLower(url.substr(0, url.find_first_of("/?#", from + 3)));
 }
 
 // The host a tunnel or WebSocket goes to, as its count is kept.
@@ -408,10 +416,12 @@ void FetchProxy::Admit(Waiting& w) {
   c->client = w.fd;
   c->document = line->method != "CONNECT" && IsDocument(*head);
   if (line->method == "CONNECT" || IsWebSocket(*head)) c->tunnelHost = TunnelHost(*line);
+  c->script = c->tunnelHost.empty() && text::EqualsAsciiNoCase(head->Get("Sec-Fetch-Dest"), "empty");
   c->head = std::move(*head);
   c->rest = w.bytes.substr(end);
   {
     std::lock_guard<std::mutex> l(m_);
+    Place(*c, line->method == "CONNECT");
     if (HasRoom(*c) && c->wake >= 0) {
       // A worker that waits, or a new one: threads are kept for the next
       // connection rather than made for each.
@@ -426,6 +436,7 @@ void FetchProxy::Admit(Waiting& w) {
         }
       }
       if (worker) {
+        c->number = ++admitted_;
         connections_.push_back(c);
         queue_.push_back(c);
         work_.notify_one();
@@ -447,16 +458,101 @@ void FetchProxy::Admit(Waiting& w) {
 
 bool FetchProxy::HasRoom(const Connection& c) const {
   if (connections_.size() >= rules_.slots) return false;
-  if (c.document) return true;
-  size_t others = 0, tunnels = 0, toHost = 0;
+  size_t others = 0, tunnels = 0, toHost = 0, left = 0;
   for (const auto& o : connections_) {
+    // A left page's requests count only against their own share.
+    if (o->LeftAt()) {
+      left += o->wayOut;
+      continue;
+    }
     if (!o->document) ++others;
-    if (o->tunnelHost.empty()) continue;
+    // While the page is being left, its tunnels leave the next page's
+    // (its https document's among them) their share.
+    if (o->tunnelHost.empty() || (leaving_ && o->number < leavingFrom_)) continue;
     ++tunnels;
     if (o->tunnelHost == c.tunnelHost) ++toHost;
   }
+  if (c.wayOut) return left < rules_.leftSlots;
+  if (c.document) return true;
   if (others + rules_.documentSlots >= rules_.slots) return false;
   return c.tunnelHost.empty() || (tunnels < rules_.tunnelSlots && toHost < rules_.tunnelsPerHost);
+}
+
+void FetchProxy::Place(Connection& c, bool connect) {
+  const Ms now = clock_();
+  if (connect) {
+    // The tunnel of a navigation that was let go.
+    const auto expected = documents_.find(c.tunnelHost);
+    if (expected != documents_.end()) {
+      c.document = now < expected->second;
+      documents_.erase(expected);
+    }
+  }
+  if (OfLeftPage(c, now)) {
+    c.wayOut = true;
+    c.leftAt = now.count();
+  }
+}
+
+// A script's request while the page is being left, or shortly after the
+// next page came, unless its sender is known to be another page than the
+// left one (the next page itself, or another origin): the left page's
+// fetches and beacons sent on its way out.
+bool FetchProxy::OfLeftPage(const Connection& c, Ms now) const {
+  if (!c.script) return false;
+  const bool justLeft = leftAt_ && now - *leftAt_ < rules_.leftWindow;
+  if (!leaving_ && !justLeft) return false;
+  if (!justLeft) return true;
+  const std::string sender = c.head.Get("Referer");
+  if (sender.empty() || oldPage_.empty()) return true;
+  return sender != newPage_ && OriginOf(sender) == OriginOf(oldPage_);
+}
+
+void FetchProxy::ExpectDocument(const std::string& url) {
+  if (!text::StartsWithAsciiNoCase(url, "https://")) return;
+  std::string host;
+  int port = 0;
+  const size_t end = url.find_first_of("/?#", 8);
+  if (!SplitHostPort(std::string_view(url).substr(8, end == std::string::npos ? std::string::npos : end - 8), 443, &host,
+                     &port))
+    return;
+  std::lock_guard<std::mutex> l(m_);
+  if (documents_.size() > 64) documents_.clear();
+  const std::string name = host.find(':') == std::string::npos ? host : "[" + host + "]";
+  documents_[text::AsciiLower(name) + ":" + std::to_string(port)] = clock_() + Ms(10000);
+}
+
+bool FetchProxy::LoginInUtf8(const std::string& host, int port) const {
+  std::lock_guard<std::mutex> l(m_);
+  return utf8Logins_.count(text::AsciiLower(host) + ":" + std::to_string(port)) > 0;
+}
+
+void FetchProxy::PageLeaving() {
+  std::lock_guard<std::mutex> l(m_);
+  leaving_ = true;
+  leavingFrom_ = admitted_ + 1;
+}
+
+void FetchProxy::PageLeft(const std::string& newPage) {
+  {
+    std::lock_guard<std::mutex> l(m_);
+    const Ms now = clock_();
+    // Without its navigation's start seen, everything open was the page's.
+    const uint64_t from = leaving_ ? leavingFrom_ : admitted_ + 1;
+    // Documents are left alone: the new page's own may have come before its
+    // navigation's start was seen.
+    for (const auto& c : connections_)
+      if (c->number < from && !c->document && !c->LeftAt()) c->leftAt = now.count();
+    leaving_ = false;
+    leftAt_ = now;
+    oldPage_ = std::exchange(newPage_, newPage);
+  }
+  Wake();
+}
+
+void FetchProxy::PageStayed() {
+  std::lock_guard<std::mutex> l(m_);
+  leaving_ = false;
 }
 
 void FetchProxy::Work() {
@@ -542,6 +638,15 @@ void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {
   head.Set("Accept-Encoding", "identity");
   const FetchEnd end = x.Response(head.Text() + c->rest, line.method == "HEAD", webSocket,
                                   c->document ? rules_.maxPage : rules_.maxResource);
+  if (const auto utf8 = x.Utf8Login()) {
+    std::lock_guard<std::mutex> l(m_);
+    const std::string server = text::AsciiLower(host) + ":" + std::to_string(port);
+    if (utf8Logins_.size() > 256) utf8Logins_.clear();
+    if (*utf8)
+      utf8Logins_.insert(server);
+    else
+      utf8Logins_.erase(server);
+  }
   finish(end, {}, end == FetchEnd::Done && x.ProxyLogin() ? FetchEnd::ProxyLogin : end);
 }
 

@@ -28,8 +28,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +68,16 @@ struct FetchRules {
   size_t tunnelSlots = 64;
   size_t tunnelsPerHost = 32;
   size_t documentSlots = 16;
+  // A page that was left: what it still had open, and the fetches and
+  // beacons it sends as it goes (those that arrive while it is left), end
+  // within leftLimit (a tunnel once idle that long) and take at most
+  // leftSlots; its WebSockets close at once.
+  size_t leftSlots = 8;
+  std::chrono::milliseconds leftLimit{std::chrono::seconds(2)};
+  // How long after the next page came requests of the page's scripts
+  // still count as the left page's, unless their sender is known to be
+  // another page (Referer).
+  std::chrono::milliseconds leftWindow{std::chrono::seconds(3)};
 };
 
 enum class FetchEnd : uint8_t {
@@ -111,6 +124,19 @@ class FetchProxy {
   void SetResolver(Resolver resolve);
   // Makes every connection look at the clock again.
   void Wake();
+  // Whether the server at host:port last asked for its Basic login in
+  // UTF-8 (seen on plain http only; a tunnel's answers are not read).
+  bool LoginInUtf8(const std::string& host, int port) const;
+  // A navigation to this https address was let go: its tunnel is the
+  // document's (a navigation always finds a slot), once, within 10 s.
+  void ExpectDocument(const std::string& url);
+  // The page's navigation began: what is open now belongs to the page
+  // being left, should the navigation come to a new page.
+  void PageLeaving();
+  // The new page (its address) came in place of the one shown.
+  void PageLeft(const std::string& newPage);
+  // The navigation ended without a new page: the page shown stays.
+  void PageStayed();
 
   struct Connection;
   struct Waiting;
@@ -122,6 +148,11 @@ class FetchProxy {
   void Admit(Waiting& w);
   // Whether a slot is free for it (under m_).
   bool HasRoom(const Connection& c) const;
+  // Marks an admitted request as a navigation's tunnel or as the left
+  // page's (under m_).
+  void Place(Connection& c, bool connect);
+  // Whether a request coming now is the left page's (under m_).
+  bool OfLeftPage(const Connection& c, std::chrono::milliseconds now) const;
   // A worker's loop: the queued connections, one after the other.
   void Work();
   void Serve(const std::shared_ptr<Connection>& c);
@@ -145,6 +176,14 @@ class FetchProxy {
   size_t idle_ = 0;                   // workers waiting for a connection
   std::string failure_;
   EndHandler onEnd_;
+  // The page's navigations (under m_): connections are numbered as they
+  // are admitted; those before leavingFrom_ are the left page's.
+  uint64_t admitted_ = 0, leavingFrom_ = 0;
+  bool leaving_ = false;
+  std::optional<std::chrono::milliseconds> leftAt_;
+  std::string newPage_, oldPage_;
+  std::set<std::string> utf8Logins_;  // host:port
+  std::map<std::string, std::chrono::milliseconds> documents_;  // host:port, until when expected
   std::thread acceptor_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Ansi.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/System.h"
@@ -100,11 +101,16 @@ std::string FitBoxText(std::string_view text, bool english, size_t maxChars, siz
   std::u32string out;
   size_t lines = 1, word = 0, taken = 0;
   for (; taken < in.size() && taken < maxChars; ++taken) {
-    const char32_t c = in[taken];
+    char32_t c = in[taken];
+    // A line's end of "\r\n" or "\r" is one; other control characters
+    // (NUL, tabs) are shown as their marks, never left out unseen.
+    if (c == U'\r' && taken + 1 < in.size() && in[taken + 1] == U'\n') continue;
+    if (c == U'\r') c = U'\n';
+    if ((c < 0x20 && c != U'\n') || c == 0x7F) c = c == 0x7F ? U'\u2421' : U'\u2400' + c;
     if (c == U'\n') {
       if (++lines > maxLines) break;
       word = 0;
-    } else if (c == U' ' || c == U'\t') {
+    } else if (c == U' ') {
       word = 0;
     } else if (++word > kWordChars) {
       out += U' ';
@@ -218,8 +224,23 @@ PageBoxAnswer ShowPageBox(const PageBoxSpec& spec, HWND owner) {
     box->Move(x * forms::kTwipsPerPixel, y * forms::kTwipsPerPixel);
   }
   if (box->field) box->field->SetFocus();
-  box->Show(1, owner);
-  PageBoxAnswer a{box->Ok(), box->Text(), box->Password(), box->StopAsked()};
+  // Modal for the page only: the rest of the main window (its close button,
+  // menu and bars) still acts, and a click there ends the box as cancelled.
+  const HWND root = owner ? win::GetAncestor(owner, win::GA_ROOT) : HWND{};
+  const bool pageEnabled = owner && win::IsWindowEnabled(owner);
+  if (pageEnabled) win::EnableWindow(owner, FALSE);
+  box->Show(0, owner);
+  const HWND mine = box->hWnd();
+  bool wasActive = win::GetActiveWindow() == mine;
+  win::RunModalLoop(mine, [&] {
+    const HWND active = win::GetActiveWindow();
+    wasActive = wasActive || active == mine;
+    return !box->IsLoaded() || !win::IsWindow(mine) || !win::IsWindowVisible(mine) ||
+           (owner && !win::IsWindow(owner)) || (wasActive && root && active == root);
+  });
+  const bool dismissed = box->IsLoaded() && win::IsWindow(mine) && win::IsWindowVisible(mine);
+  if (pageEnabled && win::IsWindow(owner)) win::EnableWindow(owner, TRUE);
+  PageBoxAnswer a{box->Ok() && !dismissed, box->Text(), box->Password(), box->StopAsked(), dismissed};
   box->Unload();
   return a;
 }

@@ -82,6 +82,9 @@ struct PageBoxAnswer {
   bool ok = false;
   std::string text, password;
   bool stop = false;
+  // Ended by the person turning to the main window (its menu, its bars,
+  // its close button): cancelled.
+  bool dismissed = false;
 };
 PageBoxAnswer ShowPageBox(const PageBoxSpec& spec, HWND owner);
 

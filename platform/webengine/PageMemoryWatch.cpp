@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/webengine/EngineReaper.h"
+
 namespace webengine {
 
 namespace {
 
 constexpr int kLookMs = 100;         // resident memory read this often
 constexpr int kRescanEvery = 3;      // and the processes listed every third look
+constexpr const char* kEngineProcesses = "WebKit";  // the names of all the engine's processes
 
 struct Stat {
   int ppid = 0;
@@ -77,8 +80,8 @@ int64_t ResidentKb(int pid) {
 
 }  // namespace
 
-PageMemoryWatch::PageMemoryWatch(const char* name, unsigned limitMiB)
-    : name_(name), limitKb_(int64_t{limitMiB} * 1024), wake_(eventfd(0, EFD_CLOEXEC)) {
+PageMemoryWatch::PageMemoryWatch(const char* name, unsigned limitMiB, EngineReaper* reaper)
+    : name_(name), limitKb_(int64_t{limitMiB} * 1024), reaper_(reaper), wake_(eventfd(0, EFD_CLOEXEC)) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -94,7 +97,11 @@ PageMemoryWatch::~PageMemoryWatch() {
 void PageMemoryWatch::Run() {
   std::vector<int> pids;
   for (int look = 0; !stop_; ++look) {
-    if (look % kRescanEvery == 0) pids = Find(getpid(), name_);
+    if (look % kRescanEvery == 0) {
+      pids = Find(getpid(), name_);
+      if (reaper_)
+        for (int pid : Find(getpid(), kEngineProcesses)) reaper_->Watch(pid);
+    }
     for (int pid : pids) {
       Stat s;
       if (ResidentKb(pid) <= limitKb_ || !ReadStat(pid, &s) || s.name.rfind(name_, 0) != 0) continue;

@@ -11,11 +11,14 @@
 
 namespace webengine {
 
+class EngineReaper;
+
 class PageMemoryWatch {
  public:
   // Processes below this one whose name starts with `name`, held to
-  // `limitMiB` resident.
-  PageMemoryWatch(const char* name, unsigned limitMiB);
+  // `limitMiB` resident. A reaper is told of every engine process below
+  // this one as it is found.
+  PageMemoryWatch(const char* name, unsigned limitMiB, EngineReaper* reaper = nullptr);
   ~PageMemoryWatch();
   PageMemoryWatch(const PageMemoryWatch&) = delete;
   PageMemoryWatch& operator=(const PageMemoryWatch&) = delete;
@@ -28,6 +31,7 @@ class PageMemoryWatch {
 
   const char* name_;
   int64_t limitKb_;
+  EngineReaper* reaper_;
   std::atomic<bool> stop_{false};
   std::atomic<unsigned> ended_{0};
   int wake_ = -1;

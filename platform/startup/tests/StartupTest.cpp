@@ -54,8 +54,8 @@ TEST_F(Startup, PlainStartsNoThreadAndLeavesTheEnvironmentAlone) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Env(names[i]), before[i]) << names[i];
   const startup::Done& done = startup::WhatWasDone();
   EXPECT_TRUE(done.plain);
-  EXPECT_FALSE(done.threadStorage || done.composeCache || done.busDisabled || done.softwareGl || done.pixelThread ||
-               done.preparation);
+  EXPECT_FALSE(done.threadStorage || done.composeCache || done.engineRegistry || done.busDisabled || done.softwareGl ||
+               done.pixelThread || done.preparation);
   EXPECT_EQ(done.blocksOrdered, 0);
   startup::End();
 }
@@ -64,6 +64,7 @@ TEST_F(Startup, PlainStartsNoThreadAndLeavesTheEnvironmentAlone) {
 TEST_F(Startup, AStartOrdersTheFirstPaintsMemoryAndEndsItsThreads) {
   ScopedEnv other(startup::kSwitch, "PLAIN");
   ScopedEnv compose("XCOMPOSECACHE", nullptr);
+  ScopedEnv registry(startup::kEngineRegistry, nullptr);
   const int threads = Threads();
   startup::BeforeThreads();
   const startup::Done& done = startup::WhatWasDone();
@@ -71,6 +72,8 @@ TEST_F(Startup, AStartOrdersTheFirstPaintsMemoryAndEndsItsThreads) {
   EXPECT_TRUE(done.pixelThread);
   EXPECT_TRUE(done.composeCache);
   EXPECT_EQ(fs::path(Env("XCOMPOSECACHE")), winfs::CacheFolder() / "compose");
+  EXPECT_TRUE(done.engineRegistry);
+  EXPECT_EQ(fs::path(Env(startup::kEngineRegistry)).parent_path(), winfs::CacheFolder() / "engine");
   startup::BackendStarted(false);  // headless: no shared picture
   EXPECT_TRUE(done.preparation);
   EXPECT_EQ(done.blocksOrdered, 2);

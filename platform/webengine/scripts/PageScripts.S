@@ -39,4 +39,10 @@ kvScriptHostObjects:
     .incbin "host_objects.js"
     .byte 0
 
+    .global kvScriptBoxTexts
+    .hidden kvScriptBoxTexts
+kvScriptBoxTexts:
+    .incbin "box_texts.js"
+    .byte 0
+
     .section .note.GNU-stack,"",@progbits

@@ -8,6 +8,7 @@ extern "C" const char kvScriptNavigateFrame[];
 extern "C" const char kvScriptSendForm[];
 extern "C" const char kvScriptObserver[];
 extern "C" const char kvScriptHostObjects[];
+extern "C" const char kvScriptBoxTexts[];
 
 namespace webengine::scripts {
 
@@ -23,5 +24,7 @@ inline const char* SendForm() { return kvScriptSendForm; }
 inline const char* Observer() { return kvScriptObserver; }
 // Sizes the objects that hold a control; "%s" stands for their indices.
 inline const char* HostObjects() { return kvScriptHostObjects; }
+// Hands the boxes of alert, confirm and prompt their texts whole (the page's world).
+inline const char* BoxTexts() { return kvScriptBoxTexts; }
 
 }  // namespace webengine::scripts

@@ -96,7 +96,8 @@ class PageServer {
         const std::string given = rq.get_header_value(want.proxy ? "Proxy-Authorization" : "Authorization");
         if (given != "Basic " + Base64(want.user + ":" + want.password)) {
           rs.status = want.proxy ? 407 : 401;
-          rs.set_header(want.proxy ? "Proxy-Authenticate" : "WWW-Authenticate", "Basic realm=\"Portal\"");
+          rs.set_header(want.proxy ? "Proxy-Authenticate" : "WWW-Authenticate",
+                        want.utf8 ? "Basic realm=\"Portal\", charset=\"UTF-8\"" : "Basic realm=\"Portal\"");
           rs.set_content("<html><body>login</body></html>", "text/html");
           return;
         }
@@ -141,6 +142,12 @@ class PageServer {
     std::lock_guard<std::mutex> l(m_);
     logins_[path] = Login{std::move(user), std::move(password), proxy};
   }
+  // The same, its challenge asking for the name and password in UTF-8, as
+  // it compares them (`user` and `password` are UTF-8).
+  void RequireUtf8Login(const std::string& path, std::string user, std::string password) {
+    std::lock_guard<std::mutex> l(m_);
+    logins_[path] = Login{std::move(user), std::move(password), false, true};
+  }
   // Answers a path with a redirect to `location`.
   void Redirect(const std::string& path, std::string location) {
     std::lock_guard<std::mutex> l(m_);
@@ -183,6 +190,7 @@ class PageServer {
   struct Login {
     std::string user, password;
     bool proxy = false;
+    bool utf8 = false;
   };
   std::map<std::string, Login> logins_;
   std::condition_variable released_;

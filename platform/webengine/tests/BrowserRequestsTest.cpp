@@ -198,6 +198,159 @@ TEST_F(EngineBrowserTest, ALoginIsAskedInOurBoxWithThePasswordHidden) {
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "innen"; })) << testing::PrintToString(events);
 }
 
+// Logins join the page's other boxes: from the second on they offer the
+// stop, after which the page's parts asking for logins are refused without
+// a box; the next page's own login is asked again.
+TEST_F(EngineBrowserTest, APagesLoopOfLoginsCanBeStoppedAndTheNextPageAsksAgain) {
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    EXPECT_EQ(box.Spec().kind, webengine::PageBoxSpec::Login);
+    EXPECT_EQ(box.stop, nullptr) << "the first box offers no stop";
+    box.Answer(false);
+  });
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    ASSERT_NE(box.stop, nullptr);
+    box.stop->SetValue(1);
+    box.Answer(false);
+  });
+  // One picture after the other, each asking for a login, as a page's
+  // timer keeps asking.
+  for (int i = 0; i < 6; ++i) server().RequireLogin("/geschuetzt" + std::to_string(i), "anna", "geheim");
+  server().Serve("/bilder", "<html><body><script>var n = 0; function next() { if (n == 6) { document.title = 'alle'; "
+                            "return; } var i = new Image(); i.onerror = i.onload = next; i.src = '/geschuetzt' + n++; }"
+                            "next();</script></body></html>");
+  web->Navigate2(server().url("/bilder"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "alle"; })) << web->LocationName();
+  EXPECT_EQ(script.pending(), 0u);
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    EXPECT_EQ(box.stop, nullptr);
+    box.field->SetText("anna");
+    box.secret->SetText("geheim");
+    box.Answer(true);
+  });
+  server().Serve("/intern3", "<html><head><title>drin</title></head></html>");
+  server().RequireLogin("/intern3", "anna", "geheim");
+  web->Navigate2(server().url("/intern3"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "drin"; })) << web->LocationName();
+}
+
+// A person who turns to the window while a page's login box stands (the
+// category bar, the menu) leaves the page's other logins unasked: the box
+// ends as cancelled, the page asks no more, and the next page comes without
+// a box of the page left.
+TEST_F(EngineBrowserTest, LeavingAPageEndsItsLoginBoxesWithoutMore) {
+  const HWND root = win::GetAncestor(host->hWnd(), win::GA_ROOT);
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm&) {
+    web->Navigate2(server().url("/weiter"));
+    win::SetActiveWindow(root);
+  });
+  std::string pictures;
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = "/verschlossen" + std::to_string(i);
+    server().RequireLogin(path, "otto", "zu");
+    pictures += "<img src='" + path + "'>";
+  }
+  server().Serve("/verschlossen", "<html><body>" + pictures + "</body></html>");
+  server().Serve("/weiter", "<html><head><title>weiter</title></head></html>");
+  web->Navigate2(server().url("/verschlossen"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "weiter"; })) << web->LocationName();
+  ASSERT_TRUE(Pump::PumpUntil([&] { return !web->Busy(); }));
+  EXPECT_EQ(script.pending(), 0u);
+}
+
+// A page's box holds the page only: the main window's close button, menu
+// and bars still act, and the person's click there ends the box as
+// cancelled.
+TEST_F(EngineBrowserTest, APageBoxLeavesTheRestOfTheWindowActing) {
+  const HWND root = win::GetAncestor(host->hWnd(), win::GA_ROOT);
+  win::ScriptedResponder script;
+  script.install();
+  forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+    EXPECT_TRUE(win::IsWindowEnabled(root));
+    EXPECT_FALSE(win::IsWindowEnabled(hwnd())) << "the page waits for the box";
+    EXPECT_EQ(win::GetWindow(box.hWnd(), win::GW_OWNER), root);
+    win::SetActiveWindow(root);  // the person clicks the window's menu
+  });
+  webengine::PageBoxSpec spec;
+  spec.kind = webengine::PageBoxSpec::Question;
+  spec.title = "127.0.0.1";
+  spec.message = "Weiter?";
+  const webengine::PageBoxAnswer a = webengine::ShowPageBox(spec, hwnd());
+  EXPECT_FALSE(a.ok);
+  EXPECT_TRUE(a.dismissed);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_TRUE(win::IsWindowEnabled(hwnd()));
+}
+
+// A name and password with umlauts reach a server in UTF-8 where its
+// challenge asks for it, and in ISO-8859-1 as before where it does not.
+TEST_F(EngineBrowserTest, ALoginIsSentInTheCharsetTheServerAsksFor) {
+  struct Case {
+    const char* path;
+    bool utf8;
+    std::string user, password;  // as the server compares them
+  };
+  const Case cases[] = {
+      {"/utf8", true, "m\u00fcller", "k\u00e4se\u20ac"},
+      {"/latin1", false, "m\xfcller", "k\xe4se"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    win::ScriptedResponder script;
+    script.install();
+    forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+      box.field->SetText("m\u00fcller");
+      box.secret->SetText(c.utf8 ? "k\u00e4se\u20ac" : "k\u00e4se");
+      box.Answer(true);
+    });
+    server().Serve(c.path, std::string("<html><head><title>") + (c.path + 1) + "</title></head></html>");
+    if (c.utf8)
+      server().RequireUtf8Login(c.path, c.user, c.password);
+    else
+      server().RequireLogin(c.path, c.user, c.password);
+    web->Navigate2(server().url(c.path));
+    ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == c.path + 1; })) << testing::PrintToString(events);
+  }
+}
+
+// A box's text is shown whole up to the cut, with its mark after it:
+// control characters (a NUL, a flood of tabs) as visible marks, never
+// leaving the rest out unseen.
+TEST_F(EngineBrowserTest, ABoxShowsControlCharactersAsMarks) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::string starts;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"NULs", "'A\\0B'.repeat(33333)", "A\u2400BA\u2400B", true},
+      {"a flood of tabs", "'\\t'.repeat(100000) + 'X'", "\u2409\u2409\u2409", true},
+      {"lines ended by CR LF", "'eins\\r\\nzwei\\rdrei'", "eins\nzwei\ndrei", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::ScriptedResponder script;
+    script.install();
+    std::string caption;
+    forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm& box) {
+      auto* text = dynamic_cast<forms::Label*>(box.FindControl("Message"));
+      if (text) caption = text->Caption();
+      box.Answer(true);
+    });
+    const std::string path = std::string("/zeichen") + std::to_string(&c - cases);
+    server().Serve(path, std::string("<html><body><script>alert(") + c.script + "); document.title = '" + c.name +
+                             "';</script></body></html>");
+    web->Navigate2(server().url(path));
+    ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == c.name; })) << web->LocationName();
+    EXPECT_EQ(caption.rfind(c.starts, 0), 0u) << caption.substr(0, 40);
+    EXPECT_EQ(caption.find("(gek\u00fcrzt)") != std::string::npos, c.cut) << caption.size();
+  }
+}
+
 TEST_F(EngineBrowserTest, ASelectOpensOurListAtTheElementWhereverTheWindowIs) {
   server().Serve("/wahl", "<html><body style='margin:0'><select onchange='document.title=this.value' "
                           "style='position:absolute;left:40px;top:60px;width:150px;height:24px'>"

@@ -2,10 +2,13 @@
 // host before they start, completions per frame, failures with their cause,
 // the page's pixels, forms worked with mouse and keys.
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gdk/gdkkeysyms.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "EngineFixture.h"
 
@@ -171,6 +174,31 @@ TEST_F(EngineTest, AnEndedPageProcessIsToldAndTheNextPageLoads) {
   ASSERT_TRUE(PumpUntil([&] { return Has("gone ended"); })) << testing::PrintToString(rec.events);
   LoadAndWait(server().url("/b"));
   EXPECT_TRUE(Has("finished " + server().url("/b"))) << testing::PrintToString(rec.events);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+// X's handler setter, declared here: X's headers' macros (None) clash with
+// the test framework's names.
+extern "C" {
+struct _XDisplay;
+using XLossHandler = int (*)(_XDisplay*);
+XLossHandler XSetIOErrorHandler(XLossHandler handler);
+}
+
+namespace enginetest {
+namespace {
+
+// The engine's toolkit, once started, leaves a lost display to the
+// program's own handler (its message, its exit) rather than its own.
+TEST_F(EngineTest, TheProgramKeepsItsLostDisplayHandlerAfterTheEngineStarts) {
+  const XLossHandler now = XSetIOErrorHandler(nullptr);
+  XSetIOErrorHandler(now);
+  Dl_info where{};
+  ASSERT_NE(now, nullptr);
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(now), &where), 0);
+  EXPECT_EQ(std::string(where.dli_fname).find("libgdk"), std::string::npos) << where.dli_fname;
 }
 
 }  // namespace

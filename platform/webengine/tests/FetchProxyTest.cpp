@@ -643,6 +643,104 @@ TEST_F(FetchProxyTest, HeldTunnelsLeaveNavigationsASlot) {
   server.Release();
 }
 
+// A page that is left takes its requests with it: what it held (requests,
+// tunnels) ends within the short limit, the fetches and beacons it sends on
+// its way out take only their small share and end as soon, and neither
+// keeps the next page from its slots; while it is being left, its tunnels
+// leave the next page's https document room. The next page's own document
+// and requests are served untouched, as are requests whose sender is known
+// to be another page.
+TEST_F(FetchProxyTest, ALeftPagesRequestsEndWithItAndLeaveTheNextPageItsSlots) {
+  FetchRules rules = Small();
+  rules.slots = 12;
+  rules.documentSlots = 2;
+  rules.tunnelSlots = 2;
+  rules.leftSlots = 2;
+  rules.leftLimit = Ms(2000);
+  rules.deadline = Ms(60000);
+  rules.rateWindow = Ms(60000);
+  Make(rules);
+  // Tunnels go to a listener that never accepts (connected all the same),
+  // keeping the server's threads for the requests.
+  const int sink = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(bind(sink, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(sink, 16), 0);
+  ASSERT_EQ(getsockname(sink, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  const int sinkPort = ntohs(a.sin_port);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{sink};
+  const auto established = [](const Reply& r) { return r.bytes.find("\r\n\r\n") != std::string::npos; };
+  const std::string oldPage = server.url("/alt"), newPage = server.url("/neu");
+  std::vector<std::unique_ptr<Client>> clients;
+  const auto open = [&](const std::string& request) {
+    clients.push_back(std::make_unique<Client>(proxy->port()));
+    EXPECT_TRUE(clients.back()->Send(request));
+    return clients.back().get();
+  };
+  const auto stalledAfter = [&](Client* c, int count) {
+    c->Read([&](const Reply&) { return server.stalled() >= count; });
+    return server.stalled() >= count;
+  };
+  proxy->PageLeft(oldPage);
+  // The old page: a hanging picture and both tunnels of the share.
+  Client* picture = open(Get(server.url("/stall"), "Sec-Fetch-Dest: image\r\n"));
+  ASSERT_TRUE(stalledAfter(picture, 1));
+  Client* tunnels[2];
+  for (Client*& t : tunnels) {
+    t = open(Connect(sinkPort));
+    ASSERT_EQ(t->Read(established).Status(), "HTTP/1.1 200 Connection established");
+  }
+  // A navigation to an https page was let go: its tunnel is served though
+  // the share is full, once.
+  proxy->ExpectDocument("https://127.0.0.1:" + std::to_string(sinkPort) + "/seite");
+  Client* document = open(Connect(sinkPort));
+  EXPECT_EQ(document->Read(established).Status(), "HTTP/1.1 200 Connection established");
+  Client* another = open(Connect(sinkPort));
+  EXPECT_EQ(another->Read(established).Status(), "HTTP/1.1 503 Service Unavailable");
+  proxy->PageLeaving();
+  Client* plainDocument = open(Get(server.url("/stall"), "Sec-Fetch-Dest: document\r\n"));
+  ASSERT_TRUE(stalledAfter(plainDocument, 2));
+  proxy->PageLeft(newPage);
+  // Its way-out fetches: two in their share, the rest refused at once.
+  const std::string beacon = "Sec-Fetch-Dest: empty\r\nReferer: " + oldPage + "\r\n";
+  std::vector<Client*> beacons;
+  for (int i = 0; i < 2; ++i) {
+    beacons.push_back(open(Get(server.url("/stall"), beacon)));
+    ASSERT_TRUE(stalledAfter(beacons.back(), 3 + i));
+  }
+  Clear();
+  Client* refused = open(Get(server.url("/stall"), beacon));
+  const Reply refusal = refused->Read();
+  EXPECT_TRUE(refusal.reset);
+  EXPECT_EQ(End(), FetchEnd::Busy);
+  // The next page's own script request, named by its sender, is its own.
+  Client* ownFetch = open(Get(server.url("/stall"), "Sec-Fetch-Dest: empty\r\nReferer: " + newPage + "\r\n"));
+  ASSERT_TRUE(stalledAfter(ownFetch, 5));
+  Client* otherSender = open(Get(server.url("/stall"), "Sec-Fetch-Dest: empty\r\nReferer: http://anderswo.example/\r\n"));
+  ASSERT_TRUE(stalledAfter(otherSender, 6));
+  // Past the short limit all the left page's connections are gone.
+  Advance(Ms(2000));
+  EXPECT_FALSE(picture->Read().open);
+  for (Client* t : tunnels) EXPECT_FALSE(t->Read().open);
+  for (Client* b : beacons) EXPECT_FALSE(b->Read().open);
+  // The next page's are not, and its pictures are served.
+  const auto stillOpen = [](Client* c) { return c->Read([](const Reply&) { return true; }).open; };
+  EXPECT_TRUE(stillOpen(ownFetch));
+  EXPECT_TRUE(stillOpen(otherSender));
+  EXPECT_TRUE(stillOpen(plainDocument));
+  EXPECT_TRUE(stillOpen(document));
+  Client next(proxy->port());
+  ASSERT_TRUE(next.Send(Get(server.url("/file?size=10"), "Sec-Fetch-Dest: image\r\n")));
+  EXPECT_EQ(next.Read().Body(), nettest::Pattern(10));
+  server.Release();
+}
+
 // A server's 407 is never the proxy's own question: the engine would answer
 // it with the run's secret and ask again and again. It passes as a marked
 // gateway error, once, without the question.

@@ -54,3 +54,21 @@ TEST_F(EngineTest, GenericFacesAreTheUsualOnesAndAdvancesStayUnrounded) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A video's poster shows where the video would, though no media plays.
+TEST_F(EngineTest, AVideoShowsItsPoster) {
+  server().Serve("/rot.svg",
+                 "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+                 "fill='#ff0000'/></svg>",
+                 "image/svg+xml");
+  server().Serve("/video", "<html><body style='margin:0;background:#ffffff'><video poster='/rot.svg' width='100' "
+                           "height='100' src='/film.webm'></video></body></html>");
+  LoadAndWait(server().url("/video"));
+  EXPECT_TRUE(PumpUntil([&] { return PixelAt(50, 50) == 0xff0000u; })) << std::hex << PixelAt(50, 50);
+}
+
+}  // namespace
+}  // namespace enginetest

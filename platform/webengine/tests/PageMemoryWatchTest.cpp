@@ -1,4 +1,5 @@
 // Page processes past their memory limit are ended; others are left alone.
+// The engine's processes end with the program.
 #include "platform/webengine/PageMemoryWatch.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/webengine/EngineReaper.h"
 
 namespace {
 
@@ -81,6 +84,50 @@ TEST(PageMemoryWatch, EndsOnlyThePagesPastTheLimit) {
   }
   close(fds[0]);
   close(fds[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's processes end with the program: once the reaper's socket
+// closes (the program's end, however it came), the processes it was told
+// of are killed within a second; others are left alone.
+TEST(EngineReaper, EndsTheProcessesItWasToldOfWhenTheProgramEnds) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t told = Child("WebKitWebProces", 1, fds[1]);
+  const pid_t other = Child("kvOther", 1, fds[1]);
+  struct Cleanup {
+    std::vector<pid_t> pids;
+    ~Cleanup() {
+      for (pid_t p : pids)
+        if (p > 0 && kill(p, SIGKILL) == 0) waitpid(p, nullptr, 0);
+    }
+  } cleanup{{told, other}};
+  char c;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(read(fds[0], &c, 1), 1);
+  close(fds[0]);
+  close(fds[1]);
+  {
+    webengine::EngineReaper reaper;
+    ASSERT_TRUE(reaper.Running());
+    reaper.Watch(told);
+    reaper.Watch(told);  // told twice, kept once
+    // Nothing ends while the program lives.
+    int status = 0;
+    EXPECT_EQ(waitpid(told, &status, WNOHANG), 0);
+  }
+  const int end = static_cast<int>(syscall(SYS_pidfd_open, told, 0));
+  ASSERT_GE(end, 0);
+  pollfd p{end, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 1000), 1) << "not ended within a second";
+  close(end);
+  int status = 0;
+  ASSERT_EQ(waitpid(told, &status, 0), told);
+  cleanup.pids[0] = 0;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(waitpid(other, &status, WNOHANG), 0);
 }
 
 }  // namespace
