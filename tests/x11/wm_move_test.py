@@ -63,9 +63,23 @@ def check(s):
     # Step by step, each once openbox has it: openbox, when it comes to the
     # press late, looks at the buttons as they are by then.
     # openbox starts the move at the first motion and follows from the next.
-    s.xdo("keydown", "alt", "mousedown", 1, "mousemove", "--sync", x - 10, y - 10)
+    # A loaded machine can bring the press to openbox after the motion that
+    # should start the move; openbox then takes no move at all, and the drag
+    # is tried again from the start (a move once started must follow).
+    for attempt in range(3):
+        s.xdo("keydown", "alt", "mousedown", 1, "mousemove", "--sync", x - 10, y - 10)
+        s.xdo("mousemove", "--sync", x - 120, y - 90)
+        try:
+            wm.poll("Alt+drag: openbox starts the move",
+                    lambda: shown_at(s.display, window) != at, timeout=TIMEOUT / 4)
+            break
+        except Failure:
+            s.xdo("mouseup", 1, "keyup", "alt", "mousemove", "--sync", x, y)
+            if attempt == 2:
+                raise
     for dx, dy in ((-120, -90), (-240, -180)):
-        s.xdo("mousemove", "--sync", x + dx, y + dy)
+        if (dx, dy) != (-120, -90):  # the pointer is at the first step already
+            s.xdo("mousemove", "--sync", x + dx, y + dy)
         wm.poll(f"Alt+drag: openbox follows the pointer to {x + dx},{y + dy} (at {shown_at(s.display, window)})",
                 lambda d=(dx, dy): shown_at(s.display, window) == (at[0] + d[0], at[1] + d[1]))
     s.xdo("mouseup", 1, "keyup", "alt")
