@@ -41,6 +41,16 @@ using installer_test::InstallRoot;
 using installer_test::RecordingPage;
 using installer_test::Sample;
 
+// A process killed together with its parent waits as a zombie until
+// whoever adopts it collects it: it has ended all the same.
+bool Ended(int pid) {
+  if (::kill(pid, 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string line(std::istreambuf_iterator<char>(stat), {});
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
 // Pages shown headless; each visit is answered by the next action.
 class Wizard : public InstallRoot {
  protected:
@@ -923,7 +933,7 @@ TEST_F(DriverPreparationAtFinish, AHangingPreparationIsEndedAtTheLimit) {
   ASSERT_FALSE(note.empty());
   const int pid = std::atoi(note.c_str());
   ASSERT_GT(pid, 0);
-  EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the preparation still runs";
+  EXPECT_TRUE(Ended(pid)) << "the preparation still runs";
 }
 
 // Ended with the finish page, the preparation is gone at once with its
@@ -962,7 +972,7 @@ TEST_F(DriverPreparationAtFinish, EndedWithThePageOrLetGoItLeavesNoFolder) {
   EXPECT_FALSE(std::filesystem::exists(folder));
   std::ifstream in(note);
   const int program = std::atoi(std::string(std::istreambuf_iterator<char>(in), {}).c_str());
-  if (program > 0) EXPECT_TRUE(::kill(program, 0) != 0 && errno == ESRCH) << "the program still runs";
+  if (program > 0) EXPECT_TRUE(Ended(program)) << "the program still runs";
 }
 
 // Without an absolute cache folder there is nothing to fill: nothing starts.
