@@ -258,9 +258,6 @@ void frmMsg::PlaceButtons(int32_t style) {
   SetKeyPress(Command1, [this] { Command1_Click(); });
   SetKeyPress(Command2, [this] { Command2_Click(); });
   SetKeyPress(Command3, [this] { Command3_Click(); });
-  // A box before any input (the first one at start) marks its focused
-  // button, as after keyboard use.
-  if (!forms::AnyInputYet()) ShowKeyboardCues();
   if (focus_ && focus_->SetFocus()) focus_.reset();
 }
 

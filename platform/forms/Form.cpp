@@ -76,7 +76,9 @@ void Form::Show(int16_t modal, HWND owner) {
   if (!loaded_) return;
   if (modal && Visible()) throw automation::Error(400, "Form", "Form already displayed; can't show modally");
   const HWND before = win::GetActiveWindow();
-  if (LastInputKeyboard()) cues_ = true;
+  // A modal box before any input (the first question at start) marks its
+  // focus, as after keyboard use.
+  if (LastInputKeyboard() || (modal && !AnyInputYet())) cues_ = true;
   // A window manager keeps an owned window above its owner.
   if (owner && !win::IsWindow(owner)) owner = 0;
   if (!owner && modal && before != hwnd_ && win::IsWindowVisible(before)) owner = before;

@@ -108,9 +108,6 @@ void MsgBoxForm::Answer(int32_t result) {
 int32_t MsgBox(const std::string& prompt, int32_t buttons, const std::string& title) {
   auto box = std::make_shared<MsgBoxForm>(prompt, buttons, title);
   box->Load();
-  // A box before any input (at start) marks its first button, as after
-  // keyboard use.
-  if (!AnyInputYet()) box->ShowKeyboardCues();
   box->Show(1);
   const int32_t result = box->Result();
   box->Unload();

@@ -431,6 +431,27 @@ TEST_F(KeyboardTest, AShownDialogStartsInItsFirstFieldAndReturnsTheFocusToItsOwn
   EXPECT_EQ(win::GetFocus(), mine->hWnd());
 }
 
+// Any modal form before any input (the first question at start, such as a
+// language choice) marks its focus as the first message box does; one that
+// follows a click does not.
+TEST_F(KeyboardTest, TheFirstModalFormMarksItsFocus) {
+  for (bool first : {true, false}) {
+    auto dialog = LoadForm<Dialog>();
+    bool marked = false;
+    win::SetTimer(0, 0, 1, [&](HWND, UINT, UINT id, DWORD) {
+      win::KillTimer(0, id);
+      const Control* c = Control::FromHwnd(win::GetFocus());
+      marked = c && c->ShowsFocusMark();
+      key(win::VK_ESCAPE);
+    });
+    dialog->Show(1);
+    EXPECT_EQ(dialog->log, (Log{"cancel"}));
+    EXPECT_EQ(marked, first) << (first ? "before any input" : "after a click");
+    dialog->Unload();
+    click(host->hWnd(), 250, 150);
+  }
+}
+
 // Test face: every character 5 px wide, a box over columns 0..3, rows 0..8.
 TEST_F(KeyboardTest, TextBoxSelectsWithKeysMouseAndDoubleClickAndScrollsSideways) {
   auto t = host->Add<TextBox>("Text1");
