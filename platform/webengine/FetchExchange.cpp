@@ -226,7 +226,7 @@ std::optional<FetchEnd> Exchange::FinalHead(Head& h, int status, const std::stri
     h.fields.emplace_back("X-Network-Guard", "proxy-login");
     proxyLogin_ = true;
   }
-  if (status == 401) utf8Login_ = AsksUtf8Login(h);
+  if (status == 401 && onLoginAsked) onLoginAsked(AsksUtf8Login(h));
   const auto framing = http::ResponseFraming(h, status, headRequest_);
   if (!framing) return FetchEnd::Failed;
   framing_ = *framing;

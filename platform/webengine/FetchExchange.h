@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,8 +90,10 @@ class Exchange {
   FetchEnd Response(std::string toServer, bool headRequest, bool upgrade, int64_t cap);
   // The server asked for a proxy login (passed on as a gateway's error).
   bool ProxyLogin() const { return proxyLogin_; }
-  // Whether the server's 401 asked for a Basic login in UTF-8 (none: no 401).
-  std::optional<bool> Utf8Login() const { return utf8Login_; }
+  // Called with a 401's head, before the engine sees it: whether the
+  // server asked for a Basic login in UTF-8. The engine asks for the login
+  // as soon as it has the head, so what it sends must be known by then.
+  std::function<void(bool utf8)> onLoginAsked;
   // Relays a tunnel both ways.
   FetchEnd Tunnel(std::string toServer);
 
@@ -131,7 +134,6 @@ class Exchange {
   FetchEnd end_ = FetchEnd::Done;
   // A plain response.
   bool headRequest_ = false, upgrade_ = false, proxyLogin_ = false;
-  std::optional<bool> utf8Login_;
   int64_t cap_ = 0;
   Body body_ = Body::Head;
   std::string head_;

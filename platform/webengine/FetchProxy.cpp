@@ -636,17 +636,16 @@ void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {
   head.Set("Connection", webSocket ? "Upgrade" : "close");
   // Bytes as the engine will have them, so that the caps count what it decodes.
   head.Set("Accept-Encoding", "identity");
-  const FetchEnd end = x.Response(head.Text() + c->rest, line.method == "HEAD", webSocket,
-                                  c->document ? rules_.maxPage : rules_.maxResource);
-  if (const auto utf8 = x.Utf8Login()) {
+  x.onLoginAsked = [this, server = text::AsciiLower(host) + ":" + std::to_string(port)](bool utf8) {
     std::lock_guard<std::mutex> l(m_);
-    const std::string server = text::AsciiLower(host) + ":" + std::to_string(port);
     if (utf8Logins_.size() > 256) utf8Logins_.clear();
-    if (*utf8)
+    if (utf8)
       utf8Logins_.insert(server);
     else
       utf8Logins_.erase(server);
-  }
+  };
+  const FetchEnd end = x.Response(head.Text() + c->rest, line.method == "HEAD", webSocket,
+                                  c->document ? rules_.maxPage : rules_.maxResource);
   finish(end, {}, end == FetchEnd::Done && x.ProxyLogin() ? FetchEnd::ProxyLogin : end);
 }
 
