@@ -97,7 +97,7 @@ class PageServer {
         if (given != "Basic " + Base64(want.user + ":" + want.password)) {
           rs.status = want.proxy ? 407 : 401;
           rs.set_header(want.proxy ? "Proxy-Authenticate" : "WWW-Authenticate",
-                        want.utf8 ? "Basic realm=\"Portal\", charset=\"UTF-8\"" : "Basic realm=\"Portal\"");
+                        want.utf8 ? "Basic realm=\"Portal UTF-8\", charset=\"UTF-8\"" : "Basic realm=\"Portal\"");
           rs.set_content("<html><body>login</body></html>", "text/html");
           return;
         }
@@ -143,7 +143,8 @@ class PageServer {
     logins_[path] = Login{std::move(user), std::move(password), proxy};
   }
   // The same, its challenge asking for the name and password in UTF-8, as
-  // it compares them (`user` and `password` are UTF-8).
+  // it compares them (`user` and `password` are UTF-8). Its realm is its
+  // own, so that the engine never offers one kind's login for the other.
   void RequireUtf8Login(const std::string& path, std::string user, std::string password) {
     std::lock_guard<std::mutex> l(m_);
     logins_[path] = Login{std::move(user), std::move(password), false, true};
