@@ -43,7 +43,14 @@ using installer_test::Sample;
 
 // A process killed together with its parent waits as a zombie until
 // whoever adopts it collects it: it has ended all the same.
+// A signal ends a process a moment after it is sent: its end is awaited
+// through its handle first (a bounded wait, over at once when it has ended).
 bool Ended(int pid) {
+  if (const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); handle >= 0) {
+    pollfd p{handle, POLLIN, 0};
+    ::poll(&p, 1, 10000);
+    ::close(handle);
+  }
   if (::kill(pid, 0) != 0) return errno == ESRCH;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   const std::string line(std::istreambuf_iterator<char>(stat), {});
