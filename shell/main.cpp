@@ -3,7 +3,7 @@
 // shortcut hands it over.
 //
 // For checks without a person (no command-line switches, so that any text
-// stays a project reference): KV_BACKEND=sdl|headless chooses the display;
+// stays a project reference): KV_BACKEND=x11|headless chooses the display;
 // KV_SCREENSHOT=FILE runs KV_SCREENSHOT_FRAMES passes of the loop (default
 // 60), writes the window as shown to FILE (BMP) and ends. Without a display
 // nobody can answer a question: a headless check closes it unanswered.
@@ -23,7 +23,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/present/Backend.h"
 #include "platform/present/Screenshot.h"
-#include "platform/present/SdlBackend.h"
+#include "platform/present/X11Backend.h"
 #include "platform/present/StartupTrace.h"
 #include "platform/shell/Termination.h"
 #include "platform/startup/Startup.h"
@@ -55,7 +55,7 @@ int Screenshot(present::Backend& backend, zimview::frmMain& form, const std::str
     return 1;
   }
   win::DoEvents();
-  if (auto* sdl = dynamic_cast<present::SdlBackend*>(&backend)) sdl->flush();
+  if (auto* x11 = dynamic_cast<present::X11Backend*>(&backend)) x11->flush();
   const auto pixels = backend.shownPixels(form.hWnd());
   if (!pixels || !present::SaveBmp(*pixels, file)) {
     std::fprintf(stderr, "Zimview: cannot write %s\n", file.c_str());
@@ -78,17 +78,17 @@ int main(int argc, char** argv) {
   });
   const std::string screenshot = Env("KV_SCREENSHOT");
   const std::string kind = Env("KV_BACKEND");
-  const auto wanted = kind == "sdl"        ? present::BackendKind::Sdl
+  const auto wanted = kind == "x11"        ? present::BackendKind::X11
                       : kind == "headless" ? present::BackendKind::Headless
                                            : present::BackendKind::Auto;
   present::SetIdentity({"KEVOR 3D-Zimmerix", kevor::kProductWindowClass, 48, kevor::ProductIconPixels(48)});
   std::string error;
   auto backend = present::StartBackend(wanted, &error);
   present::StartupTrace("backend");
-  const bool shown = std::string(backend->name()) == "sdl";
+  const bool shown = std::string(backend->name()) == "x11";
   startup::BackendStarted(shown);
-  if (!shown && (screenshot.empty() || wanted == present::BackendKind::Sdl)) {
-    std::fprintf(stderr, "Zimview: no display%s%s (set DISPLAY or WAYLAND_DISPLAY)\n", error.empty() ? "" : ": ",
+  if (!shown && (screenshot.empty() || wanted == present::BackendKind::X11)) {
+    std::fprintf(stderr, "Zimview: no display%s%s (set DISPLAY)\n", error.empty() ? "" : ": ",
                  error.c_str());
     startup::End();
     present::StopBackend();
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
       rc = 1;
     } else if (present::StartupTraceOn()) {
       win::DoEvents();
-      if (auto* sdl = dynamic_cast<present::SdlBackend*>(&*backend)) sdl->flush();
+      if (auto* x11 = dynamic_cast<present::X11Backend*>(&*backend)) x11->flush();
       present::StartupTrace("frame");
       if (Env("KV_STARTUP_TRACE_STAY") == "1") {
         // Where the 3D view is on the screen: "left top width height".

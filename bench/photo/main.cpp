@@ -1,5 +1,5 @@
 // The photo as a person waits for it. On a private Xvfb (or
-// $KV_BENCH_DISPLAY) with the SDL presentation, the 3D control runs whole
+// $KV_BENCH_DISPLAY) with the X11 presentation, the 3D control runs whole
 // photos: the demo house through "Ansicht rendern" (the live frame, the
 // scene written, the job with the control's PixelDone handler painting the
 // screen copy and showing the rows, until the last row is on the screen and
@@ -123,7 +123,7 @@ struct Case {
 
 class Photos {
  public:
-  Photos(const Options& o, const std::string& dir, present::SdlBackend& backend, win::HWND top)
+  Photos(const Options& o, const std::string& dir, present::X11Backend& backend, win::HWND top)
       : o_(o), dir_(dir), backend_(backend), top_(top) {}
 
   std::shared_ptr<forms::Extender> view;
@@ -229,7 +229,7 @@ class Photos {
 
   const Options& o_;
   const std::string dir_;
-  present::SdlBackend& backend_;
+  present::X11Backend& backend_;
   win::HWND top_;
 };
 
@@ -432,7 +432,7 @@ int main(int argc, char** argv) {
   ::setenv("KV_USER_BASE", made->folder.c_str(), 1);
   auto started = bench::StartSoftwareSdl();
   if (!started) return 1;
-  auto& backend = dynamic_cast<present::SdlBackend&>(*started);
+  auto& backend = dynamic_cast<present::X11Backend&>(*started);
   const std::string dir = (made->folder / "photos").string();
   fs::create_directories(dir);
 

@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  auto backend = present::StartBackend(present::BackendKind::Sdl, &error);
-  if (std::string(backend->name()) != "sdl") {
+  auto backend = present::StartBackend(present::BackendKind::X11, &error);
+  if (std::string(backend->name()) != "x11") {
     std::fprintf(stderr, "portal_engine_host: no display: %s\n", error.c_str());
     present::StopBackend();
     return 1;

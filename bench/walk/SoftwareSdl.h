@@ -1,4 +1,4 @@
-// The walking benchmarks' own presentation: the SDL backend on $DISPLAY and
+// The walking benchmarks' own presentation: the X11 backend on $DISPLAY and
 // only the software rasteriser among the 3D devices, as the peer has.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/present/Backend.h"
-#include "platform/present/SdlBackend.h"
+#include "platform/present/X11Backend.h"
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/win/Input.h"
 #include "platform/win/Timers.h"
@@ -19,9 +19,9 @@ namespace bench {
 // The started backend, or null (and a message on stderr).
 inline std::shared_ptr<present::Backend> StartSoftwareSdl() {
   std::string error;
-  auto started = present::StartBackend(present::BackendKind::Sdl, &error);
-  if (!dynamic_cast<present::SdlBackend*>(started.get())) {
-    std::fprintf(stderr, "no SDL backend: %s\n", error.c_str());
+  auto started = present::StartBackend(present::BackendKind::X11, &error);
+  if (!dynamic_cast<present::X11Backend*>(started.get())) {
+    std::fprintf(stderr, "no X11 backend: %s\n", error.c_str());
     return nullptr;
   }
   std::vector<rm::DeviceCandidate> devices;

@@ -1,5 +1,5 @@
 // Walking benchmark: the 3D control at 1280 x 1024 on the software
-// rasteriser, shown through the real presentation path (the SDL backend on a
+// rasteriser, shown through the real presentation path (the X11 backend on a
 // private Xvfb: render, read back, copy onto the control's window, compose,
 // upload to the X window), walked along a scripted path of 300 frames. In
 // the same run, frame by frame, bench/rm's raw OpenGL program draws the same

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
   present::SetIdentity({"KEVOR Setup", "kvsetup", 48, kevor::ProductIconPixels(48)});
   std::string error;
   auto backend = present::StartBackend(present::BackendKind::Auto, &error);
-  if (std::string(backend->name()) != "sdl") {
-    std::fprintf(stderr, "PKSTUB: no display (set DISPLAY or WAYLAND_DISPLAY): %s\n", error.c_str());
+  if (std::string(backend->name()) != "x11") {
+    std::fprintf(stderr, "PKSTUB: no display (set DISPLAY): %s\n", error.c_str());
     present::StopBackend();
     return 1;
   }

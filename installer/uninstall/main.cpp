@@ -26,8 +26,8 @@ class MessageBoxUi final : public kvuninst::UninstallUi {
 int main(int argc, char** argv) {
   std::string error;
   auto backend = present::StartBackend(present::BackendKind::Auto, &error);
-  if (std::string(backend->name()) != "sdl") {
-    std::fprintf(stderr, "KVUNINST: no display (set DISPLAY or WAYLAND_DISPLAY): %s\n", error.c_str());
+  if (std::string(backend->name()) != "x11") {
+    std::fprintf(stderr, "KVUNINST: no display (set DISPLAY): %s\n", error.c_str());
     present::StopBackend();
     return 1;
   }

@@ -11,7 +11,7 @@
 
 #include "platform/fs/Folders.h"
 #include "platform/present/Headless.h"
-#include "platform/present/SdlBackend.h"
+#include "platform/present/X11Backend.h"
 #include "platform/shell/Process.h"
 
 namespace present {
@@ -41,12 +41,12 @@ void SetIdentity(Identity identity) { TheIdentity() = std::move(identity); }
 
 const Identity& CurrentIdentity() { return TheIdentity(); }
 
-bool DisplayAvailable() { return !Set("KV_TEST") && (Set("DISPLAY") || Set("WAYLAND_DISPLAY")); }
+bool DisplayAvailable() { return !Set("KV_TEST") && Set("DISPLAY"); }
 
 std::shared_ptr<Backend> StartBackend(BackendKind kind, std::string* error) {
   StopBackend();
   std::shared_ptr<Backend> b;
-  if (kind == BackendKind::Sdl || (kind == BackendKind::Auto && DisplayAvailable())) b = SdlBackend::Create(error);
+  if (kind == BackendKind::X11 || (kind == BackendKind::Auto && DisplayAvailable())) b = X11Backend::Create(error);
   if (!b) b = std::make_shared<Headless>(kind == BackendKind::HeadlessLive);
   Current() = b;
   win::SetDisplay(b);
@@ -59,7 +59,7 @@ void StopBackend() {
   Current().reset();
 }
 
-bool KeepBackendStartFromForking(bool* set) {
+bool KeepSessionBusFromLaunching(bool* set) {
   if (set) *set = false;
   if (const char* bus = std::getenv(kSessionBus)) return std::string_view(bus).find("autolaunch:") == std::string_view::npos;
   // The user's bus, which the bus library takes when no address is set.

@@ -1,9 +1,9 @@
 #include "platform/present/X11Image.h"
 
-#include <SDL2/SDL_syswm.h>
 #include <unistd.h>
 
 #include <X11/Xlib-xcb.h>
+#include <X11/Xutil.h>
 #include <xcb/shm.h>
 
 #include <algorithm>
@@ -11,17 +11,21 @@
 #include <cstdlib>
 #include <new>
 
-
 namespace present {
 
 struct X11Image::Parts {
+  ::Display* display = nullptr;
   xcb_connection_t* connection = nullptr;
   xcb_window_t window = 0;
+  uint8_t depth = 0;
+  // Shared: the server maps the picture.
   xcb_gcontext_t gc = 0;
   xcb_shm_seg_t segment = 0;
-  uint8_t depth = 0;
   bool reading = false;  // the server may still be reading the last put
   xcb_get_input_focus_cookie_t read{};  // answered once it has
+  // Not shared: the picture is sent.
+  GC plainGc = nullptr;
+  XImage* plain = nullptr;  // over the picture's pixels, which it does not own
 };
 
 namespace {
@@ -50,67 +54,75 @@ bool PassesMemoryFiles(xcb_connection_t* c) {
   return passes;
 }
 
-// The window's pixels are 32-bit words 0x00RRGGBB in this machine's order,
-// as a Rgb32 surface holds them.
-bool TakesRgb32(::Display* display, ::Window window, xcb_connection_t* c, int* depth) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(display, window, &a) || !a.visual) return false;
-  if (a.visual->red_mask != 0xFF0000 || a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF) return false;
-  const xcb_setup_t* setup = xcb_get_setup(c);
+// The pixels of a visual of this depth are 32-bit words 0x00RRGGBB in this
+// machine's order, as a Rgb32 surface holds them.
+bool TakesRgb32(::Display* display, const Visual* visual, int depth) {
+  if (!visual || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+    return false;
   const bool little = std::endian::native == std::endian::little;
-  if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != little) return false;
-  for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-    if (it.data->depth == a.depth) {
-      *depth = a.depth;
-      return it.data->bits_per_pixel == 32;
-    }
-  return false;
+  if ((ImageByteOrder(display) == LSBFirst) != little) return false;
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  bool takes = false;
+  for (int i = 0; i < count; ++i)
+    if (formats[i].depth == depth) takes = formats[i].bits_per_pixel == 32;
+  if (formats) XFree(formats);
+  return takes;
+}
+
+bool AttachShared(X11Image::Parts& p, const gdi::Surface& pixels) {
+  if (!PassesMemoryFiles(p.connection)) return false;
+  // The connection closes the descriptor it sends.
+  const int fd = ::dup(pixels.ShareFd());
+  if (fd < 0) return false;
+  p.segment = xcb_generate_id(p.connection);
+  // Read-only: the server never writes the picture.
+  if (xcb_generic_error_t* e =
+          xcb_request_check(p.connection, xcb_shm_attach_fd_checked(p.connection, p.segment, fd, 1))) {
+    std::free(e);
+    Answer().passes = false;  // a server that offers it and cannot (a remote one)
+    return false;
+  }
+  p.gc = xcb_generate_id(p.connection);
+  const uint32_t noExposures = 0;
+  xcb_create_gc(p.connection, p.gc, p.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+  return true;
 }
 
 }  // namespace
 
-std::unique_ptr<X11Image> X11Image::Create(SDL_Window* window, int width, int height) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-    return nullptr;
+bool X11Image::DisplayTakesRgb32(_XDisplay* display) {
+  return TakesRgb32(display, DefaultVisual(display, DefaultScreen(display)),
+                    DefaultDepth(display, DefaultScreen(display)));
+}
+
+std::unique_ptr<X11Image> X11Image::Create(_XDisplay* display, unsigned long window, int width, int height) {
   // The server takes sizes of 16 bits.
-  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return nullptr;
-  ::Display* display = info.info.x11.display;
-  xcb_connection_t* c = XGetXCBConnection(display);
-  int depth = 0;
-  if (!c || !PassesMemoryFiles(c) || !TakesRgb32(display, info.info.x11.window, c, &depth)) return nullptr;
+  if (!display || !window || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return nullptr;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, window, &a) || !TakesRgb32(display, a.visual, a.depth)) return nullptr;
+  auto parts = std::make_unique<Parts>();
+  parts->display = display;
+  parts->connection = XGetXCBConnection(display);
+  parts->window = static_cast<xcb_window_t>(window);
+  parts->depth = static_cast<uint8_t>(a.depth);
   std::shared_ptr<gdi::Surface> pixels;
   try {
-    pixels = gdi::Surface::CreateShareable(width, height);
+    if (PassesMemoryFiles(parts->connection)) pixels = gdi::Surface::CreateShareable(width, height);
+    if (pixels && (pixels->Stride() != width * 4 || !AttachShared(*parts, *pixels))) pixels.reset();
+    if (!pixels) pixels = gdi::Surface::Create(width, height);
   } catch (const std::bad_alloc&) {
-  }
-  if (!pixels || pixels->Stride() != width * 4) return nullptr;
-  // The connection closes the descriptor it sends.
-  const int fd = ::dup(pixels->ShareFd());
-  if (fd < 0) return nullptr;
-  auto parts = std::make_unique<Parts>();
-  parts->connection = c;
-  parts->window = static_cast<xcb_window_t>(info.info.x11.window);
-  parts->depth = static_cast<uint8_t>(depth);
-  parts->segment = xcb_generate_id(c);
-  // Read-only: the server never writes the picture.
-  if (xcb_generic_error_t* e = xcb_request_check(c, xcb_shm_attach_fd_checked(c, parts->segment, fd, 1))) {
-    std::free(e);
-    Answer().passes = false;  // a server that offers it and cannot (a remote one)
     return nullptr;
   }
-  parts->gc = xcb_generate_id(c);
-  const uint32_t noExposures = 0;
-  xcb_create_gc(c, parts->gc, parts->window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+  if (!pixels || pixels->Stride() != width * 4) return nullptr;
+  if (!parts->gc) {
+    parts->plain = XCreateImage(display, a.visual, static_cast<unsigned>(a.depth), ZPixmap, 0,
+                                reinterpret_cast<char*>(pixels->Bits()), static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 32, width * 4);
+    if (!parts->plain) return nullptr;
+    parts->plainGc = XCreateGC(display, window, 0, nullptr);
+  }
   return std::unique_ptr<X11Image>(new X11Image(std::move(parts), std::move(pixels)));
-#else
-  (void)window;
-  (void)width;
-  (void)height;
-  return nullptr;
-#endif
 }
 
 X11Image::X11Image(std::unique_ptr<Parts> parts, std::shared_ptr<gdi::Surface> pixels)
@@ -118,10 +130,19 @@ X11Image::X11Image(std::unique_ptr<Parts> parts, std::shared_ptr<gdi::Surface> p
 
 X11Image::~X11Image() {
   finish();
-  xcb_free_gc(parts_->connection, parts_->gc);
-  xcb_shm_detach(parts_->connection, parts_->segment);
-  xcb_flush(parts_->connection);
+  Parts& p = *parts_;
+  if (p.plain) {
+    p.plain->data = nullptr;  // the surface's
+    XDestroyImage(p.plain);
+    XFreeGC(p.display, p.plainGc);
+    return;
+  }
+  xcb_free_gc(p.connection, p.gc);
+  xcb_shm_detach(p.connection, p.segment);
+  xcb_flush(p.connection);
 }
+
+bool X11Image::shared() const { return parts_->plain == nullptr; }
 
 gdi::Surface& X11Image::pixels() {
   finish();
@@ -133,6 +154,13 @@ void X11Image::put(const win32::RECT& area) {
   const int right = std::min(width(), area.right), bottom = std::min(height(), area.bottom);
   if (left >= right || top >= bottom) return;
   Parts& p = *parts_;
+  if (p.plain) {
+    // Sent whole before the call returns (in as many requests as it takes).
+    XPutImage(p.display, p.window, p.plainGc, p.plain, left, top, left, top, static_cast<unsigned>(right - left),
+              static_cast<unsigned>(bottom - top));
+    XFlush(p.display);
+    return;
+  }
   finish();
   xcb_shm_put_image(p.connection, p.window, p.gc, static_cast<uint16_t>(width()), static_cast<uint16_t>(height()),
                     static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(right - left),

@@ -3,10 +3,10 @@
 // maps with a few faults for the whole picture instead of one for every
 // 4 KB page of a SysV segment. The picture is drawn on in place and parts of
 // it are put in the window; the server reads them while the program goes on,
-// and the next drawing waits until it has.
+// and the next drawing waits until it has. Where the server maps no memory
+// of ours, the picture is the program's alone and a part put is sent over
+// the connection.
 #pragma once
-
-#include <SDL2/SDL_video.h>
 
 #include <cstdint>
 #include <memory>
@@ -14,20 +14,26 @@
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/Surface.h"
 
+struct _XDisplay;
+
 namespace present {
 
 class X11Image {
  public:
-  // Null where the window is not shown through X, the server cannot map a
-  // memory file passed to it (no MIT-SHM 1.2, a remote display) or its
-  // pixels are not 32-bit 0x00RRGGBB words: SDL's window surface serves then.
-  static std::unique_ptr<X11Image> Create(SDL_Window* window, int width, int height);
+  // A picture for `window` shared with the server where it can map a memory
+  // file passed to it (MIT-SHM 1.2, not a remote display), else one sent
+  // over the connection. Null where the window's pixels are not 32-bit
+  // 0x00RRGGBB words, or the size is beyond the server's 16 bits.
+  static std::unique_ptr<X11Image> Create(_XDisplay* display, unsigned long window, int width, int height);
+  // Whether the display's default visual takes such pictures.
+  static bool DisplayTakesRgb32(_XDisplay* display);
   ~X11Image();
   X11Image(const X11Image&) = delete;
   X11Image& operator=(const X11Image&) = delete;
 
   int width() const { return pixels_->Width(); }
   int height() const { return pixels_->Height(); }
+  bool shared() const;
   // The picture to draw on, once the server has read what was last put.
   gdi::Surface& pixels();
   // Puts `area` of the picture in the window.

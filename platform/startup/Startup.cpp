@@ -150,22 +150,20 @@ void BeforeThreads(const std::function<void()>& loadAhead) {
   done.threadStorage = MakeThreadStorage();
   done.composeCache = present::CacheComposeTable();
   done.engineRegistry = KeepEngineRegistry();
-  const bool noFork = present::KeepBackendStartFromForking(&done.busDisabled);
+  present::KeepSessionBusFromLaunching(&done.busDisabled);
   done.softwareGl = ForceSoftwareGl();
   // Its thread is made before the renderer's preparation holds the loader.
   gdi::PixelReserve::Start();
   done.pixelThread = true;
-  // A child forked by the backend's start while the preparation loads the
-  // driver could hang on the loader's locks: where it may fork, the
-  // preparation waits for it.
-  if (noFork) StartPreparation();
+  // The display backend's start forks nothing: the driver's load (the
+  // longest step of a start) begins now, beside it.
+  StartPreparation();
 }
 
 void BackendStarted(bool showsWindows) {
   Done& done = State();
   if (done.plain) return;
   present::OnDisplayLost(&JoinThreads);
-  StartPreparation();
   // The first paint's screen-sized surfaces: the main window's, the 3D
   // view's and, where windows are shown, the window's picture shared with
   // X, into which the frame is composed.

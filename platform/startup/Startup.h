@@ -26,7 +26,7 @@
 //     it.
 //   - DBUS_SESSION_BUS_ADDRESS=disabled: (an address no bus library can
 //     reach) when the environment names no session bus and the user has
-//     none, so that the display backend's start does not fork a bus
+//     none, so that no library loaded later (the web engine's) forks a bus
 //     launcher while other threads hold locks.
 //   - LIBGL_ALWAYS_SOFTWARE=1: on a machine without a render node (no
 //     graphics hardware to use), so that Mesa's surfaceless platform, the
@@ -37,8 +37,8 @@
 //   for huge pages, and one memory file for the window's picture shared
 //   with X. It runs until `End`.
 // - A thread that prepares the software 3D renderer
-//   (`rm::PrepareSoftwareRenderer`; started here when the backend's start
-//   cannot fork, else in `BackendStarted`). It ends once the first 3D
+//   (`rm::PrepareSoftwareRenderer`), beside the display backend's start.
+//   It ends once the first 3D
 //   device takes the renderer, or at `End`. Nothing is prepared where a
 //   hardware device is present. The software driver it loads starts
 //   threads of its own (Mesa's rasteriser, one a core), which stay while

@@ -21,7 +21,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/forms/ToolTips.h"
 #include "platform/present/Backend.h"
-#include "platform/present/SdlX11.h"
+#include "platform/present/X11Hints.h"
 #include "platform/win/WindowSystem.h"
 
 namespace {
@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   std::string error;
-  auto backend = present::StartBackend(present::BackendKind::Sdl, &error);
-  if (std::string(backend->name()) != "sdl") {
+  auto backend = present::StartBackend(present::BackendKind::X11, &error);
+  if (std::string(backend->name()) != "x11") {
     std::fprintf(stderr, "x11_input_host: no display: %s\n", error.c_str());
     present::StopBackend();
     return 1;

@@ -1,5 +1,5 @@
 // gallery: shows the controls built so far in a real window.
-//   gallery [--backend=auto|sdl|headless] [--page N] [--screenshot FILE] [--frames N]
+//   gallery [--backend=auto|x11|headless] [--page N] [--screenshot FILE] [--frames N]
 // --page N opens the window on page N (1 is the leftmost page button);
 // --pages prints the number of pages and exits.
 // With --screenshot it runs N passes of the loop (default 30, about half a
@@ -10,7 +10,7 @@
 
 #include "platform/present/Backend.h"
 #include "platform/present/Screenshot.h"
-#include "platform/present/SdlBackend.h"
+#include "platform/present/X11Backend.h"
 #include "platform/win/WindowSystem.h"
 #include "tools/gallery/Gallery.h"
 
@@ -37,7 +37,7 @@ bool Number(const char* text, long max, int* out) {
 bool Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--backend=sdl") o->backend = present::BackendKind::Sdl;
+    if (a == "--backend=x11") o->backend = present::BackendKind::X11;
     else if (a == "--backend=headless") o->backend = present::BackendKind::Headless;
     else if (a == "--backend=auto") o->backend = present::BackendKind::Auto;
     else if (a == "--screenshot" && i + 1 < argc) o->screenshot = argv[++i];
@@ -63,7 +63,7 @@ int Screenshot(present::Backend& backend, HWND frame, const Options& o) {
     return 1;
   }
   win::DoEvents();
-  if (auto* sdl = dynamic_cast<present::SdlBackend*>(&backend)) sdl->flush();
+  if (auto* x11 = dynamic_cast<present::X11Backend*>(&backend)) x11->flush();
   const auto pixels = backend.shownPixels(frame);
   if (!pixels || !present::SaveBmp(*pixels, o.screenshot)) {
     std::fprintf(stderr, "gallery: cannot write %s\n", o.screenshot.c_str());
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, &o)) {
     std::fprintf(stderr,
-                 "usage: gallery [--backend=auto|sdl|headless] [--page N] [--screenshot FILE] [--frames N]\n"
+                 "usage: gallery [--backend=auto|x11|headless] [--page N] [--screenshot FILE] [--frames N]\n"
                  "       gallery --pages\n");
     return 2;
   }
@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
   }
   std::string error;
   auto backend = present::StartBackend(o.backend, &error);
-  const bool shown = std::string(backend->name()) == "sdl";
-  if (o.backend == present::BackendKind::Sdl && !shown) {
+  const bool shown = std::string(backend->name()) == "x11";
+  if (o.backend == present::BackendKind::X11 && !shown) {
     std::fprintf(stderr, "gallery: no display: %s\n", error.c_str());
     return 1;
   }
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   // close the window: say so instead of running unseen.
   if (!shown && o.screenshot.empty()) {
     std::fprintf(stderr,
-                 "gallery: no display (set DISPLAY or WAYLAND_DISPLAY, or run it under xvfb-run with "
+                 "gallery: no display (set DISPLAY, or run it under xvfb-run with "
                  "--screenshot FILE)\n");
     present::StopBackend();
     return 1;

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,9 +21,16 @@
 #include "platform/present/Backend.h"
 #include "platform/present/Headless.h"
 #include "platform/present/Screenshot.h"
-#include "platform/present/SdlBackend.h"
+#include "platform/present/X11Backend.h"
 #include "platform/present/X11Image.h"
 #include "platform/win/WindowSystem.h"
+
+// Last: the X headers' macros (None, Status) would clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -99,6 +102,13 @@ class PresentTest : public ::testing::Test {
 using kvbase::ScopedEnv;
 
 TEST_F(PresentTest, DisplayCountsOnlyOutsideTests) {
+  {
+    // A Wayland desktop without its X server: nothing the backend can open.
+    ScopedEnv wayland("WAYLAND_DISPLAY", "wayland-0");
+    ScopedEnv x("DISPLAY", nullptr);
+    ScopedEnv test("KV_TEST", nullptr);
+    EXPECT_FALSE(present::DisplayAvailable());
+  }
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   {
     ScopedEnv x("DISPLAY", ":7");
@@ -177,269 +187,13 @@ TEST_F(PresentTest, BmpFilesAreBottomUpBlueGreenRedWithPaddedRows) {
   EXPECT_FALSE(present::SaveBmp(*s, "/nonexistent-dir/x.bmp"));
 }
 
-// The SDL backend runs on SDL's off-screen driver when no display is around,
-// so its window handling and input translation are tested everywhere.
-class SdlTest : public PresentTest {
- protected:
-  void SetUp() override {
-    PresentTest::SetUp();
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    backend_ = present::SdlBackend::Create(&error);
-    if (!backend_) GTEST_SKIP() << "SDL video unavailable: " << error;
-    SetDisplay(backend_);
-  }
-  void TearDown() override {
-    SetDisplay(nullptr);
-    ResetWindowSystem(true);
-    backend_.reset();
-    PresentTest::TearDown();
-  }
-  static void Push(SDL_Event e) { SDL_PushEvent(&e); }
-  static uint32_t IdOf(SDL_Window* w) { return SDL_GetWindowID(w); }
-  std::shared_ptr<present::SdlBackend> backend_;
-};
-
-TEST_F(SdlTest, VisibleTopLevelWindowsAreShownWithTheirComposedPixels) {
-  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
-  Painted(frame, 10, 10, 20, 20, RGB(0, 255, 0));
-  DoEvents();
-  backend_->flush();
-  auto shown = backend_->shownPixels(frame);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->Width(), 120);
-  EXPECT_EQ(shown->GetPixel(5, 5), RGB(0, 0, 255));
-  EXPECT_EQ(shown->GetPixel(15, 15), RGB(0, 255, 0));
-
-  // Repainting shows the new picture after the next upload.
-  SetWindowLong(frame, GWL_USERDATA, static_cast<LONG>(RGB(255, 0, 0)));
-  InvalidateRect(frame, nullptr, TRUE);
-  DoEvents();
-  backend_->flush();
-  EXPECT_EQ(backend_->shownPixels(frame)->GetPixel(5, 5), RGB(255, 0, 0));
-
-  ShowWindow(frame, SW_HIDE);
-  EXPECT_EQ(backend_->shownPixels(frame), nullptr);
-  ShowWindow(frame, SW_SHOW);
-  DoEvents();
-  backend_->flush();
-  EXPECT_NE(backend_->shownPixels(frame), nullptr);
-  DestroyWindow(frame);
-  EXPECT_EQ(backend_->shownPixels(frame), nullptr);
-}
-
-// SDL's off-screen driver shares no window picture with a display, as
-// Wayland or an X server without memory files does not: who made memory
-// ahead for one hears so at the first upload, and only once.
-class SdlOffscreenTest : public SdlTest {
- protected:
-  void SetUp() override {
-    driver_.emplace("SDL_VIDEODRIVER", "dummy");
-    SdlTest::SetUp();
-  }
-  void TearDown() override {
-    present::OnPicturesNotShared(nullptr);
-    SdlTest::TearDown();
-    driver_.reset();
-  }
-  std::optional<ScopedEnv> driver_;
-};
-
-TEST_F(SdlOffscreenTest, NoSharedPictureIsToldOnce) {
-  int told = 0;
-  present::OnPicturesNotShared([&] { ++told; });
-  const HWND first = Painted(0, 10, 10, 60, 40, RGB(0, 0, 255));
-  DoEvents();
-  backend_->flush();
-  ASSERT_NE(backend_->shownPixels(first), nullptr);
-  EXPECT_EQ(told, 1);
-  const HWND second = Painted(0, 100, 10, 60, 40, RGB(0, 255, 0));
-  DoEvents();
-  backend_->flush();
-  EXPECT_EQ(backend_->shownPixels(second)->GetPixel(5, 5), RGB(0, 255, 0));
-  EXPECT_EQ(told, 1);
-}
-
-TEST_F(SdlTest, SdlInputArrivesAsWindowMessages) {
-  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
-  const HWND inner = Painted(frame, 10, 10, 50, 50, RGB(0, 255, 0));
-  SetFocus(inner);
-  DoEvents();
-  SDL_Window* sw = SDL_GetWindowFromID(1);
-  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
-  ASSERT_NE(sw, nullptr);
-  Log().clear();
-
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.windowID = IdOf(sw);
-  e.button.button = SDL_BUTTON_RIGHT;
-  e.button.state = SDL_PRESSED;
-  e.button.x = 15;
-  e.button.y = 17;
-  Push(e);
-  SDL_Event t{};
-  t.type = SDL_TEXTINPUT;
-  t.text.windowID = IdOf(sw);
-  SDL_strlcpy(t.text.text, "\xC3\xBC", sizeof t.text.text);  // ü
-  Push(t);
-  SDL_Event k{};
-  k.type = SDL_KEYDOWN;
-  k.key.windowID = IdOf(sw);
-  k.key.keysym.sym = SDLK_RETURN;
-  Push(k);
-  DoEvents();
-
-  ASSERT_EQ(Of(WM_RBUTTONDOWN).size(), 1u);
-  EXPECT_EQ(Of(WM_RBUTTONDOWN)[0].hwnd, inner);
-  EXPECT_EQ(Of(WM_RBUTTONDOWN)[0].lParam, MAKELPARAM(5, 7));
-  ASSERT_EQ(Of(WM_KEYDOWN).size(), 1u);
-  EXPECT_EQ(Of(WM_KEYDOWN)[0].wParam, static_cast<WPARAM>(VK_RETURN));
-  std::vector<WPARAM> chars;
-  for (const auto& g : Of(WM_CHAR)) chars.push_back(g.wParam);
-  EXPECT_EQ(chars, (std::vector<WPARAM>{0xFC, '\r'}));
-  EXPECT_FALSE(ModalAnswersScripted()) << "a person answers on a real display";
-}
-
-// Each SDL event alone, and the window message it becomes: which window,
-// which message, its key or character, its client point.
-TEST_F(SdlTest, EachSdlEventBecomesItsWindowMessage) {
-  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
-  const HWND inner = Painted(frame, 10, 10, 50, 50, RGB(0, 255, 0));
-  SetFocus(inner);
-  DoEvents();
-  SDL_Window* sw = nullptr;
-  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
-  ASSERT_NE(sw, nullptr);
-  const auto mouse = [&](Uint32 type, Uint8 button, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = IdOf(sw);
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-  };
-  const auto motion = [&](int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = IdOf(sw);
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-  };
-  const auto key = [&](Uint32 type, SDL_Keycode sym) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = IdOf(sw);
-    e.key.keysym.sym = sym;
-    return e;
-  };
-  const auto wheel = [&](int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.windowID = IdOf(sw);
-    e.wheel.y = y;
-    return e;
-  };
-  const auto closing = [&] {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = IdOf(sw);
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    return e;
-  };
-  constexpr int kAny = -1;
-  struct Case {
-    const char* what;
-    SDL_Event event;
-    HWND to;
-    UINT msg;
-    int wParam;  // kAny: not compared (mouse keys' state)
-    LPARAM lParam;
-  };
-  const Case cases[] = {
-      {"left press over the child", mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 15, 17), inner, WM_LBUTTONDOWN, kAny,
-       MAKELPARAM(5, 7)},
-      {"left release", mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 15, 17), inner, WM_LBUTTONUP, kAny, MAKELPARAM(5, 7)},
-      {"middle press", mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 20, 30), inner, WM_MBUTTONDOWN, kAny,
-       MAKELPARAM(10, 20)},
-      {"middle release", mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 20, 30), inner, WM_MBUTTONUP, kAny,
-       MAKELPARAM(10, 20)},
-      {"right press beside the child", mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 5), frame, WM_RBUTTONDOWN,
-       kAny, MAKELPARAM(100, 5)},
-      {"right release", mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 100, 5), frame, WM_RBUTTONUP, kAny,
-       MAKELPARAM(100, 5)},
-      {"a move", motion(30, 40), inner, WM_MOUSEMOVE, kAny, MAKELPARAM(20, 30)},
-      {"a letter pressed", key(SDL_KEYDOWN, SDLK_a), inner, WM_KEYDOWN, 'A', kAny},
-      {"a letter released", key(SDL_KEYUP, SDLK_a), inner, WM_KEYUP, 'A', kAny},
-      {"Escape", key(SDL_KEYDOWN, SDLK_ESCAPE), inner, WM_CHAR, 27, kAny},
-      {"Backspace", key(SDL_KEYDOWN, SDLK_BACKSPACE), inner, WM_CHAR, '\b', kAny},
-      {"Tab", key(SDL_KEYDOWN, SDLK_TAB), inner, WM_CHAR, '\t', kAny},
-      {"an arrow", key(SDL_KEYDOWN, SDLK_LEFT), inner, WM_KEYDOWN, VK_LEFT, kAny},
-      {"F1", key(SDL_KEYDOWN, SDLK_F1), inner, WM_KEYDOWN, VK_F1, kAny},
-      {"the wheel away from the person", wheel(1), inner, WM_MOUSEWHEEL, kAny, kAny},
-      {"the desktop's close", closing(), frame, WM_CLOSE, 0, 0},
-  };
-  const UINT watched[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_RBUTTONDOWN,
-                          WM_RBUTTONUP,   WM_MOUSEMOVE, WM_KEYUP,       WM_MOUSEWHEEL, WM_CLOSE};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Log().clear();
-    SDL_Event e = c.event;
-    Push(e);
-    DoEvents();
-    std::vector<Got> got = Of(c.msg);
-    for (UINT m : watched)
-      if (m != c.msg) EXPECT_TRUE(Of(m).empty()) << "message " << m << " as well";
-    // A wheel the child leaves to its default handling goes on to its parent.
-    ASSERT_EQ(got.size(), c.msg == WM_MOUSEWHEEL ? 2u : 1u);
-    EXPECT_EQ(got[0].hwnd, c.to);
-    if (c.wParam != kAny) EXPECT_EQ(got[0].wParam, static_cast<WPARAM>(c.wParam));
-    if (c.lParam != kAny) EXPECT_EQ(got[0].lParam, c.lParam);
-    if (c.msg == WM_MOUSEWHEEL) EXPECT_EQ(static_cast<int16_t>(HIWORD(got[0].wParam)), 120);
-  }
-  // The window with the keyboard drops its keys' state for the next test.
-  Push(key(SDL_KEYUP, SDLK_LEFT));
-  Push(key(SDL_KEYUP, SDLK_F1));
-  DoEvents();
-}
-
-// The desktop resizes the shown window (a window manager's maximise): ours
-// takes the size, and the next frame shows it whole, not the old picture
-// in a corner.
-TEST_F(SdlTest, AFrameAfterTheDesktopsResizeIsShownWhole) {
-  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
-  DoEvents();
-  backend_->flush();
-  SDL_Window* sw = nullptr;
-  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
-  ASSERT_NE(sw, nullptr);
-  // As the desktop does it: SDL's window takes the size and reports it.
-  SDL_SetWindowSize(sw, 200, 150);
-  DoEvents();
-  RECT r{};
-  GetWindowRect(frame, &r);
-  EXPECT_EQ(r.right - r.left, 200);
-  EXPECT_EQ(r.bottom - r.top, 150);
-  backend_->flush();
-  const auto shown = backend_->shownPixels(frame);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->Width(), 200);
-  EXPECT_EQ(shown->Height(), 150);
-  for (POINT p : {POINT{0, 0}, POINT{119, 79}, POINT{199, 0}, POINT{0, 149}, POINT{199, 149}})
-    EXPECT_EQ(shown->GetPixel(p.x, p.y), RGB(0, 0, 255)) << p.x << "," << p.y;
-}
-
-// The X path on a private Xvfb: what the X server shows in the window, read
-// back through a connection of the test's own.
+// The X11 backend on a private Xvfb: what the X server shows in the window,
+// read back through a connection of the test's own, and real input sent
+// through that connection (XTEST).
 class XvfbTest : public PresentTest {
  protected:
   void SetUp() override {
     PresentTest::SetUp();
-    driver_.emplace("SDL_VIDEODRIVER", "x11");
-    bus_.emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");  // no bus launched for SDL
     const std::string display = StartServer();
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
     display_.emplace("DISPLAY", display.c_str());
@@ -476,7 +230,6 @@ class XvfbTest : public PresentTest {
     SetDisplay(nullptr);
     ResetWindowSystem(true);
     backend_.reset();
-    SDL_Quit();
     if (reader_) XCloseDisplay(reader_);
     for (const pid_t server : servers_) {
       kill(server, SIGTERM);
@@ -484,10 +237,17 @@ class XvfbTest : public PresentTest {
     }
     PresentTest::TearDown();
   }
-  static ::Window XWindowOf(SDL_Window* w) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
+  void Start() {
+    std::string error;
+    backend_ = present::X11Backend::Create(&error);
+    ASSERT_NE(backend_, nullptr) << error;
+    SetDisplay(backend_);
+  }
+  // Runs the loop until the backend has read what the server sent so far.
+  void Settle() {
+    XSync(reader_, False);
+    backend_->flush();
+    DoEvents();
   }
   // The window's pixel on the X screen as 0x00RRGGBB.
   unsigned long Shown(::Window w, int x, int y) {
@@ -497,19 +257,67 @@ class XvfbTest : public PresentTest {
     XDestroyImage(image);
     return p;
   }
+  // A key code that types `sym` (a free one is given it where no key has it).
+  KeyCode CodeOf(KeySym sym) {
+    if (KeyCode k = XKeysymToKeycode(reader_, sym)) return k;
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(reader_, &min, &max);
+    KeySym* map = XGetKeyboardMapping(reader_, static_cast<KeyCode>(min), max - min + 1, &per);
+    KeyCode free = 0;
+    for (int k = max; k >= min && !free; --k) {
+      bool empty = true;
+      for (int i = 0; i < per; ++i) empty = empty && map[(k - min) * per + i] == NoSymbol;
+      if (empty) free = static_cast<KeyCode>(k);
+    }
+    XFree(map);
+    if (!free) return 0;
+    KeySym one[2] = {sym, sym};
+    XChangeKeyboardMapping(reader_, free, 2, one, 1);
+    XSync(reader_, False);
+    return free;
+  }
+  void Key(KeyCode k, bool down) { XTestFakeKeyEvent(reader_, k, down ? True : False, 0); }
+  void Press(KeySym sym) {
+    const KeyCode k = CodeOf(sym);
+    Key(k, true);
+    Key(k, false);
+  }
+  std::string Property(::Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(reader_, w, XInternAtom(reader_, name, False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success && data) {
+      if (format == 8) {
+        out.assign(reinterpret_cast<const char*>(data), count);
+      } else if (format == 32 && type == XA_ATOM) {
+        for (unsigned long i = 0; i < count; ++i) {
+          char* atom = XGetAtomName(reader_, reinterpret_cast<const Atom*>(data)[i]);
+          out += std::string(out.empty() ? "" : " ") + atom;
+          XFree(atom);
+        }
+      } else if (format == 32) {
+        out = std::to_string(count) + " values";
+      }
+    }
+    if (data) XFree(data);
+    return out;
+  }
   bool withoutShm_ = false;  // the server offers no shared memory
   std::vector<pid_t> servers_;
-  std::optional<ScopedEnv> display_, driver_, bus_;
+  std::optional<ScopedEnv> display_;
   ::Display* reader_ = nullptr;
-  std::shared_ptr<present::SdlBackend> backend_;
+  std::shared_ptr<present::X11Backend> backend_;
 };
 
 TEST_F(XvfbTest, ASharedPictureShowsOnlyTheAreasPut) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Window* window = SDL_CreateWindow("shared", 0, 0, 64, 48, SDL_WINDOW_BORDERLESS);
-  ASSERT_NE(window, nullptr);
-  auto image = present::X11Image::Create(window, 64, 48);
-  ASSERT_NE(image, nullptr) << "Xvfb takes memory files";
+  const ::Window w = XCreateSimpleWindow(reader_, DefaultRootWindow(reader_), 0, 0, 64, 48, 0, 0, 0);
+  XMapWindow(reader_, w);
+  auto image = present::X11Image::Create(reader_, w, 64, 48);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->shared()) << "Xvfb takes memory files";
   gdi::Surface& pixels = image->pixels();
   pixels.Clear(RGB(0, 0, 255));
   image->put(RECT{0, 0, 64, 48});
@@ -517,53 +325,44 @@ TEST_F(XvfbTest, ASharedPictureShowsOnlyTheAreasPut) {
   image->pixels().SetRgb(40, 30, 0x00FF00);  // drawn, not put
   image->put(RECT{4, 4, 8, 8});
   image->finish();
-  const ::Window w = XWindowOf(window);
   EXPECT_EQ(Shown(w, 5, 6), 0xFF0000u);
   EXPECT_EQ(Shown(w, 4, 4), 0x0000FFu);
   EXPECT_EQ(Shown(w, 40, 30), 0x0000FFu) << "only what was put shows";
   EXPECT_EQ(Shown(w, 63, 47), 0x0000FFu);
   image.reset();
-  SDL_DestroyWindow(window);
+  XDestroyWindow(reader_, w);
 }
 
 // In the "C" locale X has no input method for the program and typed text
-// arrives in Latin-1: umlauts are lost and SDL reads past its text.
+// arrives in Latin-1, and umlauts are lost.
 TEST_F(XvfbTest, TypedTextArrivesInAUtf8CharacterSetWhateverTheEnvironmentNames) {
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, "C");
   ScopedEnv lcAll("LC_ALL", "C");
-  std::string error;
-  backend_ = present::SdlBackend::Create(&error);
-  ASSERT_NE(backend_, nullptr) << error;
+  Start();
   EXPECT_GT(MB_CUR_MAX, 1u) << std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST_F(XvfbTest, TheBackendShowsEachWindowsChangesAndNewSizes) {
-  std::string error;
-  backend_ = present::SdlBackend::Create(&error);
-  ASSERT_NE(backend_, nullptr) << error;
-  SetDisplay(backend_);
+  Start();
   const HWND frame = Painted(0, 20, 10, 120, 80, RGB(0, 0, 255));
   const HWND view = Painted(frame, 10, 10, 40, 30, RGB(0, 255, 0));
   DoEvents();
   backend_->flush();
-  SDL_Window* sw = nullptr;
-  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
-  ASSERT_NE(sw, nullptr);
-  const ::Window w = XWindowOf(sw);
+  const ::Window w = backend_->windowOf(frame);
+  ASSERT_NE(w, 0u);
   // Each change is put alone: the view by itself (taken from its surface as
   // it is), then the frame around it (composed).
   struct Step {
     HWND repaint;
     COLORREF colour;
-    POINT at;
     unsigned long frameShows, viewShows;
   };
   const Step steps[] = {
-      {0, 0, {}, 0x0000FF, 0x00FF00},
-      {view, RGB(255, 0, 0), {}, 0x0000FF, 0xFF0000},
-      {frame, RGB(255, 255, 0), {}, 0xFFFF00, 0xFF0000},
+      {0, 0, 0x0000FF, 0x00FF00},
+      {view, RGB(255, 0, 0), 0x0000FF, 0xFF0000},
+      {frame, RGB(255, 255, 0), 0xFFFF00, 0xFF0000},
   };
   for (const Step& step : steps) {
     if (step.repaint) {
@@ -582,14 +381,213 @@ TEST_F(XvfbTest, TheBackendShowsEachWindowsChangesAndNewSizes) {
   SetWindowPos(frame, 0, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
   DoEvents();
   backend_->flush();
-  XSync(reader_, False);
   EXPECT_EQ(Shown(w, 199, 149), 0xFFFF00u);
   EXPECT_EQ(Shown(w, 15, 15), 0xFF0000u);
   EXPECT_EQ(backend_->shownPixels(frame)->Width(), 200);
+  // Hidden and shown again, then gone.
+  ShowWindow(frame, SW_HIDE);
+  EXPECT_EQ(backend_->shownPixels(frame), nullptr);
+  ShowWindow(frame, SW_SHOW);
+  DoEvents();
+  backend_->flush();
+  EXPECT_EQ(Shown(w, 2, 2), 0xFFFF00u);
+  DestroyWindow(frame);
+  EXPECT_EQ(backend_->shownPixels(frame), nullptr);
+  EXPECT_EQ(backend_->windowOf(frame), 0u);
 }
 
-// A server without MIT-SHM takes no shared picture: the backend shows the
-// windows through SDL's surface and says so once.
+// The desktop moves or resizes the shown window (a window manager's move or
+// maximise): ours takes the place, and the next frame shows it whole, not
+// the old picture in a corner. The server's reports of our own moves change
+// nothing, even when they come after a later move of ours.
+TEST_F(XvfbTest, TheDesktopsPlacementIsTakenAndOurOwnIsNotUndone) {
+  Start();
+  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  const ::Window w = backend_->windowOf(frame);
+  XMoveResizeWindow(reader_, w, 60, 50, 200, 150);
+  Settle();
+  RECT r{};
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(r, (RECT{60, 50, 260, 200}));
+  backend_->flush();
+  const auto shown = backend_->shownPixels(frame);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Width(), 200);
+  for (POINT p : {POINT{0, 0}, POINT{119, 79}, POINT{199, 0}, POINT{0, 149}, POINT{199, 149}})
+    EXPECT_EQ(Shown(w, p.x, p.y), 0x0000FFu) << p.x << "," << p.y;
+
+  // Two moves of ours before the server's reports of them are read.
+  SetWindowPos(frame, 0, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(frame, 0, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Settle();
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(r, (RECT{30, 20, 230, 170}));
+}
+
+// Real pointer and keyboard input, and the window message each becomes:
+// which window, which message, its key or character, its client point.
+TEST_F(XvfbTest, EachInputBecomesItsWindowMessage) {
+  Start();
+  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  const HWND inner = Painted(frame, 10, 10, 50, 50, RGB(0, 255, 0));
+  SetFocus(inner);
+  DoEvents();
+  backend_->flush();
+  // A first click gives the window the keyboard.
+  XTestFakeMotionEvent(reader_, 0, 60, 50, 0);
+  XTestFakeButtonEvent(reader_, 1, True, 0);
+  XTestFakeButtonEvent(reader_, 1, False, 0);
+  Settle();
+  SetFocus(inner);
+  const auto button = [&](unsigned b, bool down, int x, int y) {
+    return [=, this] {
+      XTestFakeMotionEvent(reader_, 0, 40 + x, 30 + y, 0);
+      XTestFakeButtonEvent(reader_, b, down ? True : False, 0);
+    };
+  };
+  const auto key = [&](KeySym sym, bool down) { return [=, this] { Key(CodeOf(sym), down); }; };
+  const auto type = [&](KeySym sym) { return [=, this] { Press(sym); }; };
+  constexpr int kAny = -1;
+  struct Case {
+    const char* what;
+    std::function<void()> input;
+    HWND to;
+    UINT msg;
+    int wParam;  // kAny: not compared (mouse keys' state)
+    LPARAM lParam;
+  };
+  const Case cases[] = {
+      {"left press over the child", button(1, true, 15, 17), inner, WM_LBUTTONDOWN, kAny, MAKELPARAM(5, 7)},
+      {"left release", button(1, false, 15, 17), inner, WM_LBUTTONUP, kAny, MAKELPARAM(5, 7)},
+      {"middle press", button(2, true, 20, 30), inner, WM_MBUTTONDOWN, kAny, MAKELPARAM(10, 20)},
+      {"middle release", button(2, false, 20, 30), inner, WM_MBUTTONUP, kAny, MAKELPARAM(10, 20)},
+      {"right press beside the child", button(3, true, 100, 5), frame, WM_RBUTTONDOWN, kAny, MAKELPARAM(100, 5)},
+      {"right release", button(3, false, 100, 5), frame, WM_RBUTTONUP, kAny, MAKELPARAM(100, 5)},
+      {"a move", [this] { XTestFakeMotionEvent(reader_, 0, 70, 70, 0); }, inner, WM_MOUSEMOVE, kAny,
+       MAKELPARAM(20, 30)},
+      {"a letter pressed", key(XK_a, true), inner, WM_KEYDOWN, 'A', kAny},
+      {"its character", key(XK_b, true), inner, WM_CHAR, 'b', kAny},
+      {"a letter released", key(XK_a, false), inner, WM_KEYUP, 'A', kAny},
+      {"an umlaut", type(XK_udiaeresis), inner, WM_CHAR, 0xFC, kAny},
+      {"Return", type(XK_Return), inner, WM_CHAR, '\r', kAny},
+      {"Escape", type(XK_Escape), inner, WM_CHAR, 27, kAny},
+      {"Backspace", type(XK_BackSpace), inner, WM_CHAR, '\b', kAny},
+      {"Tab", type(XK_Tab), inner, WM_CHAR, '\t', kAny},
+      {"an arrow", type(XK_Left), inner, WM_KEYDOWN, VK_LEFT, kAny},
+      {"F1", type(XK_F1), inner, WM_KEYDOWN, VK_F1, kAny},
+      {"the wheel away from the person", button(4, true, 20, 20), inner, WM_MOUSEWHEEL, kAny, kAny},
+  };
+  const UINT watched[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_RBUTTONDOWN,
+                          WM_RBUTTONUP,   WM_MOUSEMOVE, WM_KEYUP,       WM_MOUSEWHEEL, WM_CLOSE};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log().clear();
+    c.input();
+    Settle();
+    std::vector<Got> got = Of(c.msg);
+    for (UINT m : watched)
+      if (m != c.msg && m != WM_MOUSEMOVE && m != WM_KEYUP) EXPECT_TRUE(Of(m).empty()) << "message " << m << " as well";
+    // A wheel the child leaves to its default handling goes on to its parent.
+    ASSERT_EQ(got.size(), c.msg == WM_MOUSEWHEEL ? 2u : 1u);
+    EXPECT_EQ(got[0].hwnd, c.to);
+    if (c.wParam != kAny) EXPECT_EQ(got[0].wParam, static_cast<WPARAM>(c.wParam));
+    if (c.lParam != kAny) EXPECT_EQ(got[0].lParam, c.lParam);
+    if (c.msg == WM_MOUSEWHEEL) EXPECT_EQ(static_cast<int16_t>(HIWORD(got[0].wParam)), 120);
+  }
+  Key(CodeOf(XK_b), false);
+  XTestFakeButtonEvent(reader_, 4, False, 0);
+  Settle();
+  EXPECT_FALSE(ModalAnswersScripted()) << "a person answers on a real display";
+}
+
+// The input method is opened once the first frame is shown (its compose
+// table is off the way to that frame); a dead key then makes one character
+// of the next letter.
+TEST_F(XvfbTest, TheInputMethodOpensAfterTheFirstFrameAndComposesDeadKeys) {
+  const KeyCode dead = CodeOf(XK_dead_acute);
+  ASSERT_NE(dead, 0);
+  Start();
+  const HWND frame = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  SetFocus(frame);
+  DoEvents();
+  EXPECT_FALSE(backend_->inputMethodOpen()) << "nothing waited yet";
+  backend_->flush();
+  backend_->waitInput(Duration(0), {});  // an idle moment after the frame
+  EXPECT_TRUE(backend_->inputMethodOpen());
+  XTestFakeMotionEvent(reader_, 0, 60, 50, 0);
+  XTestFakeButtonEvent(reader_, 1, True, 0);
+  XTestFakeButtonEvent(reader_, 1, False, 0);
+  Settle();
+  Log().clear();
+  Key(dead, true);
+  Key(dead, false);
+  Press(XK_e);
+  Settle();
+  std::vector<WPARAM> chars;
+  for (const auto& g : Of(WM_CHAR)) chars.push_back(g.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{0xE9}));
+}
+
+// What a window manager reads of each kind of window, and its close.
+TEST_F(XvfbTest, EachKindOfWindowTellsTheWindowManagerWhatItIs) {
+  present::SetIdentity({"Program", "ProgramClass", 2, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}});
+  Start();
+  struct Case {
+    const char* what;
+    DWORD exStyle;
+    bool unmanaged;
+    const char* state;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"a plain window", 0, false, "", "_NET_WM_WINDOW_TYPE_NORMAL"},
+      {"topmost", WS_EX_TOPMOST, false, "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE_NORMAL"},
+      {"a tool window", WS_EX_TOOLWINDOW, false, "_NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER",
+       "_NET_WM_WINDOW_TYPE_NORMAL"},
+      {"a pop-up that never activates", WS_EX_NOACTIVATE | WS_EX_TOPMOST, true, "_NET_WM_STATE_ABOVE",
+       "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HWND h = CreateWindowEx(c.exStyle, "Painter", "Zimmer \xC3\xBC", WS_POPUP | WS_VISIBLE, 5, 6, 70, 40, 0);
+    DoEvents();
+    const ::Window w = backend_->windowOf(h);
+    ASSERT_NE(w, 0u);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(reader_, w, &a));
+    EXPECT_EQ(a.override_redirect != 0, c.unmanaged);
+    EXPECT_EQ(a.x, 5);
+    EXPECT_EQ(a.width, 70);
+    EXPECT_EQ(Property(w, "_NET_WM_STATE"), c.state);
+    EXPECT_EQ(Property(w, "_NET_WM_WINDOW_TYPE"), c.type);
+    EXPECT_EQ(Property(w, "_NET_WM_NAME"), "Zimmer \xC3\xBC");
+    EXPECT_EQ(Property(w, "WM_NAME"), "Zimmer \xFC");
+    EXPECT_EQ(Property(w, "_MOTIF_WM_HINTS"), "5 values") << "no frame";
+    if (!c.unmanaged) {
+      EXPECT_EQ(Property(w, "WM_CLASS"), std::string("ProgramClass\0ProgramClass\0", 26));
+      EXPECT_EQ(Property(w, "_NET_WM_ICON"), "6 values");
+    }
+    // The window manager's close only asks the window.
+    Log().clear();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(reader_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(reader_, "WM_DELETE_WINDOW", False));
+    XSendEvent(reader_, w, False, 0, &e);
+    Settle();
+    ASSERT_EQ(Of(WM_CLOSE).size(), 1u);
+    EXPECT_EQ(Of(WM_CLOSE)[0].hwnd, h);
+    DestroyWindow(h);
+  }
+  present::SetIdentity({});
+}
+
+// A server without MIT-SHM takes no shared picture: the backend sends the
+// windows' pictures and says so once.
 class XvfbWithoutShmTest : public XvfbTest {
  protected:
   XvfbWithoutShmTest() { withoutShm_ = true; }
@@ -602,22 +600,21 @@ class XvfbWithoutShmTest : public XvfbTest {
 TEST_F(XvfbWithoutShmTest, WindowsShowWithoutASharedPictureAndTheRefusalIsToldOnce) {
   int told = 0;
   present::OnPicturesNotShared([&] { ++told; });
-  std::string error;
-  backend_ = present::SdlBackend::Create(&error);
-  ASSERT_NE(backend_, nullptr) << error;
-  SetDisplay(backend_);
+  Start();
   const HWND frame = Painted(0, 20, 10, 120, 80, RGB(0, 0, 255));
   DoEvents();
   backend_->flush();
-  SDL_Window* sw = nullptr;
-  for (uint32_t id = 1; id < 64 && !sw; ++id) sw = SDL_GetWindowFromID(id);
-  ASSERT_NE(sw, nullptr);
   XSync(reader_, False);
-  EXPECT_EQ(Shown(XWindowOf(sw), 2, 2), 0x0000FFu);
+  EXPECT_EQ(Shown(backend_->windowOf(frame), 2, 2), 0x0000FFu);
   EXPECT_EQ(told, 1);
   SetWindowPos(frame, 0, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+  const HWND second = Painted(0, 300, 10, 60, 40, RGB(0, 255, 0));
   DoEvents();
   backend_->flush();
+  XSync(reader_, False);
+  EXPECT_EQ(Shown(backend_->windowOf(frame), 199, 149), 0x0000FFu);
+  EXPECT_EQ(Shown(backend_->windowOf(second), 5, 5), 0x00FF00u);
+  EXPECT_EQ(backend_->shownPixels(second)->GetPixel(5, 5), RGB(0, 255, 0));
   EXPECT_EQ(told, 1);
 }
 
