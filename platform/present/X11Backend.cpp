@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/present/StartupTrace.h"
+#include "platform/present/X11Cursors.h"
 #include "platform/present/X11Hints.h"
 #include "platform/present/X11Keys.h"
 #include "platform/text/Ansi.h"
@@ -26,6 +27,7 @@
 
 // Last: the X headers define macros (None, Status, Bool) that would clash.
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -101,8 +103,8 @@ std::shared_ptr<X11Backend> X11Backend::Create(std::string* error) {
 
 X11Backend::~X11Backend() {
   for (auto& [top, s] : shown_) destroy(s);
-  for (auto& [h, c] : cursors_) XFreeCursor(display_, c);
-  if (blankCursor_) XFreeCursor(display_, blankCursor_);
+  for (auto& [h, c] : cursors_) FreeCursor(XGetXCBConnection(display_), static_cast<uint32_t>(c));
+  FreeCursor(XGetXCBConnection(display_), static_cast<uint32_t>(blankCursor_));
   if (im_) XCloseIM(im_);
   XCloseDisplay(display_);
 }
@@ -645,49 +647,18 @@ void X11Backend::applyCursor(unsigned long window) const {
   else XUndefineCursor(display_, window);
 }
 
-namespace {
-
-// A cursor image in the core protocol's two colours: its opaque pixels,
-// dark ones black and light ones white.
-::Cursor TwoColourCursor(::Display* d, const win::CursorImage& img) {
-  if (img.width <= 0 || img.height <= 0 || img.argb.size() != static_cast<size_t>(img.width) * img.height) return 0;
-  const int rowBytes = (img.width + 7) / 8;
-  std::vector<char> source(static_cast<size_t>(rowBytes) * img.height), mask(source.size());
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      const uint32_t p = img.argb[static_cast<size_t>(y) * img.width + x];
-      if ((p >> 24) < 0x80) continue;
-      const int lum = static_cast<int>(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
-      const size_t at = static_cast<size_t>(y) * rowBytes + x / 8;
-      mask[at] = static_cast<char>(mask[at] | (1 << (x % 8)));
-      if (lum < 128) source[at] = static_cast<char>(source[at] | (1 << (x % 8)));
-    }
-  const ::Window root = DefaultRootWindow(d);
-  const Pixmap src = XCreateBitmapFromData(d, root, source.data(), static_cast<unsigned>(img.width),
-                                           static_cast<unsigned>(img.height));
-  const Pixmap msk = XCreateBitmapFromData(d, root, mask.data(), static_cast<unsigned>(img.width),
-                                           static_cast<unsigned>(img.height));
-  XColor black{}, white{};
-  white.red = white.green = white.blue = 0xFFFF;
-  const ::Cursor c = XCreatePixmapCursor(d, src, msk, &black, &white, static_cast<unsigned>(img.hotSpot.x),
-                                         static_cast<unsigned>(img.hotSpot.y));
-  XFreePixmap(d, src);
-  XFreePixmap(d, msk);
-  return c;
-}
-
-}  // namespace
-
 void X11Backend::cursorChanged(HCURSOR cursor) {
+  xcb_connection_t* c = XGetXCBConnection(display_);
   unsigned long next = 0;
   if (!cursor) {
-    if (!blankCursor_) blankCursor_ = TwoColourCursor(display_, win::CursorImage{1, 1, {}, {0}});
+    if (!blankCursor_) blankCursor_ = MakeTwoColourCursor(c, DefaultRootWindow(display_), {1, 1, {}, {0}});
     next = blankCursor_;
   } else if (auto it = cursors_.find(cursor); it != cursors_.end()) {
     next = it->second;
   } else {
     const win::CursorImage* img = win::GetCursorImage(cursor);
-    next = img ? TwoColourCursor(display_, *img) : XCreateFontCursor(display_, FontCursorOf(win::GetStockCursorId(cursor)));
+    next = img ? MakeTwoColourCursor(c, DefaultRootWindow(display_), *img)
+               : MakeFontCursor(c, FontCursorOf(win::GetStockCursorId(cursor)));
     if (!next) return;
     cursors_.emplace(cursor, next);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,7 +23,9 @@
 #include "platform/present/Headless.h"
 #include "platform/present/Screenshot.h"
 #include "platform/present/X11Backend.h"
+#include "platform/present/X11Hints.h"
 #include "platform/present/X11Image.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/WindowSystem.h"
 
 // Last: the X headers' macros (None, Status) would clash with names above.
@@ -584,6 +587,35 @@ TEST_F(XvfbTest, EachKindOfWindowTellsTheWindowManagerWhatItIs) {
     DestroyWindow(h);
   }
   present::SetIdentity({});
+}
+
+// Pointers are made in the core protocol alone: the X library's cursor
+// functions would load its cursor-theme library (and two more) at the first
+// pointer, on the main thread, while the start loads the 3D driver.
+TEST_F(XvfbTest, PointersAreMadeWithoutTheCursorThemeLibrary) {
+  Start();
+  Painted(0, 10, 10, 100, 80, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  const int errors = present::X11ErrorsLogged();
+  std::vector<uint32_t> argb(16 * 12, 0xFF000000);
+  for (int x = 4; x < 12; ++x) argb[6 * 16 + x] = 0xFFFFFFFF;
+  argb[0] = 0x00000000;
+  // A hot spot beyond the picture, as a damaged cursor file may have.
+  const HCURSOR own = CreateCursorFromImage(CursorImage{16, 12, {30, 3}, argb});
+  for (HCURSOR c : {LoadCursor(0, IDC_IBEAM), LoadCursor(0, IDC_WAIT), own, HCURSOR{}, LoadCursor(0, IDC_IBEAM)})
+    SetCursor(c);
+  backend_->flush();
+  EXPECT_EQ(present::X11ErrorsLogged(), errors);
+  bool themeLibrary = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        if (std::string(info->dlpi_name).find("libXcursor") != std::string::npos) *static_cast<bool*>(found) = true;
+        return 0;
+      },
+      &themeLibrary);
+  EXPECT_FALSE(themeLibrary);
+  DestroyCursor(own);
 }
 
 // A server without MIT-SHM takes no shared picture: the backend sends the
