@@ -280,8 +280,11 @@ void X11Backend::raiseIfFront(HWND top, Shown& s) {
 
 void X11Backend::windowChanged(HWND topLevel) { sync(topLevel); }
 
+// When the window goes (the program ends), the keyboard goes back to the
+// window under the pointer, as the server has it before any program set it;
+// left to no window, the next program would get no key.
 void X11Backend::setInputFocus(Shown& s) {
-  XSetInputFocus(display_, s.window, RevertToNone, CurrentTime);
+  XSetInputFocus(display_, s.window, RevertToPointerRoot, CurrentTime);
   XFlush(display_);
 }
 

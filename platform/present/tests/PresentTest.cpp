@@ -505,6 +505,29 @@ TEST_F(XvfbTest, EachInputBecomesItsWindowMessage) {
   EXPECT_FALSE(ModalAnswersScripted()) << "a person answers on a real display";
 }
 
+// Without a window manager the backend gives its window the keyboard; once
+// the program ends, the keyboard goes to the window under the pointer again,
+// not to no window (where the next program would get no key).
+TEST_F(XvfbTest, TheKeyboardGoesBackToThePointerWhenTheProgramEnds) {
+  Start();
+  Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  XTestFakeMotionEvent(reader_, 0, 60, 50, 0);
+  XTestFakeButtonEvent(reader_, 1, True, 0);
+  XTestFakeButtonEvent(reader_, 1, False, 0);
+  Settle();
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(reader_, &focus, &revert);
+  EXPECT_NE(focus, static_cast<::Window>(PointerRoot)) << "a press gives the window the keyboard";
+  SetDisplay(nullptr);
+  ResetWindowSystem(true);
+  backend_.reset();
+  XGetInputFocus(reader_, &focus, &revert);
+  EXPECT_EQ(focus, static_cast<::Window>(PointerRoot));
+}
+
 // The input method is opened once the first frame is shown (its compose
 // table is off the way to that frame); a dead key then makes one character
 // of the next letter.
