@@ -133,6 +133,7 @@ void X11Backend::drop(HWND top) {
   if (it == shown_.end()) return;
   if (!it->second.passive) refocus_ = true;
   if (focused_ == top) focused_ = 0;
+  if (keyboardGiven_ == top) keyboardGiven_ = 0;
   destroy(it->second);
   shown_.erase(it);
   XFlush(display_);
@@ -300,6 +301,7 @@ bool X11Backend::keepKeyboardFocus() {
   auto it = shown_.find(active);
   if (it == shown_.end() || !it->second.visible || it->second.passive) return false;
   setInputFocus(it->second);
+  keyboardGiven_ = active;
   return true;
 }
 
@@ -457,8 +459,11 @@ void X11Backend::present() {
   // A window that went may have had the keyboard, which X without a window
   // manager then gives to no window: it goes to the window active now.
   // The owner of a closed modal window is active again a pass later.
-  if (refocus_ && keepKeyboardFocus()) refocus_ = false;
-  if (managed_.value_or(false)) followActive();
+  // Without a window manager the window that became active here (a dialog
+  // as it opens) is given the keyboard, as a window manager would.
+  const bool managed = managed_.value_or(false);
+  if ((refocus_ || (!managed && win::GetActiveWindow() != keyboardGiven_)) && keepKeyboardFocus()) refocus_ = false;
+  if (managed) followActive();
   if (!changed()) {
     pending_ = false;
     return;

@@ -104,6 +104,7 @@ class X11Backend final : public Backend {
   bool pending_ = false;  // a present was skipped by the rate limit
   HWND raised_ = 0;       // the window last brought to the front
   HWND focused_ = 0;      // the window the X server gives the keyboard to
+  HWND keyboardGiven_ = 0;  // without a window manager: the window last given the keyboard
   bool refocus_ = false;  // a window that may have had the keyboard was hidden or closed
   std::optional<bool> managed_;  // a window manager runs (asked when the first window shows)
   unsigned long inputTime_ = 0;  // X server time of the person's last press

@@ -505,22 +505,25 @@ TEST_F(XvfbTest, EachInputBecomesItsWindowMessage) {
   EXPECT_FALSE(ModalAnswersScripted()) << "a person answers on a real display";
 }
 
-// Without a window manager the backend gives its window the keyboard; once
-// the program ends, the keyboard goes to the window under the pointer again,
-// not to no window (where the next program would get no key).
-TEST_F(XvfbTest, TheKeyboardGoesBackToThePointerWhenTheProgramEnds) {
+// Without a window manager the window that becomes active gets the keyboard
+// (a dialog as it opens, as a window manager would give it); once the
+// program ends, the keyboard goes to the window under the pointer again, not
+// to no window (where the next program would get no key).
+TEST_F(XvfbTest, TheKeyboardFollowsTheActiveWindowAndGoesBackToThePointerAtTheEnd) {
   Start();
-  Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  const HWND first = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
   DoEvents();
-  backend_->flush();
-  XTestFakeMotionEvent(reader_, 0, 60, 50, 0);
-  XTestFakeButtonEvent(reader_, 1, True, 0);
-  XTestFakeButtonEvent(reader_, 1, False, 0);
-  Settle();
+  const HWND second = Painted(0, 300, 30, 120, 80, RGB(0, 255, 0));
+  SetActiveWindow(second);
+  DoEvents();
   ::Window focus = 0;
   int revert = 0;
   XGetInputFocus(reader_, &focus, &revert);
-  EXPECT_NE(focus, static_cast<::Window>(PointerRoot)) << "a press gives the window the keyboard";
+  EXPECT_EQ(focus, backend_->windowOf(second));
+  SetActiveWindow(first);
+  DoEvents();
+  XGetInputFocus(reader_, &focus, &revert);
+  EXPECT_EQ(focus, backend_->windowOf(first));
   SetDisplay(nullptr);
   ResetWindowSystem(true);
   backend_.reset();
@@ -540,7 +543,12 @@ TEST_F(XvfbTest, TheInputMethodOpensAfterTheFirstFrameAndComposesDeadKeys) {
   DoEvents();
   EXPECT_FALSE(backend_->inputMethodOpen()) << "nothing waited yet";
   backend_->flush();
-  backend_->waitInput(Duration(0), {});  // an idle moment after the frame
+  // The first idle moment after the frame, once the events it brought are read.
+  for (int i = 0; i < 10 && !backend_->inputMethodOpen(); ++i) {
+    XSync(reader_, False);
+    DoEvents();
+    backend_->waitInput(Duration(0), {});
+  }
   EXPECT_TRUE(backend_->inputMethodOpen());
   XTestFakeMotionEvent(reader_, 0, 60, 50, 0);
   XTestFakeButtonEvent(reader_, 1, True, 0);
