@@ -72,8 +72,8 @@ class Person:
         with `env` added; without a display when `display` is false."""
         variables = ["HOME=" + self.home, "USER=" + self.user, "LOGNAME=" + self.user, "PATH=/usr/bin:/bin",
                      "LANG=C.UTF-8", "XDG_RUNTIME_DIR=/tmp/run-" + self.user,
-                     # SDL's window titles leak a converted string inside libX11 in a
-                     # UTF-8 locale; the sanitizer build would end on it.
+                     # The X library keeps its locale data and input method until
+                     # exit; the sanitizer build would end on them.
                      "ASAN_OPTIONS=detect_leaks=0"]
         if display:
             variables.append("DISPLAY=" + self.display.name)
