@@ -1,5 +1,5 @@
-// The raw peer's window: a read-back frame put into an X window through SDL
-// the way the SDL backend puts a composed frame.
+// The raw peer's window: a read-back frame put into an X window through SDL's
+// window surface.
 #pragma once
 
 #include <SDL2/SDL.h>

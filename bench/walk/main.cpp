@@ -31,7 +31,7 @@
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
 #include "platform/present/Backend.h"
-#include "platform/present/SdlBackend.h"
+#include "platform/present/X11Backend.h"
 #include "platform/rm/DeviceCatalog.h"
 #include "platform/rm/RmDispatch.h"
 #include "platform/win/Input.h"
@@ -76,7 +76,7 @@ struct WalkResult {
 
 // Walks `place` over kFrames frames, the control's frame (render and
 // present) and the raw peer's (draw, read back, show) one after the other.
-WalkResult Walk(present::SdlBackend& backend, const std::shared_ptr<forms::Extender>& view, kevor::KEVOR_3DRecord& r,
+WalkResult Walk(present::X11Backend& backend, const std::shared_ptr<forms::Extender>& view, kevor::KEVOR_3DRecord& r,
                 const std::function<void(int)>& place, bench::RawWindow& rawWindow) {
   const bench::HouseScene same = bench::ControlScene(r);
   bench::RawGl raw(same, kWidth, kHeight, bench::ControlLens(r));
@@ -162,7 +162,7 @@ int main() {
   ::setenv("KV_USER_BASE", folder.c_str(), 1);
   auto started = bench::StartSoftwareSdl();
   if (!started) return 1;
-  auto* backend = dynamic_cast<present::SdlBackend*>(started.get());
+  auto* backend = dynamic_cast<present::X11Backend*>(started.get());
   std::printf("display %s, %d frames at %dx%d, LP_NUM_THREADS %s\n", std::getenv("DISPLAY"), kFrames, kWidth,
               kHeight, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(Mesa's default)");
 

@@ -39,7 +39,7 @@
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
 #include "platform/present/Backend.h"
-#include "platform/present/SdlBackend.h"
+#include "platform/present/X11Backend.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Timers.h"
@@ -138,7 +138,7 @@ Count Ours(const fs::path& program, const bench::BenchBase& base, const fs::path
 // The peer: the control's scene of `project` (loaded in this process, its
 // question answered by a timer), drawn at the view's size and place while
 // the camera walks forward by kStep a slot, until the counter is done.
-Count Raw(present::SdlBackend& backend, const fs::path& project, const Rect& view, ScreenWatch& counter) {
+Count Raw(present::X11Backend& backend, const fs::path& project, const Rect& view, ScreenWatch& counter) {
   Count out;
   win::WNDCLASS wc;
   wc.lpszClassName = "BenchWalkScreen";
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   ::setenv("KV_USER_BASE", base.folder.c_str(), 1);
   auto started = bench::StartSoftwareSdl();
   if (!started) return 1;
-  auto* backend = dynamic_cast<present::SdlBackend*>(started.get());
+  auto* backend = dynamic_cast<present::X11Backend*>(started.get());
   std::printf("display %s, %d runs a side and house, %lld ms counted a run, machine: %u cores\n", display.c_str(), runs,
               static_cast<long long>(bench::kCountMs), std::thread::hardware_concurrency());
 
