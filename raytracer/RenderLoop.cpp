@@ -387,6 +387,8 @@ class Bands {
             help = ClaimHelp();
             break;
           }
+          // With the window full it helps a band in flight, if one has a
+          // row left, rather than wait.
           if (!main && (help = ClaimHelp()) >= 0) break;
           ++waiting_;
           cv_.wait(lock);
