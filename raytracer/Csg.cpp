@@ -270,7 +270,7 @@ int IsInside(const SceneObject& obj, const Vector3D& point) {
   return obj.inverted == 1 ? !in : in;
 }
 
-int HitsBoundingVolume(const RenderRay& ray, const SceneObject& obj) {
+int HitsBoundingVolumeOf(const RenderRay& ray, const SceneObject& obj) {
   if (obj.boundingKind == kBoundBox) return HitsBoundingBox(ray, obj.boundingBox);
   if (obj.boundingKind == kBoundSphere) return HitsBoundingSphere(ray, obj.boundingSphere);
   return 1;

@@ -135,7 +135,11 @@ double PeakValue(double t, const RenderRay& ray);
 double PeakSlope(double t, const RenderRay& ray);
 
 int IsInside(const SceneObject& obj, const Vector3D& point);
-int HitsBoundingVolume(const RenderRay& ray, const SceneObject& obj);
+int HitsBoundingVolumeOf(const RenderRay& ray, const SceneObject& obj);
+// Most objects have no bounding volume of their own: that costs no call.
+inline int HitsBoundingVolume(const RenderRay& ray, const SceneObject& obj) {
+  return obj.boundingKind == kBoundNone || HitsBoundingVolumeOf(ray, obj);
+}
 int HitsBoundingBox(const RenderRay& ray, const BoxShape& box);
 int HitsBoundingSphere(const RenderRay& ray, const SphereShape& sphere);
 void CopyHit(RayHit& dst, const RayHit& src);

@@ -237,17 +237,19 @@ bool RenderRow(const Frame& f, PixelSampler& s, int32_t row, const RowEdges& e, 
 // The bands of one picture shared out among threads: each takes the next
 // band, renders its rows into a ring of rows, and the calling thread reports
 // the finished rows in order between rows of its own. Bands are taken at
-// most `ahead` beyond the first unreported one, which bounds the memory.
-// Once every band is taken, a thread that would wait for the last ones
-// renders rows of theirs instead; a band's rows depend on each other only
-// pixel by pixel, so its rows proceed together, each a little behind the one
-// above.
+// most `ahead` beyond the first unreported one, which bounds the memory and
+// the work done after a stop. A thread
+// that would wait, because every band is taken or the window is full,
+// renders rows of bands in flight instead: a band's rows depend on each
+// other only pixel by pixel, so its rows proceed together, each a little
+// behind the one above. A slow band (a thread that the machine's other work
+// holds up) then no longer stops the others at the window's end.
 class Bands {
  public:
   Bands(const Frame& f, size_t threads, const PixelHook& onPixel, std::function<void(const uint8_t*)> writeRow)
       : f_(f),
         bands_((f.height + kBandRows - 1) / kBandRows),
-        ahead_(static_cast<int32_t>(std::max<size_t>(2, 2 * threads))),
+        ahead_(Window(bands_, threads)),
         ringRows_(static_cast<size_t>(ahead_) * kBandRows),
         ring_(std::make_unique_for_overwrite<uint8_t[]>(ringRows_ * static_cast<size_t>(f.width) * 3)),
         ready_(ringRows_, 0),
@@ -280,6 +282,13 @@ class Bands {
   int64_t raysTraced() const { return rays_; }
 
  private:
+  // Three bands a thread where that stays under a quarter of the picture;
+  // at least two a thread.
+  static int32_t Window(int32_t bands, size_t threads) {
+    const size_t quarter = static_cast<size_t>(std::max(bands - 1, 0)) / 4;
+    return static_cast<int32_t>(std::max<size_t>({2, 2 * threads, std::min(3 * threads, quarter)}));
+  }
+
   struct Join {
     std::vector<PixelSample> top;     // the band's first row's top edge
     bool topReady = false;
@@ -378,6 +387,9 @@ class Bands {
             help = ClaimHelp();
             break;
           }
+          // With the window full it helps a band in flight, if one has a
+          // row left, rather than wait.
+          if (!main && (help = ClaimHelp()) >= 0) break;
           ++waiting_;
           cv_.wait(lock);
           --waiting_;

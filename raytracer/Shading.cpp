@@ -90,11 +90,15 @@ int TraceShadowLinear(const RenderScene& scene, Vector3D& trans, const RenderRay
 int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray, int32_t* lastBlocker,
                 std::vector<int32_t>* scratch) {
   if (!scene.accelerate || !scene.objectBvh) return TraceShadowLinear(scene, trans, ray);
-  // Neighbouring shadow rays to one light mostly meet the same blocker.
-  if (lastBlocker && *lastBlocker >= 0 && static_cast<size_t>(*lastBlocker) < scene.objects.size() &&
-      BlocksSegment(*scene.objects[static_cast<size_t>(*lastBlocker)], ray)) {
-    VectorSet(trans, 0, 0, 0);
-    return *lastBlocker;
+  // Neighbouring shadow rays to one light mostly meet the same blocker;
+  // one that does not block this ray is not tested again below.
+  int32_t tried = -1;
+  if (lastBlocker && *lastBlocker >= 0 && static_cast<size_t>(*lastBlocker) < scene.objects.size()) {
+    tried = *lastBlocker;
+    if (BlocksSegment(*scene.objects[static_cast<size_t>(tried)], ray)) {
+      VectorSet(trans, 0, 0, 0);
+      return tried;
+    }
   }
   // An opaque object that blocks ends the test whatever came before it, so
   // those (CSG objects whose operands are all opaque among them) are tried
@@ -112,7 +116,7 @@ int TraceShadow(const RenderScene& scene, Vector3D& trans, const RenderRay& ray,
       ordered.push_back(i);
       return false;
     }
-    if (!BlocksSegment(obj, ray)) return false;
+    if (i == tried || !BlocksSegment(obj, ray)) return false;
     blocker = i;
     return true;
   });

@@ -186,7 +186,7 @@ void Turbulence(Vector3D& out, const Vector3D& p, double amount) {
   out.z = p.z + amount * t.z;
 }
 
-void ApplyTextureTransform(Vector3D& out, const TransformList& list, const Vector3D& point) {
+void ApplyTextureTransformSteps(Vector3D& out, const TransformList& list, const Vector3D& point) {
   Vector3D q = point;
   int n = std::clamp<int>(list.count, 0, kMaxTransformSteps);
   for (int i = n - 1; i >= 0; --i) {

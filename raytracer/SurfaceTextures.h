@@ -12,7 +12,11 @@ void EvaluateTexture(const RenderScene& scene, Vector3D& out, const SurfaceTextu
                      int16_t hasTexCoords, double u, double v);
 // Carries a point through a transform list inversely (last step first),
 // with the texture-only steps WHIRL and TWIST.
-void ApplyTextureTransform(Vector3D& out, const TransformList& list, const Vector3D& point);
+void ApplyTextureTransformSteps(Vector3D& out, const TransformList& list, const Vector3D& point);
+inline void ApplyTextureTransform(Vector3D& out, const TransformList& list, const Vector3D& point) {
+  if (list.count > 0) ApplyTextureTransformSteps(out, list, point);
+  else out = point;
+}
 // The pattern value of a point in texture space; 0 for NONE.
 double PatternValue(int16_t pattern, const Vector3D& q);
 void Turbulence(Vector3D& out, const Vector3D& point, double amount);

@@ -13,7 +13,7 @@ void PrepareRotations(TransformList& list) {
 }
 
 // Last step first: the list describes the way from the object into its parent.
-void TransformRayToObject(RenderRay& ray, const TransformList& list) {
+void TransformRayToObjectSteps(RenderRay& ray, const TransformList& list) {
   Vector3D& o = ray.origin;
   Vector3D& d = ray.direction;
   for (int i = StepCount(list) - 1; i >= 0; --i) {
@@ -58,7 +58,7 @@ void StepPointForward(Vector3D& p, const TransformStep& s) {
 }  // namespace
 
 // Normals divide where points multiply, so they stay perpendicular.
-void TransformHitToParent(Vector3D& point, Vector3D& normal, const TransformList& list) {
+void TransformHitToParentSteps(Vector3D& point, Vector3D& normal, const TransformList& list) {
   int n = StepCount(list);
   for (int i = 0; i < n; ++i) {
     const TransformStep& s = list.steps[i];

@@ -125,8 +125,15 @@ struct TransformList {
 
 // Fills the cosines and sines of every ROTATE step.
 void PrepareRotations(TransformList& list);
-void TransformRayToObject(RenderRay& ray, const TransformList& list);
-void TransformHitToParent(Vector3D& point, Vector3D& normal, const TransformList& list);
+void TransformRayToObjectSteps(RenderRay& ray, const TransformList& list);
+void TransformHitToParentSteps(Vector3D& point, Vector3D& normal, const TransformList& list);
+// Most objects and CSG operands have no steps: that costs no call.
+inline void TransformRayToObject(RenderRay& ray, const TransformList& list) {
+  if (list.count > 0) TransformRayToObjectSteps(ray, list);
+}
+inline void TransformHitToParent(Vector3D& point, Vector3D& normal, const TransformList& list) {
+  if (list.count > 0) TransformHitToParentSteps(point, normal, list);
+}
 void TransformPointForward(Vector3D& point, const TransformList& list);
 
 }  // namespace kvrender

@@ -129,6 +129,26 @@ TEST(RenderThreads, PictureIsTheSameOnAnyNumberOfThreads) {
   }
 }
 
+TEST(RenderThreads, ThreadsThatFindTheWindowFullHelpWithoutChangingThePicture) {
+  // Fifty bands on eight threads: the others run ahead of the calling
+  // thread, which also reports, fill the window and then render rows of
+  // bands in flight, the calling thread's among them.
+  TempDir dir;
+  const std::string in = dir.write(
+      "s.rl", "GLOBALS: PICWIDTH 16 PICHEIGHT 400 FORMAT TGA ANTIALIASREC 2 ANTIALIASTHRESHOLD 0 ANTIALIASJITTER 0.5 :END\n"
+              "CAMERA: LOCATION 0 -5 0 VIEWPOINT 0 0 0 ASPECT 0.5 4 5 :END\n"
+              "SPHERE: RADIUS 1.5 TEXTURE: PATTERN MARBLE TURBULENCE 0.6 :END :END\n"
+              "LIGHT: LOCATION 5 -5 5 :END\nEND\n");
+  RenderScene scene;
+  const JobResult one = RunJob(scene, in, dir.file("one.tga"), -1, 1);
+  ASSERT_EQ(one.pixels.size(), 16u * 400u);
+  const std::vector<uint8_t> picture = ReadBytes(dir.file("one.tga"));
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(RunJob(scene, in, dir.file("many.tga"), -1, 8).pixels, one.pixels) << round;
+    EXPECT_EQ(ReadBytes(dir.file("many.tga")), picture) << round;
+  }
+}
+
 TEST(RenderThreads, StopEndsEveryThreadsWorkPromptly) {
   // A tall picture in a hundred bands, stopped in its fourth row: the threads
   // stop within the rows they hold, the job ends with the finished rows, and
