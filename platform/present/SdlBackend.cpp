@@ -342,6 +342,46 @@ X11Image* SdlBackend::imageOf(Shown& s, const RECT& placed) {
   return s.image.get();
 }
 
+// Composes `changed` of the frame into the shared picture, or into SDL's
+// window surface and shows it there; an area that
+// one window shows alone (a walk's 3D view) is taken from that window's
+// surface as it is, without composing it first.
+bool SdlBackend::uploadArea(HWND top, Shown& s, const RECT& changed, X11Image* image, SDL_Surface* target,
+                            bool tracing) {
+  POINT at;
+  std::shared_ptr<gdi::Surface> sole = win::SoleSurface(top, changed, &at);
+  if (image) {
+    // Composed or copied straight into the picture the server reads.
+    gdi::Surface& pixels = image->pixels();
+    if (sole) {
+      const size_t row = static_cast<size_t>(changed.right - changed.left) * 4;
+      for (int y = changed.top; y < changed.bottom; ++y)
+        std::memcpy(pixels.Row(y) + static_cast<size_t>(changed.left) * 4,
+                    sole->Row(at.y + y - changed.top) + static_cast<size_t>(at.x) * 4, row);
+    } else if (!win::ComposeFrameInto(top, changed, pixels)) {
+      return false;
+    }
+    if (tracing) StartupTrace("composed");
+    return true;  // put with the others
+  }
+  SDL_Rect area{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
+  SDL_Rect from = area;
+  std::shared_ptr<gdi::Surface> frame = sole;
+  if (frame) from = SDL_Rect{at.x, at.y, area.w, area.h};
+  else frame = win::ComposeFrame(top, changed);
+  if (!frame) return false;
+  if (tracing) StartupTrace("composed");
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->Bits(), frame->Width(), frame->Height(), 32,
+                                                        frame->Stride(), SDL_PIXELFORMAT_RGB888);
+  if (!src) return false;
+  SDL_Rect to = area;
+  SDL_BlitSurface(src, &from, target, &to);
+  SDL_FreeSurface(src);
+  if (tracing) StartupTrace("blit");
+  SDL_UpdateWindowSurfaceRects(s.window, &area, 1);
+  return true;
+}
+
 void SdlBackend::upload(HWND top, Shown& s) {
   const uint64_t gen = win::FrameGeneration(top);
   if (s.generation == gen && s.generation != 0) return;
@@ -358,48 +398,19 @@ void SdlBackend::upload(HWND top, Shown& s) {
   if (!image && !target) return;
   const int width = image ? image->width() : target->w, height = image ? image->height() : target->h;
   if (tracing) StartupTrace("surface", image ? "shared" : SDL_GetPixelFormatName(target->format->format));
-  RECT changed = win::FrameChangedSince(top, s.record);
+  std::vector<RECT> changes = win::FrameChangesSince(top, s.record);
   const RECT whole{0, 0, width, height};
-  if (fresh || placed.width() != width || placed.height() != height) changed = whole;
-  if (changed.left >= changed.right || changed.top >= changed.bottom) {
+  if (fresh || placed.width() != width || placed.height() != height) changes = {whole};
+  if (changes.empty()) {
     s.generation = gen;
     return;
   }
   s.generation = 0;  // until this upload is through, the next one takes all
-  // An area that one window shows alone (a walk's 3D view) is taken from
-  // that window's surface as it is, without composing it first.
-  POINT at;
-  std::shared_ptr<gdi::Surface> sole = win::SoleSurface(top, changed, &at);
+  for (const RECT& changed : changes)
+    if (!uploadArea(top, s, changed, image, target, tracing)) return;
   if (image) {
-    // Composed or copied straight into the picture the server reads.
-    gdi::Surface& pixels = image->pixels();
-    if (sole) {
-      const size_t row = static_cast<size_t>(changed.right - changed.left) * 4;
-      for (int y = changed.top; y < changed.bottom; ++y)
-        std::memcpy(pixels.Row(y) + static_cast<size_t>(changed.left) * 4,
-                    sole->Row(at.y + y - changed.top) + static_cast<size_t>(at.x) * 4, row);
-    } else if (!win::ComposeFrameInto(top, changed, pixels)) {
-      return;
-    }
-    if (tracing) StartupTrace("composed");
-    image->put(changed);
+    image->put(changes);
     if (tracing) StartupTrace("blit");
-  } else {
-    SDL_Rect area{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
-    SDL_Rect from = area;
-    std::shared_ptr<gdi::Surface> frame = sole;
-    if (frame) from = SDL_Rect{at.x, at.y, area.w, area.h};
-    else frame = win::ComposeFrame(top, changed);
-    if (!frame) return;
-    if (tracing) StartupTrace("composed");
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame->Bits(), frame->Width(), frame->Height(), 32,
-                                                          frame->Stride(), SDL_PIXELFORMAT_RGB888);
-    if (!src) return;
-    SDL_Rect to = area;
-    SDL_BlitSurface(src, &from, target, &to);
-    SDL_FreeSurface(src);
-    if (tracing) StartupTrace("blit");
-    SDL_UpdateWindowSurfaceRects(s.window, &area, 1);
   }
   ++framesShown_;
   if (fresh) StartupTrace("window", win::GetWindowText(top));

@@ -57,6 +57,7 @@ class SdlBackend final : public Backend {
   };
   SdlBackend() = default;
   void upload(HWND top, Shown& s);
+  bool uploadArea(HWND top, Shown& s, const RECT& changed, X11Image* image, SDL_Surface* target, bool tracing);
   void uploadChanged();
   X11Image* imageOf(Shown& s, const RECT& placed);
   bool changed() const;  // a shown window's frame is not what was uploaded
