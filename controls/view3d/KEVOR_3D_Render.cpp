@@ -16,6 +16,7 @@
 #include "controls/services/Mod_Global.h"
 #include "controls/services/cDIBSection.h"
 #include "controls/view3d/KEVOR_3D.h"
+#include "controls/widgets/KVStateBar.h"
 #include "controls/widgets/WidgetSupport.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/MousePointer.h"
@@ -388,19 +389,19 @@ void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cance
 
 void KEVOR_3D::ShowRenderRow(int32_t Y) {
   const auto dc = static_cast<win32::HDC>(RenderDC);
-  // The rows finished since the last copy, and the one under the old red line.
+  // The rows finished since the last copy, and the one under the old red
+  // line; the new line covers the row under it whole.
   const int32_t changed = std::max(RenderRow, 0);
   RenderRow = Y;
   const int32_t height = Whole(ScaleHeight());
   RenderPercent = height > 0 ? Whole(100.0 / height * (Y + 1)) : 0;
   const std::string row = std::to_string(Y + 1), of = std::to_string(height);
-  Try([&] {
-    StateBar->put("Caption", Variant(English() ? "Rendering View - Row " + row + " of " + of + "\r\n(" +
-                                                     Percent(RenderPercent) + "% done)"
-                                               : "Rendere Ansicht - Zeile " + row + " von " + of + "\r\n(" +
-                                                     Percent(RenderPercent) + "% erledigt)"));
-  });
-  if (dc != 0) ShowRenderCopy(changed, Y + 2 - changed);
+  const std::string text = English() ? "Rendering View - Row " + row + " of " + of + "\r\n(" +
+                                          Percent(RenderPercent) + "% done)"
+                                    : "Rendere Ansicht - Zeile " + row + " von " + of + "\r\n(" +
+                                          Percent(RenderPercent) + "% erledigt)";
+  Try([&] { StateBar->putId(KVStateBar::DispId::Caption, Variant(text)); });
+  if (dc != 0) ShowRenderCopy(changed, Y + 1 - changed);
   Surface().SetDrawWidth(1);
   Surface().Line(0, Y + 1, Whole(ScaleWidth()), Y + 1, 0x000000FFu);
   // Input every row, so that a press stops the render at the next row; the

@@ -79,17 +79,19 @@ Dispatch::~Dispatch() = default;
 
 namespace {
 
-// An object raising events on this thread: the sink list is neither copied
-// nor moved meanwhile. Sinks disconnected by a handler are marked (cookie 0)
-// and those connected are held back; both take effect when the object's
-// outermost raise returns.
-struct Raising {
+// Objects raising events on this thread: their sink lists are neither
+// copied nor moved meanwhile. Sinks disconnected by a handler are marked
+// (cookie 0) and those connected are held back in the object's Changes; both
+// take effect when the object's outermost raise returns. A raise itself
+// only pushes and pops its object (one for every pixel of a photo).
+struct Changes {
   const Dispatch* source;
   std::vector<std::pair<int, EventHandler>> connected;
   bool disconnected = false;
 };
 struct EventState {
-  std::vector<Raising> raising;
+  std::vector<const Dispatch*> raising;
+  std::vector<Changes> changes;
   // Objects whose method runs on this thread, each kept alive by its Held.
   std::vector<const Dispatch*> held;
 };
@@ -112,11 +114,30 @@ EventState& Events() {
   return MakeEvents();
 }
 
-Raising* OutermostRaise(EventState& t, const Dispatch* d) {
-  for (Raising& r : t.raising)
-    if (r.source == d) return &r;
-  return nullptr;
+bool Raises(const EventState& t, const Dispatch* d) {
+  return std::find(t.raising.begin(), t.raising.end(), d) != t.raising.end();
 }
+
+Changes& ChangesOf(EventState& t, const Dispatch* d) {
+  for (Changes& c : t.changes)
+    if (c.source == d) return c;
+  return t.changes.emplace_back(Changes{d, {}, false});
+}
+
+}  // namespace
+
+// The sinks changed while d raised, once its outermost raise returns.
+void Dispatch::applySinkChanges(void* state) {
+  auto& t = *static_cast<EventState*>(state);
+  auto it = std::find_if(t.changes.begin(), t.changes.end(), [&](const Changes& c) { return c.source == this; });
+  if (it == t.changes.end()) return;
+  Changes c = std::move(*it);
+  t.changes.erase(it);
+  if (c.disconnected) std::erase_if(sinks_, [](const auto& s) { return s.first == 0; });
+  for (auto& s : c.connected) sinks_.push_back(std::move(s));
+}
+
+namespace {
 
 class Held {
  public:
@@ -220,14 +241,16 @@ void MakeThreadEventState() { Events(); }
 
 int Dispatch::advise(EventHandler handler) {
   int cookie = nextCookie_++;
-  if (Raising* r = OutermostRaise(Events(), this)) r->connected.emplace_back(cookie, std::move(handler));
+  EventState& t = Events();
+  if (Raises(t, this)) ChangesOf(t, this).connected.emplace_back(cookie, std::move(handler));
   else sinks_.emplace_back(cookie, std::move(handler));
   return cookie;
 }
 
 void Dispatch::unadvise(int cookie) {
   if (cookie == 0) return;
-  Raising* raising = OutermostRaise(Events(), this);
+  EventState& t = Events();
+  Changes* raising = Raises(t, this) ? &ChangesOf(t, this) : nullptr;
   if (raising) std::erase_if(raising->connected, [&](const auto& s) { return s.first == cookie; });
   for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
     if (it->first == cookie) {
@@ -248,15 +271,12 @@ void Dispatch::raiseEventOn(int number, std::vector<Variant>& args) {
   // unless a method of it runs and does.
   std::shared_ptr<Dispatch> keep;
   if (std::find(t.held.begin(), t.held.end(), this) == t.held.end()) keep = weak_from_this().lock();
-  const bool outermost = !OutermostRaise(t, this);
-  t.raising.push_back({this, {}});
+  const bool outermost = !Raises(t, this);
+  t.raising.push_back(this);
   struct Leave {
     ~Leave() {
-      if (Raising& r = t.raising.back(); outermost) {
-        if (r.disconnected) std::erase_if(d.sinks_, [](const auto& s) { return s.first == 0; });
-        for (auto& s : r.connected) d.sinks_.push_back(std::move(s));
-      }
       t.raising.pop_back();
+      if (outermost && !t.changes.empty()) d.applySinkChanges(&t);
     }
     EventState& t;
     Dispatch& d;

@@ -208,6 +208,8 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
   void raiseEventOn(int number, std::vector<Variant>& args);
 
  private:
+  void applySinkChanges(void* state);
+
   std::vector<std::pair<int, EventHandler>> sinks_;
   int nextCookie_ = 1;
 };

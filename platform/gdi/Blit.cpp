@@ -221,7 +221,7 @@ bool Blit(DeviceContext& dc, const BlitRequest& rq) {
       RopRun(p, y, a, b - a, row);
     });
   }
-  p.dst->Touch();
+  p.dst->Touch(p.todo);
   return true;
 }
 

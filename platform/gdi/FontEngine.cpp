@@ -225,6 +225,14 @@ std::shared_ptr<const Glyph> FontInstance::GlyphOf(char32_t c) {
   return g;
 }
 
+int FontInstance::Advance(char32_t c) {
+  if (c >= 256) return GlyphOf(c)->advance;
+  if (const int known = latinAdvance_[c].load(std::memory_order_relaxed)) return known - 1;
+  const int advance = GlyphOf(c)->advance;
+  latinAdvance_[c].store(advance + 1, std::memory_order_relaxed);
+  return advance;
+}
+
 Glyph FontInstance::RenderTestGlyph(char32_t c) const {
   Glyph g;
   if (c < 0x20) return g;  // control characters take no room

@@ -2,6 +2,7 @@
 // files or, for the test face, generated boxes. Glyphs are cached per size.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +34,9 @@ class FontInstance {
   const TEXTMETRIC& Metrics() const { return metrics_; }
   // Shared so that a glyph stays valid while the cache moves on.
   std::shared_ptr<const Glyph> GlyphOf(char32_t c);
-  int Advance(char32_t c) { return GlyphOf(c)->advance; }
+  // A character's advance; those below 256 come from a table filled as
+  // they are first asked for (text is measured several times a line).
+  int Advance(char32_t c);
   // First row of the underline below the baseline row, and its thickness.
   int UnderlineOffset() const { return underlineOffset_; }
   int UnderlineThickness() const { return underlineThickness_; }
@@ -50,6 +53,7 @@ class FontInstance {
   Glyph RenderFtGlyph(char32_t c);
 
   std::unique_ptr<FtFace> face_;
+  std::atomic<int> latinAdvance_[256] = {};  // advance + 1, 0 until known
   TEXTMETRIC metrics_;
   int underlineOffset_ = 0;
   int underlineThickness_ = 1;

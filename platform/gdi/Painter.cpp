@@ -71,7 +71,7 @@ void Painter::Run(int y, int x0, int x1, const Ink& ink) {
   clip_.ClipRun(sy, x0 + origin_.x, x1 + origin_.x, [&](int a, int b) {
     const int n = b - a;
     row_.resize(static_cast<size_t>(n));
-    touched_ = true;
+    Touched(sy, a, b);
     const bool plainCopy = rop2_ == 0 || rop2_ == R2_COPYPEN;
     if (plainCopy && ink.kind == Ink::Kind::Color) {
       std::fill(row_.begin(), row_.end(), ink.rgb);
@@ -100,8 +100,20 @@ void Painter::Box(const RECT& r, const Ink& ink) {
   for (int y = y0; y < y1; ++y) Run(y, r.left, r.right, ink);
 }
 
+void Painter::Touched(int y, int x0, int x1) {
+  if (!touched_) {
+    touchedArea_ = RECT{x0, y, x1, y + 1};
+    touched_ = true;
+    return;
+  }
+  touchedArea_.left = std::min<LONG>(touchedArea_.left, x0);
+  touchedArea_.right = std::max<LONG>(touchedArea_.right, x1);
+  touchedArea_.top = std::min<LONG>(touchedArea_.top, y);
+  touchedArea_.bottom = std::max<LONG>(touchedArea_.bottom, y + 1);
+}
+
 void Painter::Done() {
-  if (touched_ && surface_) surface_->Touch();
+  if (touched_ && surface_) surface_->Touch(touchedArea_);
   touched_ = false;
 }
 
@@ -116,7 +128,7 @@ void Painter::Coverage(int y, int x, const uint8_t* coverage, int n, uint32_t rg
     const int len = b - a;
     row_.resize(static_cast<size_t>(len));
     surface_->ReadRun(a, sy, len, row_.data());
-    touched_ = true;
+    Touched(sy, a, b);
     for (int i = 0; i < len; ++i) {
       const uint32_t c = coverage[a - sx + i];
       if (c == 0) continue;

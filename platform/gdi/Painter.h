@@ -70,6 +70,8 @@ class Painter {
   int rop2_;
   std::vector<uint32_t> row_;
   bool touched_ = false;
+  RECT touchedArea_{};  // surface coordinates
+  void Touched(int y, int x0, int x1);
 };
 
 }  // namespace gdi

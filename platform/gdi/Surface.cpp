@@ -107,6 +107,55 @@ win32::COLORREF Surface::GetPixel(int x, int y) const { return ColorRefFromRgb(G
 
 void Surface::SetPixel(int x, int y, win32::COLORREF c) { SetRgb(x, y, RgbFromColorRef(c)); }
 
+namespace {
+
+int64_t Area(const win32::RECT& r) {
+  return r.right > r.left && r.bottom > r.top ? int64_t{r.right - r.left} * (r.bottom - r.top) : 0;
+}
+
+win32::RECT Bounds(const win32::RECT& a, const win32::RECT& b) {
+  if (Area(a) == 0) return b;
+  if (Area(b) == 0) return a;
+  return win32::RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void Surface::Touch(const win32::RECT& area) {
+  const uint64_t before = generation_++;
+  const win32::RECT a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width_),
+                      std::min(area.bottom, height_)};
+  // A drawing that adds nothing to the last one's bounds (the next row of a
+  // band, a line over a fill) joins it, unless a presenter has taken the
+  // surface since: it would get the older drawing again with the new one.
+  if (drawnCount_ > 0 && !taken_) {
+    Drawn& last = drawn_[drawnCount_ - 1];
+    const win32::RECT joined = Bounds(last.area, a);
+    if (Area(joined) <= Area(last.area) + Area(a)) {
+      last.area = joined;
+      last.upTo = generation_;
+      return;
+    }
+  }
+  if (drawnCount_ == kDrawnKept) {
+    drawn_[1] = Drawn{drawn_[0].after, drawn_[1].upTo, Bounds(drawn_[0].area, drawn_[1].area)};
+    std::copy(drawn_ + 1, drawn_ + kDrawnKept, drawn_);
+    --drawnCount_;
+  }
+  drawn_[drawnCount_++] = Drawn{before, generation_, a};
+  taken_ = false;
+}
+
+win32::RECT Surface::DrawnSince(uint64_t since) const {
+  if (since >= generation_) return win32::RECT{};
+  if (drawnCount_ == 0 || drawn_[0].after > since) return win32::RECT{0, 0, width_, height_};
+  win32::RECT r{};
+  for (int i = 0; i < drawnCount_; ++i)
+    if (drawn_[i].upTo > since) r = Bounds(r, drawn_[i].area);
+  return r;
+}
+
 void Surface::Clear(win32::COLORREF c) {
   std::vector<uint32_t> row(static_cast<size_t>(width_), RgbFromColorRef(c));
   for (int y = 0; y < height_; ++y) WriteRun(0, y, width_, row.data());

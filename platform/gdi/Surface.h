@@ -70,7 +70,17 @@ class Surface {
   // Incremented by every drawing call on the surface, so that presenters can
   // tell whether anything changed. Direct writes through Bits() do not count.
   uint64_t Generation() const { return generation_; }
-  void Touch() { ++generation_; }
+  // Marks the whole surface, or the rectangle `area` of it, drawn.
+  void Touch() { Touch(win32::RECT{0, 0, width_, height_}); }
+  void Touch(const win32::RECT& area);
+  // The bounds of what was drawn since generation `since`: empty when
+  // nothing was, the whole surface when that is no longer known. Drawings
+  // are told apart at the points a presenter marked with Taken(); the last
+  // few such stretches are kept, older ones merged, so a `since` between
+  // two marks gets the stretch it falls in whole.
+  win32::RECT DrawnSince(uint64_t since) const;
+  // Marks that a presenter has taken the surface as it is now.
+  void Taken() const { taken_ = true; }
 
  private:
   Surface(int width, int height, Format format, bool bottomUp, int stride, bool shareable = false);
@@ -85,6 +95,15 @@ class Surface {
   bool bottomUp_;
   int stride_;
   uint64_t generation_ = 0;
+  // What the latest drawings covered: generations (after, upTo] drew `area`.
+  struct Drawn {
+    uint64_t after, upTo;
+    win32::RECT area;
+  };
+  static constexpr int kDrawnKept = 8;
+  Drawn drawn_[kDrawnKept] = {};
+  int drawnCount_ = 0;
+  mutable bool taken_ = false;  // Taken() since the last drawing
   PixelMemory bytes_;
 };
 

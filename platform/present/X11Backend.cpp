@@ -404,33 +404,36 @@ void X11Backend::upload(HWND top, Shown& s) {
   X11Image* image = imageOf(s, placed);
   if (!image) return;
   if (tracing) StartupTrace("surface", image->shared() ? "shared" : "sent");
-  RECT changed = win::FrameChangedSince(top, s.record);
-  if (fresh) changed = RECT{0, 0, image->width(), image->height()};
-  if (changed.left >= changed.right || changed.top >= changed.bottom) {
+  std::vector<RECT> changes = win::FrameChangesSince(top, s.record);
+  if (fresh) changes = {RECT{0, 0, image->width(), image->height()}};
+  if (changes.empty()) {
     s.generation = gen;
     return;
   }
   s.generation = 0;  // until this upload is through, the next one takes all
-  // An area that one window shows alone (a walk's 3D view) is taken from
-  // that window's surface as it is, without composing it first; the rest is
-  // composed straight into the picture the server reads.
-  POINT at;
-  std::shared_ptr<gdi::Surface> sole = win::SoleSurface(top, changed, &at);
-  gdi::Surface& pixels = image->pixels();
-  if (sole) {
-    const size_t row = static_cast<size_t>(changed.right - changed.left) * 4;
-    for (int y = changed.top; y < changed.bottom; ++y)
-      std::memcpy(pixels.Row(y) + static_cast<size_t>(changed.left) * 4,
-                  sole->Row(at.y + y - changed.top) + static_cast<size_t>(at.x) * 4, row);
-  } else if (!win::ComposeFrameInto(top, changed, pixels)) {
-    return;
-  }
+  for (const RECT& changed : changes)
+    if (!composeArea(top, changed, *image)) return;
   if (tracing) StartupTrace("composed");
-  image->put(changed);
+  image->put(changes);
   if (tracing) StartupTrace("blit");
   ++framesShown_;
   if (fresh) StartupTrace("window", win::GetWindowText(top));
   s.generation = gen;
+}
+
+// An area that one window shows alone (a walk's 3D view) is taken from that
+// window's surface as it is, without composing it first; the rest is composed
+// straight into the picture the server reads.
+bool X11Backend::composeArea(HWND top, const RECT& changed, X11Image& image) {
+  POINT at;
+  std::shared_ptr<gdi::Surface> sole = win::SoleSurface(top, changed, &at);
+  gdi::Surface& pixels = image.pixels();
+  if (!sole) return win::ComposeFrameInto(top, changed, pixels);
+  const size_t row = static_cast<size_t>(changed.right - changed.left) * 4;
+  for (int y = changed.top; y < changed.bottom; ++y)
+    std::memcpy(pixels.Row(y) + static_cast<size_t>(changed.left) * 4,
+                sole->Row(at.y + y - changed.top) + static_cast<size_t>(at.x) * 4, row);
+  return true;
 }
 
 // A shared picture's put is read by the server while the program goes on.

@@ -70,6 +70,7 @@ class X11Backend final : public Backend {
   void destroy(Shown& s);
   void place(Shown& s, const RECT& r);
   void upload(HWND top, Shown& s);
+  static bool composeArea(HWND top, const RECT& changed, X11Image& image);
   void uploadChanged();
   X11Image* imageOf(Shown& s, const RECT& placed);
   bool changed() const;  // a shown window's frame is not what was uploaded

@@ -149,25 +149,33 @@ gdi::Surface& X11Image::pixels() {
   return *pixels_;
 }
 
-void X11Image::put(const win32::RECT& area) {
-  const int left = std::max(0, area.left), top = std::max(0, area.top);
-  const int right = std::min(width(), area.right), bottom = std::min(height(), area.bottom);
-  if (left >= right || top >= bottom) return;
+void X11Image::put(const std::vector<win32::RECT>& areas) {
   Parts& p = *parts_;
+  if (!p.plain) finish();
+  bool put = false;
+  for (const win32::RECT& area : areas) {
+    const int left = std::max(0, area.left), top = std::max(0, area.top);
+    const int right = std::min(width(), area.right), bottom = std::min(height(), area.bottom);
+    if (left >= right || top >= bottom) continue;
+    put = true;
+    if (p.plain) {
+      // Sent whole before the call returns (in as many requests as it takes).
+      XPutImage(p.display, p.window, p.plainGc, p.plain, left, top, left, top, static_cast<unsigned>(right - left),
+                static_cast<unsigned>(bottom - top));
+      continue;
+    }
+    xcb_shm_put_image(p.connection, p.window, p.gc, static_cast<uint16_t>(width()), static_cast<uint16_t>(height()),
+                      static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(right - left),
+                      static_cast<uint16_t>(bottom - top), static_cast<int16_t>(left), static_cast<int16_t>(top),
+                      p.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, p.segment, 0);
+  }
+  if (!put) return;
   if (p.plain) {
-    // Sent whole before the call returns (in as many requests as it takes).
-    XPutImage(p.display, p.window, p.plainGc, p.plain, left, top, left, top, static_cast<unsigned>(right - left),
-              static_cast<unsigned>(bottom - top));
     XFlush(p.display);
     return;
   }
-  finish();
-  xcb_shm_put_image(p.connection, p.window, p.gc, static_cast<uint16_t>(width()), static_cast<uint16_t>(height()),
-                    static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(right - left),
-                    static_cast<uint16_t>(bottom - top), static_cast<int16_t>(left), static_cast<int16_t>(top),
-                    p.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, p.segment, 0);
   // The server answers requests in order: this one's answer comes once the
-  // put is through. Asked for only before the picture is drawn on again.
+  // puts are through. Asked for only before the picture is drawn on again.
   p.read = xcb_get_input_focus(p.connection);
   p.reading = true;
   xcb_flush(p.connection);

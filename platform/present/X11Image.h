@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/Surface.h"
@@ -36,8 +37,9 @@ class X11Image {
   bool shared() const;
   // The picture to draw on, once the server has read what was last put.
   gdi::Surface& pixels();
-  // Puts `area` of the picture in the window.
-  void put(const win32::RECT& area);
+  // Puts `area` of the picture, or each of `areas`, in the window.
+  void put(const win32::RECT& area) { put(std::vector<win32::RECT>{area}); }
+  void put(const std::vector<win32::RECT>& areas);
   // Waits until the server has read what was last put.
   void finish();
 

@@ -120,7 +120,7 @@ HRESULT Direct3DRMDevice::Update() {
     // in between (the device's own copy is read when asked for).
     auto* rows = reinterpret_cast<uint32_t*>(area.surface->Row(area.rect.top)) + area.rect.left;
     renderer->ReadFrame(rows, area.surface->Stride() / 4);
-    area.surface->Touch();
+    area.surface->Touch(area.rect);
   } else {
     Frame();
     copied = gdi::BitBlt(dc, 0, 0, width_, height_, memoryDc_, 0, 0, gdi::SRCCOPY);

@@ -258,27 +258,72 @@ std::shared_ptr<gdi::Surface> ComposeScreen() {
   return screen;
 }
 
-RECT FrameChangedSince(HWND topLevel, FrameRecord& record) {
+namespace {
+
+int64_t Area(const RECT& r) { return Empty(r) ? 0 : int64_t{r.width()} * r.height(); }
+
+// Joins rectangles whose bounds cover little more than they do, and the
+// least wasteful pairs until at most kMaxChanges are left.
+constexpr size_t kMaxChanges = 4;
+void JoinChanges(std::vector<RECT>& rects) {
+  for (bool joined = true; joined && rects.size() > 1;) {
+    joined = false;
+    size_t bi = 0, bj = 1;
+    int64_t bestWaste = INT64_MAX;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        RECT u;
+        gdi::UnionRect(&u, &rects[i], &rects[j]);
+        const int64_t waste = Area(u) - Area(rects[i]) - Area(rects[j]);
+        if (waste < bestWaste) bestWaste = waste, bi = i, bj = j;
+      }
+    if (bestWaste <= 0 || rects.size() > kMaxChanges) {
+      gdi::UnionRect(&rects[bi], &rects[bi], &rects[bj]);
+      rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+      joined = true;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<RECT> FrameChangesSince(HWND topLevel, FrameRecord& record) {
   WndObject* w = Find(topLevel);
   if (!w || topLevel == Desktop()) {
     record = {};
-    return RECT{};
+    return {};
   }
   const RECT whole{0, 0, w->rect.width(), w->rect.height()};
   std::vector<Drawn> drawn;
   CollectParts(topLevel, POINT{0, 0}, whole, drawn);
   FrameRecord now;
-  for (const Drawn& d : drawn)
+  for (const Drawn& d : drawn) {
     now.parts.push_back({d.window->hwnd, d.window->surface.get(), d.window->surface->Generation(), d.shown});
-  RECT changed{};
+    d.window->surface->Taken();
+  }
+  std::vector<RECT> changed;
   bool same = now.parts.size() == record.parts.size() && !now.parts.empty();
   for (size_t i = 0; same && i < now.parts.size(); ++i) {
     const FrameRecord::Part &a = now.parts[i], &b = record.parts[i];
     same = a.hwnd == b.hwnd && a.surface == b.surface && gdi::EqualRect(&a.rect, &b.rect);
-    if (same && a.generation != b.generation) gdi::UnionRect(&changed, &changed, &a.rect);
+    if (!same || a.generation == b.generation) continue;
+    // Only what the window drew since, where the frame shows it.
+    const RECT onSurface = drawn[i].window->surface->DrawnSince(b.generation);
+    const POINT o = drawn[i].origin;
+    const RECT part = Intersect(a.rect, RECT{onSurface.left + o.x, onSurface.top + o.y, onSurface.right + o.x,
+                                             onSurface.bottom + o.y});
+    if (!Empty(part)) changed.push_back(part);
   }
   record = std::move(now);
-  return same ? changed : whole;
+  if (!same) return {whole};
+  JoinChanges(changed);
+  return changed;
+}
+
+RECT FrameChangedSince(HWND topLevel, FrameRecord& record) {
+  RECT bounds{};
+  for (const RECT& r : FrameChangesSince(topLevel, record)) gdi::UnionRect(&bounds, &bounds, &r);
+  return bounds;
 }
 
 std::shared_ptr<gdi::Surface> SoleSurface(HWND topLevel, const RECT& area, POINT* at) {

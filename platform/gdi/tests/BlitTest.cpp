@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/gdi/DirectArea.h"
 #include "platform/gdi/tests/Canvas.h"
 
@@ -249,6 +251,61 @@ TEST(BitBlt, DirectAreaOnlyWhereACopyLandsWhole) {
     DeleteDC(dc);
     DeleteObject(bmp);
   }
+}
+
+// A presenter asks a surface what was drawn on it since the generation it
+// last took: the bounds of the drawing calls since then, clipped to the
+// surface, and nothing when none drew.
+TEST(Surface, DrawingsTellTheBoundsOfWhatTheyDrew) {
+  Canvas c(40, 30);
+  const auto surface = GetBitmapSurface(c.bitmap());
+  const HBRUSH brush = CreateSolidBrush(kBlack);
+  struct Step {
+    const char* what;
+    std::function<void()> draw;
+    RECT drawn;
+  };
+  const Step steps[] = {
+      {"fill", [&] { RECT r{2, 3, 6, 5}; FillRect(c.dc(), &r, brush); }, RECT{2, 3, 6, 5}},
+      {"copy", [&] { BitBlt(c.dc(), 10, 10, 4, 4, c.dc(), 0, 0, SRCCOPY); }, RECT{10, 10, 14, 14}},
+      {"line", [&] { MoveToEx(c.dc(), 5, 20, nullptr); LineTo(c.dc(), 15, 20); }, RECT{5, 20, 15, 21}},
+      {"past the edge", [&] { PatBlt(c.dc(), 35, 25, 20, 20, BLACKNESS); }, RECT{35, 25, 40, 30}},
+      {"nothing drawn", [&] { RECT r{50, 50, 60, 60}; FillRect(c.dc(), &r, brush); }, RECT{}},
+  };
+  for (const Step& step : steps) {
+    const uint64_t since = surface->Generation();
+    surface->Taken();
+    step.draw();
+    const RECT drawn = surface->DrawnSince(since);
+    if (IsRectEmpty(&step.drawn)) EXPECT_TRUE(IsRectEmpty(&drawn)) << step.what;
+    else EXPECT_EQ(drawn, step.drawn) << step.what;
+  }
+  // A band drawn a row at a time and taken every second row gives the new
+  // rows only, not the band so far.
+  uint64_t since = surface->Generation();
+  surface->Taken();
+  for (int y = 0; y < 6; ++y) {
+    RECT row{0, y, 40, y + 1};
+    FillRect(c.dc(), &row, brush);
+    if (y % 2 == 0) continue;
+    EXPECT_EQ(surface->DrawnSince(since), (RECT{0, y - 1, 40, y + 1})) << y;
+    since = surface->Generation();
+    surface->Taken();
+  }
+  // More separate drawings than are kept one by one: older ones are merged,
+  // so what is asked for is within the answer; the latest stays exact.
+  since = surface->Generation();
+  for (int i = 0; i < 12; ++i) {
+    RECT dot{3 * i, 2 * i, 3 * i + 1, 2 * i + 1};
+    FillRect(c.dc(), &dot, brush);
+    surface->Taken();
+  }
+  const RECT all = surface->DrawnSince(since), dots{0, 0, 34, 23};
+  RECT both;
+  IntersectRect(&both, &all, &dots);
+  EXPECT_EQ(both, dots);
+  EXPECT_EQ(surface->DrawnSince(surface->Generation() - 1), (RECT{33, 22, 34, 23}));
+  DeleteObject(brush);
 }
 
 }  // namespace

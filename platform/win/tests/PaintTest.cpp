@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "WinFixture.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/FrameParts.h"
@@ -168,6 +170,25 @@ TEST_F(PaintTest, ChangedPartsOfAFrameComeFromTheWindowsThatDrew) {
   fill(a, kRed);
   fill(b, kGreen);
   EXPECT_EQ(FrameChangedSince(frame, record), (RECT{10, 10, 90, 100}));
+  // Only what a window drew, where the frame shows it; drawings far apart
+  // as rectangles of their own.
+  const auto dot = [](HWND h, RECT r) {
+    const HDC dc = GetDC(h);
+    const HBRUSH brush = gdi::CreateSolidBrush(kRed);
+    gdi::FillRect(dc, &r, brush);
+    gdi::DeleteObject(brush);
+    ReleaseDC(h, dc);
+  };
+  dot(a, RECT{2, 3, 6, 5});
+  EXPECT_EQ(FrameChangedSince(frame, record), (RECT{12, 13, 16, 15}));
+  dot(b, RECT{20, 30, 40, 60});
+  EXPECT_EQ(FrameChangedSince(frame, record), (RECT{80, 90, 90, 100})) << "cut off by the frame";
+  dot(a, RECT{0, 0, 2, 2});
+  dot(b, RECT{28, 28, 30, 30});
+  std::vector<RECT> apart = FrameChangesSince(frame, record);
+  std::sort(apart.begin(), apart.end(), [](const RECT& x, const RECT& y) { return x.left < y.left; });
+  EXPECT_EQ(apart, (std::vector<RECT>{{10, 10, 12, 12}, {88, 88, 90, 90}}));
+  EXPECT_TRUE(FrameChangesSince(frame, record).empty());
   MoveWindow(b, 50, 60, 30, 50, TRUE);
   EXPECT_EQ(FrameChangedSince(frame, record), whole) << "moved";
   ShowWindow(b, SW_HIDE);
