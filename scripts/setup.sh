@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev curl libssl-dev openssl
   libfreetype-dev libfontconfig-dev fonts-liberation
   libjpeg62-turbo-dev libgif-dev
-  libsdl2-dev libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxtst-dev
+  libsdl2-dev libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxcb-render0-dev libxtst-dev libxfixes-dev
   libegl-dev libgl-dev libgles-dev libopengl-dev libglx-dev libgl1-mesa-dev
   libgl1-mesa-dri libegl-mesa0 libgbm-dev
   xvfb xauth xdotool x11-apps x11-utils openbox desktop-file-utils shared-mime-info libglib2.0-bin

@@ -12,10 +12,12 @@
 // from the driver loaded to its shaders made. First cold
 // starts of the demo house (the program's files dropped from the page
 // cache, no shader cache), each followed by a first start after install
-// (the shader cache filled by the installer's finish step, the files
-// dropped again) and by the floor program bench_startup_floor (an X11
-// window, EGL on the software driver, the renderer's lit program, one
-// textured frame presented) with an empty and a filled cache, all printed
+// (the shader cache filled by the installer's finish step, the files in the
+// page cache as the installer has just written them) and by the floor
+// program bench_startup_floor (an X11 window, EGL on the software driver,
+// the renderer's lit program, one textured frame presented) cold (its file
+// dropped, no shader cache) and then with its cache filled (its file in the
+// page cache from the cold run), all printed
 // against the floor; then warm ones of both houses interleaved; the
 // median of each printed, with the load average of every run. Each start's
 // and each floor run's page faults are printed beside what a fault on fresh
@@ -434,9 +436,10 @@ int main(int argc, char** argv) {
   // Cold starts of the demo house, and in turns with them the first start
   // after install: the shader cache emptied, then filled
   // by the installer's finish step (its preparation of the driver), the
-  // program's files dropped from the page cache again. Beside it and in
-  // turns, the floor program cold (its own empty cache, its file dropped) and
-  // with its cache filled.
+  // program's files left in the page cache, where the installer that has
+  // just written them leaves them. Beside it and in turns, the floor program
+  // cold (its own empty cache, its file dropped) and with its cache filled,
+  // its file in the page cache as the program's are.
   const fs::path floor = built.parent_path() / "bench_startup_floor";
   const fs::path floorCache = folder / "floor-cache";
   std::vector<double> prepared, floorCold, floorWarm, preparing, faultUs;
@@ -452,7 +455,6 @@ int main(int argc, char** argv) {
     const long long p0 = NowNs();
     { const pkstub::DriverPreparation preparation(program.string(), base.demo.string()); }
     preparing.push_back(double(NowNs() - p0) / 1e6);
-    DropFromPageCache(program.parent_path());
     const StartResult a = StartOnce(program, base, projects[0], display);
     prepared.push_back(report(names[0], "after install ", i + 1, a));
     faults[0].push_back(double(a.faults));

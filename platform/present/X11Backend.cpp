@@ -668,8 +668,11 @@ void X11Backend::cursorChanged(HCURSOR cursor) {
     next = it->second;
   } else {
     const win::CursorImage* img = win::GetCursorImage(cursor);
-    next = img ? MakeTwoColourCursor(c, DefaultRootWindow(display_), *img)
-               : MakeFontCursor(c, FontCursorOf(win::GetStockCursorId(cursor)));
+    if (img && !argbFormat_) argbFormat_ = ArgbCursorFormat(c);
+    const unsigned long root = DefaultRootWindow(display_);
+    next = !img           ? MakeFontCursor(c, FontCursorOf(win::GetStockCursorId(cursor)))
+           : *argbFormat_ ? MakeColourCursor(c, root, *argbFormat_, *img)
+                          : MakeTwoColourCursor(c, root, *img);
     if (!next) return;
     cursors_.emplace(cursor, next);
   }

@@ -100,6 +100,7 @@ class X11Backend final : public Backend {
   std::map<HCURSOR, unsigned long> cursors_;
   unsigned long cursor_ = 0;       // the X cursor of our windows; 0: the default
   unsigned long blankCursor_ = 0;  // made when the cursor is first hidden
+  std::optional<uint32_t> argbFormat_;  // for pointers in colour, 0: none; asked at the first
   int64_t lastPresentUs_ = 0;
   uint64_t framesShown_ = 0;
   bool pending_ = false;  // a present was skipped by the rate limit

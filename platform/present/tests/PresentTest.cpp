@@ -33,6 +33,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -214,7 +215,7 @@ class XvfbTest : public PresentTest {
       const std::string fd = std::to_string(fds[1]);
       std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
                                        "-nolisten", "tcp", "-noreset"};
-      if (withoutShm_) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+      if (without_) argv.insert(argv.end(), {"-extension", without_});
       argv.push_back(nullptr);
       execvp("Xvfb", const_cast<char* const*>(argv.data()));
       _exit(127);
@@ -308,7 +309,8 @@ class XvfbTest : public PresentTest {
     if (data) XFree(data);
     return out;
   }
-  bool withoutShm_ = false;  // the server offers no shared memory
+  void ExpectOwnPointerShown(bool colour);
+  const char* without_ = nullptr;  // an extension the server does not offer
   std::vector<pid_t> servers_;
   std::optional<ScopedEnv> display_;
   ::Display* reader_ = nullptr;
@@ -649,11 +651,54 @@ TEST_F(XvfbTest, PointersAreMadeWithoutTheCursorThemeLibrary) {
   DestroyCursor(own);
 }
 
+// The pointer the server shows over a window of ours with the program's own
+// picture set: the picture's colours through the render extension, black and
+// white through the core protocol where the server lacks it.
+void XvfbTest::ExpectOwnPointerShown(bool colour) {
+  Start();
+  const HWND frame = Painted(0, 10, 10, 100, 80, RGB(0, 0, 255));
+  Settle();
+  const int errors = present::X11ErrorsLogged();
+  constexpr uint32_t kRed = 0xFFB00000, kBlue = 0xFF0040A0, kHalf = 0x80FFFFFF;
+  std::vector<uint32_t> argb(32 * 32, 0);
+  for (int x = 0; x < 32; ++x) argb[4 * 32 + x] = kRed, argb[20 * 32 + x] = kBlue, argb[28 * 32 + x] = kHalf;
+  const HCURSOR own = CreateCursorFromImage(CursorImage{32, 32, {5, 4}, argb});
+  SetCursor(own);
+  backend_->flush();
+  XWarpPointer(reader_, 0, backend_->windowOf(frame), 0, 0, 0, 0, 30, 30);
+  XSync(reader_, False);
+  XFixesCursorImage* shown = XFixesGetCursorImage(reader_);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->width, 32);
+  EXPECT_EQ(shown->xhot, 5);
+  EXPECT_EQ(shown->yhot, 4);
+  auto at = [&](int x, int y) { return static_cast<uint32_t>(shown->pixels[y * shown->width + x]); };
+  // The server hands pixels out premultiplied.
+  const struct {
+    int y;
+    uint32_t colour, twoColour;
+  } rows[] = {{4, kRed, 0xFF000000}, {20, kBlue, 0xFF000000}, {28, 0x80808080, 0xFFFFFFFF}, {12, 0, 0}};
+  for (const auto& row : rows)
+    EXPECT_EQ(at(9, row.y), colour ? row.colour : row.twoColour) << "row " << row.y;
+  XFree(shown);
+  DestroyCursor(own);
+  EXPECT_EQ(present::X11ErrorsLogged(), errors);
+}
+
+TEST_F(XvfbTest, TheProgramsOwnPointerShowsInItsColours) { ExpectOwnPointerShown(true); }
+
+class XvfbWithoutRenderTest : public XvfbTest {
+ protected:
+  XvfbWithoutRenderTest() { without_ = "RENDER"; }
+};
+
+TEST_F(XvfbWithoutRenderTest, TheProgramsOwnPointerShowsInTwoColours) { ExpectOwnPointerShown(false); }
+
 // A server without MIT-SHM takes no shared picture: the backend sends the
 // windows' pictures and says so once.
 class XvfbWithoutShmTest : public XvfbTest {
  protected:
-  XvfbWithoutShmTest() { withoutShm_ = true; }
+  XvfbWithoutShmTest() { without_ = "MIT-SHM"; }
   void TearDown() override {
     present::OnPicturesNotShared(nullptr);
     XvfbTest::TearDown();
