@@ -46,7 +46,7 @@
 #include "../raytracer/PictureCompare.h"
 #include "../startup/BenchHouses.h"
 #include "../startup/Xvfb.h"
-#include "../walk/SoftwareSdl.h"
+#include "../walk/SoftwarePresent.h"
 #include "controls/services/cDIBSection.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/base/ParallelFor.h"
@@ -430,7 +430,7 @@ int main(int argc, char** argv) {
   const auto made = bench::NewBenchBase("photo");
   if (!made) return 1;
   ::setenv("KV_USER_BASE", made->folder.c_str(), 1);
-  auto started = bench::StartSoftwareSdl();
+  auto started = bench::StartSoftwarePresent();
   if (!started) return 1;
   auto& backend = dynamic_cast<present::X11Backend&>(*started);
   const std::string dir = (made->folder / "photos").string();

@@ -27,7 +27,7 @@
 #include "../startup/BenchHouses.h"
 #include "../startup/Xvfb.h"
 #include "RawWindow.h"
-#include "SoftwareSdl.h"
+#include "SoftwarePresent.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
 #include "platform/present/Backend.h"
@@ -160,7 +160,7 @@ int main() {
   const bench::BenchBase& base = *made;
   const fs::path folder = base.folder;
   ::setenv("KV_USER_BASE", folder.c_str(), 1);
-  auto started = bench::StartSoftwareSdl();
+  auto started = bench::StartSoftwarePresent();
   if (!started) return 1;
   auto* backend = dynamic_cast<present::X11Backend*>(started.get());
   std::printf("display %s, %d frames at %dx%d, LP_NUM_THREADS %s\n", std::getenv("DISPLAY"), kFrames, kWidth,

@@ -34,7 +34,7 @@
 #include "../startup/Xvfb.h"
 #include "../view3d/ControlScene.h"
 #include "RawWindow.h"
-#include "SoftwareSdl.h"
+#include "SoftwarePresent.h"
 #include "ScreenWatch.h"
 #include "controls/view3d/KEVOR_3D.h"
 #include "platform/forms/Extender.h"
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
   if (!made) return 1;
   const bench::BenchBase& base = *made;
   ::setenv("KV_USER_BASE", base.folder.c_str(), 1);
-  auto started = bench::StartSoftwareSdl();
+  auto started = bench::StartSoftwarePresent();
   if (!started) return 1;
   auto* backend = dynamic_cast<present::X11Backend*>(started.get());
   std::printf("display %s, %d runs a side and house, %lld ms counted a run, machine: %u cores\n", display.c_str(), runs,

@@ -17,7 +17,7 @@
 namespace bench {
 
 // The started backend, or null (and a message on stderr).
-inline std::shared_ptr<present::Backend> StartSoftwareSdl() {
+inline std::shared_ptr<present::Backend> StartSoftwarePresent() {
   std::string error;
   auto started = present::StartBackend(present::BackendKind::X11, &error);
   if (!dynamic_cast<present::X11Backend*>(started.get())) {
