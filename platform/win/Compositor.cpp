@@ -320,12 +320,6 @@ std::vector<RECT> FrameChangesSince(HWND topLevel, FrameRecord& record) {
   return changed;
 }
 
-RECT FrameChangedSince(HWND topLevel, FrameRecord& record) {
-  RECT bounds{};
-  for (const RECT& r : FrameChangesSince(topLevel, record)) gdi::UnionRect(&bounds, &bounds, &r);
-  return bounds;
-}
-
 std::shared_ptr<gdi::Surface> SoleSurface(HWND topLevel, const RECT& area, POINT* at) {
   WndObject* w = Find(topLevel);
   if (!w || topLevel == Desktop() || Empty(area)) return nullptr;

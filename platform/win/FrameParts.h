@@ -30,13 +30,11 @@ struct FrameRecord {
   };
   std::vector<Part> parts;
 };
-// The part of the frame that may differ from the one `record` describes:
-// empty when no window drew, the bounds of what the windows drew, all of it
-// when windows were moved, resized, shown, hidden, restacked or replaced.
-// `record` then describes the frame as it is now.
-RECT FrameChangedSince(HWND topLevel, FrameRecord& record);
-// The same as a few rectangles (what the windows drew since, not their
-// whole parts): none when nothing changed.
+// The parts of the frame that may differ from the one `record` describes,
+// as a few rectangles: none when no window drew, what the windows drew since
+// (not their whole parts), all of it when windows were moved, resized,
+// shown, hidden, restacked or replaced. `record` then describes the frame
+// as it is now.
 std::vector<RECT> FrameChangesSince(HWND topLevel, FrameRecord& record);
 // The one window surface that shows all of `area` of the frame with nothing
 // drawn over it there (a 3D view), so that a presenter may take the area

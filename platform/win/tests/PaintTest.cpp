@@ -161,6 +161,12 @@ TEST_F(PaintTest, ChangedPartsOfAFrameComeFromTheWindowsThatDrew) {
     ReleaseDC(h, dc);
   };
   FrameRecord record;
+  // The bounds of what changed since the last call.
+  const auto FrameChangedSince = [](HWND top, FrameRecord& r) {
+    RECT bounds{};
+    for (const RECT& part : FrameChangesSince(top, r)) gdi::UnionRect(&bounds, &bounds, &part);
+    return bounds;
+  };
   const RECT whole{0, 0, 100, 100};
   EXPECT_EQ(FrameChangedSince(frame, record), whole) << "the first time";
   const RECT none = FrameChangedSince(frame, record);
