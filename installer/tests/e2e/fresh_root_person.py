@@ -383,7 +383,8 @@ def killed_uninstall_finished(person):
         raise Failure(f"not killed half-way: {len(gone)} entries gone, the link {'stays' if os.path.exists(link) else 'went'}")
     print(f"the uninstall killed at its removal {files // 2}: {len(gone)} entries gone, {len(left)} left, "
           f"its link in the group stays")
-    uninstall(person, shot="uninstalled-second-run")
+    # The project the person saved stays, and the uninstaller names it and ends with 1.
+    uninstall(person, shot="uninstalled-second-run", complete=False)
     print("the second run through the same link finished (its final message: uninstalled-second-run.png)")
 
 
