@@ -21,7 +21,11 @@
 // hand-off's cost a pixel over whole rows (PixelDone raised, the view's
 // handler writing the pixel and showing each finished row) in processor
 // time, in this process and as the median of separate processes.
-//   bench_photo [--repeat N] [--threads 1,2,8] [--scene NAME|handoff] [--handoff-processes N] [--keep]
+// --timeline prints, for each run of a benchmark scene through the view,
+// when its first row and last pixel were handed over, when the job
+// returned and when the photo was on the screen, and the interface
+// thread's processor time (a clock read a row: not for the figures).
+//   bench_photo [--repeat N] [--threads 1,2,8] [--scene NAME|handoff] [--handoff-processes N] [--keep] [--timeline]
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -91,7 +95,7 @@ struct Options {
   int handOffProcesses = 10;
   std::vector<int> threads;
   std::string only;
-  bool keep = false;
+  bool keep = false, timeline = false;
 };
 
 // Keeps this process (and what it starts) to `n` of the cores it was
@@ -176,11 +180,29 @@ class Photos {
     renderer->putId(kAntiAliasingThreshold, Variant(0.3));
     renderer->putId(kOutFile, Variant(picture));
     const auto t0 = Clock::now();
+    const double cpu0 = ThreadSeconds();
+    double firstRow = -1, lastPixel = -1;
+    int cookie = -1;
+    if (o_.timeline) {  // a clock read at each row's first pixel and the last pixel
+      cookie = renderer->advise([&](int number, std::vector<Variant>& args) {
+        if (number != kvrender::kEventPixelDone || args.size() < 2) return;
+        const int32_t x = args[0].toI4(), y = args[1].toI4();
+        if (x == 0 && firstRow < 0) firstRow = Seconds(t0);
+        if (x == width - 1 && y == height - 1) lastPixel = Seconds(t0);
+      });
+    }
     renderer->callId(kRenderStart);
+    const double rendered = Seconds(t0);
+    if (cookie >= 0) renderer->unadvise(cookie);
     // The rows after the last one the handler showed come with the view's repaint.
     win::InvalidateRect(control->hWnd(), nullptr, false);
     OnScreen();
-    return Seconds(t0);
+    const double t = Seconds(t0);
+    if (o_.timeline)
+      std::printf("  timeline: first row %.1f ms, last pixel %.1f, job returned %.1f, on screen %.1f; "
+                  "interface thread busy %.1f ms\n",
+                  firstRow * 1e3, lastPixel * 1e3, rendered * 1e3, t * 1e3, (ThreadSeconds() - cpu0) * 1e3);
+    return t;
   }
 
   // The hand-off alone: PixelDone raised for every pixel of a picture of
@@ -410,13 +432,14 @@ int main(int argc, char** argv) {
     if (a == "--repeat") o.repeat = std::max(1, std::atoi(next().c_str()));
     else if (a == "--scene") o.only = next();
     else if (a == "--keep") o.keep = true;
+    else if (a == "--timeline") o.timeline = true;
     else if (a == "--handoff-processes") o.handOffProcesses = std::max(0, std::atoi(next().c_str()));
     else if (a == "--threads") {
       std::stringstream list(next());
       for (std::string t; std::getline(list, t, ',');) o.threads.push_back(std::max(1, std::atoi(t.c_str())));
     } else {
       std::fprintf(stderr, "usage: %s [--repeat N] [--threads 1,2,8] [--scene NAME|handoff] [--handoff-processes N] "
-                   "[--keep]\n", argv[0]);
+                   "[--keep] [--timeline]\n", argv[0]);
       return 2;
     }
   }

@@ -354,8 +354,9 @@ void KEVOR_3D::RunRenderer(const std::string& sceneFile, const std::string& pict
 // The job's end: the last rows shown, and a job the renderer refused or
 // ended early told on the status bar.
 void KEVOR_3D::ReportRenderEnd() {
-  // The rows are shown as the next one starts: the last one now.
-  if (RenderDC != 0) ShowRenderCopy();
+  // The rows are shown as the next one starts: the last one now (and the
+  // frozen rows below it, under the red line, when the job ended early).
+  if (RenderDC != 0) ShowRenderCopy(std::max(RenderRow, 0));
   Try([] { forms::SetScreenMousePointer(forms::vbDefault); });
   // A job the renderer refused or ended early is told on the status bar,
   // which the next press on the view hides; a view without a single

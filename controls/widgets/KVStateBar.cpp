@@ -84,9 +84,12 @@ void KVStateBar::SetAlignment(int16_t v) {
 std::string KVStateBar::GetCaption() const { return Label1 ? Label1->Caption() : std::string(); }
 
 void KVStateBar::SetCaption(std::string v) {
+  // Of the layout only the label's height follows its text: a text that
+  // leaves the label's box as it was (a photo's row count) lays out nothing.
+  const win32::RECT before = Label1->PixelRect();
   Label1->SetCaption(std::move(v));
   PropertyChanged("Caption");
-  LayoutBar();
+  if (Label1->PixelRect() != before) LayoutBar();
 }
 
 forms::FontRef KVStateBar::GetFont() const { return Label1 ? Label1->GetFont() : nullptr; }

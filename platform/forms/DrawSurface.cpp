@@ -38,17 +38,35 @@ HBRUSH FillBrushOf(int16_t fillStyle, COLORREF color) {
   }
 }
 
-// Selects a pen and a brush for one verb and puts the stock ones back after.
+// The pen of the last line this thread drew, kept for the next one in the
+// same style (a progress line drawn every row).
+struct KeptPen {
+  int style = -1, width = 0;
+  COLORREF color = 0;
+  HPEN pen = 0;
+};
+
+HPEN PenFor(int style, int width, COLORREF color) {
+  thread_local KeptPen kept;
+  if (kept.pen && kept.style == style && kept.width == width && kept.color == color) return kept.pen;
+  if (kept.pen) gdi::DeleteObject(kept.pen);
+  kept = KeptPen{style, width, color, gdi::CreatePen(style, width, color)};
+  return kept.pen;
+}
+
+// Selects a pen and a brush for one verb and puts the stock ones back after
+// (the DC comes with the null brush selected). A kept pen is not deleted.
 class Tools {
  public:
-  Tools(HDC dc, HPEN pen, HBRUSH brush) : dc_(dc), pen_(pen), brush_(brush) {
+  Tools(HDC dc, HPEN pen, HBRUSH brush, bool keptPen = false)
+      : dc_(dc), pen_(pen), brush_(brush), keptPen_(keptPen) {
     if (pen_) gdi::SelectObject(dc_, pen_);
-    gdi::SelectObject(dc_, brush_ ? brush_ : gdi::GetStockObject(gdi::NULL_BRUSH));
+    if (brush_) gdi::SelectObject(dc_, brush_);
   }
   ~Tools() {
     gdi::SelectObject(dc_, gdi::GetStockObject(gdi::BLACK_PEN));
-    gdi::SelectObject(dc_, gdi::GetStockObject(gdi::NULL_BRUSH));
-    if (pen_) gdi::DeleteObject(pen_);
+    if (brush_) gdi::SelectObject(dc_, gdi::GetStockObject(gdi::NULL_BRUSH));
+    if (pen_ && !keptPen_) gdi::DeleteObject(pen_);
     if (brush_) gdi::DeleteObject(brush_);
   }
   Tools(const Tools&) = delete;
@@ -58,6 +76,7 @@ class Tools {
   HDC dc_;
   HPEN pen_;
   HBRUSH brush_;
+  bool keptPen_;
 };
 
 }  // namespace
@@ -228,7 +247,7 @@ void DrawSurface::Line(double x1, double y1, double x2, double y2, std::optional
   const COLORREF c = TranslateColor(color.value_or(foreColor_));
   int ax = Px(x1), ay = Px(y1), bx = Px(x2), by = Px(y2);
   if (box == LineBox::None) {
-    Tools t(dc, gdi::CreatePen(PenStyleOf(drawStyle_, drawWidth_), drawWidth_, c), 0);
+    Tools t(dc, PenFor(PenStyleOf(drawStyle_, drawWidth_), drawWidth_, c), 0, true);
     gdi::MoveToEx(dc, ax, ay, nullptr);
     gdi::DrawLineTo(dc, bx, by, lineEnd_);
   } else {

@@ -11,11 +11,47 @@ void FillOle(HDC dc, const RECT& r, uint32_t oleColor) {
   gdi::DeleteObject(b);
 }
 
-MeasureDC::MeasureDC(const FontRef& font) : dc_(gdi::CreateCompatibleDC(0)) {
-  if (font) gdi::SelectObject(dc_, font->Handle());
+namespace {
+
+// Each thread measures in a DC of its own kept for the next time (a label
+// fits its caption each row of a photo); one made for a measure inside
+// another is deleted after it.
+struct SpareDC {
+  HDC dc = 0;
+  bool busy = false;
+  ~SpareDC() {
+    if (dc) gdi::DeleteDC(dc);
+  }
+};
+
+SpareDC& Spare() {
+  thread_local SpareDC spare;
+  return spare;
 }
 
-MeasureDC::~MeasureDC() { gdi::DeleteDC(dc_); }
+}  // namespace
+
+MeasureDC::MeasureDC(const FontRef& font) {
+  SpareDC& spare = Spare();
+  if (!spare.busy && !spare.dc) spare.dc = gdi::CreateCompatibleDC(0);
+  if (!spare.busy && spare.dc) {
+    spare.busy = true;
+    dc_ = spare.dc;
+  } else {
+    dc_ = gdi::CreateCompatibleDC(0);
+  }
+  gdi::SelectObject(dc_, font ? font->Handle() : gdi::GetStockObject(gdi::SYSTEM_FONT));
+}
+
+MeasureDC::~MeasureDC() {
+  SpareDC& spare = Spare();
+  if (dc_ != spare.dc) {
+    gdi::DeleteDC(dc_);
+    return;
+  }
+  gdi::SelectObject(dc_, gdi::GetStockObject(gdi::SYSTEM_FONT));  // lets the font go
+  spare.busy = false;
+}
 
 SIZE MeasureDC::Extent(std::string_view text) const {
   SIZE s{};

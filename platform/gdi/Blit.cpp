@@ -1,7 +1,6 @@
 #include "platform/gdi/Blit.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -117,10 +116,13 @@ struct BlitPlan {
   Ink pattern;
   int mode = 0;
   // A plain 1:1 copy onto another surface (a 3D frame shown on its window
-  // every frame, the rows of a photo every row) moves whole runs: between
-  // two 32-bit surfaces the same pixels with the pad byte 0, else each run
-  // read and written in the surfaces' own formats.
-  bool plainCopy = false, sameFormat32 = false;
+  // every frame, the rows of a photo every row) moves whole runs, converted
+  // between the surfaces' formats, without mapping an axis: the pixels of
+  // `copied` (inside todo) take their source `shift` away; the rest of
+  // todo has none and stays as it was.
+  bool plainCopy = false;
+  RECT copied{};
+  POINT shift{};
 };
 
 enum class Planned { Fail, Nothing, Draw };
@@ -131,15 +133,23 @@ Planned PlanSource(DeviceContext& dc, const BlitRequest& rq, int64_t dw, int64_t
   if (sw <= 0 || sh <= 0) return Planned::Nothing;
   const POINT o = dc.Origin();
   const RECT& t = p.todo;
-  p.ax = MapAxis(dw, int64_t{t.left} - o.x - rq.dest.left, t.right - t.left, rq.srcRect.left, sw, rq.mirrorX);
-  p.ay = MapAxis(dh, int64_t{t.top} - o.y - rq.dest.top, t.bottom - t.top, rq.srcRect.top, sh, rq.mirrorY);
   p.srcArea = IntersectRects(rq.srcRect, RECT{0, 0, rq.src->Width(), rq.src->Height()});
   if (RectIsEmpty(p.srcArea)) return Planned::Nothing;
+  p.plainCopy = !p.usePat && p.table == 0xCC && sw == dw && sh == dh && !rq.mirrorX && !rq.mirrorY && rq.src != p.dst;
+  if (p.plainCopy) {
+    const int64_t sx = int64_t{rq.srcRect.left} - rq.dest.left - o.x, sy = int64_t{rq.srcRect.top} - rq.dest.top - o.y;
+    const RECT& a = p.srcArea;  // within the source surface, so the shifts fit where it meets todo
+    p.copied = RECT{static_cast<LONG>(std::clamp<int64_t>(a.left - sx, t.left, t.right)),
+                    static_cast<LONG>(std::clamp<int64_t>(a.top - sy, t.top, t.bottom)),
+                    static_cast<LONG>(std::clamp<int64_t>(a.right - sx, t.left, t.right)),
+                    static_cast<LONG>(std::clamp<int64_t>(a.bottom - sy, t.top, t.bottom))};
+    if (!RectIsEmpty(p.copied)) p.shift = POINT{static_cast<LONG>(sx), static_cast<LONG>(sy)};
+    return Planned::Draw;
+  }
+  p.ax = MapAxis(dw, int64_t{t.left} - o.x - rq.dest.left, t.right - t.left, rq.srcRect.left, sw, rq.mirrorX);
+  p.ay = MapAxis(dh, int64_t{t.top} - o.y - rq.dest.top, t.bottom - t.top, rq.srcRect.top, sh, rq.mirrorY);
   p.src.emplace(rq.src, p.srcArea, rq.src == p.dst);
   p.fold = dc.State().stretchMode != COLORONCOLOR && (sw > dw || sh > dh);
-  p.plainCopy = !p.usePat && p.table == 0xCC && sw == dw && sh == dh && !rq.mirrorX && !rq.mirrorY && rq.src != p.dst;
-  p.sameFormat32 = p.plainCopy && rq.src->PixelFormat() == Surface::Format::Rgb32 &&
-                   p.dst->PixelFormat() == Surface::Format::Rgb32;
   return Planned::Draw;
 }
 
@@ -165,25 +175,6 @@ Planned PlanBlit(DeviceContext& dc, const BlitRequest& rq, BlitPlan& p) {
   if (p.usePat) p.pattern = BrushInk(dc, dc.State().brush.object.get());
   p.mode = dc.State().stretchMode;
   return Planned::Draw;
-}
-
-// The run [a, a + n) of row y as a plain copy; false when part of its source
-// lies outside the source surface.
-bool CopyRun(const BlitPlan& p, const Surface& from, int y, int a, int n, std::vector<uint32_t>& row) {
-  const int sx = p.ax.sample[static_cast<size_t>(a - p.todo.left)];
-  const int sy = p.ay.sample[static_cast<size_t>(y - p.todo.top)];
-  const RECT& area = p.srcArea;
-  if (sy < area.top || sy >= area.bottom || sx < area.left || sx + n > area.right) return false;
-  if (p.sameFormat32) {
-    uint8_t* to = p.dst->Row(y) + static_cast<size_t>(a) * 4;
-    std::memcpy(to, from.Row(sy) + static_cast<size_t>(sx) * 4, static_cast<size_t>(n) * 4);
-    for (int i = 0; i < n; ++i) to[4 * i + 3] = 0;
-  } else {
-    row.resize(static_cast<size_t>(n));
-    from.ReadRun(sx, sy, n, row.data());
-    p.dst->WriteRun(a, y, n, row.data());
-  }
-  return true;
 }
 
 // The run [a, a + n) of row y through the ternary raster operation.
@@ -214,13 +205,17 @@ bool Blit(DeviceContext& dc, const BlitRequest& rq) {
   BlitPlan p;
   const Planned planned = PlanBlit(dc, rq, p);
   if (planned != Planned::Draw) return planned == Planned::Nothing;
-  std::vector<uint32_t> row;
-  for (int y = p.todo.top; y < p.todo.bottom; ++y) {
-    p.clip.ClipRun(y, p.todo.left, p.todo.right, [&](int a, int b) {
-      if (p.plainCopy && CopyRun(p, *rq.src, y, a, b - a, row)) return;
-      RopRun(p, y, a, b - a, row);
-    });
+  if (p.plainCopy) {
+    const RECT& c = p.copied;
+    for (int y = c.top; y < c.bottom; ++y)
+      p.clip.ClipRun(y, c.left, c.right,
+                     [&](int a, int b) { p.dst->CopyRun(a, y, b - a, *rq.src, a + p.shift.x, y + p.shift.y); });
+    p.dst->Touch(p.todo);
+    return true;
   }
+  std::vector<uint32_t> row;
+  for (int y = p.todo.top; y < p.todo.bottom; ++y)
+    p.clip.ClipRun(y, p.todo.left, p.todo.right, [&](int a, int b) { RopRun(p, y, a, b - a, row); });
   p.dst->Touch(p.todo);
   return true;
 }

@@ -10,17 +10,18 @@ namespace gdi {
 
 namespace {
 
-// One line to draw: its characters and the one to underline.
+// One line to draw: its characters (in the text laid out) and the one to
+// underline.
 struct Line {
-  std::u32string text;
+  std::u32string_view text;
   int mnemonic = -1;
   int width = 0;
 };
 
 // Removes the "&" markers: "&&" is a literal "&", "&x" marks x.
-std::u32string StripPrefixes(const std::u32string& in, UINT format, int* mnemonic) {
+std::u32string StripPrefixes(std::u32string in, UINT format, int* mnemonic) {
   *mnemonic = -1;
-  if (format & DT_NOPREFIX) return in;
+  if ((format & DT_NOPREFIX) || in.find(U'&') == std::u32string::npos) return in;
   std::u32string out;
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] != U'&') {
@@ -91,7 +92,7 @@ std::vector<std::pair<size_t, size_t>> SplitParagraphs(const std::u32string& tex
 
 // Breaks a paragraph at spaces so that lines fit maxWidth; a word wider than
 // the line keeps a line of its own. The spaces at a break are dropped.
-std::vector<std::pair<size_t, size_t>> WrapParagraph(const std::u32string& p, FontInstance& font, int maxWidth) {
+std::vector<std::pair<size_t, size_t>> WrapParagraph(std::u32string_view p, FontInstance& font, int maxWidth) {
   std::vector<std::pair<size_t, size_t>> lines;
   size_t start = 0;
   while (start < p.size() || lines.empty()) {
@@ -119,10 +120,11 @@ std::vector<std::pair<size_t, size_t>> WrapParagraph(const std::u32string& p, Fo
   return lines;
 }
 
+// Lines of `all`, which must outlive them.
 std::vector<Line> LayOut(const std::u32string& all, int mnemonic, UINT format, FontInstance& font, int maxWidth) {
   std::vector<Line> out;
   for (const auto& [pb, pe] : SplitParagraphs(all)) {
-    const std::u32string para = all.substr(pb, pe - pb);
+    const std::u32string_view para = std::u32string_view(all).substr(pb, pe - pb);
     std::vector<std::pair<size_t, size_t>> pieces;
     if (format & DT_WORDBREAK) {
       pieces = WrapParagraph(para, font, maxWidth);
@@ -156,7 +158,7 @@ int DrawTextEx(HDC h, std::string_view text, RECT* rect, UINT format, DRAWTEXTPA
   int mnemonic = -1;
   std::u32string chars = StripPrefixes(Characters(text), format, &mnemonic);
   if (params) params->uiLengthDrawn = static_cast<UINT>(Characters(text).size());
-  if (format & DT_EXPANDTABS) {
+  if ((format & DT_EXPANDTABS) && chars.find(U'\t') != std::u32string::npos) {
     int tabChars = params ? params->iTabLength : 8;
     if (format & DT_TABSTOP) tabChars = static_cast<int>((format >> 8) & 0xFF);
     chars = ExpandTabs(chars, *font, std::max(0, tabChars) * tm.tmAveCharWidth, &mnemonic);

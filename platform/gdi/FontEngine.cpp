@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -144,6 +145,24 @@ std::string MatchedFontFile(const char* family, bool bold, bool italic) {
 }
 
 std::shared_ptr<FontInstance> FontInstance::Realize(const LOGFONT& f) {
+  // Text is mostly measured and drawn in one font after another (a label's
+  // caption every row of a photo): the last font asked for is at hand
+  // without resolving its file.
+  static std::mutex lastMutex;
+  static LOGFONT lastAsked;
+  static std::shared_ptr<FontInstance> last;
+  {
+    std::lock_guard lock(lastMutex);
+    if (last && std::memcmp(&lastAsked, &f, sizeof f) == 0) return last;
+  }
+  std::shared_ptr<FontInstance> inst = RealizeCached(f);
+  std::lock_guard lock(lastMutex);
+  lastAsked = f;
+  last = inst;
+  return inst;
+}
+
+std::shared_ptr<FontInstance> FontInstance::RealizeCached(const LOGFONT& f) {
   LONG height = f.lfHeight == 0 ? kDefaultHeight : f.lfHeight;
   height = std::clamp(height, -kMaxPixelHeight, kMaxPixelHeight);
   const std::string file = FontFileFor(f);

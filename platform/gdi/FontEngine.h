@@ -47,6 +47,7 @@ class FontInstance {
  private:
   struct FtFace;
   FontInstance() = default;
+  static std::shared_ptr<FontInstance> RealizeCached(const LOGFONT& font);
   void InitTestFont(int cellHeight);
   bool InitFreeType(const std::string& file, LONG height);
   Glyph RenderTestGlyph(char32_t c) const;

@@ -1,4 +1,5 @@
 // Creation, selection and deletion of drawing objects and device contexts.
+#include <array>
 #include <cstring>
 
 #include "platform/gdi/DeviceContext.h"
@@ -99,9 +100,14 @@ BOOL DeleteObject(HGDIOBJ handle) {
 }
 
 HGDIOBJ GetStockObject(int which) {
-  GdiObject obj;
-  const HGDIOBJ h = StockHandle(which);
-  return which >= 0 && which < 0x100 && Table().Find(h, &obj) ? h : 0;
+  // Stock objects are made with the table and never removed.
+  static const std::array<bool, 0x100> exists = [] {
+    std::array<bool, 0x100> e{};
+    GdiObject obj;
+    for (int i = 0; i < 0x100; ++i) e[static_cast<size_t>(i)] = Table().Find(StockHandle(i), &obj);
+    return e;
+  }();
+  return which >= 0 && which < 0x100 && exists[static_cast<size_t>(which)] ? StockHandle(which) : 0;
 }
 
 HGDIOBJ GetCurrentObject(HDC dcHandle, UINT type) {

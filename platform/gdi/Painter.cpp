@@ -70,14 +70,13 @@ void Painter::Run(int y, int x0, int x1, const Ink& ink) {
   const int sy = y + origin_.y;
   clip_.ClipRun(sy, x0 + origin_.x, x1 + origin_.x, [&](int a, int b) {
     const int n = b - a;
-    row_.resize(static_cast<size_t>(n));
     Touched(sy, a, b);
     const bool plainCopy = rop2_ == 0 || rop2_ == R2_COPYPEN;
     if (plainCopy && ink.kind == Ink::Kind::Color) {
-      std::fill(row_.begin(), row_.end(), ink.rgb);
-      surface_->WriteRun(a, sy, n, row_.data());
+      surface_->FillRun(a, sy, n, ink.rgb);
       return;
     }
+    row_.resize(static_cast<size_t>(n));
     surface_->ReadRun(a, sy, n, row_.data());
     for (int i = 0; i < n; ++i) {
       uint32_t p;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace gdi {
 
 namespace {
@@ -15,6 +19,43 @@ size_t CheckedStride(int width, int height, int bytesPerPixel) {
   const size_t stride = (static_cast<size_t>(width) * bytesPerPixel + 3) & ~size_t{3};
   if (stride * static_cast<size_t>(height) > Surface::kMaxBytes) return 0;
   return stride;
+}
+
+#if defined(__x86_64__)
+// 24-bit pixels widened to 32 bits four at a time (16 bytes read, 12 used,
+// so at least two more pixels follow each group); returns how many were.
+__attribute__((target("ssse3"))) int Widen24Ssse3(const uint8_t* s, uint8_t* d, int n) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int i = 0;
+  for (; i + 6 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + static_cast<size_t>(i) * 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + static_cast<size_t>(i) * 4), _mm_shuffle_epi8(v, spread));
+  }
+  return i;
+}
+#endif
+
+// 24-bit pixels widened to 32 bits, the pad byte 0.
+void Widen24(const uint8_t* s, uint8_t* d, int n) {
+  int i = 0;
+#if defined(__x86_64__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) i = Widen24Ssse3(s, d, n);
+#endif
+  // Four bytes read a pixel, the fourth (the next pixel's blue) cleared;
+  // the last pixel (every pixel on a big-endian machine) byte by byte.
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 1 < n; ++i) {
+      uint32_t v;
+      std::memcpy(&v, s + static_cast<size_t>(i) * 3, 4);
+      v &= 0x00FFFFFF;
+      std::memcpy(d + static_cast<size_t>(i) * 4, &v, 4);
+    }
+  }
+  for (; i < n; ++i) {
+    std::memcpy(d + static_cast<size_t>(i) * 4, s + static_cast<size_t>(i) * 3, 3);
+    d[static_cast<size_t>(i) * 4 + 3] = 0;
+  }
 }
 
 }  // namespace
@@ -100,6 +141,45 @@ void Surface::WriteRun(int x, int y, int n, const uint32_t* in) {
       d[1] = (in[i] >> 8) & 0xFF;
       d[2] = (in[i] >> 16) & 0xFF;
     }
+  }
+}
+
+void Surface::FillRun(int x, int y, int n, uint32_t rgb) {
+  if (n <= 0) return;
+  uint8_t* d = Row(y);
+  if (format_ == Format::Rgb32 && std::endian::native == std::endian::little) {
+    uint32_t* p = reinterpret_cast<uint32_t*>(d) + x;  // rows of a 32-bit surface are word-aligned
+    std::fill(p, p + n, rgb & 0x00FFFFFF);
+    return;
+  }
+  d += static_cast<size_t>(x) * static_cast<size_t>(BitsPerPixel() / 8);
+  const uint8_t b = rgb & 0xFF, g = (rgb >> 8) & 0xFF, r = (rgb >> 16) & 0xFF;
+  const int step = BitsPerPixel() / 8;
+  for (int i = 0; i < n; ++i, d += step) {
+    d[0] = b;
+    d[1] = g;
+    d[2] = r;
+    if (step == 4) d[3] = 0;
+  }
+}
+
+void Surface::CopyRun(int x, int y, int n, const Surface& from, int fx, int fy) {
+  if (n <= 0) return;
+  const uint8_t* s = from.Row(fy);
+  uint8_t* d = Row(y);
+  if (from.format_ == format_) {
+    const size_t px = static_cast<size_t>(BitsPerPixel() / 8);
+    std::memcpy(d + static_cast<size_t>(x) * px, s + static_cast<size_t>(fx) * px, static_cast<size_t>(n) * px);
+    if (format_ == Format::Rgb32)
+      for (int i = 0; i < n; ++i) d[(static_cast<size_t>(x) + i) * 4 + 3] = 0;
+    return;
+  }
+  s += static_cast<size_t>(fx) * static_cast<size_t>(from.BitsPerPixel() / 8);
+  d += static_cast<size_t>(x) * static_cast<size_t>(BitsPerPixel() / 8);
+  if (format_ == Format::Rgb32) {
+    Widen24(s, d, n);
+  } else {
+    for (int i = 0; i < n; ++i) std::memcpy(d + static_cast<size_t>(i) * 3, s + static_cast<size_t>(i) * 4, 3);
   }
 }
 

@@ -59,6 +59,13 @@ class Surface {
   // A run of n pixels of row y from column x, clamped by the caller.
   void ReadRun(int x, int y, int n, uint32_t* out) const;
   void WriteRun(int x, int y, int n, const uint32_t* in);
+  // n pixels of one colour (0x00RRGGBB) into row y from column x, clamped
+  // by the caller.
+  void FillRun(int x, int y, int n, uint32_t rgb);
+  // n pixels of row fy of `from` from column fx into row y from column x,
+  // converted to this surface's format; both clamped by the caller, and
+  // `from` another surface.
+  void CopyRun(int x, int y, int n, const Surface& from, int fx, int fy);
 
   // The same in COLORREF order (red in the low byte).
   win32::COLORREF GetPixel(int x, int y) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/gdi/DirectArea.h"
@@ -306,6 +307,41 @@ TEST(Surface, DrawingsTellTheBoundsOfWhatTheyDrew) {
   EXPECT_EQ(both, dots);
   EXPECT_EQ(surface->DrawnSince(surface->Generation() - 1), (RECT{33, 22, 34, 23}));
   DeleteObject(brush);
+}
+
+// Runs copied between the two pixel formats (four pixels at a time where
+// the processor can, then one by one) and runs of one colour land on their
+// pixels alone, every length and offset alike, the pad byte 0.
+TEST(Surface, RunsCopyAndFillBetweenFormatsWithinTheirPixels) {
+  constexpr int kWidth = 48;
+  auto tag = [](int x, int y) { return uint32_t(0x10203) * uint32_t(x + 1) + uint32_t(y) * 0x70000u; };
+  for (const int fromBits : {24, 32}) {
+    for (const int toBits : {24, 32}) {
+      auto from = Surface::CreateDib(kWidth, 2, fromBits, true);
+      for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          from->SetRgb(x, y, tag(x, y));
+          if (fromBits == 32) from->Row(y)[x * 4 + 3] = 0xEE;  // a pad byte not to be copied
+        }
+      }
+      for (const int n : {1, 2, 5, 6, 7, 9, 13, 31, 40}) {
+        for (const int at : {0, 1, 3}) {
+          auto to = Surface::CreateDib(kWidth, 1, toBits, false);
+          std::fill(to->Bits(), to->Bits() + to->SizeBytes(), uint8_t{0x55});
+          to->CopyRun(at, 0, n, *from, 5 - at % 2, 1);
+          for (int x = 0; x < kWidth; ++x) {
+            const bool in = x >= at && x < at + n;
+            ASSERT_EQ(to->GetRgb(x, 0), in ? tag(x - at + 5 - at % 2, 1) : 0x555555u)
+                << fromBits << " to " << toBits << ", " << n << " at " << at << ": " << x;
+            if (toBits == 32) ASSERT_EQ(to->Row(0)[x * 4 + 3], in ? 0 : 0x55) << n << " at " << at << ": " << x;
+          }
+          to->FillRun(at, 0, n, 0xABCDEF);
+          for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(to->GetRgb(x, 0), x >= at && x < at + n ? 0xABCDEFu : 0x555555u) << n << " at " << at;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
