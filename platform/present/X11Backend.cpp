@@ -642,8 +642,9 @@ void X11Backend::waitInput(win::Duration timeout, std::span<pollfd> fds) {
   }
   if (XPending(display_)) return;
   // The first idle moment after the first frame opens the input method, off
-  // the way to that frame.
-  if (!imTried_ && framesShown_ > 0) {
+  // the way to that frame: not while a frame waits to be shown (a dialog
+  // that has just opened shows first).
+  if (!imTried_ && framesShown_ > 0 && !pending_) {
     openInputMethod();
     if (XPending(display_)) return;
   }

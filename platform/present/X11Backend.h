@@ -49,6 +49,8 @@ class X11Backend final : public Backend {
   unsigned long windowOf(HWND topLevel) const;
   // Whether the input method is open (after the first frame, or a key).
   bool inputMethodOpen() const { return im_ != nullptr; }
+  // Whether a changed window waits for the rate limit to be shown.
+  bool framePending() const { return pending_; }
 
  private:
   struct Shown {
