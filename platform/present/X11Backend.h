@@ -64,6 +64,7 @@ class X11Backend final : public Backend {
     bool framed = false;   // a window manager put it into a window of its own
     win::FrameRecord record;  // what the window shows, to upload only what changed
     std::unique_ptr<X11Image> image;
+    bool uploadTried = false;  // its first upload was made (or tried)
     _XIC* ic = nullptr;    // the input method's context, made at the first key
     std::deque<RECT> asked;  // placements asked of the server, not yet reported back
   };
@@ -76,6 +77,7 @@ class X11Backend final : public Backend {
   void uploadChanged();
   X11Image* imageOf(Shown& s, const RECT& placed);
   bool changed() const;  // a shown window's frame is not what was uploaded
+  bool firstShowing() const;  // a visible window waits for its first upload
   void sync(HWND top);
   HWND topOf(unsigned long window) const;
   void drop(HWND top);

@@ -571,6 +571,24 @@ TEST_F(XvfbTest, TheInputMethodOpensAfterTheFirstFrameAndComposesDeadKeys) {
   EXPECT_EQ(chars, (std::vector<WPARAM>{0xE9}));
 }
 
+// A window shown for the first time (a dialog that just opened) is uploaded
+// at once; a window shown before waits for the rate limit.
+TEST_F(XvfbTest, ANewWindowIsNotHeldBackByTheRateLimit) {
+  Start();
+  const HWND first = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  Painted(0, 60, 50, 80, 40, RGB(255, 0, 0));
+  DoEvents();
+  EXPECT_FALSE(backend_->framePending()) << "the new window waits";
+  for (int i = 0; i < 20 && !backend_->framePending(); ++i) {
+    backend_->flush();
+    InvalidateRect(first, nullptr, TRUE);
+    DoEvents();
+  }
+  EXPECT_TRUE(backend_->framePending());
+}
+
 // A dialog that opens right after the first frame (within the rate limit)
 // is shown before the input method's compose table is read.
 TEST_F(XvfbTest, AWindowWaitingToBeShownGoesBeforeTheInputMethod) {
