@@ -650,24 +650,16 @@ void X11Backend::waitInput(win::Duration timeout, std::span<pollfd> fds) {
     totalMs = std::clamp<int64_t>(dueMs, 0, totalMs);
   }
   if (XPending(display_)) return;
-  // The input method opens once the program has waited idle for a while in
-  // all after the first frame, with no frame waiting to be shown: off the
-  // way to the frames a start shows, not in a short pause between its steps
-  // (a question answered at once), and before a person types.
-  const bool imDue = !imTried_ && framesShown_ > 0 && !pending_;
-  if (imDue && idleUs_ >= imIdleUs_) {
+  // The first idle moment after the first frame opens the input method, off
+  // the way to that frame: not while a frame waits to be shown (a dialog
+  // that has just opened shows first).
+  if (!imTried_ && framesShown_ > 0 && !pending_) {
     openInputMethod();
-    return;  // the loop waits again with what came meanwhile
+    if (XPending(display_)) return;
   }
-  int64_t waitMs = std::min<int64_t>(totalMs, 1 << 30);
-  // A long wait ends when that time is reached, so that it opens then.
-  if (imDue && !imTried_) waitMs = std::min<int64_t>(waitMs, (imIdleUs_ - idleUs_ + 999) / 1000);
   std::vector<pollfd> all(fds.begin(), fds.end());
   all.push_back(pollfd{ConnectionNumber(display_), POLLIN, 0});
-  const int64_t before = RealMicros();
-  const int ready = poll(all.data(), all.size(), static_cast<int>(waitMs));
-  if (imDue && !imTried_) idleUs_ += RealMicros() - before;
-  if (ready <= 0) return;
+  if (poll(all.data(), all.size(), static_cast<int>(std::min<int64_t>(totalMs, 1 << 30))) <= 0) return;
   for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = all[i].revents;
 }
 

@@ -2,11 +2,10 @@
 // window at the same screen position, showing the window's composed frame
 // (uploaded when it changed, presents at least 8 ms apart, or at once when a
 // frame asks for it); pointer, keyboard and text input (through the X input
-// method, opened once the program has idled a while after the first frame,
-// or at a key that comes before) are fed into the window system.
+// method, opened once the first frame is shown or a key comes before) are
+// fed into the window system.
 #pragma once
 
-#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -52,9 +51,6 @@ class X11Backend final : public Backend {
   bool inputMethodOpen() const { return im_ != nullptr; }
   // Whether a changed window waits for the rate limit to be shown.
   bool framePending() const { return pending_; }
-  // How long the loop waits idle in all, after the first frame, before the
-  // input method is opened (tests shorten it).
-  void setInputMethodIdle(std::chrono::microseconds idle) { imIdleUs_ = idle.count(); }
 
  private:
   struct Shown {
@@ -121,8 +117,6 @@ class X11Backend final : public Backend {
   HWND activeShown_ = 0;  // the window the window manager was last asked to activate
   _XIM* im_ = nullptr;
   bool imTried_ = false;
-  int64_t imIdleUs_ = 100'000;  // waited idle before the input method opens
-  int64_t idleUs_ = 0;          // waited idle so far, after the first frame
 };
 
 }  // namespace present

@@ -250,11 +250,10 @@ class XvfbTest : public PresentTest {
   // Idle moments of the loop, once the events so far are read, until the
   // input method is open (a few at most); whether it opened.
   bool IdleUntilInputMethodOpens() {
-    backend_->setInputMethodIdle(std::chrono::milliseconds(2));
-    for (int i = 0; i < 20 && !backend_->inputMethodOpen(); ++i) {
+    for (int i = 0; i < 10 && !backend_->inputMethodOpen(); ++i) {
       XSync(reader_, False);
       DoEvents();
-      backend_->waitInput(std::chrono::milliseconds(5), {});
+      backend_->waitInput(Duration(0), {});
     }
     return backend_->inputMethodOpen();
   }
@@ -590,33 +589,10 @@ TEST_F(XvfbTest, ANewWindowIsNotHeldBackByTheRateLimit) {
   EXPECT_TRUE(backend_->framePending());
 }
 
-// A short pause after the first frame (a question answered at once) does
-// not open the input method; waiting idle long enough does, and a long
-// wait ends for it.
-TEST_F(XvfbTest, TheInputMethodWaitsForTheProgramToIdleAWhile) {
-  Start();
-  Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
-  DoEvents();
-  backend_->flush();
-  backend_->setInputMethodIdle(std::chrono::milliseconds(40));
-  XSync(reader_, False);
-  DoEvents();
-  backend_->waitInput(std::chrono::milliseconds(5), {});
-  EXPECT_FALSE(backend_->inputMethodOpen()) << "opened in a short pause";
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10 && !backend_->inputMethodOpen(); ++i) {
-    DoEvents();
-    backend_->waitInput(std::chrono::seconds(5), {});
-  }
-  EXPECT_TRUE(backend_->inputMethodOpen());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the long wait did not end for it";
-}
-
 // A dialog that opens right after the first frame (within the rate limit)
 // is shown before the input method's compose table is read.
 TEST_F(XvfbTest, AWindowWaitingToBeShownGoesBeforeTheInputMethod) {
   Start();
-  backend_->setInputMethodIdle(Duration(0));
   Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
   DoEvents();
   backend_->flush();
