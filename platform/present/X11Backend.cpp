@@ -393,6 +393,7 @@ X11Image* X11Backend::imageOf(Shown& s, const RECT& placed) {
 void X11Backend::upload(HWND top, Shown& s) {
   const uint64_t gen = win::FrameGeneration(top);
   if (s.generation == gen && s.generation != 0) return;
+  s.uploadTried = true;
   // Only the part of the frame whose windows drew is composed, copied and
   // sent (a walk changes the 3D view alone); a window new, shown again or
   // exposed takes all of it.
@@ -471,11 +472,19 @@ void X11Backend::present() {
     pending_ = false;
     return;
   }
-  if (RealMicros() - lastPresentUs_ < kMinPresentIntervalUs) {
+  // A window that has never been shown (a dialog that just opened) is not
+  // held back by the rate limit.
+  if (RealMicros() - lastPresentUs_ < kMinPresentIntervalUs && !firstShowing()) {
     pending_ = true;  // the next wait ends in time to show it
     return;
   }
   uploadChanged();
+}
+
+bool X11Backend::firstShowing() const {
+  for (const auto& [top, s] : shown_)
+    if (s.visible && s.window && !s.uploadTried) return true;
+  return false;
 }
 
 void X11Backend::presentNow() {
@@ -642,8 +651,9 @@ void X11Backend::waitInput(win::Duration timeout, std::span<pollfd> fds) {
   }
   if (XPending(display_)) return;
   // The first idle moment after the first frame opens the input method, off
-  // the way to that frame.
-  if (!imTried_ && framesShown_ > 0) {
+  // the way to that frame: not while a frame waits to be shown (a dialog
+  // that has just opened shows first).
+  if (!imTried_ && framesShown_ > 0 && !pending_) {
     openInputMethod();
     if (XPending(display_)) return;
   }

@@ -49,6 +49,8 @@ class X11Backend final : public Backend {
   unsigned long windowOf(HWND topLevel) const;
   // Whether the input method is open (after the first frame, or a key).
   bool inputMethodOpen() const { return im_ != nullptr; }
+  // Whether a changed window waits for the rate limit to be shown.
+  bool framePending() const { return pending_; }
 
  private:
   struct Shown {
@@ -62,6 +64,7 @@ class X11Backend final : public Backend {
     bool framed = false;   // a window manager put it into a window of its own
     win::FrameRecord record;  // what the window shows, to upload only what changed
     std::unique_ptr<X11Image> image;
+    bool uploadTried = false;  // its first upload was made (or tried)
     _XIC* ic = nullptr;    // the input method's context, made at the first key
     std::deque<RECT> asked;  // placements asked of the server, not yet reported back
   };
@@ -74,6 +77,7 @@ class X11Backend final : public Backend {
   void uploadChanged();
   X11Image* imageOf(Shown& s, const RECT& placed);
   bool changed() const;  // a shown window's frame is not what was uploaded
+  bool firstShowing() const;  // a visible window waits for its first upload
   void sync(HWND top);
   HWND topOf(unsigned long window) const;
   void drop(HWND top);

@@ -247,6 +247,16 @@ class XvfbTest : public PresentTest {
     ASSERT_NE(backend_, nullptr) << error;
     SetDisplay(backend_);
   }
+  // Idle moments of the loop, once the events so far are read, until the
+  // input method is open (a few at most); whether it opened.
+  bool IdleUntilInputMethodOpens() {
+    for (int i = 0; i < 10 && !backend_->inputMethodOpen(); ++i) {
+      XSync(reader_, False);
+      DoEvents();
+      backend_->waitInput(Duration(0), {});
+    }
+    return backend_->inputMethodOpen();
+  }
   // Runs the loop until the backend has read what the server sent so far.
   void Settle() {
     XSync(reader_, False);
@@ -546,12 +556,7 @@ TEST_F(XvfbTest, TheInputMethodOpensAfterTheFirstFrameAndComposesDeadKeys) {
   EXPECT_FALSE(backend_->inputMethodOpen()) << "nothing waited yet";
   backend_->flush();
   // The first idle moment after the frame, once the events it brought are read.
-  for (int i = 0; i < 10 && !backend_->inputMethodOpen(); ++i) {
-    XSync(reader_, False);
-    DoEvents();
-    backend_->waitInput(Duration(0), {});
-  }
-  EXPECT_TRUE(backend_->inputMethodOpen());
+  EXPECT_TRUE(IdleUntilInputMethodOpens());
   XTestFakeMotionEvent(reader_, 0, 60, 50, 0);
   XTestFakeButtonEvent(reader_, 1, True, 0);
   XTestFakeButtonEvent(reader_, 1, False, 0);
@@ -564,6 +569,46 @@ TEST_F(XvfbTest, TheInputMethodOpensAfterTheFirstFrameAndComposesDeadKeys) {
   std::vector<WPARAM> chars;
   for (const auto& g : Of(WM_CHAR)) chars.push_back(g.wParam);
   EXPECT_EQ(chars, (std::vector<WPARAM>{0xE9}));
+}
+
+// A window shown for the first time (a dialog that just opened) is uploaded
+// at once; a window shown before waits for the rate limit.
+TEST_F(XvfbTest, ANewWindowIsNotHeldBackByTheRateLimit) {
+  Start();
+  const HWND first = Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  Painted(0, 60, 50, 80, 40, RGB(255, 0, 0));
+  DoEvents();
+  EXPECT_FALSE(backend_->framePending()) << "the new window waits";
+  for (int i = 0; i < 20 && !backend_->framePending(); ++i) {
+    backend_->flush();
+    InvalidateRect(first, nullptr, TRUE);
+    DoEvents();
+  }
+  EXPECT_TRUE(backend_->framePending());
+}
+
+// A dialog that opens right after the first frame (within the rate limit)
+// is shown before the input method's compose table is read.
+TEST_F(XvfbTest, AWindowWaitingToBeShownGoesBeforeTheInputMethod) {
+  Start();
+  Painted(0, 40, 30, 120, 80, RGB(0, 0, 255));
+  DoEvents();
+  backend_->flush();
+  // The dialog drawn within the rate limit of that upload (tried again
+  // when a slow machine took longer than the limit).
+  for (int i = 0; i < 20 && !backend_->framePending() && !backend_->inputMethodOpen(); ++i) {
+    const HWND dialog = Painted(0, 60, 50, 80, 40, RGB(255, 0, 0));
+    backend_->flush();
+    InvalidateRect(dialog, nullptr, TRUE);
+    DoEvents();
+  }
+  ASSERT_TRUE(backend_->framePending());
+  backend_->waitInput(Duration(0), {});
+  EXPECT_FALSE(backend_->inputMethodOpen()) << "opened while the dialog waited to be shown";
+  backend_->flush();
+  EXPECT_TRUE(IdleUntilInputMethodOpens());
 }
 
 // What a window manager reads of each kind of window, and its close.
