@@ -13,7 +13,9 @@
 // starts of the demo house (the program's files dropped from the page
 // cache, no shader cache), each followed by a first start after install
 // (the shader cache filled by the installer's finish step, the files in the
-// page cache as the installer has just written them) and by the floor
+// page cache as the installer has just written them; then once more with
+// the question answered 300 ms after it showed, as the quickest person
+// does, while the first answers it at once) and by the floor
 // program bench_startup_floor (an X11 window, EGL on the software driver,
 // the renderer's lit program, one textured frame presented) cold (its file
 // dropped, no shader cache) and then with its cache filled (its file in the
@@ -110,6 +112,9 @@ bool NextMilestone(FILE* in, Milestone& m) {
   return true;
 }
 
+// How long the quickest person takes to answer the furnishing question.
+constexpr int kPersonsAnswerMs = 300;
+
 struct StartResult {
   bool ok = false;
   double mainMs = 0, frameMs = 0, questionMs = 0;  // from the exec; questionMs: how long the question stood
@@ -119,8 +124,10 @@ struct StartResult {
   double compileMs = 0;  // the renderer's preparation from the driver loaded to its shaders made
 };
 
+// answerAfterMs: 0 answers the question as soon as it shows; otherwise that
+// long after it showed, as a person who reads it does.
 StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, const fs::path& project,
-                      const std::string& display) {
+                      const std::string& display, int answerAfterMs = 0) {
   StartResult r;
   int fds[2];
   if (::pipe(fds) != 0) return r;
@@ -146,6 +153,8 @@ StartResult StartOnce(const fs::path& program, const bench::BenchBase& base, con
       // The furnishing question (the only other window of a start); its
       // default button loads the furniture.
       questionShown = ns;
+      if (answerAfterMs > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns + answerAfterMs * 1000000LL - NowNs()));
       bench::RunProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Return"});
       questionAnswered = NowNs();
     } else if (what == "key" && questionShown != 0 && !answerArrived) {
@@ -442,7 +451,7 @@ int main(int argc, char** argv) {
   // its file in the page cache as the program's are.
   const fs::path floor = built.parent_path() / "bench_startup_floor";
   const fs::path floorCache = folder / "floor-cache";
-  std::vector<double> prepared, floorCold, floorWarm, preparing, faultUs;
+  std::vector<double> prepared, preparedPaced, floorCold, floorWarm, preparing, faultUs;
   std::vector<double> faults[2], floorFaults[2], floorCpu[2];  // [0] after install / cache filled, [1] cold
   ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
   for (int i = 0; i < runs; ++i) {
@@ -458,6 +467,11 @@ int main(int argc, char** argv) {
     const StartResult a = StartOnce(program, base, projects[0], display);
     prepared.push_back(report(names[0], "after install ", i + 1, a));
     faults[0].push_back(double(a.faults));
+    // Again, the question answered at a person's pace.
+    MakeCold(program.parent_path(), base);
+    { const pkstub::DriverPreparation preparation(program.string(), base.demo.string()); }
+    const StartResult paced = StartOnce(program, base, projects[0], display, kPersonsAnswerMs);
+    preparedPaced.push_back(report(names[0], "after install, answered after 300 ms, ", i + 1, paced));
     EmptyShaderCache(floorCache);
     DropFromPageCache(floor);
     const FloorResult fc = FloorOnce(floor, floorCache, display), fw = FloorOnce(floor, floorCache, display);
@@ -513,12 +527,15 @@ int main(int argc, char** argv) {
     return sp.median;
   };
   const double afterInstall = line("first start after install", prepared);
+  const double afterInstallPaced = line("first start after install, the question answered after 300 ms", preparedPaced);
   const double coldStart = line("cold start, empty driver cache", cold);
   const double floorFilled = line("floor, driver cache filled", floorWarm);
   const double floorEmpty = line("floor, empty driver cache", floorCold);
   std::printf("finish step's preparation ms: median %.0f\n", Median(preparing));
   std::printf("first start after install against the floor with its cache filled: %.2f (target 1.3, under 110 ms)\n",
               afterInstall / floorFilled);
+  std::printf("the same, the question answered after 300 ms (what a person waits for): %.2f\n",
+              afterInstallPaced / floorFilled);
   std::printf("cold start against the cold floor: %.2f (target 1.3, under 150 ms)\n", coldStart / floorEmpty);
   std::printf("page faults: after install %.0f, cold %.0f; floor cache filled %.0f (CPU %.0f ms), cold %.0f (CPU %.0f "
               "ms); a page fault on fresh memory %.1f us (median)\n",
