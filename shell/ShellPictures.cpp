@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/pictures/IconCodec.h"
 #include "platform/pictures/Picture.h"
@@ -25,13 +26,33 @@ forms::PictureRef Paint(int w, int h, F draw) {
 
 uint8_t Mix(int a, int b, double t) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); }
 
+// A colour that depends on the row alone, worked out once a row.
+template <class F>
+class PerRow {
+ public:
+  explicit PerRow(F colour) : colour_(std::move(colour)) {}
+  uint32_t operator()(int y) {
+    if (y != row_) {
+      row_ = y;
+      value_ = colour_(y);
+    }
+    return value_;
+  }
+
+ private:
+  F colour_;
+  int row_ = -1;
+  uint32_t value_ = 0;
+};
+
 // Vertical gradient between two colours.
 forms::PictureRef Gradient(int w, int h, uint32_t top, uint32_t bottom) {
-  return Paint(w, h, [&](int, int y) {
+  PerRow colour([&](int y) {
     const double t = h > 1 ? static_cast<double>(y) / (h - 1) : 0;
     return Argb(Mix((top >> 16) & 0xFF, (bottom >> 16) & 0xFF, t), Mix((top >> 8) & 0xFF, (bottom >> 8) & 0xFF, t),
                 Mix(top & 0xFF, bottom & 0xFF, t));
   });
+  return Paint(w, h, [&](int, int y) { return colour(y); });
 }
 
 // A framed square button face with a symbol of '#' rows in its middle.
@@ -108,19 +129,26 @@ forms::PictureRef CloseButton() {
 
 forms::PictureRef StartPicture() {
   // A house front under a sky, as the start picture in the empty frame.
-  static const auto pic = Paint(360, 240, [](int x, int y) {
-    const double cx = 180;
-    const bool roof = y >= 50 && y < 120 && std::abs(x - cx) <= (y - 50) * 1.6;
-    const bool wall = y >= 120 && y < 210 && x >= 80 && x < 280;
-    const bool window = ((x >= 105 && x < 145) || (x >= 215 && x < 255)) && y >= 140 && y < 175;
-    const bool door = x >= 163 && x < 197 && y >= 150 && y < 210;
-    if (y >= 210) return Argb(Mix(96, 48, (y - 210) / 30.0), Mix(160, 112, (y - 210) / 30.0), 64);
-    if (window) return Argb(160, 200, 240);
-    if (door) return Argb(112, 64, 40);
-    if (wall) return Argb(244, 236, 220);
-    if (roof) return Argb(176, 56, 40);
-    return Argb(Mix(64, 176, y / 210.0), Mix(96, 208, y / 210.0), Mix(192, 248, y / 210.0));
-  });
+  static const auto pic = [] {
+    // Ground below 210, sky above.
+    PerRow back([](int y) {
+      if (y >= 210) return Argb(Mix(96, 48, (y - 210) / 30.0), Mix(160, 112, (y - 210) / 30.0), 64);
+      return Argb(Mix(64, 176, y / 210.0), Mix(96, 208, y / 210.0), Mix(192, 248, y / 210.0));
+    });
+    return Paint(360, 240, [&](int x, int y) {
+      const double cx = 180;
+      const bool roof = y >= 50 && y < 120 && std::abs(x - cx) <= (y - 50) * 1.6;
+      const bool wall = y >= 120 && y < 210 && x >= 80 && x < 280;
+      const bool window = ((x >= 105 && x < 145) || (x >= 215 && x < 255)) && y >= 140 && y < 175;
+      const bool door = x >= 163 && x < 197 && y >= 150 && y < 210;
+      if (y >= 210) return back(y);
+      if (window) return Argb(160, 200, 240);
+      if (door) return Argb(112, 64, 40);
+      if (wall) return Argb(244, 236, 220);
+      if (roof) return Argb(176, 56, 40);
+      return back(y);
+    });
+  }();
   return pic;
 }
 

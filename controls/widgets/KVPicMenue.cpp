@@ -1,6 +1,7 @@
 #include "controls/widgets/KVPicMenue.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "controls/widgets/KVPicMenueGradient.h"
 #include "controls/widgets/KVPicMenueList.h"
@@ -34,17 +35,49 @@ automation::AutoRegister g_register{kKVPicMenueProgId, kKVPicMenueClsid, [] { re
 
 double Clamp(double v, double max) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, max); }
 
+// The title strip draws its picture when it is next painted, once for however
+// many changes came before: a bar gets a dozen of them (size, colours, font,
+// caption) before it is first shown.
+class TitleStrip final : public forms::PictureBox {
+ public:
+  void SetPainter(std::function<void()> paint) { paint_ = std::move(paint); }
+  void Redraw() {
+    pending_ = true;
+    Invalidate();
+  }
+
+ protected:
+  void PaintWindow(win32::HWND hwnd) override {
+    if (pending_ && paint_) {
+      pending_ = false;
+      paint_();
+    }
+    PictureBox::PaintWindow(hwnd);
+  }
+
+ private:
+  std::function<void()> paint_;
+  bool pending_ = false;
+};
+
+TitleStrip& Strip(const std::shared_ptr<forms::PictureBox>& title) { return static_cast<TitleStrip&>(*title); }
+
 }  // namespace
 
 KVPicMenue::KVPicMenue() = default;
-KVPicMenue::~KVPicMenue() { stopWatching(); }
+KVPicMenue::~KVPicMenue() {
+  stopWatching();
+  if (Title) Strip(Title).SetPainter(nullptr);
+}
 
 // ---------------------------------------------------------------- lifecycle
 
 void KVPicMenue::Design() {
   Surface().SetScaleMode(forms::vbPixels);
 
-  Title = std::make_shared<forms::PictureBox>();
+  auto strip = std::make_shared<TitleStrip>();
+  strip->SetPainter([this] { Try([&] { PaintTitle(); }); });
+  Title = strip;
   Title->SetBorderStyle(0);
   Title->SetScaleMode(forms::vbPixels);
   Title->SetMousePointer(forms::vbArrow);
@@ -138,7 +171,14 @@ void KVPicMenue::TitleResized() {
 }
 
 void KVPicMenue::Refresh() {
-  Try([&] { PaintTitle(); });
+  // The edge colours now (the list is drawn with them), the strip's picture
+  // when the strip is next painted.
+  Try([&] {
+    const widgets::TitleGradient g = widgets::ComputeTitleGradient(Title->BackColor(), TitleHeightPx());
+    DarkEdgeColor = g.darkEdge;
+    LightEdgeColor = g.lightEdge;
+    Strip(Title).Redraw();
+  });
   MenueCreate();
 }
 

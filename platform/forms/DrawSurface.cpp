@@ -153,7 +153,8 @@ void DrawSurface::resizeImage(int w, int h) {
 bool DrawSurface::PaintWindow(HDC dc) {
   const SIZE s = clientSize();
   if (autoRedraw_ && imageDC_) {
-    fillBackground(dc, s.cx, s.cy);
+    // The background only where the persistent image leaves the window bare.
+    if (image_->Width() < s.cx || image_->Height() < s.cy) fillBackground(dc, s.cx, s.cy);
     gdi::BitBlt(dc, 0, 0, image_->Width(), image_->Height(), imageDC_, 0, 0, gdi::SRCCOPY);
     return true;
   }

@@ -89,8 +89,10 @@ void WatchDriverPages() {
   w.made = 0;
   w.thread = std::thread([&w, watch = MappingWatch(kLarge)]() mutable {
     // The loader maps the driver's libraries within milliseconds and then
-    // relocates them one by one; a look every 200 us (a walk of the
-    // loader's list, no system call) finds the large one before its turn.
+    // relocates them one by one, the large one after its own dependencies
+    // (some 15 ms of them); a look every millisecond (a walk of the
+    // loader's list, no system call) finds it before its turn, and the
+    // waking costs the busy start little processor time.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::unique_lock lock(w.mutex);
     while (!w.loaded && std::chrono::steady_clock::now() < end) {
@@ -98,7 +100,7 @@ void WatchDriverPages() {
       const size_t made = watch.MakeNewOnes();
       lock.lock();
       w.made += made;
-      w.changed.wait_for(lock, std::chrono::microseconds(200), [&] { return w.loaded; });
+      w.changed.wait_for(lock, std::chrono::milliseconds(1), [&] { return w.loaded; });
     }
   });
 }

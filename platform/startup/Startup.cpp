@@ -16,6 +16,7 @@
 #include "platform/present/StartupTrace.h"
 #include "platform/rm/PreparedRenderer.h"
 #include "platform/shell/Process.h"
+#include "platform/startup/DriverCompiler.h"
 #include "platform/startup/DriverPages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/System.h"
@@ -117,7 +118,11 @@ void StartPreparation() {
   done.preparation = true;
   rm::PreparationHooks hooks;
   hooks.first = &GivePreparationHeapRoom;
-  hooks.loadingDriver = &WatchDriverPages;
+  // The watcher first: it makes the compiler library's pages as it is mapped.
+  hooks.loadingDriver = [] {
+    WatchDriverPages();
+    State().compilerAhead = LoadDriverCompilerAhead();
+  };
   hooks.driverLoaded = &DriverPagesLoaded;
   hooks.step = [](const char* name) { present::StartupTrace(name); };
   rm::PrepareSoftwareRenderer(hooks);

@@ -45,6 +45,10 @@
 //   the process runs, as they would at the first 3D view.
 //   Its steps' ends are milestones of the start trace ("driver", "compiled",
 //   "prepared"; see rm::PreparationHooks).
+//   Just before it loads the driver, it loads the driver's compiler
+//   library (LLVM) with its own symbols first and out of the global scope
+//   (RTLD_DEEPBIND | RTLD_LOCAL; see DriverCompiler.h), not where a
+//   sanitizer's runtime is linked in.
 //   While it loads the driver, a watcher thread makes the copy-on-write
 //   pages of the large library the driver brings (the copies the loader's
 //   relocation would fault in one by one; see DriverPages.h); it ends when
@@ -111,6 +115,7 @@ struct Done {
   bool softwareGl = false;     // LIBGL_ALWAYS_SOFTWARE set
   bool pixelThread = false;    // the pixel reserve's thread started
   bool preparation = false;    // the renderer's preparation started
+  bool compilerAhead = false;  // the driver's compiler library loaded ahead (known once the driver is)
   int blocksOrdered = 0;       // pixel blocks ordered after the backend started
   size_t driverPagesMade = 0;  // bytes of the driver's data made ahead (known after End)
 };

@@ -60,6 +60,23 @@ TEST_F(MenueTest, TitleGradientEdgesAndCaptionField) {
   EXPECT_NE(pixel(t, 33, 8), RGB(255, 255, 255));
 }
 
+// The strip is drawn when it is next painted: changes made while the bar is
+// hidden show, all of them, once it is shown.
+TEST_F(MenueTest, ChangesWhileHiddenShowWhenTheBarIsShown) {
+  KVPicMenue& m = bar();
+  const HWND t = title(m);
+  EXPECT_EQ(pixel(t, 50, 12), RGB(128, 128, 192));
+  ext->SetVisible(false);
+  win::DoEvents();
+  m.putId(D::BackColor, Variant(int32_t(0x00408040)));
+  m.putId(D::Caption, Variant("Datei"));
+  EXPECT_EQ(m.LightEdge(), RGB(89, 153, 89));  // the list's edges follow at once
+  ext->SetVisible(true);
+  EXPECT_EQ(pixel(t, 29, 12), RGB(64, 128, 64));  // the strip's middle row in the new colour
+  EXPECT_EQ(pixel(t, 0, 20), m.LightEdge());      // left edge
+  EXPECT_EQ(pixel(t, 30, 15), m.DarkEdge());      // the caption field's left line
+}
+
 TEST_F(MenueTest, DefaultBackgroundKeepsTheSystemColourBytes) {
   automation::PropertyBag bag;  // nothing stored: "BackColor" defaults to the button face
   KVPicMenue& m = place(std::make_shared<KVPicMenue>(), 10, 10, 300, 24, &bag);
@@ -231,7 +248,9 @@ TEST_F(MenueTest, TitleSizeProperties) {
   m.putId(D::TitleHeight, Variant(int32_t(16)));
   EXPECT_EQ(m.getId(D::TitleHeight).toI4(), 16);
 
-  // The same width again does not repaint: a mark on the strip survives.
+  // The same width again does not repaint: a mark on the strip (made once
+  // the strip shows its picture) survives.
+  pixel(title(m), 100, 0);
   m.TitleBox()->Surface().PSet(100, 0, RGB(1, 2, 3));
   m.putId(D::TitleWidth, Variant(int32_t(300)));
   EXPECT_EQ(pixel(title(m), 100, 0), RGB(1, 2, 3));
