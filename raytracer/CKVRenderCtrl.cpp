@@ -22,6 +22,16 @@ CKVRenderCtrl::PixelSink& Sink() {
   return sink;
 }
 
+// PixelDone's arguments on the typed path; Cancel passes from sink to sink.
+struct PixelEvent {
+  int32_t x, y, color, cancel;
+};
+
+void RaisePixelDone(automation::EventInterface& sink, void* event) {
+  auto& e = *static_cast<PixelEvent*>(event);
+  static_cast<RenderEvents&>(sink).PixelDone(e.x, e.y, e.color, e.cancel);
+}
+
 bool NonZero(const Variant& v) {
   try {
     return v.toR8() != 0;
@@ -119,11 +129,19 @@ void CKVRenderCtrl::RenderStart() {
 }
 
 bool CKVRenderCtrl::OnPixelDone(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
-  int32_t color = r + 256 * g + 65536 * b;
-  if (renderHdc_ != 0) {
-    std::lock_guard<std::mutex> lock(g_pixelLock);
-    Sink()(renderHdc_, x, y, static_cast<win32::COLORREF>(color));
-  }
+  const int32_t color = r + 256 * g + 65536 * b;
+  if (renderHdc_ != 0) DrawRenderPixel(x, y, color);
+  PixelEvent e{x, y, color, 0};
+  if (raiseOnInterfaces(RaisePixelDone, &e)) return e.cancel != 0;
+  return RaisePixelDoneEvent(x, y, color);
+}
+
+void CKVRenderCtrl::DrawRenderPixel(int32_t x, int32_t y, int32_t color) {
+  std::lock_guard<std::mutex> lock(g_pixelLock);
+  Sink()(renderHdc_, x, y, static_cast<win32::COLORREF>(color));
+}
+
+bool CKVRenderCtrl::RaisePixelDoneEvent(int32_t x, int32_t y, int32_t color) {
   // One argument list for every pixel, raised on in place: its room is
   // kept, whatever a handler left in it is overwritten.
   std::vector<Variant>& args = pixelArgs_;

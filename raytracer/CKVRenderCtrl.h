@@ -11,6 +11,7 @@
 
 #include "platform/automation/Dispatch.h"
 #include "platform/base/WinTypes.h"
+#include "raytracer/RenderEvents.h"
 #include "raytracer/RenderJob.h"
 #include "raytracer/RenderScene.h"
 
@@ -66,7 +67,17 @@ class CKVRenderCtrl : public automation::Dispatch {
   using PixelSink = std::function<void(win32::HDC, int32_t x, int32_t y, win32::COLORREF)>;
   static void SetPixelSink(PixelSink sink);
 
+ protected:
+  // A sink's RenderEvents gets PixelDone in its handler's place.
+  bool takesEventInterface(const automation::EventInterface& sink) const override {
+    return dynamic_cast<const RenderEvents*>(&sink) != nullptr;
+  }
+
  private:
+  // OnPixelDone's steps off its typed path.
+  [[gnu::noinline]] void DrawRenderPixel(int32_t x, int32_t y, int32_t color);
+  [[gnu::noinline]] bool RaisePixelDoneEvent(int32_t x, int32_t y, int32_t color);
+
   RenderScene scene_;
   RenderJob job_;
   std::optional<std::string> inFile_;

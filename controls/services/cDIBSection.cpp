@@ -1,5 +1,7 @@
 #include "controls/services/cDIBSection.h"
 
+#include <atomic>
+
 #include "platform/automation/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Numbers.h"
@@ -25,6 +27,11 @@ constexpr int kBlindSteps = 50;
 
 cDIBSection::~cDIBSection() { ClearUp(); }
 
+uint64_t cDIBSection::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool cDIBSection::CreateDIB(HDC lHDC, int32_t lWidth, int32_t lHeight, win32::HBITMAP& hDib) {
   width_ = lWidth;
   height_ = lHeight;
@@ -39,6 +46,7 @@ bool cDIBSection::CreateDIB(HDC lHDC, int32_t lWidth, int32_t lHeight, win32::HB
   void* bits = nullptr;
   hDib = gdi::CreateDIBSection(lHDC, &bmi_, gdi::DIB_RGB_COLORS, &bits, 0, 0);
   bits_ = hDib ? bits : nullptr;
+  serial_ = NextSerial();
   return hDib != 0;
 }
 
@@ -136,6 +144,7 @@ void cDIBSection::ClearUp() {
   hDib_ = 0;
   hBmpOld_ = 0;
   bits_ = nullptr;
+  serial_ = NextSerial();
 }
 
 const automation::TypeInfo& cDIBSection::typeInfo() const {

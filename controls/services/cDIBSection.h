@@ -58,6 +58,9 @@ class cDIBSection : public automation::Dispatch {
   // original interface had 32.
   uint64_t DIBSectionBitsPtr() const { return reinterpret_cast<uintptr_t>(bits_); }
   uint8_t* Bits() const { return static_cast<uint8_t*>(bits_); }
+  // Changes whenever the bits or their size do, unique in the process: a
+  // caller that keeps an address into the bits checks it.
+  uint64_t Serial() const { return serial_; }
   void ClearUp();
 
   // The pause between the blind steps; the message loop is not pumped.
@@ -67,12 +70,14 @@ class cDIBSection : public automation::Dispatch {
   const automation::TypeInfo& typeInfo() const override;
 
  private:
+  static uint64_t NextSerial();
   void pause(win32::DWORD ms);
 
   win32::HDC hdc_ = 0;
   win32::HBITMAP hDib_ = 0;
   win32::HGDIOBJ hBmpOld_ = 0;
   void* bits_ = nullptr;
+  uint64_t serial_ = NextSerial();
   int32_t width_ = 0;
   int32_t height_ = 0;
   gdi::BITMAPINFO bmi_;

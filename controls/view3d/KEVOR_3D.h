@@ -256,7 +256,8 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void AddPlacedObjects(RenderSceneWalk& walk);
   void RunRenderer(const std::string& sceneFile, const std::string& picture);
   void ReportRenderEnd();
-  void OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel);
+  // The PixelDone handler (a pixel into the canvas, a new row shown).
+  class RenderPixelSink;
   // A new row's status text, copy, red line and message loop, apart from
   // the per-pixel path.
   [[gnu::noinline]] void ShowRenderRow(int32_t Y);

@@ -34,6 +34,7 @@
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
+#include "raytracer/RenderEvents.h"
 
 namespace kevor {
 
@@ -111,24 +112,91 @@ std::string Percent(int32_t p) { return std::to_string(p); }
 constexpr win::Duration kRowPaintInterval = std::chrono::milliseconds(16);
 win::TimePoint g_lastRowPaint{};
 
-// A pixel into the canvas's bits (bottom row first; blue, green, red) as
-// its DC would draw it; a DC without the canvas's bits takes the DC's way.
-void PutRenderPixel(const cDIBSection* canvas, win32::HDC dc, int32_t X, int32_t Y, int32_t Color) {
-  uint8_t* bits = canvas && canvas->hdc() == dc ? canvas->Bits() : nullptr;
-  if (!bits) {
-    gdi::SetPixel(dc, X, Y, static_cast<win32::COLORREF>(Color));
-    return;
-  }
-  const int32_t width = canvas->Width(), height = canvas->Height();
-  if (X < 0 || Y < 0 || X >= width || Y >= height) return;
-  uint8_t* p = bits + static_cast<size_t>(height - 1 - Y) * static_cast<size_t>(canvas->BytesPerScanLine()) +
-               static_cast<size_t>(X) * 3;
-  p[0] = static_cast<uint8_t>(Color >> 16);
-  p[1] = static_cast<uint8_t>(Color >> 8);
-  p[2] = static_cast<uint8_t>(Color);
-}
-
 }  // namespace
+
+// The view's PixelDone, as the renderer's typed event and from its dispatch
+// handler: the pixel into the canvas, a new row shown as its first pixel
+// arrives. A cancelled render (or a control that ended) drops the canvas and
+// paints nothing more.
+class KEVOR_3D::RenderPixelSink final : public kvrender::RenderEvents {
+ public:
+  explicit RenderPixelSink(KEVOR_3D& view) : view_(view), alive_(view.weak_from_this()) {}
+  void PixelDone(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel) override {
+    if (alive_.expired()) return;
+    const KEVOR_3D& v = view_;
+    // Most pixels: the render goes on, the row is the one shown and its
+    // address is known, the pixel lies inside it.
+    if (v.RMDevice && !v.RenderCancel && Y == v.RenderRow && v.RenderDC != 0 && IsRow(Y) && row_.bits &&
+        static_cast<uint32_t>(X) < static_cast<uint32_t>(row_.width)) {
+      Cancel = 0;
+      Store(row_.bits, X, Color);
+      return;
+    }
+    Pixel(X, Y, Color, Cancel);
+  }
+
+ private:
+  // Whether row_ is row Y of the canvas and RenderDC as they are now.
+  bool IsRow(int32_t Y) const {
+    const cDIBSection* canvas = view_.RenderPicture.get();
+    return row_.y == Y && row_.dc == view_.RenderDC && row_.canvas == canvas &&
+           (!canvas || canvas->Serial() == row_.serial);
+  }
+  // Every other pixel: a cancel (or a control that ended) drops the canvas
+  // and paints nothing more; a new row is shown as its first pixel arrives.
+  [[gnu::noinline]] void Pixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel) {
+    KEVOR_3D& v = view_;
+    if (!v.RMDevice) v.RenderCancel = true;
+    Cancel = v.RenderCancel ? -1 : 0;
+    if (v.RenderCancel) {
+      v.DropRenderCapture();
+      return;
+    }
+    if (v.RenderDC != 0) Put(X, Y, Color);
+    if (Y != v.RenderRow) v.ShowRenderRow(Y);
+  }
+  // Into the canvas's row (bottom row first; blue, green, red) as its DC
+  // would draw it.
+  static void Store(uint8_t* row, int32_t X, int32_t Color) {
+    uint8_t* p = row + static_cast<size_t>(X) * 3;
+    p[0] = static_cast<uint8_t>(Color >> 16);
+    p[1] = static_cast<uint8_t>(Color >> 8);
+    p[2] = static_cast<uint8_t>(Color);
+  }
+  void Put(int32_t X, int32_t Y, int32_t Color) {
+    if (!IsRow(Y)) TakeRow(Y);
+    if (row_.bits) {
+      if (static_cast<uint32_t>(X) < static_cast<uint32_t>(row_.width)) Store(row_.bits, X, Color);
+    } else {
+      gdi::SetPixel(static_cast<win32::HDC>(view_.RenderDC), X, Y, static_cast<win32::COLORREF>(Color));
+    }
+  }
+  [[gnu::noinline]] void TakeRow(int32_t Y);
+
+  KEVOR_3D& view_;
+  std::weak_ptr<automation::Dispatch> alive_;
+  // Where the pixels of row `y` go, taken again when the row, RenderDC or
+  // the canvas (its object or its bits) changes.
+  struct {
+    const cDIBSection* canvas = nullptr;
+    uint64_t serial = 0;
+    int32_t dc = 0, y = -1, width = 0;
+    uint8_t* bits = nullptr;  // null: through the DC's SetPixel
+  } row_;
+};
+
+// Row Y of the canvas's bits when RenderDC is the canvas's DC (none for a
+// row outside it), the DC's SetPixel otherwise.
+void KEVOR_3D::RenderPixelSink::TakeRow(int32_t Y) {
+  const cDIBSection* canvas = view_.RenderPicture.get();
+  row_ = {canvas, canvas ? canvas->Serial() : 0, view_.RenderDC, Y, 0, nullptr};
+  uint8_t* bits = canvas && canvas->hdc() == static_cast<win32::HDC>(view_.RenderDC) ? canvas->Bits() : nullptr;
+  if (!bits) return;
+  row_.bits = bits;  // with width 0: a row outside the canvas takes no pixel
+  if (Y < 0 || Y >= canvas->Height()) return;
+  row_.width = canvas->Width();
+  row_.bits = bits + static_cast<size_t>(canvas->Height() - 1 - Y) * static_cast<size_t>(canvas->BytesPerScanLine());
+}
 
 const automation::ObjectRef& KEVOR_3D::PlaceRenderer() {
   if (KVRender) return KVRender;
@@ -137,15 +205,19 @@ const automation::ObjectRef& KEVOR_3D::PlaceRenderer() {
     KVRender = automation::CreateObject(kRendererProgId);
   });
   if (KVRender) {
+    // The renderer calls the sink itself while no other sink listens.
+    auto sink = std::make_shared<RenderPixelSink>(*this);
     std::weak_ptr<automation::Dispatch> weak = weak_from_this();
-    KVRender->advise([this, weak](int number, std::vector<Variant>& args) {
-      if (weak.expired()) return;
-      if (number == kEventFehlerCode && !args.empty()) renderStage_ = args[0].toI4();
-      if (number != kEventPixelDone || args.size() < 4) return;
-      int32_t cancel = 0;
-      OnRenderPixel(args[0].toI4(), args[1].toI4(), args[2].toI4(), cancel);
-      args[3].setI4(cancel);
-    });
+    KVRender->advise(
+        [this, weak, sink](int number, std::vector<Variant>& args) {
+          if (weak.expired()) return;
+          if (number == kEventFehlerCode && !args.empty()) renderStage_ = args[0].toI4();
+          if (number != kEventPixelDone || args.size() < 4) return;
+          int32_t cancel = 0;
+          sink->PixelDone(args[0].toI4(), args[1].toI4(), args[2].toI4(), cancel);
+          args[3].setI4(cancel);
+        },
+        sink);
   }
   return KVRender;
 }
@@ -373,19 +445,6 @@ void KEVOR_3D::ReportRenderEnd() {
   }
   // Without a canvas (a cancel drops it) the view shows the live frame at once.
   if (RenderDC == 0 && RMDevice) RenderView();
-}
-
-void KEVOR_3D::OnRenderPixel(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel) {
-  // A control that ended meanwhile stops the render too.
-  if (!RMDevice) RenderCancel = true;
-  Cancel = RenderCancel ? -1 : 0;
-  if (RenderCancel) {
-    DropRenderCapture();
-    return;
-  }
-  const auto dc = static_cast<win32::HDC>(RenderDC);
-  if (dc != 0) PutRenderPixel(RenderPicture.get(), dc, X, Y, Color);
-  if (Y != RenderRow) ShowRenderRow(Y);
 }
 
 void KEVOR_3D::ShowRenderRow(int32_t Y) {

@@ -86,7 +86,7 @@ namespace {
 // only pushes and pops its object (one for every pixel of a photo).
 struct Changes {
   const Dispatch* source;
-  std::vector<std::pair<int, EventHandler>> connected;
+  std::vector<detail::EventSink> connected;
   bool disconnected = false;
 };
 struct EventState {
@@ -114,9 +114,15 @@ EventState& Events() {
   return MakeEvents();
 }
 
-bool Raises(const EventState& t, const Dispatch* d) {
-  return std::find(t.raising.begin(), t.raising.end(), d) != t.raising.end();
+// Whether `list` holds d, looked for from its latest entry (a raise's own
+// object or method is most likely the latest; the lists are short).
+bool Holds(const std::vector<const Dispatch*>& list, const Dispatch* d) {
+  for (size_t i = list.size(); i > 0; --i)
+    if (list[i - 1] == d) return true;
+  return false;
 }
+
+bool Raises(const EventState& t, const Dispatch* d) { return Holds(t.raising, d); }
 
 Changes& ChangesOf(EventState& t, const Dispatch* d) {
   for (Changes& c : t.changes)
@@ -133,8 +139,13 @@ void Dispatch::applySinkChanges(void* state) {
   if (it == t.changes.end()) return;
   Changes c = std::move(*it);
   t.changes.erase(it);
-  if (c.disconnected) std::erase_if(sinks_, [](const auto& s) { return s.first == 0; });
+  if (c.disconnected) std::erase_if(sinks_, [](const detail::EventSink& s) { return s.cookie == 0; });
   for (auto& s : c.connected) sinks_.push_back(std::move(s));
+  noteSinks();
+}
+
+void Dispatch::noteSinks() {
+  allTyped_ = std::all_of(sinks_.begin(), sinks_.end(), [](const detail::EventSink& s) { return s.cookie == 0 || s.typed; });
 }
 
 namespace {
@@ -239,11 +250,19 @@ Variant Dispatch::callId(DispId id, std::vector<Variant> args) { return Invoke(i
 
 void MakeThreadEventState() { Events(); }
 
-int Dispatch::advise(EventHandler handler) {
+EventInterface::~EventInterface() = default;
+
+int Dispatch::advise(EventHandler handler, std::shared_ptr<EventInterface> typed) {
   int cookie = nextCookie_++;
+  if (typed && !takesEventInterface(*typed)) typed.reset();
   EventState& t = Events();
-  if (Raises(t, this)) ChangesOf(t, this).connected.emplace_back(cookie, std::move(handler));
-  else sinks_.emplace_back(cookie, std::move(handler));
+  detail::EventSink sink{cookie, std::move(handler), std::move(typed)};
+  if (Raises(t, this)) {
+    ChangesOf(t, this).connected.push_back(std::move(sink));
+  } else {
+    sinks_.push_back(std::move(sink));
+    noteSinks();
+  }
   return cookie;
 }
 
@@ -251,43 +270,60 @@ void Dispatch::unadvise(int cookie) {
   if (cookie == 0) return;
   EventState& t = Events();
   Changes* raising = Raises(t, this) ? &ChangesOf(t, this) : nullptr;
-  if (raising) std::erase_if(raising->connected, [&](const auto& s) { return s.first == cookie; });
+  if (raising) std::erase_if(raising->connected, [&](const detail::EventSink& s) { return s.cookie == cookie; });
   for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
-    if (it->first == cookie) {
+    if (it->cookie == cookie) {
       if (raising) {
-        it->first = 0;  // its handler may be running
+        it->cookie = 0;  // its handler may be running
         raising->disconnected = true;
       } else {
         sinks_.erase(it);
       }
+      noteSinks();
       return;
     }
   }
 }
 
+// What every raise does around its sinks: the source kept alive (a handler
+// may release it) unless a method of it runs and does, the object marked
+// as raising on this thread, and the sinks changed meanwhile applied once
+// its outermost raise returns. The sink list does not change length
+// meanwhile, so the sinks are walked by index.
+class Dispatch::Raising {
+ public:
+  [[gnu::always_inline]] explicit Raising(Dispatch& d) : d_(d), t_(Events()) {
+    if (!Holds(t_.held, &d)) keep_ = d.weak_from_this().lock();
+    outermost_ = !Raises(t_, &d);
+    t_.raising.push_back(&d);
+  }
+  [[gnu::always_inline]] ~Raising() {
+    t_.raising.pop_back();
+    if (outermost_ && !t_.changes.empty()) d_.applySinkChanges(&t_);
+  }
+  Raising(const Raising&) = delete;
+  Raising& operator=(const Raising&) = delete;
+
+ private:
+  Dispatch& d_;
+  EventState& t_;
+  std::shared_ptr<Dispatch> keep_;
+  bool outermost_;
+};
+
 void Dispatch::raiseEventOn(int number, std::vector<Variant>& args) {
-  EventState& t = Events();
-  // A handler may release the source: keep it alive for the duration,
-  // unless a method of it runs and does.
-  std::shared_ptr<Dispatch> keep;
-  if (std::find(t.held.begin(), t.held.end(), this) == t.held.end()) keep = weak_from_this().lock();
-  const bool outermost = !Raises(t, this);
-  t.raising.push_back(this);
-  struct Leave {
-    ~Leave() {
-      t.raising.pop_back();
-      if (outermost && !t.changes.empty()) d.applySinkChanges(&t);
-    }
-    EventState& t;
-    Dispatch& d;
-    bool outermost;
-  } leave{t, *this, outermost};
-  // By index: the list does not change length while this object raises.
+  const Raising raising(*this);
   for (size_t i = 0, n = sinks_.size(); i < n; ++i) {
-    if (sinks_[i].first == 0) continue;
-    EventHandler& handler = sinks_[i].second;
+    if (sinks_[i].cookie == 0) continue;
+    EventHandler& handler = sinks_[i].handler;
     if (handler) handler(number, args);
   }
+}
+
+void Dispatch::raiseTyped(TypedCall call, void* context) {
+  const Raising raising(*this);
+  for (const detail::EventSink *s = sinks_.data(), *end = s + sinks_.size(); s != end; ++s)
+    if (s->cookie != 0) call(*s->typed, context);
 }
 
 }  // namespace automation

@@ -164,6 +164,24 @@ class Members {
 // handler may change (by reference) and the source reads back.
 using EventHandler = std::function<void(int number, std::vector<Variant>& args)>;
 
+// The base of a typed event interface (virtual methods with typed
+// arguments) that a sink may offer beside its handler, as a connection
+// point may deliver a vtable event interface instead of the dispatch one.
+// A source that knows the interface calls it directly; it behaves as the
+// sink's handler does for the same event.
+class EventInterface {
+ public:
+  virtual ~EventInterface();
+};
+
+namespace detail {
+struct EventSink {
+  int cookie;  // 0: disconnected during a raise
+  EventHandler handler;
+  std::shared_ptr<EventInterface> typed;  // null unless the source takes it
+};
+}  // namespace detail
+
 // An automation object: table-driven Invoke and event connections.
 class Dispatch : public std::enable_shared_from_this<Dispatch> {
  public:
@@ -193,7 +211,9 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
   Variant callId(DispId id, std::vector<Variant> args = {});
 
   // Event connections: several sinks may listen; each gets every event.
-  int advise(EventHandler handler);
+  // `typed`, when the source takes it (takesEventInterface), may deliver
+  // some of the events in the handler's place.
+  int advise(EventHandler handler, std::shared_ptr<EventInterface> typed = nullptr);
   void unadvise(int cookie);
   bool hasEventSinks() const { return !sinks_.empty(); }
 
@@ -207,11 +227,29 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
   // event raised for every pixel keeps one list).
   void raiseEventOn(int number, std::vector<Variant>& args);
 
- private:
-  void applySinkChanges(void* state);
+  // Whether a sink's typed interface is one this source calls.
+  virtual bool takesEventInterface(const EventInterface&) const { return false; }
+  // Calls `call(sink, context)` for every connected sink's typed interface
+  // (one takesEventInterface took), in connection order and with
+  // raiseEventOn's bookkeeping (the sinks changed meanwhile, the source
+  // kept alive); false, calling none, while a sink offers none: the source
+  // then raises the dispatch event to all.
+  using TypedCall = void (*)(EventInterface& sink, void* context);
+  bool raiseOnInterfaces(TypedCall call, void* context) {
+    if (!allTyped_) return false;
+    raiseTyped(call, context);
+    return true;
+  }
 
-  std::vector<std::pair<int, EventHandler>> sinks_;
+ private:
+  class Raising;
+  void raiseTyped(TypedCall call, void* context);
+  void applySinkChanges(void* state);
+  void noteSinks();
+
+  std::vector<detail::EventSink> sinks_;
   int nextCookie_ = 1;
+  bool allTyped_ = true;  // every connected sink offers a typed interface this source takes
 };
 
 // Case-folding used for member names and property-bag keys: ASCII and the

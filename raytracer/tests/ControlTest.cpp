@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <memory>
+
 #include "TestSupport.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
 #include "raytracer/CKVRenderCtrl.h"
 #include "raytracer/CKVRenderPropPage.h"
+#include "raytracer/RenderEvents.h"
 
 namespace kvrender {
 namespace {
@@ -115,6 +120,66 @@ TEST(RenderControl, CancelInTheFirstEvent) {
   auto bytes = test::ReadBytes(dir.file("o.tga"));
   ASSERT_EQ(bytes.size(), 18u);
   EXPECT_EQ(bytes[14], 0);
+}
+
+// A sink offering the typed interface: the pixels that reach it by each path.
+struct TypedSink : RenderEvents {
+  std::vector<std::array<int32_t, 3>> typed, dispatched;
+  std::function<void(int32_t& cancel)> after;
+  void PixelDone(int32_t x, int32_t y, int32_t color, int32_t& cancel) override {
+    EXPECT_EQ(cancel, 0);
+    typed.push_back({x, y, color});
+    if (after) after(cancel);
+  }
+  automation::EventHandler Handler() {
+    return [this](int number, std::vector<Variant>& args) {
+      if (number != kEventPixelDone) return;
+      dispatched.push_back({args[0].toI4(), args[1].toI4(), args[2].toI4()});
+      int32_t cancel = args[3].toI4();
+      if (after) after(cancel);
+      args[3].setI4(cancel);
+    };
+  }
+};
+
+// PixelDone reaches a sink through its typed interface with the pixels the
+// dispatch event carries, and its Cancel stops the job; once a sink without
+// it joins (mid-render here), every sink gets the dispatch event from the
+// next pixel on.
+TEST(RenderControl, TypedSinkGetsThePixelsUntilADispatchSinkJoins) {
+  test::TempDir dir;
+  const std::string scene = dir.write("s.rl", kScene);
+  Events reference;
+  {
+    auto c = Create();
+    Listen(*c, reference);
+    c->put("InFile", Variant(scene));
+    c->call("RenderStart");
+    ASSERT_EQ(reference.pixels.size(), 6u);
+  }
+  auto c = Create();
+  c->put("InFile", Variant(scene));
+  c->put("OutFile", Variant(dir.file("o.tga")));
+  auto sink = std::make_shared<TypedSink>();
+  const int cookie = c->advise(sink->Handler(), sink);
+  sink->after = [&](int32_t& cancel) {
+    if (sink->typed.size() == 2) cancel = 1;
+  };
+  c->call("RenderStart");
+  EXPECT_EQ(sink->typed, std::vector(reference.pixels.begin(), reference.pixels.begin() + 2));
+  EXPECT_TRUE(sink->dispatched.empty());
+  EXPECT_EQ(test::ReadBytes(dir.file("o.tga")).size(), 18u) << "cancelled: the header alone";
+
+  sink->typed.clear();
+  Events joined;
+  sink->after = [&](int32_t&) {
+    if (sink->typed.size() == 2 && sink->dispatched.empty() && joined.pixels.empty()) Listen(*c, joined);
+  };
+  c->call("RenderStart");
+  EXPECT_EQ(sink->typed, std::vector(reference.pixels.begin(), reference.pixels.begin() + 2));
+  EXPECT_EQ(sink->dispatched, std::vector(reference.pixels.begin() + 2, reference.pixels.end()));
+  EXPECT_EQ(joined.pixels, sink->dispatched);
+  c->unadvise(cookie);
 }
 
 TEST(RenderControl, NoSceneOrNoLightEndsAfterTheFirstStage) {

@@ -22,6 +22,9 @@
 #include "controls/widgets/KVStateBar.h"
 #include "platform/win/Paint.h"
 #include "tools/demo_house/DemoContent.h"
+#include "controls/services/cDIBSection.h"
+#include "platform/gdi/Gdi.h"
+#include "raytracer/RenderEvents.h"
 
 namespace kevor::test {
 namespace {
@@ -45,16 +48,35 @@ class Render : public View3DTest {
     EXPECT_FALSE(control->KVRender) << "the ray tracer is placed by the first render, not by the start";
     ASSERT_TRUE(control->PlaceRenderer()) << "the renderer's library is built beside the control library";
     Mod_Global::LanguageCode = 1;
-    // Every pixel event as the host sees it, after the control's own handler.
-    cookie = control->KVRender->advise([this](int n, std::vector<Variant>& a) {
-      if (n != kEventPixelDone) return;
-      pixels.push_back({a[0].toI4(), a[1].toI4(), a[2].toI4()});
-      if (onPixel) onPixel(pixels.back());
-    });
+    Listen(true);
   }
   void TearDown() override {
     if (control && control->KVRender) control->KVRender->unadvise(cookie);
     View3DTest::TearDown();
+  }
+  // Every pixel event as the host sees it, after the control's own handler:
+  // through the renderer's typed interface (as the control's own handler
+  // gets it while no other sink listens) or, without it, as the dispatch
+  // event to both.
+  struct HostSink : kvrender::RenderEvents {
+    Render& test;
+    explicit HostSink(Render& t) : test(t) {}
+    void PixelDone(int32_t x, int32_t y, int32_t colour, int32_t&) override {
+      ++test.typedEvents;
+      test.Seen({x, y, colour});
+    }
+  };
+  void Listen(bool typed) {
+    if (cookie) control->KVRender->unadvise(cookie);
+    auto handler = [this](int n, std::vector<Variant>& a) {
+      if (n == kEventPixelDone) Seen({a[0].toI4(), a[1].toI4(), a[2].toI4()});
+    };
+    cookie = typed ? control->KVRender->advise(handler, std::make_shared<HostSink>(*this))
+                   : control->KVRender->advise(handler);
+  }
+  void Seen(const Pixel3& p) {
+    pixels.push_back(p);
+    if (onPixel) onPixel(p);
   }
   void LoadDemoHouse() {
     const fs::path db = base->path() / "DATABASE";
@@ -73,8 +95,8 @@ class Render : public View3DTest {
     return winfs::ReadFileBytes(control->WorkDir().File("RENDEROUT\\OUT.RL")).value_or("");
   }
   // A press on the view as a person makes it, delivered by the message loop.
-  void PressOnView() {
-    const POINT p = screenOf(control->hWnd(), POINT{2, 2});
+  void PressOnView(POINT at = {2, 2}) {
+    const POINT p = screenOf(control->hWnd(), at);
     win::InjectMouseMove(p);
     win::InjectMouseButton(win::MouseButton::Left, true, p);
     win::InjectMouseButton(win::MouseButton::Left, false, p);
@@ -94,6 +116,7 @@ class Render : public View3DTest {
   static constexpr int kWidth = 40, kHeight = 60;
   int width = kWidth, height = kHeight;
   int cookie = 0;
+  size_t typedEvents = 0;
   std::vector<Pixel3> pixels;
   std::function<void(const Pixel3&)> onPixel;
 };
@@ -166,15 +189,23 @@ TEST_F(Render, DemoHouseGrowsRowByRowAndStaysOnTheView) {
   EXPECT_EQ(pixels.size(), size_t{kWidth} * kHeight);
 }
 
+// Through the typed interface and the dispatch event alike.
 TEST_F(Render, PressAndRenderAbortStopTheRenderAndTheViewGoesLive) {
   LoadDemoHouse();
-  for (const bool byPress : {true, false}) {
-    SCOPED_TRACE(byPress ? "press" : "RenderAbort");
+  int presses = 0;
+  for (const auto& way : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+    const bool byPress = way.first, typed = way.second;
+    // A second press where the first one was would be a double click.
+    const POINT at{2 + 8 * presses, 2};
+    presses += byPress;
+    SCOPED_TRACE(std::string(byPress ? "press" : "RenderAbort") + (typed ? ", typed" : ", dispatch"));
+    Listen(typed);
+    typedEvents = 0;
     pixels.clear();
     onPixel = [&](const Pixel3& p) {
       if (p.y != 3 || p.x != 0) return;
       if (byPress)
-        PressOnView();  // reaches the control in the message loop of this row
+        PressOnView(at);  // reaches the control in the message loop of this row
       else
         Call(ids::RenderAbort);
     };
@@ -190,6 +221,7 @@ TEST_F(Render, PressAndRenderAbortStopTheRenderAndTheViewGoesLive) {
     EXPECT_TRUE(R().RenderCancel);
     EXPECT_FALSE(StatusShown());
     EXPECT_FALSE(control->RenderRunning());
+    EXPECT_EQ(typedEvents, typed ? pixels.size() : 0);
   }
   // RenderAbort with no render running only sets the flag.
   Call(ids::RenderAbort);
@@ -198,6 +230,47 @@ TEST_F(Render, PressAndRenderAbortStopTheRenderAndTheViewGoesLive) {
   onPixel = nullptr;
   Call(ids::ShowRenderer);
   EXPECT_EQ(pixels.size(), size_t{kWidth} * kHeight);
+}
+
+// The canvas changed while a photo runs, in the middle of a row: made
+// again narrower (the same object with new bits, or a new object, the old
+// one freed), or its bits freed with RenderDC left as it was. The pixels
+// from then on go into the new bits and the view shows them; none go into
+// freed bits.
+TEST_F(Render, ACanvasChangedMidRowTakesThePixelsFromThenOn) {
+  LoadDemoHouse();
+  enum Change { SameObject, NewObject, ClearedUp };
+  for (const Change change : {SameObject, NewObject, ClearedUp}) {
+    SCOPED_TRACE(change == SameObject ? "the same object" : change == NewObject ? "a new object" : "cleared up");
+    std::shared_ptr<cDIBSection> canvas;
+    const int narrow = kWidth / 2;
+    pixels.clear();
+    onPixel = [&](const Pixel3& p) {
+      if (p.y != 3 || p.x != 5) return;
+      canvas = change == NewObject ? std::make_shared<cDIBSection>() : R().RenderPicture;
+      if (change == ClearedUp) {
+        canvas->ClearUp();
+        return;
+      }
+      ASSERT_TRUE(canvas->Create(narrow, kHeight));
+      R().RenderPicture = canvas;
+      R().RenderDC = static_cast<int32_t>(canvas->hdc());
+    };
+    Call(ids::ShowRenderer);
+    ASSERT_TRUE(canvas);
+    ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight);
+    if (change == ClearedUp) continue;
+    int written = 0;
+    for (const auto& p : pixels) {
+      const bool after = p.y > 3 || (p.y == 3 && p.x > 5);
+      if (!after || p.x >= narrow) continue;
+      ++written;
+      ASSERT_EQ(gdi::GetPixel(canvas->hdc(), p.x, p.y), static_cast<win32::COLORREF>(p.colour)) << p.x << "," << p.y;
+      if (p.y % 9 == 0 && p.y < kHeight - 16) EXPECT_EQ(Pixel(p.x, p.y), Rgb(p.colour)) << "shown " << p.x << "," << p.y;
+    }
+    EXPECT_GT(written, narrow * (kHeight - 5));
+  }
+  EXPECT_EQ(typedEvents, 3 * pixels.size());
 }
 
 TEST_F(Render, ViewWithoutModelTellsTheRefusalAndStaysUsable) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Dispatch.h"
@@ -164,6 +166,156 @@ TEST(Dispatch, SinksChangedByHandlersWhileAnEventIsRaised) {
   c->call("Fire");
   EXPECT_EQ(seen, (std::vector<std::string>{"first", "third", "first", "third"}));
   EXPECT_TRUE(c->hasEventSinks());
+}
+
+namespace {
+
+// A source whose event Tick(Value, Cancel) also reaches sinks through a
+// typed interface while every sink offers one.
+class TickEvents : public EventInterface {
+ public:
+  virtual void Tick(int32_t value, int32_t& cancel) = 0;
+};
+
+class Ticker : public Dispatch {
+ public:
+  const TypeInfo& typeInfo() const override { return Info(); }
+  static const TypeInfo& Info() {
+    static TypeInfo t = [] {
+      TypeInfo t("Ticker");
+      Members<Ticker>(t).event(1, "Tick", {"Value", "Cancel"});
+      return t;
+    }();
+    return t;
+  }
+  // True when a sink cancelled.
+  bool Fire(int32_t value) {
+    struct Event {
+      int32_t value, cancel;
+    } e{value, 0};
+    const auto call = [](EventInterface& sink, void* c) {
+      auto& ev = *static_cast<Event*>(c);
+      static_cast<TickEvents&>(sink).Tick(ev.value, ev.cancel);
+    };
+    if (raiseOnInterfaces(call, &e)) return e.cancel != 0;
+    return raiseEvent(1, {Variant(value), Variant(int32_t{0})})[1].toI4() != 0;
+  }
+
+ protected:
+  bool takesEventInterface(const EventInterface& sink) const override {
+    return dynamic_cast<const TickEvents*>(&sink) != nullptr;
+  }
+};
+
+// A sink that records what reaches it and by which path.
+struct TickSink : TickEvents {
+  std::function<void(int32_t value, int32_t& cancel)> on;
+  int typed = 0, dispatched = 0;
+  void Tick(int32_t value, int32_t& cancel) override {
+    ++typed;
+    on(value, cancel);
+  }
+  EventHandler Handler() {
+    return [this](int, std::vector<Variant>& a) {
+      ++dispatched;
+      int32_t cancel = a[1].toI4();
+      on(a[0].toI4(), cancel);
+      a[1].setI4(cancel);
+    };
+  }
+};
+
+class OtherEvents : public EventInterface {};
+
+}  // namespace
+
+// Sinks that all offer the typed interface get the event through it, in
+// connection order, Cancel passing from one to the next; while one sink
+// offers none (or one the source does not take) every sink gets the
+// dispatch event instead, with the same arguments.
+TEST(Dispatch, TypedEventInterfaceWhileEverySinkOffersOne) {
+  auto t = std::make_shared<Ticker>();
+  std::vector<std::string> seen;
+  auto sink = [&](const std::string& name, bool cancels) {
+    auto s = std::make_shared<TickSink>();
+    s->on = [&seen, name, cancels](int32_t value, int32_t& cancel) {
+      seen.push_back(name + " " + std::to_string(value) + " " + std::to_string(cancel));
+      if (cancels) cancel = -1;
+    };
+    return s;
+  };
+  auto a = sink("a", true), b = sink("b", false);
+  t->advise(a->Handler(), a);
+  t->advise(b->Handler(), b);
+  EXPECT_TRUE(t->Fire(5));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a 5 0", "b 5 -1"}));
+  EXPECT_EQ(a->typed + b->typed, 2);
+  EXPECT_EQ(a->dispatched + b->dispatched, 0);
+
+  for (const bool otherInterface : {false, true}) {
+    SCOPED_TRACE(otherInterface ? "a sink offering another interface" : "a sink offering none");
+    auto c = sink("c", false);
+    const int cookie = otherInterface ? t->advise(c->Handler(), std::make_shared<OtherEvents>()) : t->advise(c->Handler());
+    seen.clear();
+    EXPECT_TRUE(t->Fire(6));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a 6 0", "b 6 -1", "c 6 -1"}));
+    EXPECT_EQ(a->dispatched + b->dispatched + c->dispatched, 3);
+    t->unadvise(cookie);
+    a->dispatched = b->dispatched = c->dispatched = 0;
+  }
+  seen.clear();
+  t->Fire(7);
+  EXPECT_EQ(a->typed + b->typed, 4) << "typed again once the other sink left";
+}
+
+// The typed path keeps the dispatch path's handling of sinks changed while
+// the event is raised (also from a raise inside a handler): the same
+// scenario through both paths gives the same events.
+TEST(Dispatch, SinksChangedDuringATypedRaise) {
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "typed" : "dispatch");
+    auto t = std::make_shared<Ticker>();
+    std::vector<std::string> seen;
+    std::vector<std::shared_ptr<TickSink>> sinks;
+    // A sink named `name` whose ticks run `then`; the one added during the
+    // raise offers no typed interface, which turns the next raises to the
+    // dispatch path.
+    auto connect = [&](const std::string& name, bool offers, std::function<void()> then = nullptr) {
+      auto s = std::make_shared<TickSink>();
+      s->on = [&seen, name, then](int32_t, int32_t&) {
+        seen.push_back(name);
+        if (then) then();
+      };
+      sinks.push_back(s);
+      return offers && typed ? t->advise(s->Handler(), s) : t->advise(s->Handler());
+    };
+    int second = 0, added = 0;
+    bool nested = true;
+    connect("first", true, [&] {
+      if (!nested) return;
+      nested = false;
+      t->Fire(1);
+      t->unadvise(second);
+      added = connect("added", false);
+    });
+    second = connect("second", true);
+    connect("third", true);
+    t->Fire(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "first", "second", "third", "third"}));
+    int typedCalls = 0;
+    for (const auto& s : sinks) typedCalls += s->typed;
+    EXPECT_EQ(typedCalls, typed ? 5 : 0);
+    seen.clear();
+    t->Fire(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "third", "added"}));
+    t->unadvise(added);
+    seen.clear();
+    t->Fire(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "third"}));
+    typedCalls = 0;
+    for (const auto& s : sinks) typedCalls += s->typed;
+    EXPECT_EQ(typedCalls, typed ? 7 : 0) << "typed again once the sink without it left";
+  }
 }
 
 TEST(Variant, Coercions) {
