@@ -228,8 +228,9 @@ class KEVOR_3D final : public forms::UserControl, protected KEVOR_3DRecord {
   void RepaintView();
   void DrawNotice();
   void DropRenderCapture();
-  // Rows of the render's screen copy onto the surface (all by default).
-  void ShowRenderCopy(int32_t top = 0, int32_t rows = -1);
+  // Rows of the render's screen copy onto the surface (all by default),
+  // through the surface's DC when `view` is none.
+  void ShowRenderCopy(int32_t top = 0, int32_t rows = -1, win32::HDC view = 0);
 
   // ---- render hand-off (KEVOR_3D_Render.cpp) ----
  public:

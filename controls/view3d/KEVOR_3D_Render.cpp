@@ -112,6 +112,12 @@ std::string Percent(int32_t p) { return std::to_string(p); }
 constexpr win::Duration kRowPaintInterval = std::chrono::milliseconds(16);
 win::TimePoint g_lastRowPaint{};
 
+// The red line under the newest row, one brush for every row of every photo.
+win32::HBRUSH RenderLineBrush() {
+  static const win32::HBRUSH red = gdi::CreateSolidBrush(0x000000FFu);
+  return red;
+}
+
 }  // namespace
 
 // The view's PixelDone, as the renderer's typed event and from its dispatch
@@ -461,9 +467,16 @@ void KEVOR_3D::ShowRenderRow(int32_t Y) {
                                     : "Rendere Ansicht - Zeile " + row + " von " + of + "\r\n(" +
                                           Percent(RenderPercent) + "% erledigt)";
   Try([&] { StateBar->putId(KVStateBar::DispId::Caption, Variant(text)); });
-  if (dc != 0) ShowRenderCopy(changed, Y + 1 - changed);
+  // The copy and the red line in one go on the view's DC, the line a span
+  // filled in place (a one-pixel line of the copy pen, as Line would draw it).
+  const win32::HDC view = Surface().hDC();
+  if (dc != 0) ShowRenderCopy(changed, Y + 1 - changed, view);
+  const int32_t width = Whole(ScaleWidth());
+  const win32::RECT line{0, Y + 1, width, Y + 2};
+  gdi::FillRect(view, &line, RenderLineBrush());
   Surface().SetDrawWidth(1);
-  Surface().Line(0, Y + 1, Whole(ScaleWidth()), Y + 1, 0x000000FFu);
+  Surface().SetCurrentX(width);
+  Surface().SetCurrentY(Y + 1);
   // Input every row, so that a press stops the render at the next row; the
   // status bar painted and the screen brought up to date once a frame's time
   // has passed (and at the first row): more often the screen shows no more,

@@ -50,11 +50,12 @@ void KEVOR_3D::DrawNotice() {
   ShadowText(text, 8, false, [&](double width) { return std::pair{cw - N(width) - 3, ch - 15}; });
 }
 
-void KEVOR_3D::ShowRenderCopy(int32_t top, int32_t rows) {
+void KEVOR_3D::ShowRenderCopy(int32_t top, int32_t rows, win32::HDC view) {
   const int32_t height = N(ScaleHeight());
   if (rows < 0 || top + rows > height) rows = height - top;
   if (rows <= 0) return;
-  gdi::BitBlt(Surface().hDC(), 0, top, N(ScaleWidth()), rows, static_cast<win32::HDC>(RenderDC), 0, top, gdi::SRCCOPY);
+  if (view == 0) view = Surface().hDC();
+  gdi::BitBlt(view, 0, top, N(ScaleWidth()), rows, static_cast<win32::HDC>(RenderDC), 0, top, gdi::SRCCOPY);
 }
 
 void KEVOR_3D::DropRenderCapture() {

@@ -9,8 +9,7 @@ namespace forms {
 void Label::SetCaption(std::string c) {
   if (c == caption_) return;
   caption_ = std::move(c);
-  fit();
-  Invalidate();
+  if (!fit()) Invalidate();
   Change();
 }
 
@@ -30,8 +29,9 @@ UINT Label::format() const {
 
 // With AutoSize the label grows to its text: one line per line of the
 // caption, or, with WordWrap, wrapped at its width and as high as needed.
-void Label::fit() {
-  if (!autoSize_ || !font_) return;
+// True when the label was fitted (and so repainted).
+bool Label::fit() {
+  if (!autoSize_ || !font_) return false;
   MeasureDC m(font_);
   const RECT r = PixelRect();
   RECT calc{0, 0, wordWrap_ ? std::max<LONG>(r.width(), 1) : 0x7FFF, 0};
@@ -41,7 +41,11 @@ void Label::fit() {
   const int w = wordWrap_ ? r.width() : calc.right;
   wrapWidth_ = wordWrap_ ? w : -1;
   const int h = caption_.empty() ? m.LineHeight() : calc.bottom;
-  SetPixelRect(RECT{r.left, r.top, r.left + w, r.top + h});
+  const RECT fitted{r.left, r.top, r.left + w, r.top + h};
+  // A text that keeps the label's box (a count going up) repaints the box alone.
+  if (fitted != r) SetPixelRect(fitted);
+  else Invalidate();
+  return true;
 }
 
 // A wrapping label that is given another width wraps again at it.

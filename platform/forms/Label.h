@@ -44,7 +44,7 @@ class Label : public Control {
 
  private:
   UINT format() const;
-  void fit();
+  bool fit();
 
   std::string caption_;
   bool autoSize_ = false;

@@ -73,6 +73,33 @@ TEST_F(FormsTest, LabelSizesItselfToItsText) {
   EXPECT_EQ(label->PixelRect().width(), 15) << "no access key: the ampersand is shown";
 }
 
+// A count going up keeps the label's box: the new text must still show.
+TEST_F(FormsTest, ALabelWhoseTextKeepsItsBoxShowsTheNewText) {
+  auto pixels = [&](Label& l) {
+    std::vector<COLORREF> out;
+    const RECT r = l.PixelRect();
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(Shown(host->hWnd(), x, y));
+    return out;
+  };
+  auto counter = host->Add<Label>("Counter");
+  auto fresh = host->Add<Label>("Fresh");
+  counter->SetPixelRect(RECT{0, 0, 60, 5});
+  fresh->SetPixelRect(RECT{0, 40, 60, 45});
+  counter->SetAutoSize(true);
+  fresh->SetAutoSize(true);
+  // The test font draws every character as the same box: the gap moves.
+  counter->SetCaption("Row 18");
+  const RECT box = counter->PixelRect();
+  const auto before = pixels(*counter);
+  counter->SetCaption("Ro w18");
+  fresh->SetCaption("Ro w18");
+  ASSERT_EQ(counter->PixelRect(), box) << "the same box";
+  const auto after = pixels(*counter);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, pixels(*fresh)) << "as a label given that text at once";
+}
+
 TEST_F(FormsTest, OptionButtonsFormOneGroupPerContainer) {
   auto a = host->Add<OptionButton>("Option1");
   auto b = host->Add<OptionButton>("Option1");
