@@ -1,17 +1,20 @@
 // The floor of a start: the least a program must do to show the demo house's
 // first frame on the software driver. It opens an X11 window of the 3D view's
 // size, makes an OpenGL 3.3 core context with EGL on the software rasteriser
-// and replays the frame the program drew first (recorded by the renderer
-// under KV_FRAME_DUMP, see platform/rm/FrameDump.h): the same lit program,
-// vertex data, draw ranges, uniforms, state and textures with all their
-// mipmap levels, into a framebuffer made as the renderer makes its own; then
-// it copies that onto the window (the program reads its frame back and puts
-// it on the window instead), presents it, waits for the driver to finish and
+// (without a surface, as the renderer's) and replays the frame the program
+// drew first (recorded by the renderer under KV_FRAME_DUMP, see
+// platform/rm/FrameDump.h): the same lit program, vertex data, draw ranges,
+// uniforms, state and textures with all their mipmap levels, into a
+// framebuffer made as the renderer makes its own. Then it reads the frame
+// back and puts it on the window, as the program shows its frames, and
 // writes "frame <ns of the steady clock>" to standard output, then ends.
 // What stays a floor: the record holds the vertices and texture pixels
-// ready to upload, so the floor reads one file where the program reads the
-// house, builds its meshes and decodes and halves its pictures; reading the
-// record and the uploads are timed, as the program's equivalents are.
+// ready to upload, so the floor reads one small file where the program reads
+// the house, builds its meshes and decodes and halves its pictures (reading
+// the record and the uploads are timed, as the program's equivalents are);
+// the program's caption over the view's corner is not drawn; nothing runs
+// beside the driver's load (the program prepares its renderer on a thread
+// while its window comes up, the floor does one thing after another).
 //   bench_startup_floor <frame record> [<picture.ppm>]
 // With a picture file, the window's pixels as shown are written there too
 // (after the frame mark), for comparing with the program's view.
@@ -24,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/rm/FrameDump.h"
 
@@ -50,21 +54,19 @@ bool WritePicture(Display* x, Window window, int width, int height, const char* 
   return ok;
 }
 
-// An OpenGL 3.3 core context on a window surface; false when EGL refuses.
-bool MakeContext(Display* x, Window window, EGLDisplay& display, EGLSurface& surface) {
+// An OpenGL 3.3 core context without a surface, as the renderer's; false when EGL refuses.
+bool MakeContext(Display* x, EGLDisplay& display) {
   display = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(x));
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
     return false;
-  const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                                EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+  const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(display, configAttrs, &config, 1, &count) || count < 1) return false;
   const EGLint contextAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttrs);
-  surface = eglCreateWindowSurface(display, config, static_cast<EGLNativeWindowType>(window), nullptr);
-  return context != EGL_NO_CONTEXT && surface != EGL_NO_SURFACE && eglMakeCurrent(display, surface, surface, context);
+  return context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
 }
 
 }  // namespace
@@ -87,18 +89,22 @@ int main(int argc, char** argv) {
   XMapWindow(x, window);
   XFlush(x);
   EGLDisplay display = EGL_NO_DISPLAY;
-  EGLSurface surface = EGL_NO_SURFACE;
-  if (!MakeContext(x, window, display, surface)) return 1;
+  if (!MakeContext(x, display)) return 1;
   {
     rm::FrameReplay replay;
     if (!replay.Draw(record)) return 1;
-    // The frame is drawn upside down in GL's rows, as the renderer draws it.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, replay.Framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    eglSwapBuffers(display, surface);
-    glFinish();
+    // Read back (which waits for the driver) and put on the window, as the
+    // program shows its frame; drawn upside down in GL's rows, the rows come
+    // top first.
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    XImage* image = XCreateImage(x, DefaultVisual(x, DefaultScreen(x)), 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels.data()), unsigned(width), unsigned(height), 32, 0);
+    if (!image) return 1;
+    XPutImage(x, window, DefaultGC(x, DefaultScreen(x)), image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+    image->data = nullptr;  // the vector's
+    XDestroyImage(image);
   }
   XSync(x, False);
   std::printf("frame %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -396,8 +396,9 @@ Picture RecordFirstFrame(const fs::path& program, const bench::BenchBase& base, 
 }
 
 // The floor's frame against the program's: how many pixels differ by more
-// than 2 levels in a channel, and the largest difference. Both pictures are
-// written as PPM files into $KV_BENCH_FRAMES when it is set. False when the
+// than 2 levels in a channel, and the largest difference (the program's
+// caption over the view's corner is text the floor does not draw). Both
+// pictures and the record are kept in $KV_BENCH_FRAMES when it is set. False when the
 // floor's picture is missing or of another size, or more than 0.1 % differ.
 bool FloorMatchesProgram(const Picture& program, const fs::path& floorPicture) {
   const Picture floor = ReadPpm(floorPicture);
@@ -582,6 +583,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   FloorOnce(floor, folder / "check-cache", display, record, folder / "floor.ppm");
+  if (const char* keep = std::getenv("KV_BENCH_FRAMES")) {
+    std::error_code ec;
+    fs::copy_file(record, fs::path(keep) / record.filename(), fs::copy_options::overwrite_existing, ec);
+  }
   failed |= !FloorMatchesProgram(programView, folder / "floor.ppm");
   for (int i = 0; i < runs; ++i) {
     faultUs.push_back(FaultCostUs());
