@@ -17,10 +17,15 @@
 // the question answered 300 ms after it showed, as the quickest person
 // does, while the first answers it at once) and by the floor
 // program bench_startup_floor (an X11 window, EGL on the software driver,
-// the renderer's lit program, one textured frame presented) cold (its file
-// dropped, no shader cache) and then with its cache filled (its file in the
-// page cache from the cold run), all printed
-// against the floor; then warm ones of both houses interleaved; the
+// and the demo house's first frame replayed as the renderer drew it, read
+// back and put on the window) cold (its file dropped, no shader cache) and
+// then with its cache filled (its file in the page cache from the cold
+// run), all printed against the floor. The frame the floor replays is
+// recorded before the runs by a start of the program that is not timed
+// (KV_FRAME_DUMP), and the floor's picture is compared with the program's
+// view read off the screen (KV_BENCH_FRAMES=DIR keeps both as PPM files and
+// the record); a floor that does not show the program's frame fails the
+// run. Then warm ones of both houses interleaved; the
 // median of each printed, with the load average of every run. Each start's
 // and each floor run's page faults are printed beside what a fault on fresh
 // memory costs here (probed before each cold start): thousands of faults
@@ -462,6 +467,23 @@ FloorResult FloorOnce(const fs::path& floor, const fs::path& cacheHome, const st
   return r;
 }
 
+// The frame the floor replays recorded into `record` (its folder the
+// bench's), and the floor's picture of it compared with the program's view
+// (`matches`); false when the program's frame could not be recorded.
+bool RecordFloorFrame(const fs::path& program, const bench::BenchBase& base, const std::string& display,
+                      const fs::path& floor, const fs::path& record, bool& matches) {
+  const Picture programView = RecordFirstFrame(program, base, display, record);
+  if (programView.pixels.empty()) return false;
+  const fs::path folder = record.parent_path();
+  FloorOnce(floor, folder / "check-cache", display, record, folder / "floor.ppm");
+  if (const char* keep = std::getenv("KV_BENCH_FRAMES")) {
+    std::error_code ec;
+    fs::copy_file(record, fs::path(keep) / record.filename(), fs::copy_options::overwrite_existing, ec);
+  }
+  matches = FloorMatchesProgram(programView, folder / "floor.ppm");
+  return true;
+}
+
 // What a page fault on fresh memory costs on this machine, in us: a child
 // touches 16 MB of fresh anonymous memory one 4 KB page at a time. A start
 // takes thousands of faults (the driver's library relocated, its heaps and
@@ -575,19 +597,13 @@ int main(int argc, char** argv) {
   std::vector<double> prepared, preparedPaced, floorCold, floorWarm, preparing, faultUs;
   std::vector<double> faults[2], floorFaults[2], floorCpu[2];  // [0] after install / cache filled, [1] cold
   ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-  // The frame the floor replays, and the floor's picture of it against the program's.
   const fs::path record = folder / "first-frame.rec";
-  const Picture programView = RecordFirstFrame(program, base, display, record);
-  if (programView.pixels.empty()) {
+  bool floorMatches = false;
+  if (!RecordFloorFrame(program, base, display, floor, record, floorMatches)) {
     std::printf("the program's first frame could not be recorded\n");
     return 1;
   }
-  FloorOnce(floor, folder / "check-cache", display, record, folder / "floor.ppm");
-  if (const char* keep = std::getenv("KV_BENCH_FRAMES")) {
-    std::error_code ec;
-    fs::copy_file(record, fs::path(keep) / record.filename(), fs::copy_options::overwrite_existing, ec);
-  }
-  failed |= !FloorMatchesProgram(programView, folder / "floor.ppm");
+  failed |= !floorMatches;
   for (int i = 0; i < runs; ++i) {
     faultUs.push_back(FaultCostUs());
     MakeCold(program.parent_path(), base);
