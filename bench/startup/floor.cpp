@@ -1,103 +1,118 @@
-// The floor of a start: the least a program must do to show a lit, textured
-// frame through the renderer's shaders on the software driver. It opens an
-// X11 window, makes an OpenGL 3.3 core context with EGL on the software
-// rasteriser, links the renderer's lit program, draws one textured, lit,
-// mipmapped quad, presents it, waits for the driver to finish and writes
-// "frame <ns of the steady clock>" to standard output, then ends.
-//   bench_startup_floor
+// The floor of a start: the least a program must do to show the demo house's
+// first frame on the software driver. It opens an X11 window of the 3D view's
+// size, makes an OpenGL 3.3 core context with EGL on the software rasteriser
+// (without a surface, as the renderer's) and replays the frame the program
+// drew first (recorded by the renderer under KV_FRAME_DUMP, see
+// platform/rm/FrameDump.h): the same lit program, vertex data, draw ranges,
+// uniforms, state and textures with all their mipmap levels, into a
+// framebuffer made as the renderer makes its own. Then it reads the frame
+// back and puts it on the window, as the program shows its frames, and
+// writes "frame <ns of the steady clock>" to standard output, then ends.
+// What stays a floor: the record holds the vertices and texture pixels
+// ready to upload, so the floor reads one small file where the program reads
+// the house, builds its meshes and decodes and halves its pictures (reading
+// the record and the uploads are timed, as the program's equivalents are);
+// the program's caption over the view's corner is not drawn; nothing runs
+// beside the driver's load (the program prepares its renderer on a thread
+// while its window comes up, the floor does one thing after another).
+//   bench_startup_floor <frame record> [<picture.ppm>]
+// With a picture file, the window's pixels as shown are written there too
+// (after the frame mark), for comparing with the program's view.
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include "platform/rm/GlProgram.h"
+#include "platform/rm/FrameDump.h"
 
-int main() {
-  Display* x = XOpenDisplay(nullptr);
-  if (!x) return 1;
-  const int width = 1024, height = 768;
-  const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, width, height, 0, 0, 0);
-  XMapWindow(x, window);
-  XFlush(x);
-  EGLDisplay display = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(x));
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API)) return 1;
-  const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                                EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
+namespace {
+
+// The window's pixels as a binary PPM; false when they cannot be read or written.
+bool WritePicture(Display* x, Window window, int width, int height, const char* path) {
+  XImage* image = XGetImage(x, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  FILE* f = std::fopen(path, "wb");
+  bool ok = f != nullptr;
+  if (f) {
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    for (int y = 0; y < height; ++y)
+      for (int xx = 0; xx < width; ++xx) {
+        const unsigned long p = XGetPixel(image, xx, y);
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        ok = ok && std::fwrite(rgb, 1, 3, f) == 3;
+      }
+    ok = std::fclose(f) == 0 && ok;
+  }
+  XDestroyImage(image);
+  return ok;
+}
+
+// An OpenGL 3.3 core context without a surface, as the renderer's; false when EGL refuses.
+bool MakeContext(Display* x, EGLDisplay& display) {
+  display = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(x));
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
+    return false;
+  const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
-  if (!eglChooseConfig(display, configAttrs, &config, 1, &count) || count < 1) return 1;
+  if (!eglChooseConfig(display, configAttrs, &config, 1, &count) || count < 1) return false;
   const EGLint contextAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttrs);
-  EGLSurface surface = eglCreateWindowSurface(display, config, static_cast<EGLNativeWindowType>(window), nullptr);
-  if (context == EGL_NO_CONTEXT || surface == EGL_NO_SURFACE || !eglMakeCurrent(display, surface, surface, context))
+  return context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_startup_floor <frame record> [<picture.ppm>]\n");
+    return 2;
+  }
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return 1;
+  rm::FrameRecord record;
+  std::string why;
+  if (!rm::ReadFrameRecord(argv[1], record, &why)) {
+    std::fprintf(stderr, "bench_startup_floor: %s: %s\n", argv[1], why.c_str());
     return 1;
-
-  rm::GlProgram program(true, 1);
-  if (!program.Valid()) return 1;
-  // One quad facing the viewer: position, normal, texture coordinates, colour.
-  const float quad[] = {-0.8f, -0.8f, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 0.8f, -0.8f, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1,
-                        0.8f,  0.8f,  0, 0, 0, 1, 1, 0, 1, 1, 1, 1, -0.8f, 0.8f, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1};
-  const unsigned short corners[] = {0, 1, 2, 0, 2, 3};
-  GLuint vao = 0, buffers[2] = {}, texture = 0;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(2, buffers);
-  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-  const int sizes[] = {3, 3, 2, 4}, offsets[] = {0, 3, 6, 8};
-  for (int i = 0; i < 4; ++i) {
-    glEnableVertexAttribArray(i);
-    glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, 12 * sizeof(float),
-                          reinterpret_cast<const void*>(offsets[i] * sizeof(float)));
   }
-  // A 256 x 256 checker with its mipmaps made on the CPU, as the renderer's textures.
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  std::vector<unsigned> pixels(256 * 256);
-  for (int y = 0; y < 256; ++y)
-    for (int xx = 0; xx < 256; ++xx) pixels[y * 256 + xx] = ((xx / 32 + y / 32) & 1) ? 0xFF2060C0u : 0xFFE0E0E0u;
-  for (int level = 0, side = 256; side >= 1; ++level, side /= 2) {
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < side / 2; ++y)
-      for (int xx = 0; xx < side / 2; ++xx) pixels[y * (side / 2) + xx] = pixels[2 * y * side + 2 * xx];
+  const int width = record.width, height = record.height;
+  const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
+  XMapWindow(x, window);
+  XFlush(x);
+  EGLDisplay display = EGL_NO_DISPLAY;
+  if (!MakeContext(x, display)) return 1;
+  {
+    rm::FrameReplay replay;
+    if (!replay.Draw(record)) return 1;
+    // Read back (which waits for the driver) and put on the window, as the
+    // program shows its frame; drawn upside down in GL's rows, the rows come
+    // top first.
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    XImage* image = XCreateImage(x, DefaultVisual(x, DefaultScreen(x)), 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels.data()), unsigned(width), unsigned(height), 32, 0);
+    if (!image) return 1;
+    XPutImage(x, window, DefaultGC(x, DefaultScreen(x)), image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+    image->data = nullptr;  // the vector's
+    XDestroyImage(image);
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-
-  program.Use();
-  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const float identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  glUniformMatrix4fv(program.model, 1, GL_FALSE, identity);
-  glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, identity);
-  glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, identity3);
-  glUniform3f(program.ambientLight, 0.4f, 0.4f, 0.4f);
-  glUniform3f(program.lightDir, 0, 0, -1);
-  glUniform3f(program.lightColor, 0.6f, 0.6f, 0.6f);
-  glUniform3f(program.eye, 0, 0, 2);
-  glUniform1i(program.hasAmbient, 0);
-  glUniform1f(program.power, 5);
-  glUniform1i(program.textured, 1);
-  glUniform1i(program.texture, 0);
-  glViewport(0, 0, width, height);
-  glEnable(GL_DEPTH_TEST);
-  glClearColor(0.2f, 0.2f, 0.2f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-  eglSwapBuffers(display, surface);
-  glFinish();
   XSync(x, False);
   std::printf("frame %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                          std::chrono::steady_clock::now().time_since_epoch())
                                                          .count()));
   std::fflush(stdout);
+  const bool pictured = argc < 3 || WritePicture(x, window, width, height, argv[2]);
   eglTerminate(display);
   XCloseDisplay(x);
-  return 0;
+  return pictured ? 0 : 1;
 }

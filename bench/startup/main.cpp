@@ -17,10 +17,15 @@
 // the question answered 300 ms after it showed, as the quickest person
 // does, while the first answers it at once) and by the floor
 // program bench_startup_floor (an X11 window, EGL on the software driver,
-// the renderer's lit program, one textured frame presented) cold (its file
-// dropped, no shader cache) and then with its cache filled (its file in the
-// page cache from the cold run), all printed
-// against the floor; then warm ones of both houses interleaved; the
+// and the demo house's first frame replayed as the renderer drew it, read
+// back and put on the window) cold (its file dropped, no shader cache) and
+// then with its cache filled (its file in the page cache from the cold
+// run), all printed against the floor. The frame the floor replays is
+// recorded before the runs by a start of the program that is not timed
+// (KV_FRAME_DUMP), and the floor's picture is compared with the program's
+// view read off the screen (KV_BENCH_FRAMES=DIR keeps both as PPM files and
+// the record); a floor that does not show the program's frame fails the
+// run. Then warm ones of both houses interleaved; the
 // median of each printed, with the load average of every run. Each start's
 // and each floor run's page faults are printed beside what a fault on fresh
 // memory costs here (probed before each cold start): thousands of faults
@@ -62,6 +67,10 @@
 #include "bench/portal_engine/ProcessTree.h"
 #include "installer/setup/DriverPreparation.h"
 #include "platform/registry/Registry.h"
+
+// Last: Xlib's macros (None, Status, Bool) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 
@@ -310,9 +319,123 @@ struct FloorResult {
   long faults = 0;
 };
 
+// A picture as 0x00RRGGBB words, top row first.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// Part of the screen of `display`; empty when it cannot be read.
+Picture ReadScreen(const std::string& display, int left, int top, int width, int height) {
+  Picture p;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return p;
+  if (XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(width), unsigned(height), AllPlanes,
+                                ZPixmap)) {
+    p.width = width, p.height = height;
+    for (int y = 0; y < height; ++y)
+      for (int c = 0; c < width; ++c) p.pixels.push_back(uint32_t(XGetPixel(image, c, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(x);
+  return p;
+}
+
+// A binary PPM (as the floor writes it); empty when it cannot be read.
+Picture ReadPpm(const fs::path& path) {
+  Picture p;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return p;
+  int w = 0, h = 0, max = 0;
+  if (std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && std::fgetc(f) != EOF && w > 0 && h > 0 && max == 255) {
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    if (std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size()) {
+      p.width = w, p.height = h;
+      for (size_t i = 0; i < rgb.size(); i += 3) p.pixels.push_back(uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    }
+  }
+  std::fclose(f);
+  return p;
+}
+
+void WritePpm(const Picture& p, const fs::path& path) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fprintf(f, "P6\n%d %d\n255\n", p.width, p.height);
+    for (const uint32_t v : p.pixels) {
+      const uint8_t rgb[3] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+      std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+  }
+}
+
+// The demo house's first frame kept for the floor: the program started once
+// (not timed) with KV_FRAME_DUMP naming `record`, staying on after its first
+// frame; its 3D view read off the screen. Empty when it did not come.
+Picture RecordFirstFrame(const fs::path& program, const bench::BenchBase& base, const std::string& display,
+                         const fs::path& record) {
+  Picture view;
+  int fds[2];
+  if (::pipe(fds) != 0) return view;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::setenv("KV_FRAME_DUMP", record.c_str(), 1);
+    bench::ExecMainProgram(program, base, base.demo, display, fds[1], true);
+  }
+  ::close(fds[1]);
+  FILE* in = ::fdopen(fds[0], "r");
+  for (Milestone m; NextMilestone(in, m);) {
+    if (m.what == "window" && m.detail != kMainWindow)
+      bench::RunProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Return"});
+    int left = 0, top = 0, width = 0, height = 0;
+    if (m.what == "view" && std::sscanf(m.detail.c_str(), "%d %d %d %d", &left, &top, &width, &height) == 4) {
+      view = ReadScreen(display, left, top, width, height);
+      break;
+    }
+  }
+  ::kill(pid, SIGTERM);
+  if (in) std::fclose(in);
+  ::waitpid(pid, nullptr, 0);
+  return view;
+}
+
+// The floor's frame against the program's: how many pixels differ by more
+// than 2 levels in a channel, and the largest difference (the program's
+// caption over the view's corner is text the floor does not draw). Both
+// pictures and the record are kept in $KV_BENCH_FRAMES when it is set. False when the
+// floor's picture is missing or of another size, or more than 0.1 % differ.
+bool FloorMatchesProgram(const Picture& program, const fs::path& floorPicture) {
+  const Picture floor = ReadPpm(floorPicture);
+  if (const char* keep = std::getenv("KV_BENCH_FRAMES")) {
+    WritePpm(program, fs::path(keep) / "program-view.ppm");
+    WritePpm(floor, fs::path(keep) / "floor.ppm");
+  }
+  if (floor.pixels.empty() || floor.width != program.width || floor.height != program.height) {
+    std::printf("floor's frame: %dx%d, the program's view %dx%d: not the same frame\n", floor.width, floor.height,
+                program.width, program.height);
+    return false;
+  }
+  size_t differ = 0;
+  int largest = 0;
+  for (size_t i = 0; i < floor.pixels.size(); ++i) {
+    int d = 0;
+    for (int shift : {0, 8, 16})
+      d = std::max(d, std::abs(int((floor.pixels[i] >> shift) & 0xFF) - int((program.pixels[i] >> shift) & 0xFF)));
+    differ += d > 2;
+    largest = std::max(largest, d);
+  }
+  const bool same = differ * 1000 <= floor.pixels.size();
+  std::printf("floor's frame against the program's first frame (%dx%d): %zu pixels differ by more than 2 levels, "
+              "largest difference %d%s\n",
+              floor.width, floor.height, differ, largest, same ? "" : " FAILED");
+  return same;
+}
+
 // The floor program (beside this one) started on the display with its own
-// shader cache.
-FloorResult FloorOnce(const fs::path& floor, const fs::path& cacheHome, const std::string& display) {
+// shader cache, replaying `record`; with `picture`, it writes what it showed there.
+FloorResult FloorOnce(const fs::path& floor, const fs::path& cacheHome, const std::string& display,
+                      const fs::path& record, const fs::path& picture = {}) {
   FloorResult r;
   int fds[2];
   if (::pipe(fds) != 0) return r;
@@ -324,7 +447,10 @@ FloorResult FloorOnce(const fs::path& floor, const fs::path& cacheHome, const st
     ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    ::execl(floor.c_str(), floor.c_str(), static_cast<char*>(nullptr));
+    if (picture.empty())
+      ::execl(floor.c_str(), floor.c_str(), record.c_str(), static_cast<char*>(nullptr));
+    else
+      ::execl(floor.c_str(), floor.c_str(), record.c_str(), picture.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -339,6 +465,23 @@ FloorResult FloorOnce(const fs::path& floor, const fs::path& cacheHome, const st
   r.faults = ru.ru_minflt + ru.ru_majflt;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && frame != 0) r.ms = double(frame - t0) / 1e6;
   return r;
+}
+
+// The frame the floor replays recorded into `record` (its folder the
+// bench's), and the floor's picture of it compared with the program's view
+// (`matches`); false when the program's frame could not be recorded.
+bool RecordFloorFrame(const fs::path& program, const bench::BenchBase& base, const std::string& display,
+                      const fs::path& floor, const fs::path& record, bool& matches) {
+  const Picture programView = RecordFirstFrame(program, base, display, record);
+  if (programView.pixels.empty()) return false;
+  const fs::path folder = record.parent_path();
+  FloorOnce(floor, folder / "check-cache", display, record, folder / "floor.ppm");
+  if (const char* keep = std::getenv("KV_BENCH_FRAMES")) {
+    std::error_code ec;
+    fs::copy_file(record, fs::path(keep) / record.filename(), fs::copy_options::overwrite_existing, ec);
+  }
+  matches = FloorMatchesProgram(programView, folder / "floor.ppm");
+  return true;
 }
 
 // What a page fault on fresh memory costs on this machine, in us: a child
@@ -454,6 +597,13 @@ int main(int argc, char** argv) {
   std::vector<double> prepared, preparedPaced, floorCold, floorWarm, preparing, faultUs;
   std::vector<double> faults[2], floorFaults[2], floorCpu[2];  // [0] after install / cache filled, [1] cold
   ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+  const fs::path record = folder / "first-frame.rec";
+  bool floorMatches = false;
+  if (!RecordFloorFrame(program, base, display, floor, record, floorMatches)) {
+    std::printf("the program's first frame could not be recorded\n");
+    return 1;
+  }
+  failed |= !floorMatches;
   for (int i = 0; i < runs; ++i) {
     faultUs.push_back(FaultCostUs());
     MakeCold(program.parent_path(), base);
@@ -474,7 +624,8 @@ int main(int argc, char** argv) {
     preparedPaced.push_back(report(names[0], "after install, answered after 300 ms, ", i + 1, paced));
     EmptyShaderCache(floorCache);
     DropFromPageCache(floor);
-    const FloorResult fc = FloorOnce(floor, floorCache, display), fw = FloorOnce(floor, floorCache, display);
+    const FloorResult fc = FloorOnce(floor, floorCache, display, record),
+                      fw = FloorOnce(floor, floorCache, display, record);
     floorCold.push_back(fc.ms);
     floorWarm.push_back(fw.ms);
     for (const auto& [k, f] : {std::pair{0, fw}, std::pair{1, fc}}) {

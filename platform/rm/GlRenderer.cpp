@@ -7,6 +7,7 @@
 
 #include "platform/rm/Direct3DRMMaterial.h"
 #include "platform/rm/Direct3DRMMeshBuilder.h"
+#include "platform/rm/FrameDump.h"
 
 namespace rm {
 
@@ -234,6 +235,8 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
   glUniform1i(p.texture, 0);
   ApplySampler(o.textureQuality);
   SetRasterState(o, reversedDepth_);
+  const auto dump = FrameDump::ForView(v.width, v.height);  // benchmarks only
+  if (dump) dump->Begin(width_, height_, reversedDepth_, lit, lights);
 
   struct Pending {
     double depth;
@@ -252,6 +255,7 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
     placeMesh(i);
     for (const GpuRange& r : gpus[i]->opaque) {
       ApplyMaterial(p, r);
+      if (dump) dump->Draw(r.first, r.count);
       glDrawArrays(GL_TRIANGLES, r.first, r.count);
     }
     for (const GpuRange& r : gpus[i]->transparent) {
@@ -273,10 +277,12 @@ void GlRenderer::Render(const RenderView& v, const RenderOptions& o, const Scene
   for (const Pending& t : transparent) {
     if (t.mesh != placed) placeMesh(placed = t.mesh);
     ApplyMaterial(p, *t.range);
+    if (dump) dump->Draw(t.range->first, t.range->count);
     glDrawArrays(GL_TRIANGLES, t.range->first, t.range->count);
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  if (dump) dump->Finish();
   glBindVertexArray(0);
   cache_->Collect();
 }
