@@ -6,8 +6,9 @@
 // platform/rm/FrameDump.h): the same lit program, vertex data, draw ranges,
 // uniforms, state and textures with all their mipmap levels, into a
 // framebuffer made as the renderer makes its own. Then it reads the frame
-// back and puts it on the window, as the program shows its frames, and
-// writes "frame <ns of the steady clock>" to standard output, then ends.
+// back into shared memory and puts it on the window, as the program shows
+// its frames, and writes "frame <ns of the steady clock>" to standard
+// output, then ends.
 // What stays a floor: the record holds the vertices and texture pixels
 // ready to upload, so the floor reads one small file where the program reads
 // the house, builds its meshes and decodes and halves its pictures (reading
@@ -21,6 +22,9 @@
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -69,6 +73,48 @@ bool MakeContext(Display* x, EGLDisplay& display) {
   return context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
 }
 
+// The frame read back and put on the window through shared memory.
+bool Present(Display* x, Window window, int width, int height) {
+  Visual* visual = DefaultVisual(x, DefaultScreen(x));
+  GC gc = DefaultGC(x, DefaultScreen(x));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  XShmSegmentInfo shm{};
+  XImage* image = XShmQueryExtension(x) ? XShmCreateImage(x, visual, 24, ZPixmap, nullptr, &shm, unsigned(width),
+                                                          unsigned(height))
+                                        : nullptr;
+  if (image) shm.shmid = ::shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+  if (image && shm.shmid >= 0) {
+    shm.shmaddr = image->data = static_cast<char*>(::shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = False;
+    const bool attached = shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(x, &shm);
+    ::shmctl(shm.shmid, IPC_RMID, nullptr);  // gone once both sides detach
+    if (attached) {
+      glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image->data);
+      XShmPutImage(x, window, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height), False);
+      XSync(x, False);
+      XShmDetach(x, &shm);
+      ::shmdt(shm.shmaddr);
+      image->data = nullptr;
+      XDestroyImage(image);
+      return true;
+    }
+    if (shm.shmaddr != reinterpret_cast<char*>(-1)) ::shmdt(shm.shmaddr);
+  }
+  if (image) {
+    image->data = nullptr;
+    XDestroyImage(image);
+  }
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+  image = XCreateImage(x, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), unsigned(width),
+                       unsigned(height), 32, 0);
+  if (!image) return false;
+  XPutImage(x, window, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+  image->data = nullptr;  // the vector's
+  XDestroyImage(image);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,18 +139,11 @@ int main(int argc, char** argv) {
   {
     rm::FrameReplay replay;
     if (!replay.Draw(record)) return 1;
-    // Read back (which waits for the driver) and put on the window, as the
-    // program shows its frame; drawn upside down in GL's rows, the rows come
-    // top first.
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-    XImage* image = XCreateImage(x, DefaultVisual(x, DefaultScreen(x)), 24, ZPixmap, 0,
-                                 reinterpret_cast<char*>(pixels.data()), unsigned(width), unsigned(height), 32, 0);
-    if (!image) return 1;
-    XPutImage(x, window, DefaultGC(x, DefaultScreen(x)), image, 0, 0, 0, 0, unsigned(width), unsigned(height));
-    image->data = nullptr;  // the vector's
-    XDestroyImage(image);
+    // Read back (which waits for the driver) into shared memory and put on
+    // the window, as the program shows its frame (plain XPutImage where the
+    // server has no shared memory); drawn upside down in GL's rows, the rows
+    // come top first.
+    if (!Present(x, window, width, height)) return 1;
   }
   XSync(x, False);
   std::printf("frame %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
