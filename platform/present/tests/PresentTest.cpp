@@ -248,11 +248,14 @@ class XvfbTest : public PresentTest {
     SetDisplay(backend_);
   }
   // Idle moments of the loop, once the events so far are read, until the
-  // input method is open (a few at most); whether it opened.
+  // input method is open; whether it opened. A frame the rate limit holds
+  // back is shown first, as the loop's wait would once the limit passed (a
+  // loaded machine paints again meanwhile).
   bool IdleUntilInputMethodOpens() {
-    for (int i = 0; i < 10 && !backend_->inputMethodOpen(); ++i) {
+    for (int i = 0; i < 50 && !backend_->inputMethodOpen(); ++i) {
       XSync(reader_, False);
       DoEvents();
+      if (backend_->framePending()) backend_->flush();
       backend_->waitInput(Duration(0), {});
     }
     return backend_->inputMethodOpen();
