@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/automation/ClassRegistry.h"
+#include "platform/fs/ElfNames.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Paths.h"
 #include "platform/registry/Registry.h"
@@ -33,43 +34,8 @@ bool SetText(const std::string& key, std::string_view name, const std::string& v
 
 // DT_SONAME of an ELF64 library file; empty when it has none or is no such file.
 std::string SharedObjectName(const std::string& path) {
-  const auto bytes = winfs::ReadFileBytes(winfs::ToWindows(path), 512u << 20);
-  if (!bytes || bytes->size() < sizeof(Elf64_Ehdr)) return {};
-  const char* d = bytes->data();
-  const size_t n = bytes->size();
-  Elf64_Ehdr eh;
-  std::memcpy(&eh, d, sizeof eh);
-  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return {};
-  std::vector<Elf64_Phdr> ph;
-  for (size_t i = 0; i < eh.e_phnum; ++i) {
-    const uint64_t at = eh.e_phoff + i * sizeof(Elf64_Phdr);
-    if (at > n || n - at < sizeof(Elf64_Phdr)) return {};
-    Elf64_Phdr p;
-    std::memcpy(&p, d + at, sizeof p);
-    ph.push_back(p);
-  }
-  auto fileOffset = [&](uint64_t vaddr) -> std::optional<uint64_t> {
-    for (const auto& p : ph)
-      if (p.p_type == PT_LOAD && vaddr >= p.p_vaddr && vaddr - p.p_vaddr < p.p_filesz) return p.p_offset + (vaddr - p.p_vaddr);
-    return std::nullopt;
-  };
-  for (const auto& p : ph) {
-    if (p.p_type != PT_DYNAMIC) continue;
-    uint64_t strtab = 0, soname = UINT64_MAX;
-    for (uint64_t at = p.p_offset; at <= n && n - at >= sizeof(Elf64_Dyn) && at < p.p_offset + p.p_filesz;
-         at += sizeof(Elf64_Dyn)) {
-      Elf64_Dyn dyn;
-      std::memcpy(&dyn, d + at, sizeof dyn);
-      if (dyn.d_tag == DT_NULL) break;
-      if (dyn.d_tag == DT_STRTAB) strtab = dyn.d_un.d_ptr;
-      if (dyn.d_tag == DT_SONAME) soname = dyn.d_un.d_val;
-    }
-    const auto table = fileOffset(strtab);
-    if (!table || soname == UINT64_MAX || *table > n || soname >= n - *table) return {};
-    const char* start = d + *table + soname;
-    return std::string(start, strnlen(start, n - (*table + soname)));
-  }
-  return {};
+  const auto names = winfs::ElfDynamicNames(path, DT_SONAME);
+  return names.empty() ? std::string() : names.front();
 }
 
 // The library, or the one of the same name this process has loaded already
