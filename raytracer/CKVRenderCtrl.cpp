@@ -1,5 +1,6 @@
 #include "raytracer/CKVRenderCtrl.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/automation/ClassRegistry.h"
@@ -30,6 +31,18 @@ struct PixelEvent {
 void RaisePixelDone(automation::EventInterface& sink, void* event) {
   auto& e = *static_cast<PixelEvent*>(event);
   static_cast<RenderEvents&>(sink).PixelDone(e.x, e.y, e.color, e.cancel);
+}
+
+// A run of a row's pixels to the only sink; `taken` is how many it took.
+struct PixelRun {
+  int32_t x, y, count;
+  const uint8_t* rgb;
+  int32_t cancel, taken;
+};
+
+void RaisePixelsDone(automation::EventInterface& sink, void* event) {
+  auto& e = *static_cast<PixelRun*>(event);
+  e.taken = static_cast<RenderEvents&>(sink).PixelsDone(e.x, e.y, e.count, e.rgb, e.cancel);
 }
 
 bool NonZero(const Variant& v) {
@@ -124,7 +137,7 @@ void CKVRenderCtrl::SetRenderHDC(int32_t hdc) {
 void CKVRenderCtrl::RenderStart() {
   JobHooks hooks;
   hooks.stage = [this](int32_t n) { raiseEvent(kEventFehlerCode, {Variant(n)}); };
-  hooks.pixel = [this](int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) { return OnPixelDone(x, y, r, g, b); };
+  hooks.rows = [this](int32_t y, const uint8_t* rgb, int32_t width) { return OnRowDone(y, rgb, width); };
   job_.RenderStart(scene_, inFile_, outFile_, hooks);
 }
 
@@ -134,6 +147,25 @@ bool CKVRenderCtrl::OnPixelDone(int32_t x, int32_t y, uint8_t r, uint8_t g, uint
   PixelEvent e{x, y, color, 0};
   if (raiseOnInterfaces(RaisePixelDone, &e)) return e.cancel != 0;
   return RaisePixelDoneEvent(x, y, color);
+}
+
+bool CKVRenderCtrl::OnRowDone(int32_t y, const uint8_t* rgb, int32_t width) {
+  for (int32_t x = 0; x < width;) {
+    // The only sink takes the rest of the row in runs; whatever a run's
+    // pixels set off (sinks connected or gone, RenderHDC set) is seen
+    // before the next, as between events.
+    if (renderHdc_ == 0 && oneTypedSink()) {
+      PixelRun e{x, y, width - x, rgb + 3 * static_cast<size_t>(x), 0, 1};
+      raiseOnInterfaces(RaisePixelsDone, &e);
+      if (e.cancel != 0) return true;
+      x += std::clamp(e.taken, 1, width - x);
+      continue;
+    }
+    const uint8_t* p = rgb + 3 * static_cast<size_t>(x);
+    if (OnPixelDone(x, y, p[0], p[1], p[2])) return true;
+    ++x;
+  }
+  return false;
 }
 
 void CKVRenderCtrl::DrawRenderPixel(int32_t x, int32_t y, int32_t color) {

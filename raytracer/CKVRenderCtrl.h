@@ -56,6 +56,9 @@ class CKVRenderCtrl : public automation::Dispatch {
 
   // Called for every finished pixel; true stops the job.
   bool OnPixelDone(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b);
+  // A finished row (3 bytes a pixel: red, green, blue), PixelDone for each
+  // pixel; true stops the job.
+  bool OnRowDone(int32_t y, const uint8_t* rgb, int32_t width);
   // The design-time look: a white rectangle with an inscribed ellipse.
   void OnDraw(win32::HDC dc, const win32::RECT& bounds);
 

@@ -55,7 +55,7 @@ void RenderJob::RunStages(RenderScene& scene, const std::optional<std::string>& 
   stage(4);
   stage(5);  // rendering begins
   loop_.resetRows();
-  loop_.RenderImage(scene, output_, hooks.pixel);
+  loop_.RenderImage(scene, output_, hooks.rows);
   stage(6);
   stage(7);
 }

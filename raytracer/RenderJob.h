@@ -17,7 +17,7 @@ namespace kvrender {
 
 struct JobHooks {
   std::function<void(int32_t stage)> stage;  // stage numbers 1 to 7
-  PixelHook pixel;                           // true stops the job
+  RowHook rows;                              // each finished row; true stops the job
 };
 
 class RenderJob {

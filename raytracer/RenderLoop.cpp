@@ -49,6 +49,15 @@ bool RenderLoop::allocateCornerCache(int32_t width, int levels) {
   return true;
 }
 
+RowHook EachPixel(PixelHook pixel) {
+  if (!pixel) return {};
+  return [pixel = std::move(pixel)](int32_t row, const uint8_t* rgb, int32_t width) {
+    for (int32_t x = 0; x < width; ++x, rgb += 3)
+      if (pixel(x, row, rgb[0], rgb[1], rgb[2])) return true;
+    return false;
+  };
+}
+
 uint32_t RowRandomState(uint32_t prepared, int32_t row) {
   if (row == 0) return prepared;
   // A well mixed hash of the row, so that neighbouring rows do not draw
@@ -246,7 +255,7 @@ bool RenderRow(const Frame& f, PixelSampler& s, int32_t row, const RowEdges& e, 
 // holds up) then no longer stops the others at the window's end.
 class Bands {
  public:
-  Bands(const Frame& f, size_t threads, const PixelHook& onPixel, std::function<void(const uint8_t*)> writeRow)
+  Bands(const Frame& f, size_t threads, const RowHook& onRow, std::function<void(const uint8_t*)> writeRow)
       : f_(f),
         bands_((f.height + kBandRows - 1) / kBandRows),
         ahead_(Window(bands_, threads)),
@@ -255,7 +264,7 @@ class Bands {
         ready_(ringRows_, 0),
         joins_(f.antiAlias ? static_cast<size_t>(bands_) : 0),
         flights_(std::make_unique<Flight[]>(static_cast<size_t>(ahead_))),
-        onPixel_(onPixel),
+        onRow_(onRow),
         writeRow_(std::move(writeRow)) {}
 
   // 0 when every row was reported, 1 when the hook cancelled. `cache` is
@@ -458,9 +467,7 @@ class Bands {
       const int32_t row = reported_;
       lock.unlock();
       const uint8_t* rgb = rowBytes(row);
-      bool cancel = false;
-      for (int32_t x = 0; x < f_.width && !cancel; ++x)
-        cancel = onPixel_ && onPixel_(x, row, rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+      const bool cancel = onRow_ && onRow_(row, rgb, f_.width);
       if (!cancel) writeRow_(rgb);
       lock.lock();
       if (cancel) {
@@ -599,7 +606,7 @@ class Bands {
   std::vector<Join> joins_;     // per band
   std::unique_ptr<Flight[]> flights_;
   std::vector<std::vector<PixelSample>> spare_;
-  const PixelHook& onPixel_;
+  const RowHook& onRow_;
   const std::function<void(const uint8_t*)> writeRow_;
 
   std::mutex m_;
@@ -614,7 +621,7 @@ class Bands {
 
 }  // namespace
 
-int RenderLoop::RenderImage(RenderScene& scene, std::FILE* file, const PixelHook& onPixel) {
+int RenderLoop::RenderImage(RenderScene& scene, std::FILE* file, const RowHook& onRow) {
   const RenderSettings& set = scene.settings;
   const SceneCamera& cam = scene.camera;
   const int32_t W = std::clamp(set.width, 1, 5000), H = std::clamp(set.height, 1, 5000);
@@ -639,7 +646,7 @@ int RenderLoop::RenderImage(RenderScene& scene, std::FILE* file, const PixelHook
 
   const size_t bands = static_cast<size_t>((H + kBandRows - 1) / kBandRows);
   const size_t threads = JobThreads(scene, bands);
-  Bands work(f, threads, onPixel, [&](const uint8_t* rgb) { WriteOutputRow(scene, file, rgb, W); });
+  Bands work(f, threads, onRow, [&](const uint8_t* rgb) { WriteOutputRow(scene, file, rgb, W); });
   const int result = work.Run(threads, cornerCache_);
   scene.trace.raysTraced += work.raysTraced();
   return result;

@@ -26,6 +26,12 @@ struct PixelSample {
 
 // Returns true to stop the job after this pixel.
 using PixelHook = std::function<bool(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b)>;
+// A finished row's pixels, 3 bytes each (red, green, blue); returns true to
+// stop the job after the pixel that asked for it.
+using RowHook = std::function<bool(int32_t row, const uint8_t* rgb, int32_t width)>;
+// A row hook that hands the row to `pixel` pixel by pixel, up to the first
+// that stops the job.
+RowHook EachPixel(PixelHook pixel);
 
 // The 9 x 9 samples of the pixel being anti-aliased, one set per thread.
 struct PixelSampler {
@@ -60,8 +66,8 @@ class RenderLoop {
   bool cornerCacheAllocated() const { return !cornerCache_.empty(); }
 
   // 0 when every row was done, 1 when the hook cancelled. The hook is
-  // called on the calling thread, pixel by pixel in row order.
-  int RenderImage(RenderScene& scene, std::FILE* file, const PixelHook& onPixel);
+  // called on the calling thread, row by row in order.
+  int RenderImage(RenderScene& scene, std::FILE* file, const RowHook& onRow);
   int32_t rowsWritten() const { return rowsWritten_; }
   void resetRows() { rowsWritten_ = 0; }
 

@@ -205,13 +205,13 @@ class Photos {
     return t;
   }
 
-  // The hand-off alone: PixelDone raised for every pixel of a picture of
-  // the view's size, row by row as a job hands them over, and the view's
-  // handler writing each into the canvas and showing every finished row
-  // (its status text, the rows copied onto the view, the red line, input),
-  // from inside the renderer's RenderStart as in a job (its first stage
-  // event runs the loop; the job then finds no scene). Processor
-  // nanoseconds a pixel, the best of five passes.
+  // The hand-off alone: the rows of a picture of the view's size handed to
+  // the renderer one by one as a job hands them over, PixelDone for every
+  // pixel, and the view's handler writing each into the canvas and showing
+  // every finished row (its status text, the rows copied onto the view, the
+  // red line, input), from inside the renderer's RenderStart as in a job
+  // (its first stage event runs the loop; the job then finds no scene).
+  // Processor nanoseconds a pixel, the best of five passes.
   double HandOff(int width, int height) {
     auto& r = control->Record();
     auto renderer = std::dynamic_pointer_cast<kvrender::CKVRenderCtrl>(control->PlaceRenderer());
@@ -220,6 +220,12 @@ class Photos {
     r.RenderPicture = canvas;
     r.RenderDC = static_cast<int32_t>(canvas->hdc());
     r.RenderCancel = false;
+    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 3);  // the job's finished rows
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        uint8_t* p = &rows[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x + y);
+      }
     double best = -1;
     int cookie = 0;
     cookie = renderer->advise([&](int number, std::vector<Variant>&) {
@@ -229,8 +235,7 @@ class Photos {
       for (int run = 0; run < 5; ++run) {
         r.RenderRow = -1;
         const double t0 = ThreadSeconds();
-        for (int y = 0; y < height; ++y)
-          for (int x = 0; x < width; ++x) renderer->OnPixelDone(x, y, uint8_t(x), uint8_t(y), uint8_t(x + y));
+        for (int y = 0; y < height; ++y) renderer->OnRowDone(y, &rows[size_t(y) * size_t(width) * 3], width);
         best = std::min(best, (ThreadSeconds() - t0) * 1e9 / (double(width) * height));
       }
     });

@@ -129,19 +129,35 @@ class KEVOR_3D::RenderPixelSink final : public kvrender::RenderEvents {
   explicit RenderPixelSink(KEVOR_3D& view) : view_(view), alive_(view.weak_from_this()) {}
   void PixelDone(int32_t X, int32_t Y, int32_t Color, int32_t& Cancel) override {
     if (alive_.expired()) return;
-    const KEVOR_3D& v = view_;
-    // Most pixels: the render goes on, the row is the one shown and its
-    // address is known, the pixel lies inside it.
-    if (v.RMDevice && !v.RenderCancel && Y == v.RenderRow && v.RenderDC != 0 && IsRow(Y) && row_.bits &&
-        static_cast<uint32_t>(X) < static_cast<uint32_t>(row_.width)) {
+    if (Storing(X, Y)) {
       Cancel = 0;
       Store(row_.bits, X, Color);
       return;
     }
     Pixel(X, Y, Color, Cancel);
   }
+  // A run of row Y: stored whole while it goes into the row shown; the
+  // first pixel alone otherwise (it may show a new row and take input).
+  int32_t PixelsDone(int32_t X, int32_t Y, int32_t Count, const uint8_t* Rgb, int32_t& Cancel) override {
+    if (alive_.expired()) return Count;
+    if (Storing(X, Y)) {
+      const int32_t n = std::min(Count, row_.width - X);
+      Cancel = 0;
+      for (int32_t i = 0; i < n; ++i, Rgb += 3) Store(row_.bits, X + i, Color(Rgb));
+      return n;
+    }
+    Pixel(X, Y, Color(Rgb), Cancel);
+    return 1;
+  }
 
  private:
+  // Most pixels: the render goes on, the row is the one shown and its
+  // address is known, the pixel lies inside it.
+  bool Storing(int32_t X, int32_t Y) const {
+    const KEVOR_3D& v = view_;
+    return v.RMDevice && !v.RenderCancel && Y == v.RenderRow && v.RenderDC != 0 && IsRow(Y) && row_.bits &&
+           static_cast<uint32_t>(X) < static_cast<uint32_t>(row_.width);
+  }
   // Whether row_ is row Y of the canvas and RenderDC as they are now.
   bool IsRow(int32_t Y) const {
     const cDIBSection* canvas = view_.RenderPicture.get();
@@ -161,6 +177,7 @@ class KEVOR_3D::RenderPixelSink final : public kvrender::RenderEvents {
     if (v.RenderDC != 0) Put(X, Y, Color);
     if (Y != v.RenderRow) v.ShowRenderRow(Y);
   }
+  static int32_t Color(const uint8_t* rgb) { return rgb[0] + 256 * rgb[1] + 65536 * rgb[2]; }
   // Into the canvas's row (bottom row first; blue, green, red) as its DC
   // would draw it.
   static void Store(uint8_t* row, int32_t X, int32_t Color) {

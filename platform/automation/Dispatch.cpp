@@ -146,6 +146,8 @@ void Dispatch::applySinkChanges(void* state) {
 
 void Dispatch::noteSinks() {
   allTyped_ = std::all_of(sinks_.begin(), sinks_.end(), [](const detail::EventSink& s) { return s.cookie == 0 || s.typed; });
+  connected_ = static_cast<size_t>(
+      std::count_if(sinks_.begin(), sinks_.end(), [](const detail::EventSink& s) { return s.cookie != 0; }));
 }
 
 namespace {

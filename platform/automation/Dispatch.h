@@ -240,6 +240,10 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
     raiseTyped(call, context);
     return true;
   }
+  // Whether exactly one sink is connected and it offers a typed interface
+  // this source takes: one call of it may then carry what several events
+  // to several sinks could not.
+  bool oneTypedSink() const { return allTyped_ && connected_ == 1; }
 
  private:
   class Raising;
@@ -250,6 +254,7 @@ class Dispatch : public std::enable_shared_from_this<Dispatch> {
   std::vector<detail::EventSink> sinks_;
   int nextCookie_ = 1;
   bool allTyped_ = true;  // every connected sink offers a typed interface this source takes
+  size_t connected_ = 0;  // sinks not disconnected
 };
 
 // Case-folding used for member names and property-bag keys: ASCII and the

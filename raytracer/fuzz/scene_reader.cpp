@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (scene.lights[i]->softness > 2) scene.lights[i]->softness = 2;
     PrepareScene(scene);
     RenderLoop loop;
-    loop.RenderImage(scene, nullptr, nullptr);
+    loop.RenderImage(scene, nullptr, RowHook{});
   }
   FreeScene(scene);
   return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -122,6 +123,16 @@ TEST(RenderControl, CancelInTheFirstEvent) {
   EXPECT_EQ(bytes[14], 0);
 }
 
+// The pixels of `scene` as a dispatch sink gets them.
+Events Reference(const std::string& scene) {
+  Events reference;
+  auto c = Create();
+  Listen(*c, reference);
+  c->put("InFile", Variant(scene));
+  c->call("RenderStart");
+  return reference;
+}
+
 // A sink offering the typed interface: the pixels that reach it by each path.
 struct TypedSink : RenderEvents {
   std::vector<std::array<int32_t, 3>> typed, dispatched;
@@ -149,14 +160,8 @@ struct TypedSink : RenderEvents {
 TEST(RenderControl, TypedSinkGetsThePixelsUntilADispatchSinkJoins) {
   test::TempDir dir;
   const std::string scene = dir.write("s.rl", kScene);
-  Events reference;
-  {
-    auto c = Create();
-    Listen(*c, reference);
-    c->put("InFile", Variant(scene));
-    c->call("RenderStart");
-    ASSERT_EQ(reference.pixels.size(), 6u);
-  }
+  const Events reference = Reference(scene);
+  ASSERT_EQ(reference.pixels.size(), 6u);
   auto c = Create();
   c->put("InFile", Variant(scene));
   c->put("OutFile", Variant(dir.file("o.tga")));
@@ -180,6 +185,73 @@ TEST(RenderControl, TypedSinkGetsThePixelsUntilADispatchSinkJoins) {
   EXPECT_EQ(sink->dispatched, std::vector(reference.pixels.begin() + 2, reference.pixels.end()));
   EXPECT_EQ(joined.pixels, sink->dispatched);
   c->unadvise(cookie);
+}
+
+// The only sink gets each row in runs and takes as many pixels of a run as
+// it likes; the rest come in the next call. Together they are the pixels the
+// dispatch event carries, in order; a cancel inside a run stops the job
+// there. With RenderHDC set each pixel is drawn and raised on its own.
+TEST(RenderControl, TheOnlySinkTakesTheRowsInRuns) {
+  test::TempDir dir;
+  const std::string scene = dir.write("s.rl", kScene);  // 3 x 2
+  const Events reference = Reference(scene);
+  ASSERT_EQ(reference.pixels.size(), 6u);
+  struct RunSink : TypedSink {
+    int32_t most = 1;
+    size_t cancelAt = 0;  // the pixel that cancels, counted from 1
+    std::vector<int32_t> offered;
+    int32_t PixelsDone(int32_t x, int32_t y, int32_t count, const uint8_t* rgb, int32_t& cancel) override {
+      EXPECT_EQ(cancel, 0);
+      offered.push_back(count);
+      const int32_t n = std::min(count, most);
+      for (int32_t i = 0; i < n; ++i, rgb += 3) {
+        typed.push_back({x + i, y, rgb[0] + 256 * rgb[1] + 65536 * rgb[2]});
+        if (typed.size() == cancelAt) {
+          cancel = -1;
+          return i + 1;
+        }
+      }
+      return n;
+    }
+  };
+  struct Case {
+    int32_t most;
+    size_t cancelAt;
+    int32_t hdc;
+    std::vector<int32_t> offered;
+  } cases[] = {
+      {3, 0, 0, {3, 3}},            // each row whole
+      {2, 0, 0, {3, 1, 3, 1}},      // the rest of a row in a second call
+      {1, 0, 0, {3, 2, 1, 3, 2, 1}},
+      {3, 5, 0, {3, 3}},            // cancelled inside the second run
+      {2, 2, 0, {3}},               // cancelled at a run's last pixel
+      {3, 0, 77, {}},               // drawn: pixel by pixel
+  };
+  std::vector<std::array<uint32_t, 4>> drawn;
+  CKVRenderCtrl::SetPixelSink([&](win32::HDC dc, int32_t x, int32_t y, win32::COLORREF c) {
+    drawn.push_back({dc, static_cast<uint32_t>(x), static_cast<uint32_t>(y), c});
+  });
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "most " << k.most << ", cancel at " << k.cancelAt << ", hdc " << k.hdc);
+    auto c = Create();
+    c->put("InFile", Variant(scene));
+    c->put("OutFile", Variant(dir.file("o.tga")));
+    c->put("RenderHDC", Variant(k.hdc));
+    auto sink = std::make_shared<RunSink>();
+    sink->most = k.most;
+    sink->cancelAt = k.cancelAt;
+    c->advise(sink->Handler(), sink);
+    drawn.clear();
+    c->call("RenderStart");
+    const size_t seen = k.cancelAt ? k.cancelAt : 6;
+    EXPECT_EQ(sink->typed, std::vector(reference.pixels.begin(), reference.pixels.begin() + seen));
+    EXPECT_TRUE(sink->dispatched.empty());
+    EXPECT_EQ(sink->offered, k.offered);
+    EXPECT_EQ(drawn.size(), k.hdc ? 6u : 0u);
+    // Rows written to the picture: those before the cancelled one.
+    EXPECT_EQ(test::ReadBytes(dir.file("o.tga")).size(), 18u + 9u * (k.cancelAt ? (k.cancelAt - 1) / 3 : 2));
+  }
+  CKVRenderCtrl::SetPixelSink(nullptr);
 }
 
 TEST(RenderControl, NoSceneOrNoLightEndsAfterTheFirstStage) {

@@ -30,10 +30,10 @@ JobResult RunJob(RenderScene& scene, std::optional<std::string> in, std::optiona
   JobResult r;
   JobHooks hooks;
   hooks.stage = [&](int32_t s) { r.stages.push_back(s); };
-  hooks.pixel = [&](int32_t x, int32_t y, uint8_t red, uint8_t g, uint8_t b) {
+  hooks.rows = EachPixel([&](int32_t x, int32_t y, uint8_t red, uint8_t g, uint8_t b) {
     r.pixels.push_back({x, y, red, g, b});
     return static_cast<int>(r.pixels.size()) == cancelAt;
-  };
+  });
   RenderJob job;
   scene.threads = threads;
   job.RenderStart(scene, in, out, hooks);
@@ -249,8 +249,8 @@ std::vector<uint8_t> Render(const std::string& text, bool accelerate) {
   PrepareScene(scene);
   RenderLoop loop;
   std::vector<uint8_t> out;
-  loop.RenderImage(scene, nullptr, [&](int32_t, int32_t, uint8_t r, uint8_t g, uint8_t b) {
-    out.insert(out.end(), {r, g, b});
+  loop.RenderImage(scene, nullptr, [&](int32_t, const uint8_t* rgb, int32_t width) {
+    out.insert(out.end(), rgb, rgb + 3 * width);
     return false;
   });
   return out;
@@ -276,8 +276,8 @@ TEST(RenderThreads, TwoScenesPreparedAndRenderedAtOnceDrawWhatEachDrawsAlone) {
     auto run = [&](int i) {
       PrepareScene(scenes[i]);
       RenderLoop loop;
-      loop.RenderImage(scenes[i], nullptr, [&](int32_t, int32_t, uint8_t r, uint8_t g, uint8_t b) {
-        pictures[i].insert(pictures[i].end(), {r, g, b});
+      loop.RenderImage(scenes[i], nullptr, [&](int32_t, const uint8_t* rgb, int32_t width) {
+        pictures[i].insert(pictures[i].end(), rgb, rgb + 3 * width);
         return false;
       });
     };
@@ -622,8 +622,8 @@ TEST(AntiAliasing, ReusedSamplesMatchEachPixelDoneAlone) {
   PrepareScene(scene);
   std::vector<uint8_t> picture;
   RenderLoop whole;
-  whole.RenderImage(scene, nullptr, [&](int32_t, int32_t, uint8_t r, uint8_t g, uint8_t b) {
-    picture.insert(picture.end(), {r, g, b});
+  whole.RenderImage(scene, nullptr, [&](int32_t, const uint8_t* rgb, int32_t width) {
+    picture.insert(picture.end(), rgb, rgb + 3 * width);
     return false;
   });
   ASSERT_EQ(picture.size(), size_t{3} * w * h);
@@ -687,8 +687,8 @@ TEST(Shading, ContributionBailoutKeepsThePictureWithinOneLevel) {
       if (!bailout) scene.contributionBailout = 0;
       RenderLoop loop;
       std::vector<uint8_t> out;
-      loop.RenderImage(scene, nullptr, [&](int32_t, int32_t, uint8_t r, uint8_t g, uint8_t b) {
-        out.insert(out.end(), {r, g, b});
+      loop.RenderImage(scene, nullptr, [&](int32_t, const uint8_t* rgb, int32_t width) {
+        out.insert(out.end(), rgb, rgb + 3 * width);
         return false;
       });
       rays = scene.trace.raysTraced;

@@ -232,6 +232,56 @@ TEST_F(Render, PressAndRenderAbortStopTheRenderAndTheViewGoesLive) {
   EXPECT_EQ(pixels.size(), size_t{kWidth} * kHeight);
 }
 
+// With no other sink the view takes each row from the renderer in runs: the
+// canvas and the screen show the picture the job wrote, pixel for pixel. A
+// press still stops the render at the next row: the host's sink leaves in
+// the middle of row 2 after the press, so the rest comes in runs, and the
+// job's picture ends with row 2.
+TEST_F(Render, TheViewAloneTakesTheRowsInRunsAndAPressStillStopsAtTheNextRow) {
+  LoadDemoHouse();
+  const auto jobPicture = [&]() {
+    const auto tga = winfs::ReadFileBytes(control->WorkDir().File("RENDEROUT\\OUTPUT.TGA")).value_or("");
+    std::vector<uint32_t> rgb;  // 0x00RRGGBB, rows from the top
+    for (size_t i = 18; i + 2 < tga.size(); i += 3)
+      rgb.push_back(uint32_t(uint8_t(tga[i + 2])) << 16 | uint32_t(uint8_t(tga[i + 1])) << 8 | uint8_t(tga[i]));
+    return rgb;
+  };
+  control->KVRender->unadvise(cookie);
+  cookie = 0;
+  Call(ids::ShowRenderer);
+  const std::vector<uint32_t> picture = jobPicture();
+  ASSERT_EQ(picture.size(), size_t{kWidth} * kHeight);
+  ASSERT_NE(R().RenderDC, 0);
+  size_t differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t want = picture[size_t(y) * kWidth + x];
+      differing += want != picture[0];
+      const uint32_t c = gdi::GetPixel(static_cast<win32::HDC>(R().RenderDC), x, y);
+      ASSERT_EQ(Rgb(static_cast<int32_t>(c)), want) << "canvas " << x << "," << y;
+      if (y >= kHeight - 2 || y % 9 == 0) EXPECT_EQ(Pixel(x, y), want) << "shown " << x << "," << y;
+    }
+  EXPECT_GT(differing, picture.size() / 50);
+  EXPECT_EQ(R().RenderPercent, 100);
+
+  PressOnView({30, 2});  // the live view again
+  win::DoEvents();
+  Listen(true);
+  onPixel = [&](const Pixel3& p) {
+    if (p.y != 2 || p.x != 0) return;
+    PressOnView();
+    control->KVRender->unadvise(cookie);
+    cookie = 0;
+  };
+  Call(ids::ShowRenderer);
+  EXPECT_EQ(pixels.size(), size_t{2 * kWidth + 1}) << "the host's sink saw nothing after it left";
+  EXPECT_EQ(jobPicture().size(), size_t{3 * kWidth}) << "rows 0 to 2 finished, row 3 cancelled";
+  EXPECT_EQ(R().RenderDC, 0);
+  EXPECT_TRUE(R().RenderCancel);
+  EXPECT_FALSE(StatusShown());
+  EXPECT_FALSE(control->RenderRunning());
+}
+
 // The canvas changed while a photo runs, in the middle of a row: made
 // again narrower (the same object with new bits, or a new object, the old
 // one freed), or its bits freed with RenderDC left as it was. The pixels
