@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/Ansi.h"
@@ -153,6 +154,16 @@ std::string AsLatin1Characters(const std::string& utf8) {
   return out;
 }
 
+// Whether the login is asked by a server spoken to in plain http.
+bool PlainHttp(WebKitAuthenticationRequest* request) {
+  WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request);
+  if (!origin) return false;
+  const char* protocol = webkit_security_origin_get_protocol(origin);
+  const bool plain = protocol && std::string_view(protocol) == "http";
+  webkit_security_origin_unref(origin);
+  return plain;
+}
+
 gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   if (webkit_authentication_request_is_for_proxy(request)) {
@@ -176,11 +187,16 @@ gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* reques
   // A login refused for the page itself ends its load with the server's
   // refusal (the engine would end it as stopped, telling nothing).
   const char* uri = webkit_web_view_get_uri(view);
-  const bool page = self->provisional;
+  FetchProxy* proxy = EngineProxy();
+  const int port = static_cast<int>(webkit_authentication_request_get_port(request));
+  // While a navigation is under way the page being left may still ask for
+  // its parts. Where the proxy reads the server's answers (plain http), the
+  // login is the new page's only if its own request was answered with one.
+  bool page = self->provisional;
+  if (page && proxy && host && PlainHttp(request)) page = proxy->TakeDocumentLogin(host, port);
   login.page = page;
   login.of = self->pages;
-  const FetchProxy* proxy = EngineProxy();
-  const bool utf8 = proxy && host && proxy->LoginInUtf8(host, static_cast<int>(webkit_authentication_request_get_port(request)));
+  const bool utf8 = proxy && host && proxy->LoginInUtf8(host, port);
   const auto answer = [held, request, page, utf8, url = std::string(uri ? uri : ""), weak = self->weak_from_this()](
                           bool ok, const std::string& user, const std::string& password) {
     if (!held->Take()) return;

@@ -527,6 +527,14 @@ bool FetchProxy::LoginInUtf8(const std::string& host, int port) const {
   return utf8Logins_.count(text::AsciiLower(host) + ":" + std::to_string(port)) > 0;
 }
 
+bool FetchProxy::TakeDocumentLogin(const std::string& host, int port) {
+  std::lock_guard<std::mutex> l(m_);
+  const auto it = documentLogins_.find(text::AsciiLower(host) + ":" + std::to_string(port));
+  if (it == documentLogins_.end()) return false;
+  if (--it->second == 0) documentLogins_.erase(it);
+  return true;
+}
+
 void FetchProxy::PageLeaving() {
   std::lock_guard<std::mutex> l(m_);
   leaving_ = true;
@@ -546,6 +554,7 @@ void FetchProxy::PageLeft(const std::string& newPage) {
     leaving_ = false;
     leftAt_ = now;
     oldPage_ = std::exchange(newPage_, newPage);
+    documentLogins_.clear();
   }
   Wake();
 }
@@ -636,13 +645,16 @@ void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {
   head.Set("Connection", webSocket ? "Upgrade" : "close");
   // Bytes as the engine will have them, so that the caps count what it decodes.
   head.Set("Accept-Encoding", "identity");
-  x.onLoginAsked = [this, server = text::AsciiLower(host) + ":" + std::to_string(port)](bool utf8) {
+  x.onLoginAsked = [this, document = c->document, server = text::AsciiLower(host) + ":" + std::to_string(port)](
+                       bool utf8) {
     std::lock_guard<std::mutex> l(m_);
     if (utf8Logins_.size() > 256) utf8Logins_.clear();
     if (utf8)
       utf8Logins_.insert(server);
     else
       utf8Logins_.erase(server);
+    if (documentLogins_.size() > 256) documentLogins_.clear();
+    if (document) ++documentLogins_[server];
   };
   const FetchEnd end = x.Response(head.Text() + c->rest, line.method == "HEAD", webSocket,
                                   c->document ? rules_.maxPage : rules_.maxResource);

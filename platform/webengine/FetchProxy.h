@@ -127,6 +127,10 @@ class FetchProxy {
   // Whether the server at host:port last asked for its Basic login in
   // UTF-8 (seen on plain http only; a tunnel's answers are not read).
   bool LoginInUtf8(const std::string& host, int port) const;
+  // Takes one of the logins the server at host:port asked for in answer to
+  // a page's own request (a navigation; seen on plain http only): false
+  // when none is left. A new page drops those not taken.
+  bool TakeDocumentLogin(const std::string& host, int port);
   // A navigation to this https address was let go: its tunnel is the
   // document's (a navigation always finds a slot), once, within 10 s.
   void ExpectDocument(const std::string& url);
@@ -183,6 +187,7 @@ class FetchProxy {
   std::optional<std::chrono::milliseconds> leftAt_;
   std::string newPage_, oldPage_;
   std::set<std::string> utf8Logins_;  // host:port
+  std::map<std::string, int> documentLogins_;  // host:port, logins asked of a page's own request
   std::map<std::string, std::chrono::milliseconds> documents_;  // host:port, until when expected
   std::thread acceptor_;
 };

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "BrowserFixture.h"
@@ -238,14 +241,39 @@ TEST_F(EngineBrowserTest, APagesLoopOfLoginsCanBeStoppedAndTheNextPageAsksAgain)
 // A person who turns to the window while a page's login box stands (the
 // category bar, the menu) leaves the page's other logins unasked: the box
 // ends as cancelled, the page asks no more, and the next page comes without
-// a box of the page left.
+// a box of the page left. The next page's answer is held back a while, so
+// that the page being left asks for its other pictures' logins while the
+// next one loads.
 TEST_F(EngineBrowserTest, LeavingAPageEndsItsLoginBoxesWithoutMore) {
   const HWND root = win::GetAncestor(host->hWnd(), win::GA_ROOT);
+  std::mutex m;
+  std::condition_variable released;
+  bool release = false;
+  server().SetRequestHook([&](const enginetest::Request& r) {
+    std::unique_lock<std::mutex> l(m);
+    if (r.target == "/weiter") released.wait_for(l, std::chrono::seconds(10), [&] { return release; });
+  });
+  const auto letGo = [&] {
+    {
+      std::lock_guard<std::mutex> l(m);
+      release = true;
+    }
+    released.notify_all();
+  };
+  struct Unhook {
+    std::function<void()> done;
+    ~Unhook() { done(); }
+  } unhook{[&] {
+    letGo();
+    server().SetRequestHook(nullptr);
+  }};
   win::ScriptedResponder script;
   script.install();
+  bool left = false;
   forms::ExpectForm<PageBoxForm>(script, [&](PageBoxForm&) {
     web->Navigate2(server().url("/weiter"));
     win::SetActiveWindow(root);
+    left = true;
   });
   std::string pictures;
   for (int i = 0; i < 4; ++i) {
@@ -256,6 +284,10 @@ TEST_F(EngineBrowserTest, LeavingAPageEndsItsLoginBoxesWithoutMore) {
   server().Serve("/verschlossen", "<html><body>" + pictures + "</body></html>");
   server().Serve("/weiter", "<html><head><title>weiter</title></head></html>");
   web->Navigate2(server().url("/verschlossen"));
+  ASSERT_TRUE(Pump::PumpUntil([&] { return left; }));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+  Pump::PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+  letGo();
   ASSERT_TRUE(Pump::PumpUntil([&] { return web->LocationName() == "weiter"; })) << web->LocationName();
   ASSERT_TRUE(Pump::PumpUntil([&] { return !web->Busy(); }));
   EXPECT_EQ(script.pending(), 0u);

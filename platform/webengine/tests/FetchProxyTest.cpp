@@ -765,6 +765,36 @@ TEST_F(FetchProxyTest, AServersProxyLoginPassesAsAMarkedError) {
   EXPECT_EQ(origin.requests().size(), 1u);
 }
 
+// A login a server asked of a page's own request is known to the engine's
+// side once each; one asked of a picture is not, and a new page drops
+// those not taken.
+TEST_F(FetchProxyTest, LoginsAskedOfAPagesOwnRequestAreTakenOnce) {
+  Make(Small());
+  RawServer origin([](int fd, const std::string&) {
+    RawServer::Send(fd, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Portal\"\r\n"
+                        "Content-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  const int port = std::stoi(origin.url("").substr(origin.url("").rfind(':') + 1));
+  const auto ask = [&](const std::string& path, const std::string& extra) {
+    Clear();
+    Client client(proxy->port());
+    ASSERT_TRUE(client.Send(Get(origin.url(path), extra)));
+    EXPECT_EQ(client.Read().Status(), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(End(), FetchEnd::Done);
+  };
+  ask("/bild.png", "Sec-Fetch-Dest: image\r\n");
+  EXPECT_FALSE(proxy->TakeDocumentLogin("127.0.0.1", port));
+  ask("/seite", "Sec-Fetch-Dest: document\r\n");
+  ask("/seite", "Accept: text/html\r\n");
+  EXPECT_FALSE(proxy->TakeDocumentLogin("127.0.0.1", port + 1)) << "another server's";
+  EXPECT_TRUE(proxy->TakeDocumentLogin("127.0.0.1", port));
+  EXPECT_TRUE(proxy->TakeDocumentLogin("127.0.0.1", port));
+  EXPECT_FALSE(proxy->TakeDocumentLogin("127.0.0.1", port));
+  ask("/seite", "Sec-Fetch-Dest: document\r\n");
+  proxy->PageLeft(origin.url("/weiter"));
+  EXPECT_FALSE(proxy->TakeDocumentLogin("127.0.0.1", port));
+}
+
 TEST_F(FetchProxyTest, RefusesWhatTheEngineHasNoBusinessReaching) {
   Make(Small());
   const std::string port = std::to_string(proxy->port());
