@@ -135,7 +135,9 @@ function(kv_test name)
       endif()
     endif()
   endforeach()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${_filter} PROPERTIES ${_properties})
+  # Listing a program's tests loads it and its libraries: read cold from disk
+  # on a small machine that takes longer than CMake's 5 s.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${_filter} PROPERTIES ${_properties})
 endfunction()
 
 set(KV_FUZZ_SECONDS 10 CACHE STRING "Longest run of each fuzz target under CTest, in seconds")
