@@ -34,9 +34,7 @@ bool OwnRealFolder(const std::filesystem::path& dir, struct stat* st) {
 std::filesystem::path XdgDownloadFolder() {
   const std::filesystem::path home = Env("HOME");
   if (home.empty() || home.is_relative()) return {};
-  std::filesystem::path config = Env("XDG_CONFIG_HOME");
-  if (config.empty() || config.is_relative()) config = home / ".config";
-  std::ifstream in(config / "user-dirs.dirs");
+  std::ifstream in(winfs::XdgFolder("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
   std::string line;
   while (std::getline(in, line)) {
     const std::string key = "XDG_DOWNLOAD_DIR=\"";
