@@ -34,6 +34,9 @@ using http::Head;
 // Connections still sending their head; past this the oldest is dropped.
 constexpr size_t kMaxWaiting = 1024;
 
+// "host:port" with the host in lower case: the key of what is kept per server.
+std::string ServerKey(const std::string& host, int port) { return text::AsciiLower(host) + ":" + std::to_string(port); }
+
 std::string Base64(std::string_view in) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -519,17 +522,17 @@ void FetchProxy::ExpectDocument(const std::string& url) {
   std::lock_guard<std::mutex> l(m_);
   if (documents_.size() > 64) documents_.clear();
   const std::string name = host.find(':') == std::string::npos ? host : "[" + host + "]";
-  documents_[text::AsciiLower(name) + ":" + std::to_string(port)] = clock_() + Ms(10000);
+  documents_[ServerKey(name, port)] = clock_() + Ms(10000);
 }
 
 bool FetchProxy::LoginInUtf8(const std::string& host, int port) const {
   std::lock_guard<std::mutex> l(m_);
-  return utf8Logins_.count(text::AsciiLower(host) + ":" + std::to_string(port)) > 0;
+  return utf8Logins_.count(ServerKey(host, port)) > 0;
 }
 
 bool FetchProxy::TakeDocumentLogin(const std::string& host, int port) {
   std::lock_guard<std::mutex> l(m_);
-  const auto it = documentLogins_.find(text::AsciiLower(host) + ":" + std::to_string(port));
+  const auto it = documentLogins_.find(ServerKey(host, port));
   if (it == documentLogins_.end()) return false;
   if (--it->second == 0) documentLogins_.erase(it);
   return true;
@@ -645,8 +648,7 @@ void FetchProxy::Serve(const std::shared_ptr<Connection>& c) {
   head.Set("Connection", webSocket ? "Upgrade" : "close");
   // Bytes as the engine will have them, so that the caps count what it decodes.
   head.Set("Accept-Encoding", "identity");
-  x.onLoginAsked = [this, document = c->document, server = text::AsciiLower(host) + ":" + std::to_string(port)](
-                       bool utf8) {
+  x.onLoginAsked = [this, document = c->document, server = ServerKey(host, port)](bool utf8) {
     std::lock_guard<std::mutex> l(m_);
     if (utf8Logins_.size() > 256) utf8Logins_.clear();
     if (utf8)
